@@ -11,6 +11,8 @@ namespace shogi {
 // Black (先手) moves first; White (後手) second. The values are the sides' indices.
 enum class Color : std::uint8_t { Black = 0, White = 1 };
 
-constexpr Color flip(Color color) { return color == Color::Black ? Color::White : Color::Black; }
+constexpr Color flip(Color color) {
+  return color == Color::Black ? Color::White : Color::Black;
+}
 
 }  // namespace shogi
