@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <variant>
+
+#include "shogi/perft.hpp"
 
 namespace shogi {
 namespace {
@@ -403,6 +406,71 @@ TEST(PositionPly, SaturatesAtTheLargestMoveNumber) {
   EXPECT_EQ(position.ply(), 65535);
   ASSERT_TRUE(position.unmake_move());
   EXPECT_EQ(position.to_sfen(), start);
+}
+
+// The bitboards and the cells describe the same pieces.
+void expect_consistent(const Position& position) {
+  Bitboard colors;
+  Bitboard kinds;
+  for (std::uint8_t s = 0; s < Square::COUNT; ++s) {
+    const Square square{s};
+    const auto piece = position.piece_at(square);
+    ASSERT_EQ(position.occupied().contains(square), piece.has_value()) << int{s};
+    if (!piece) continue;
+    ASSERT_TRUE(position.color_bb(piece->color).contains(square)) << int{s};
+    ASSERT_TRUE(position.type_bb(piece->piece_type).contains(square)) << int{s};
+  }
+  for (Color color : ALL_COLORS)
+    colors |= position.color_bb(color);
+  for (PieceType kind : ALL_PIECE_TYPES)
+    kinds |= position.type_bb(kind);
+  ASSERT_EQ(colors, position.occupied());
+  ASSERT_EQ(kinds, position.occupied());
+  ASSERT_TRUE((position.color_bb(Color::Black) & position.color_bb(Color::White)).is_empty());
+}
+
+TEST(PositionWalk, MakeThenUnmakeRestoresEverythingAlongRandomGames) {
+  const char* starts[] = {
+      EVEN_GAME,
+      "4k4/9/9/9/9/9/9/9/4K4 b RBGSNLPrbgsnlp 1",
+      "lnsgk2nl/1r4gs1/p1pppp1pp/1p4p2/7P1/2P6/PP1PPPP1P/1SG4R1/LN2KGSNL b Bb 13",
+  };
+  std::mt19937 random(424242);
+  for (const char* start : starts) {
+    for (int game = 0; game < 4; ++game) {
+      Position position = read(start);
+      std::size_t plies = 0;
+      for (; plies < 160; ++plies) {
+        const std::vector<Move> moves = legal_moves(position);
+        if (moves.empty()) break;
+        const std::string sfen = position.to_sfen();
+        const auto sfen_history = position.sfen_history();
+        const auto move_history = position.move_history();
+        for (const Move& move : moves) {
+          ASSERT_TRUE(position.make_move(move)) << sfen << " " << move.to_usi();
+          ASSERT_EQ(position.move_history().back().to_move(), move);
+          ASSERT_TRUE(position.unmake_move());
+          ASSERT_EQ(position.to_sfen(), sfen) << move.to_usi();
+        }
+        const Move chosen = moves[std::uniform_int_distribution<std::size_t>(0, moves.size() - 1)(random)];
+        ASSERT_TRUE(position.make_move(chosen));
+        ASSERT_EQ(position.sfen_history().back().text, position.fmt());
+        ASSERT_TRUE(position.unmake_move());
+        ASSERT_EQ(position.sfen_history(), sfen_history);
+        ASSERT_EQ(position.move_history(), move_history);
+        ASSERT_TRUE(position.make_move(chosen));
+        expect_consistent(position);
+        // Both written forms read back to the same position.
+        ASSERT_EQ(read(position.to_sfen()).to_sfen(), position.to_sfen());
+        ASSERT_EQ(read(position.to_usi_position()).sfen_history(), position.sfen_history());
+      }
+      ASSERT_EQ(position.move_history().size(), plies);
+      while (!position.move_history().empty())
+        ASSERT_TRUE(position.unmake_move());
+      EXPECT_EQ(position.to_sfen(), read(start).to_sfen());
+      EXPECT_EQ(position.sfen_history(), read(start).sfen_history());
+    }
+  }
 }
 
 }  // namespace
