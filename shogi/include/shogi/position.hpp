@@ -84,6 +84,8 @@ class Position {
 
  private:
   std::expected<void, SfenError> set_sfen(std::string_view sfen);
+  std::expected<void, SfenError> read_board(std::string_view board);
+  std::expected<void, SfenError> read_hands(std::string_view hands);
   void record_position();
   void put_piece(Square square, Piece piece);
   void remove_piece(Square square);
