@@ -203,7 +203,9 @@ std::expected<EntryOutcome, NormalizeError> normalize_entry(MoveFormat& entry, P
   } else if (move.from && !square_of(*move.from)) {
     // Only the exact drop marker makes a drop; any other square off the board is a broken record.
     return std::unexpected(conversion_failed(JkfValueError::invalid_square(move.from->x, move.from->y)));
-  } else if (!move.from) {
+  } else if (!move.from && move.relative != Relative::H) {
+    // A move written with 打 is a drop even when a piece on the board could reach the square too;
+    // taking that piece as the origin would replay a different game.
     std::vector<Square> candidates = legal_origins(position, *to, color, move.piece);
     if (candidates.size() > 1) {
       if (!move.relative) {
