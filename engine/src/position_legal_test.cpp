@@ -48,12 +48,12 @@ class EngineLegality : public ::testing::Test {
 // Longer runs of the same checks are in position_slow_test.cpp.
 TEST_F(EngineLegality, AgreesWithTheModelOnRandomGames) {
   std::mt19937_64 rng(1);
-  EXPECT_GT(testing::check_random_games(pos, root, rng, 2, 50), 60);
+  EXPECT_GT(testing::check_random_games(pos, root, rng, 4, 80), 250);
 }
 
 TEST_F(EngineLegality, AgreesWithTheModelOnRandomPositions) {
   std::mt19937_64 rng(2);
-  testing::check_random_positions(pos, root, rng, 40);
+  testing::check_random_positions(pos, root, rng, 100);
 }
 
 TEST_F(EngineLegality, StartPositionCases) {

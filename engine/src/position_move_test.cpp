@@ -36,7 +36,7 @@ class EngineMakeMove : public ::testing::Test {
 // Longer walks are in position_slow_test.cpp.
 TEST_F(EngineMakeMove, RandomWalksRestoreEverything) {
   std::mt19937_64 rng(42);
-  EXPECT_GT(testing::walk_random_games(pos, root, rng, 3, 120, 10, 30), 400);
+  EXPECT_GT(testing::walk_random_games(pos, root, rng, 6, 150, 25, 40), 1200);
 }
 
 TEST_F(EngineMakeMove, CapturesPutRawKindsInHand) {

@@ -18,17 +18,17 @@ class EngineBoardSlow : public ::testing::Test {
 
 TEST_F(EngineBoardSlow, LegalityAgreesWithTheModelOnManyGames) {
   std::mt19937_64 rng(101);
-  EXPECT_GT(testing::check_random_games(pos, root, rng, 30, 160), 3000);
+  EXPECT_GT(testing::check_random_games(pos, root, rng, 80, 200), 12000);
 }
 
 TEST_F(EngineBoardSlow, LegalityAgreesWithTheModelOnManyPositions) {
   std::mt19937_64 rng(102);
-  testing::check_random_positions(pos, root, rng, 2000);
+  testing::check_random_positions(pos, root, rng, 6000);
 }
 
 TEST_F(EngineBoardSlow, LongRandomWalksRestoreEverything) {
   std::mt19937_64 rng(103);
-  EXPECT_GT(testing::walk_random_games(pos, root, rng, 60, 250, 400, 60), 20000);
+  EXPECT_GT(testing::walk_random_games(pos, root, rng, 150, 250, 1000, 60), 60000);
 }
 
 }  // namespace
