@@ -1,0 +1,251 @@
+// The engine's board: pieces on the squares and in hand, the side to move, redundant bitboards, the
+// evaluation's piece list, and a chain of per-ply state records (keys, counters, check information).
+//
+// The caller owns every state record and keeps it in place until the move that linked it is unmade.
+//
+//   init_bitboard_tables(); init_zobrist_keys();       // once, at start-up
+//   Position pos;
+//   StateInfo root;
+//   if (auto r = pos.set(START_SFEN, &root); !r) { /* r.error().message */ }
+//   StateInfo next;
+//   Move m = pos.to_move(make_move16(SQ_77, SQ_76));
+//   if (pos.pseudo_legal_all(m) && pos.legal(m)) pos.do_move(m, next, pos.gives_check(m));
+//   pos.undo_move(m);
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "bitboard.hpp"
+#include "evaluate.hpp"
+#include "types.hpp"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------------
+// Hash keys
+
+// xorshift64*: the generator of the key tables.
+class Xorshift64Star {
+ public:
+  explicit constexpr Xorshift64Star(uint64_t seed) : x_(seed) {}
+  constexpr uint64_t next() {
+    x_ ^= x_ >> 12;
+    x_ ^= x_ << 25;
+    x_ ^= x_ >> 27;
+    return x_ * 0x2545F4914F6CDD1DULL;
+  }
+
+ private:
+  uint64_t x_;
+};
+
+struct ZobristKeys {
+  static constexpr uint64_t side = 0x909D1E2758B29699ULL;
+  static constexpr uint64_t no_pawns = 0xC2B1AB598A3406E5ULL;
+  static constexpr uint64_t seed = 0x9897858E423554F8ULL;
+  static uint64_t psq[PIECE_NB][SQ_NB_PLUS1];    // row 0 and column 81 stay 0
+  static uint64_t hand[COLOR_NB][PIECE_RAW_NB];  // column 0 stays 0
+};
+
+// Fills ZobristKeys; once at start-up, after init_bitboard_tables and before any position is set.
+void init_zobrist_keys();
+
+// ---------------------------------------------------------------------------------------------------
+// Piece list and state record
+
+inline constexpr uint8_t PIECE_NUMBER_NONE = 40;
+inline constexpr uint8_t PIECE_NUMBER_NB = 40;
+inline constexpr uint8_t PIECE_NUMBER_BKING = 38;
+inline constexpr uint8_t PIECE_NUMBER_WKING = 39;
+// First piece number of each unpromoted kind's range (PAWN 0-17, LANCE 18-21, KNIGHT 22-25, SILVER 26-29,
+// GOLD 30-33, BISHOP 34-35, ROOK 36-37), and one past its end.
+inline constexpr uint8_t PIECE_NUMBER_FIRST[PIECE_RAW_NB] = {0, 0, 18, 22, 26, 34, 36, 30};
+inline constexpr uint8_t PIECE_NUMBER_END[PIECE_RAW_NB] = {0, 18, 22, 26, 30, 36, 38, 34};
+inline constexpr int HAND_INDEX_NB = 90;
+
+struct PieceFeatureList {
+  uint32_t black_view[PIECE_NUMBER_NB];
+  uint32_t white_view[PIECE_NUMBER_NB];
+  uint8_t number_by_hand_index[HAND_INDEX_NB];  // by the Black-view feature index of a hand piece
+  uint8_t number_by_square[SQ_NB_PLUS1];
+};
+
+struct PieceChanges {
+  struct Change {
+    FeaturePair old_pair;
+    FeaturePair new_pair;
+  };
+  Change changed[2];
+  uint8_t piece_number[2];
+  int32_t count;  // 1: the moving piece; 2: also the captured piece
+};
+
+struct alignas(64) StateInfo {
+  // Copied from the previous record by do_move as one block, then updated.
+  uint64_t material_key;
+  uint64_t pawn_key;
+  uint64_t minor_piece_key;
+  uint64_t non_pawn_key[COLOR_NB];
+  int32_t plies_from_null;
+  int32_t continuous_check[COLOR_NB];
+
+  // Written fresh for each record.
+  uint64_t board_key;
+  uint64_t hand_key;
+  Bitboard checkers;
+  StateInfo* previous;
+  Bitboard blockers_for_king[COLOR_NB];  // by king colour
+  Bitboard pinners[COLOR_NB];            // by slider colour
+  Bitboard check_squares[PIECE_TYPE_NB];
+  Piece captured;
+  Hand hand;  // of the side to move
+  int32_t material;
+  NnueAccumulator accumulator;
+  PieceChanges changes;
+
+  uint64_t key() const { return board_key ^ hand_key; }
+};
+
+// 33 display names by piece code (" 歩", "^龍", ...): a blank before Black's, "^" before White's.
+extern const std::string_view PIECE_NAMES_JP[33];
+
+// Values the make-move code adds to Black's material (by piece code; White's entries equal Black's).
+inline constexpr int32_t CAPTURE_VALUE[PIECE_NB] = {
+    0, 180, 630, 810, 990, 1710, 1980, 1080, 0, 630, 855, 945, 1035, 1800, 2385, 0,
+    0, 180, 630, 810, 990, 1710, 1980, 1080, 0, 630, 855, 945, 1035, 1800, 2385, 0};
+inline constexpr int32_t PROMOTION_GAIN[PIECE_NB] = {0,   450, 225, 135, 45, 90, 405, 0,   0,   0,  0,
+                                                     0,   0,   0,   0,   0,  0,  450, 225, 135, 45, 90,
+                                                     405, 0,   0,   0,   0,  0,  0,   0,   0,   0};
+constexpr int32_t capture_value(Piece pc) {
+  return CAPTURE_VALUE[pc];
+}
+constexpr int32_t promotion_gain(Piece pc) {
+  return PROMOTION_GAIN[pc];
+}
+
+// The error of the SFEN reader: one of the fixed texts ("Invalid SFEN. ...").
+struct SfenError {
+  std::string message;
+  bool operator==(const SfenError&) const = default;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Position
+
+class Position {
+ public:
+  Position() = default;
+  Position(const Position&) = delete;
+  Position& operator=(const Position&) = delete;
+
+  // --- SFEN ---
+  // Sets the position from SFEN text; `state` becomes the first record. On error the position must be set
+  // again before use.
+  std::expected<void, SfenError> set(std::string_view sfen, StateInfo* state);
+  // The SFEN text; `ply` is appended when it is 0 or more.
+  std::string sfen(int ply) const;
+  // The same position seen from the other player.
+  std::string flipped_sfen(int ply) const;
+
+  // --- From-scratch state and check information ---
+  void rebuild_state();
+  template <Color SideToMove>
+  void update_check_info();
+  template <Color SideToMove>
+  void set_check_info();
+
+  // --- Attacks ---
+  Bitboard all_attackers_to(Square sq, const Bitboard& occupied) const;
+  template <Color C>
+  Bitboard attackers_to(Square sq, const Bitboard& occupied) const;
+  Bitboard attackers_to(Color c, Square sq, const Bitboard& occupied) const;
+  Bitboard attackers_to(Color c, Square sq) const { return attackers_to(c, sq, by_type[NO_PIECE]); }
+  bool in_check() const { return bool(st->checkers); }
+
+  // --- Legality ---
+  template <Color Us>
+  bool pawn_drop_allowed(Square sq) const;
+  bool pawn_drop_allowed(Color c, Square sq) const;
+  template <Color Us>
+  bool pawn_drop_not_mate(Square sq) const;
+  bool pseudo_legal_all(Move m) const;
+  bool pseudo_legal(Move m, bool generate_all) const;
+  bool legal(Move m) const;
+  bool gives_check(Move m) const;
+  // The full test of a move that comes from outside (a USI line, a book): pseudo_legal_all and legal, and
+  // also the rules the generators never break (promotion only of promotable pieces touching the zone, no
+  // piece dropped or moved unpromoted where it has no further move).
+  bool legal_input_move(Move m) const;
+
+  // --- Conversions ---
+  // Completes a 16-bit move with the piece after the move; MOVE_NONE when it cannot be completed (also
+  // for a square outside the board).
+  Move to_move(Move16 m16) const;
+  // Reads a USI move text ("7g7f", "3f3g+", "P*3f", "win", "null", "resign", ...) and returns it when it
+  // is a legal move of this position; otherwise reports it and returns MOVE_NONE.
+  Move to_move(std::string_view text) const;
+
+  // --- Making and unmaking ---
+  template <Color Us>
+  void do_move(Move m, StateInfo& new_state, bool gives_check);
+  void do_move(Move m, StateInfo& new_state, bool gives_check) {
+    side_to_move == BLACK ? do_move<BLACK>(m, new_state, gives_check)
+                          : do_move<WHITE>(m, new_state, gives_check);
+  }
+  void do_move(Move m, StateInfo& new_state) { do_move(m, new_state, gives_check(m)); }
+  template <Color Us>
+  void undo_move(Move m);
+  void undo_move(Move m) { side_to_move == WHITE ? undo_move<BLACK>(m) : undo_move<WHITE>(m); }
+  void do_null_move(StateInfo& new_state);
+  void undo_null_move();
+
+  // --- Read access ---
+  Piece piece_on(Square sq) const { return board[sq]; }
+  Bitboard pieces() const { return by_type[NO_PIECE]; }
+  Bitboard pieces(Color c) const { return by_color[c]; }
+  Bitboard pieces(Piece kind) const { return by_type[kind]; }
+  Bitboard pieces(Color c, Piece kind) const { return by_type[kind] & by_color[c]; }
+  Bitboard empties() const { return by_type[NO_PIECE] ^ ALL_BB; }
+  uint64_t key() const { return st->key(); }
+  StateInfo* state() const { return st; }
+
+  // Fields, read everywhere (see the invariants in the comments).
+  int32_t entering_king_rule = EKR_NULL;
+  int32_t entering_king_point[COLOR_NB] = {0, 0};
+  Piece board[SQ_NB] = {};
+  Bitboard by_type[PIECE_BB_NB];  // [0] all pieces, [1..14] kinds (both colours), [15..20] the groups
+  Bitboard by_color[COLOR_NB];
+  StateInfo* st = nullptr;
+  int32_t game_ply = 0;
+  Color side_to_move = BLACK;
+  Hand hand[COLOR_NB] = {HAND_ZERO, HAND_ZERO};
+  Square king_square[COLOR_NB] = {SQ_NB, SQ_NB};
+  PieceFeatureList piece_list{};
+
+ private:
+  void update_groups();
+  void put_piece_on_board(Piece pc, Square sq, uint8_t number);
+  FeaturePair board_feature(Piece pc, Square sq) const;
+  template <Color Us>
+  bool pseudo_legal_impl(Move m, bool generate_all) const;
+};
+
+inline FeaturePair Position::board_feature(Piece pc, Square sq) const {
+  return {FEATURE_BASE_BOARD[pc].black_view + static_cast<uint32_t>(sq),
+          FEATURE_BASE_BOARD[pc].white_view + static_cast<uint32_t>(80 - sq)};
+}
+
+inline void Position::update_groups() {
+  by_type[GOLDS] =
+      by_type[GOLD] | by_type[PRO_PAWN] | by_type[PRO_LANCE] | by_type[PRO_KNIGHT] | by_type[PRO_SILVER];
+  by_type[HDK] = by_type[HORSE] | by_type[DRAGON] | by_type[KING];
+  by_type[BISHOP_HORSE] = by_type[BISHOP] | by_type[HORSE];
+  by_type[ROOK_DRAGON] = by_type[ROOK] | by_type[DRAGON];
+  by_type[SILVER_HDK] = by_type[SILVER] | by_type[HDK];
+  by_type[GOLDS_HDK] = by_type[GOLDS] | by_type[HDK];
+}
+
+}  // namespace engine
