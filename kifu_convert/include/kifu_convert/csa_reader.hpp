@@ -57,9 +57,9 @@ struct CsaRemoval {
 using CsaBoardRows = std::array<std::array<std::optional<CsaCell>, 9>, 9>;
 
 struct CsaPosition {
-  std::optional<CsaBoardRows> rows;   // "P1" … "P9"
-  std::vector<CsaRemoval> removed;     // "PI" and the squares it names
-  std::vector<CsaPlacement> added;     // "P+" and "P-"; square 00 is the hand
+  std::optional<CsaBoardRows> rows;  // "P1" … "P9"
+  std::vector<CsaRemoval> removed;   // "PI" and the squares it names
+  std::vector<CsaPlacement> added;   // "P+" and "P-"; square 00 is the hand
   CsaColor side_to_move = CsaColor::Black;
   friend bool operator==(const CsaPosition&, const CsaPosition&) = default;
 };
@@ -103,14 +103,14 @@ struct CsaTimeLimit {
 };
 
 struct CsaRecord {
-  std::optional<std::string> black_name;  // "N+"
-  std::optional<std::string> white_name;  // "N-"
-  std::optional<std::string> event;       // "$EVENT:"
-  std::optional<std::string> site;        // "$SITE:"
-  std::optional<std::string> opening;     // "$OPENING:"
-  std::optional<CsaDateTime> start_time;  // "$START_TIME:"
-  std::optional<CsaDateTime> end_time;    // "$END_TIME:"
-  std::optional<CsaTimeLimit> time_limit; // "$TIME_LIMIT:"
+  std::optional<std::string> black_name;   // "N+"
+  std::optional<std::string> white_name;   // "N-"
+  std::optional<std::string> event;        // "$EVENT:"
+  std::optional<std::string> site;         // "$SITE:"
+  std::optional<std::string> opening;      // "$OPENING:"
+  std::optional<CsaDateTime> start_time;   // "$START_TIME:"
+  std::optional<CsaDateTime> end_time;     // "$END_TIME:"
+  std::optional<CsaTimeLimit> time_limit;  // "$TIME_LIMIT:"
   CsaPosition start;
   std::vector<CsaAction> moves;
   friend bool operator==(const CsaRecord&, const CsaRecord&) = default;

@@ -50,7 +50,9 @@ std::optional<CsaColor> sign(char c) {
   return std::nullopt;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::optional<CsaSquare> square(std::string_view two) {
   if (two.size() != 2 || !is_digit(two[0]) || !is_digit(two[1])) return std::nullopt;
@@ -169,10 +171,14 @@ class Parser {
     std::string_view head = trim(line);
     if (head.empty() || head.front() == '\'') return true;
     switch (head.front()) {
-      case 'V': return true;
-      case 'N': return name_line(head);
-      case '$': return info_line(head);
-      default: break;
+      case 'V':
+        return true;
+      case 'N':
+        return name_line(head);
+      case '$':
+        return info_line(head);
+      default:
+        break;
     }
     while (true) {
       std::size_t comma = line.find(',');
@@ -216,12 +222,17 @@ class Parser {
   bool read_statement(std::string_view statement) {
     if (statement.empty()) return true;
     switch (statement.front()) {
-      case 'P': return !moves_started_ && position_statement(statement);
-      case 'T': return time(statement);
-      case '%': return special(statement);
+      case 'P':
+        return !moves_started_ && position_statement(statement);
+      case 'T':
+        return time(statement);
+      case '%':
+        return special(statement);
       case '+':
-      case '-': return side_or_move(statement);
-      default: return false;
+      case '-':
+        return side_or_move(statement);
+      default:
+        return false;
     }
   }
 
@@ -298,6 +309,8 @@ class Parser {
 
 }  // namespace
 
-std::expected<CsaRecord, CsaParseError> parse_csa_record(std::string_view text) { return Parser{}.run(text); }
+std::expected<CsaRecord, CsaParseError> parse_csa_record(std::string_view text) {
+  return Parser{}.run(text);
+}
 
 }  // namespace kifu_convert

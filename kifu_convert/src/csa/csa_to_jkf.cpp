@@ -1,9 +1,9 @@
 // The CSA record as JKF, and the whole CSA reader.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "kifu_convert/csa_reader.hpp"
 #include "kifu_convert/normalizer.hpp"
@@ -19,25 +19,35 @@ std::optional<Kind> kind_of(CsaPiece piece) {
   return static_cast<Kind>(piece);
 }
 
-JkfColor color_of(CsaColor color) { return color == CsaColor::Black ? JkfColor::Black : JkfColor::White; }
+JkfColor color_of(CsaColor color) {
+  return color == CsaColor::Black ? JkfColor::Black : JkfColor::White;
+}
 
 // The index of a kind in `kFullSet` and `Hand`, a promoted kind counting as its unpromoted one.
 std::optional<std::size_t> hand_index(Kind kind) {
   switch (kind) {
     case Kind::Fu:
-    case Kind::To: return 0;
+    case Kind::To:
+      return 0;
     case Kind::Ky:
-    case Kind::Ny: return 1;
+    case Kind::Ny:
+      return 1;
     case Kind::Ke:
-    case Kind::Nk: return 2;
+    case Kind::Nk:
+      return 2;
     case Kind::Gi:
-    case Kind::Ng: return 3;
-    case Kind::Ki: return 4;
+    case Kind::Ng:
+      return 3;
+    case Kind::Ki:
+      return 4;
     case Kind::Ka:
-    case Kind::Um: return 5;
+    case Kind::Um:
+      return 5;
     case Kind::Hi:
-    case Kind::Ry: return 6;
-    case Kind::Ou: return std::nullopt;
+    case Kind::Ry:
+      return 6;
+    case Kind::Ou:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -47,7 +57,9 @@ std::uint8_t& hand_count(Hand& hand, std::size_t index) {
   return *slots[index];
 }
 
-Piece piece_of(CsaColor color, CsaPiece piece) { return Piece{color_of(color), kind_of(piece)}; }
+Piece piece_of(CsaColor color, CsaPiece piece) {
+  return Piece{color_of(color), kind_of(piece)};
+}
 
 bool on_board(CsaSquare square) {
   return square.file >= 1 && square.file <= 9 && square.rank >= 1 && square.rank <= 9;
@@ -72,7 +84,8 @@ std::array<std::array<Piece, 9>, 9> even_game_board() {
 
 std::string date_time_text(const CsaDateTime& date) {
   std::string text = fmt::format("{}/{:02}/{:02}", date.year, date.month, date.day);
-  if (date.time) text += fmt::format(" {}:{:02}:{:02}", date.time->hour, date.time->minute, date.time->second);
+  if (date.time)
+    text += fmt::format(" {}:{:02}:{:02}", date.time->hour, date.time->minute, date.time->second);
   return text;
 }
 
@@ -134,7 +147,8 @@ Initial csa_position_to_initial(const CsaPosition& position) {
   } else if (!board_pieces.empty()) {
     for (const CsaPlacement& placement : board_pieces) {
       if (!on_board(placement.square)) continue;
-      state.board[placement.square.file - 1u][placement.square.rank - 1u] = piece_of(placement.color, placement.piece);
+      state.board[placement.square.file - 1u][placement.square.rank - 1u] =
+          piece_of(placement.color, placement.piece);
     }
   } else {
     state.board = even_game_board();
@@ -200,7 +214,9 @@ std::expected<JsonKifuFormat, ConvertError> csa_record_to_jkf(const CsaRecord& r
     MoveFormat& entry = jkf.moves.emplace_back();
     if (const CsaMove* move = std::get_if<CsaMove>(&action.action)) {
       std::optional<Kind> kind = kind_of(move->piece);
-      if (!kind) return std::unexpected(ConvertError{ConvertError::Kind::CsaConvert, "`AL` cannot be converted to `Kind`"});
+      if (!kind)
+        return std::unexpected(
+            ConvertError{ConvertError::Kind::CsaConvert, "`AL` cannot be converted to `Kind`"});
       MoveMoveFormat jkf_move;
       jkf_move.color = color_of(move->color);
       jkf_move.from = PlaceFormat{move->from.file, move->from.rank};
@@ -217,7 +233,8 @@ std::expected<JsonKifuFormat, ConvertError> csa_record_to_jkf(const CsaRecord& r
 
 std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text) {
   std::expected<CsaRecord, CsaParseError> parsed = parse_csa_record(text);
-  if (!parsed) return std::unexpected(ConvertError{ConvertError::Kind::Csa, std::string(CsaParseError::kDebugName)});
+  if (!parsed)
+    return std::unexpected(ConvertError{ConvertError::Kind::Csa, std::string(CsaParseError::kDebugName)});
   std::expected<JsonKifuFormat, ConvertError> record = csa_record_to_jkf(*parsed);
   if (!record) return record;
   bool has_special = std::any_of(record->moves.begin(), record->moves.end(),

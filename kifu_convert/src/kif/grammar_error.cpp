@@ -1,8 +1,8 @@
 #include "kif/grammar_error.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace kifu_convert::kif {
 namespace {
@@ -12,8 +12,8 @@ constexpr std::size_t kMaxCaretPadding = 65535;
 
 std::string_view trim_end(std::string_view line) {
   while (true) {
-    if (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' || line.back() == '\n' ||
-                          line.back() == '\v' || line.back() == '\f')) {
+    if (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r' ||
+                          line.back() == '\n' || line.back() == '\v' || line.back() == '\f')) {
       line.remove_suffix(1);
     } else if (line.ends_with("　")) {
       line.remove_suffix(std::string_view("　").size());
@@ -27,18 +27,30 @@ std::string_view trim_end(std::string_view line) {
 
 std::string_view rule_kind_name(RuleKind kind) {
   switch (kind) {
-    case RuleKind::Literal: return "literal";
-    case RuleKind::Alternatives: return "alternatives";
-    case RuleKind::LineEnd: return "line end";
-    case RuleKind::EndOfText: return "end of text";
-    case RuleKind::NoProgress: return "repetition without progress";
-    case RuleKind::OneOrMore: return "one or more";
-    case RuleKind::Count: return "exact count";
-    case RuleKind::CharacterSet: return "character set";
-    case RuleKind::ForbiddenCharacter: return "forbidden character";
-    case RuleKind::EmptyKey: return "empty key";
-    case RuleKind::Conversion: return "value conversion";
-    case RuleKind::Digits: return "digits";
+    case RuleKind::Literal:
+      return "literal";
+    case RuleKind::Alternatives:
+      return "alternatives";
+    case RuleKind::LineEnd:
+      return "line end";
+    case RuleKind::EndOfText:
+      return "end of text";
+    case RuleKind::NoProgress:
+      return "repetition without progress";
+    case RuleKind::OneOrMore:
+      return "one or more";
+    case RuleKind::Count:
+      return "exact count";
+    case RuleKind::CharacterSet:
+      return "character set";
+    case RuleKind::ForbiddenCharacter:
+      return "forbidden character";
+    case RuleKind::EmptyKey:
+      return "empty key";
+    case RuleKind::Conversion:
+      return "value conversion";
+    case RuleKind::Digits:
+      return "digits";
   }
   return "rule";
 }
@@ -62,8 +74,8 @@ std::string render_grammar_error(std::string_view input, std::span<const ErrorEn
     std::size_t padding = offset - line_start;
     std::string caret = padding <= kMaxCaretPadding ? std::string(padding, ' ') + "^"
                                                     : fmt::format("^ (column {})", padding + 1);
-    text += fmt::format("{}: at line {}, in {}:\n{}\n{}\n\n", number, line_number, rule_kind_name(entry.kind), line,
-                        caret);
+    text += fmt::format("{}: at line {}, in {}:\n{}\n{}\n\n", number, line_number, rule_kind_name(entry.kind),
+                        line, caret);
   }
   return text;
 }

@@ -10,12 +10,23 @@ namespace kifu_convert::kif {
 namespace {
 
 constexpr std::array<Word<Preset>, 17> kHandicapNames{{
-    {"平手", Preset::Hirate},       {"香落ち", Preset::Ky},       {"右香落ち", Preset::KyR},
-    {"角落ち", Preset::Ka},         {"飛車落ち", Preset::Hi},     {"飛香落ち", Preset::Hiky},
-    {"二枚落ち", Preset::Two},      {"三枚落ち", Preset::Three},  {"四枚落ち", Preset::Four},
-    {"五枚落ち", Preset::Five},     {"左五枚落ち", Preset::FiveL}, {"六枚落ち", Preset::Six},
-    {"左七枚落ち", Preset::SevenL}, {"右七枚落ち", Preset::SevenR}, {"八枚落ち", Preset::Eight},
-    {"十枚落ち", Preset::Ten},      {"その他", Preset::Other},
+    {"平手", Preset::Hirate},
+    {"香落ち", Preset::Ky},
+    {"右香落ち", Preset::KyR},
+    {"角落ち", Preset::Ka},
+    {"飛車落ち", Preset::Hi},
+    {"飛香落ち", Preset::Hiky},
+    {"二枚落ち", Preset::Two},
+    {"三枚落ち", Preset::Three},
+    {"四枚落ち", Preset::Four},
+    {"五枚落ち", Preset::Five},
+    {"左五枚落ち", Preset::FiveL},
+    {"六枚落ち", Preset::Six},
+    {"左七枚落ち", Preset::SevenL},
+    {"右七枚落ち", Preset::SevenR},
+    {"八枚落ち", Preset::Eight},
+    {"十枚落ち", Preset::Ten},
+    {"その他", Preset::Other},
 }};
 
 constexpr std::array<Word<JkfColor>, 4> kHandSides{{
@@ -42,14 +53,22 @@ std::uint8_t saturating_add(std::uint8_t a, unsigned b) {
 
 std::uint8_t* hand_slot(Hand& hand, Kind kind) {
   switch (kind) {
-    case Kind::Fu: return &hand.fu;
-    case Kind::Ky: return &hand.ky;
-    case Kind::Ke: return &hand.ke;
-    case Kind::Gi: return &hand.gi;
-    case Kind::Ki: return &hand.ki;
-    case Kind::Ka: return &hand.ka;
-    case Kind::Hi: return &hand.hi;
-    default: return nullptr;
+    case Kind::Fu:
+      return &hand.fu;
+    case Kind::Ky:
+      return &hand.ky;
+    case Kind::Ke:
+      return &hand.ke;
+    case Kind::Gi:
+      return &hand.gi;
+    case Kind::Ki:
+      return &hand.ki;
+    case Kind::Ka:
+      return &hand.ka;
+    case Kind::Hi:
+      return &hand.hi;
+    default:
+      return nullptr;
   }
 }
 
@@ -92,7 +111,8 @@ std::optional<std::pair<std::string_view, std::string_view>> key_value_line(std:
   std::string_view rest = text;
   std::size_t colon = rest.find(kFullColon);
   std::size_t line_break = rest.find_first_of("\r\n");
-  if (colon == 0 || colon == std::string_view::npos || (line_break != std::string_view::npos && line_break < colon)) {
+  if (colon == 0 || colon == std::string_view::npos ||
+      (line_break != std::string_view::npos && line_break < colon)) {
     return std::nullopt;
   }
   std::string_view key = rest.substr(0, colon);
@@ -225,7 +245,8 @@ HeaderSection header_section(std::string_view& text) {
 
   HeaderSection section;
   section.header = std::move(first.map);
-  for (auto& [key, value] : second.map) section.header.insert_or_assign(key, std::move(value));
+  for (auto& [key, value] : second.map)
+    section.header.insert_or_assign(key, std::move(value));
 
   if (board) {
     StateFormat state;
@@ -235,7 +256,8 @@ HeaderSection header_section(std::string_view& text) {
     state.hands[1] = add_hands(first.white_hand, second.white_hand);
     section.initial = Initial{Preset::Other, state};
   } else {
-    section.initial = Initial{first.handicap.value_or(second.handicap.value_or(Preset::Hirate)), std::nullopt};
+    section.initial =
+        Initial{first.handicap.value_or(second.handicap.value_or(Preset::Hirate)), std::nullopt};
   }
   return section;
 }

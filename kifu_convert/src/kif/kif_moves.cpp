@@ -20,11 +20,27 @@ constexpr std::array<Word<Special>, 9> kGameEndWords{{
 }};
 
 constexpr std::array<Word<std::uint8_t>, 9> kFullWidthDigits{{
-    {"１", 1}, {"２", 2}, {"３", 3}, {"４", 4}, {"５", 5}, {"６", 6}, {"７", 7}, {"８", 8}, {"９", 9},
+    {"１", 1},
+    {"２", 2},
+    {"３", 3},
+    {"４", 4},
+    {"５", 5},
+    {"６", 6},
+    {"７", 7},
+    {"８", 8},
+    {"９", 9},
 }};
 
 constexpr std::array<Word<std::uint8_t>, 9> kRankNumerals{{
-    {"一", 1}, {"二", 2}, {"三", 3}, {"四", 4}, {"五", 5}, {"六", 6}, {"七", 7}, {"八", 8}, {"九", 9},
+    {"一", 1},
+    {"二", 2},
+    {"三", 3},
+    {"四", 4},
+    {"五", 5},
+    {"六", 6},
+    {"七", 7},
+    {"八", 8},
+    {"九", 9},
 }};
 
 constexpr std::array<Word<bool>, 2> kPromotionWords{{{"不成", false}, {"成", true}}};
@@ -91,7 +107,8 @@ std::optional<std::pair<std::uint64_t, MoveFormat>> move_entry(std::string_view&
     std::optional<std::vector<std::string>> comments = comment_lines(rest);
     if (!comments) break;
     if (!move.comments) move.comments.emplace();
-    for (std::string& comment : *comments) move.comments->push_back(std::move(comment));
+    for (std::string& comment : *comments)
+      move.comments->push_back(std::move(comment));
     text = rest;
   }
   while (blank_line(text)) {
@@ -106,7 +123,8 @@ std::optional<VariationRun> move_run(std::string_view& text) {
   if (!first) return std::nullopt;
   VariationRun run{first->first, {}};
   run.moves.push_back(std::move(first->second));
-  while (auto entry = move_entry(text)) run.moves.push_back(std::move(entry->second));
+  while (auto entry = move_entry(text))
+    run.moves.push_back(std::move(entry->second));
   other_line(text);
   return run;
 }
@@ -132,7 +150,9 @@ std::optional<std::pair<PlaceFormat, bool>> destination(std::string_view& text) 
   return std::pair{PlaceFormat{*file, *rank}, false};
 }
 
-std::optional<bool> promotion_word(std::string_view& text) { return word_choice<bool>(text, kPromotionWords); }
+std::optional<bool> promotion_word(std::string_view& text) {
+  return word_choice<bool>(text, kPromotionWords);
+}
 
 std::optional<Time> time_field(std::string_view& text) {
   std::string_view rest = text;
@@ -206,13 +226,15 @@ void attach_variations(std::vector<MoveFormat>& main_line, std::vector<Variation
       VariationRun& run = runs[stack.back()];
       stack.pop_back();
       std::uint64_t index = run.start - parent.start;
-      if (index < parent.moves.size()) hang(parent.moves[static_cast<std::size_t>(index)], std::move(run.moves));
+      if (index < parent.moves.size())
+        hang(parent.moves[static_cast<std::size_t>(index)], std::move(run.moves));
     }
   }
   while (!stack.empty()) {
     VariationRun& run = runs[stack.back()];
     stack.pop_back();
-    if (run.start < main_line.size()) hang(main_line[static_cast<std::size_t>(run.start)], std::move(run.moves));
+    if (run.start < main_line.size())
+      hang(main_line[static_cast<std::size_t>(run.start)], std::move(run.moves));
   }
 }
 
@@ -225,10 +247,12 @@ std::vector<MoveFormat> kif_moves(std::string_view& text) {
     std::optional<std::vector<std::string>> comments = comment_lines(text);
     if (!comments) break;
     if (!start.comments) start.comments.emplace();
-    for (std::string& comment : *comments) start.comments->push_back(std::move(comment));
+    for (std::string& comment : *comments)
+      start.comments->push_back(std::move(comment));
   }
   if (std::optional<VariationRun> main_run = move_run(text)) {
-    for (MoveFormat& move : main_run->moves) moves.push_back(std::move(move));
+    for (MoveFormat& move : main_run->moves)
+      moves.push_back(std::move(move));
   }
   std::vector<VariationRun> runs;
   while (true) {

@@ -35,13 +35,15 @@ bool looks_like_kif_move(std::string_view line) {
   if (!kif::digit_run(line)) return false;
   std::string_view after_number = line;
   skip_leading_white(line);
-  return line.size() < after_number.size() && !line.empty() && static_cast<unsigned char>(line.front()) >= 0x80;
+  return line.size() < after_number.size() && !line.empty() &&
+         static_cast<unsigned char>(line.front()) >= 0x80;
 }
 
 bool looks_like_ki2_move(std::string_view line) {
   static constexpr std::array<std::string_view, 6> kMarks{"▲", "△", "☗", "☖", "▽", "▼"};
   skip_leading_white(line);
-  return std::any_of(kMarks.begin(), kMarks.end(), [&](std::string_view mark) { return line.starts_with(mark); });
+  return std::any_of(kMarks.begin(), kMarks.end(),
+                     [&](std::string_view mark) { return line.starts_with(mark); });
 }
 
 // Warns when the unread rest of the text holds move lines, so that a record cut short is noticed.

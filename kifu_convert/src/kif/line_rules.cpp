@@ -25,12 +25,29 @@ constexpr std::array<Word<Kind>, 14> kPieceGlyphs{{
 
 // The two-character numerals come first so that "十八" is not read as "十".
 constexpr std::array<Word<std::uint8_t>, 18> kKanjiCounts{{
-    {"十八", 18}, {"十七", 17}, {"十六", 16}, {"十五", 15}, {"十四", 14}, {"十三", 13},
-    {"十二", 12}, {"十一", 11}, {"十", 10},   {"九", 9},    {"八", 8},    {"七", 7},
-    {"六", 6},    {"五", 5},    {"四", 4},    {"三", 3},    {"二", 2},    {"一", 1},
+    {"十八", 18},
+    {"十七", 17},
+    {"十六", 16},
+    {"十五", 15},
+    {"十四", 14},
+    {"十三", 13},
+    {"十二", 12},
+    {"十一", 11},
+    {"十", 10},
+    {"九", 9},
+    {"八", 8},
+    {"七", 7},
+    {"六", 6},
+    {"五", 5},
+    {"四", 4},
+    {"三", 3},
+    {"二", 2},
+    {"一", 1},
 }};
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 template <typename T>
 std::optional<T> number_of_width(std::string_view& text) {
@@ -55,7 +72,9 @@ bool literal(std::string_view& text, std::string_view word) {
   return true;
 }
 
-bool line_end(std::string_view& text) { return literal(text, "\n") || literal(text, "\r\n"); }
+bool line_end(std::string_view& text) {
+  return literal(text, "\n") || literal(text, "\r\n");
+}
 
 std::optional<std::string_view> rest_of_line(std::string_view& text) {
   std::size_t end = text.find_first_of("\r\n");
@@ -68,17 +87,21 @@ std::optional<std::string_view> rest_of_line(std::string_view& text) {
   return line;
 }
 
-bool line_end_or_eof(std::string_view& text) { return text.empty() || line_end(text); }
+bool line_end_or_eof(std::string_view& text) {
+  return text.empty() || line_end(text);
+}
 
 void blank_run(std::string_view& text) {
   std::size_t count = 0;
-  while (count < text.size() && is_blank(text[count])) ++count;
+  while (count < text.size() && is_blank(text[count]))
+    ++count;
   text.remove_prefix(count);
 }
 
 std::optional<std::string_view> digit_run(std::string_view& text) {
   std::size_t count = 0;
-  while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
+  while (count < text.size() && text[count] >= '0' && text[count] <= '9')
+    ++count;
   if (count == 0) return std::nullopt;
   std::string_view digits = text.substr(0, count);
   text.remove_prefix(count);
@@ -112,11 +135,17 @@ bool other_line(std::string_view& text) {
   return true;
 }
 
-std::optional<std::uint8_t> small_number(std::string_view& text) { return number_of_width<std::uint8_t>(text); }
+std::optional<std::uint8_t> small_number(std::string_view& text) {
+  return number_of_width<std::uint8_t>(text);
+}
 
-std::optional<std::uint64_t> large_number(std::string_view& text) { return number_of_width<std::uint64_t>(text); }
+std::optional<std::uint64_t> large_number(std::string_view& text) {
+  return number_of_width<std::uint64_t>(text);
+}
 
-std::optional<Kind> piece_glyph(std::string_view& text) { return word_choice<Kind>(text, kPieceGlyphs); }
+std::optional<Kind> piece_glyph(std::string_view& text) {
+  return word_choice<Kind>(text, kPieceGlyphs);
+}
 
 std::optional<std::uint8_t> kanji_count(std::string_view& text) {
   return word_choice<std::uint8_t>(text, kKanjiCounts);
