@@ -93,8 +93,8 @@ std::optional<Preset> preset_from_name(std::string_view text);
 
 // One board square. It holds a piece only when both fields are present.
 struct Piece {
-  std::optional<JkfColor> color;
-  std::optional<Kind> kind;
+  std::optional<JkfColor> color{};
+  std::optional<Kind> kind{};
   friend bool operator==(const Piece&, const Piece&) = default;
 };
 
@@ -121,7 +121,7 @@ struct StateFormat {
 // The start position: a preset, and for `Preset::Other` the position itself.
 struct Initial {
   Preset preset = Preset::Hirate;
-  std::optional<StateFormat> data;
+  std::optional<StateFormat> data{};
   friend bool operator==(const Initial&, const Initial&) = default;
 };
 
@@ -134,7 +134,7 @@ struct PlaceFormat {
 
 // A duration; an absent `h` counts as 0 hours.
 struct TimeFormat {
-  std::optional<std::uint8_t> h;
+  std::optional<std::uint8_t> h{};
   std::uint8_t m = 0;
   std::uint8_t s = 0;
   friend bool operator==(const TimeFormat&, const TimeFormat&) = default;
@@ -142,31 +142,31 @@ struct TimeFormat {
 
 // The time of one move and the running total of the side that moved.
 struct Time {
-  TimeFormat now;
-  TimeFormat total;
+  TimeFormat now{};
+  TimeFormat total{};
   friend bool operator==(const Time&, const Time&) = default;
 };
 
 // One move. `from` is absent for a drop; `piece` is the kind before the move.
 struct MoveMoveFormat {
   JkfColor color = JkfColor::Black;
-  std::optional<PlaceFormat> from;
-  PlaceFormat to;
+  std::optional<PlaceFormat> from{};
+  PlaceFormat to{};
   Kind piece = Kind::Fu;
-  std::optional<bool> same;
-  std::optional<bool> promote;
-  std::optional<Kind> capture;
-  std::optional<Relative> relative;
+  std::optional<bool> same{};
+  std::optional<bool> promote{};
+  std::optional<Kind> capture{};
+  std::optional<Relative> relative{};
   friend bool operator==(const MoveMoveFormat&, const MoveMoveFormat&) = default;
 };
 
 // One entry of a line. Each fork is an alternative line whose first entry replaces this entry's move.
 struct MoveFormat {
-  std::optional<MoveMoveFormat> move;
-  std::optional<std::vector<std::string>> comments;
-  std::optional<Time> time;
-  std::optional<Special> special;
-  std::optional<std::vector<std::vector<MoveFormat>>> forks;
+  std::optional<MoveMoveFormat> move{};
+  std::optional<std::vector<std::string>> comments{};
+  std::optional<Time> time{};
+  std::optional<Special> special{};
+  std::optional<std::vector<std::vector<MoveFormat>>> forks{};
   friend bool operator==(const MoveFormat&, const MoveFormat&) = default;
 };
 
@@ -184,7 +184,7 @@ struct JkfReadError {
 struct JsonKifuFormat {
   // Keeps no order; listing code must not rely on one.
   std::unordered_map<std::string, std::string> header;
-  std::optional<Initial> initial;
+  std::optional<Initial> initial{};
   std::vector<MoveFormat> moves;
 
   JsonKifuFormat() = default;
