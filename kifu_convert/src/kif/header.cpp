@@ -146,22 +146,26 @@ bool hash_line(std::string_view& text) {
   return true;
 }
 
-std::optional<Piece> board_cell(std::string_view& text) {
+// Reads one cell into `cell`; false (nothing consumed) when the text holds no cell.
+bool board_cell(std::string_view& text, Piece& cell) {
   std::string_view rest = text;
   if (literal(rest, " ・")) {
     text = rest;
-    return Piece{};
+    cell = Piece{};
+    return true;
   }
   JkfColor color = JkfColor::Black;
   if (literal(rest, "v")) {
     color = JkfColor::White;
   } else if (!literal(rest, " ")) {
-    return std::nullopt;
+    return false;
   }
   std::optional<Kind> kind = piece_glyph(rest);
-  if (!kind) return std::nullopt;
+  if (!kind) return false;
   text = rest;
-  return Piece{color, kind};
+  cell.color = color;
+  cell.kind = *kind;
+  return true;
 }
 
 bool border_line(std::string_view& text) {
@@ -224,9 +228,7 @@ std::optional<Board> board_diagram(std::string_view& text) {
   for (std::size_t rank = 0; rank < 9; ++rank) {
     if (!literal(rest, "|")) return std::nullopt;
     for (std::size_t column = 0; column < 9; ++column) {
-      std::optional<Piece> cell = board_cell(rest);
-      if (!cell) return std::nullopt;
-      board[8 - column][rank] = *cell;
+      if (!board_cell(rest, board[8 - column][rank])) return std::nullopt;
     }
     if (!literal(rest, "|")) return std::nullopt;
     bool numeral = std::any_of(kRankNumerals.begin(), kRankNumerals.end(),

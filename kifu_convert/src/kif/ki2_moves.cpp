@@ -1,6 +1,8 @@
 #include "kif/ki2_moves.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "kif/kif_moves.hpp"
 #include "kif/line_rules.hpp"
@@ -35,6 +37,23 @@ constexpr std::array<Word<Relative>, 13> kRelativeWords{{
     {"打", Relative::H},
 }};
 
+bool starts_with_move_mark(std::string_view text) {
+  return std::any_of(kMoveMarks.begin(), kMoveMarks.end(),
+                     [&](const Word<JkfColor>& mark) { return text.starts_with(mark.form); });
+}
+
+// A line before the first move that is neither a move, a comment nor indented: a header line the
+// header section did not take (such as "先手: A / 後手: B"), a title. Its text is dropped.
+bool line_before_moves(std::string_view& text) {
+  if (text.empty() || starts_with_move_mark(text)) return false;
+  char first = text.front();
+  if (first == ' ' || first == '\t' || first == '\r' || first == '\n' || first == '*' || first == '&') return false;
+  std::string_view rest = text;
+  if (!rest_of_line(rest) || !line_end(rest)) return false;
+  text = rest;
+  return true;
+}
+
 }  // namespace
 
 std::optional<MoveFormat> ki2_move(std::string_view& text) {
@@ -66,9 +85,17 @@ std::optional<MoveFormat> ki2_move(std::string_view& text) {
 
 std::vector<MoveFormat> ki2_moves(std::string_view& text) {
   std::vector<MoveFormat> moves(1);
-  while (line_end(text)) {
+  std::optional<std::vector<std::string>>& opening_comments = moves.front().comments;
+  while (true) {
+    while (blank_line(text)) {
+    }
+    if (std::optional<std::vector<std::string>> comments = comment_lines(text)) {
+      if (!opening_comments) opening_comments.emplace();
+      for (std::string& comment : *comments) opening_comments->push_back(std::move(comment));
+    } else if (!line_before_moves(text)) {
+      break;
+    }
   }
-  moves.front().comments = comment_lines(text);
   while (true) {
     std::string_view rest = text;
     while (blank_line(rest)) {

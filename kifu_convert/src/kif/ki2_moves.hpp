@@ -15,7 +15,7 @@
 namespace kifu_convert::kif {
 
 // Never fails: the first thing that is no move ends the section and stays in `text`. Blank lines
-// between moves are skipped.
+// are skipped, and so are lines before the first move that hold no move and no comment.
 std::vector<MoveFormat> ki2_moves(std::string_view& text);
 
 // One move with its trailing blanks, at most one line end, and the comments after it.

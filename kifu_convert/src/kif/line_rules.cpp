@@ -73,14 +73,20 @@ bool literal(std::string_view& text, std::string_view word) {
 }
 
 bool line_end(std::string_view& text) {
-  return literal(text, "\n") || literal(text, "\r\n");
+  // Some old writers end lines with CR CR LF; the extra CRs belong to the line end.
+  std::size_t crs = 0;
+  while (crs < text.size() && text[crs] == '\r') ++crs;
+  if (crs == text.size() || text[crs] != '\n') return false;
+  text.remove_prefix(crs + 1);
+  return true;
 }
 
 std::optional<std::string_view> rest_of_line(std::string_view& text) {
   std::size_t end = text.find_first_of("\r\n");
   if (end == std::string_view::npos) end = text.size();
-  if (end < text.size() && text[end] == '\r' && (end + 1 >= text.size() || text[end + 1] != '\n')) {
-    return std::nullopt;
+  if (end < text.size() && text[end] == '\r') {
+    std::size_t after = text.find_first_not_of('\r', end);
+    if (after == std::string_view::npos || text[after] != '\n') return std::nullopt;
   }
   std::string_view line = text.substr(0, end);
   text.remove_prefix(end);

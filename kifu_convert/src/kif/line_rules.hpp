@@ -42,9 +42,10 @@ std::optional<T> word_choice(std::string_view& text, std::span<const Word<T>> wo
 // Consumes `literal` when the text starts with it.
 bool literal(std::string_view& text, std::string_view literal);
 
-// LF, or CR followed by LF.
+// LF, or one or more CRs followed by LF (CR LF, and the CR CR LF of some old writers).
 bool line_end(std::string_view& text);
-// Everything before the first CR or LF (possibly empty); fails when the first CR is not followed by LF.
+// Everything before the first CR or LF (possibly empty); fails when the first CR does not begin a
+// line end.
 std::optional<std::string_view> rest_of_line(std::string_view& text);
 // A line end, or success without consuming at the very end of the text.
 bool line_end_or_eof(std::string_view& text);

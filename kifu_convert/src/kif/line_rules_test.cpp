@@ -25,6 +25,8 @@ TEST(LineRules, LineEndsAndRestOfLine) {
       {"\rx", false, false, "\rx"}, {"abc\r\n", false, true, "\r\n"},
       {"abc", false, true, ""},     {"ab\rc\n", false, false, "ab\rc\n"},
       {"", false, true, ""},
+      {"\r\r\nx", true, true, "\r\r\nx"},
+      {"ab\r\rc", false, false, "ab\r\rc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
