@@ -47,7 +47,8 @@ bool starts_with_move_mark(std::string_view text) {
 bool line_before_moves(std::string_view& text) {
   if (text.empty() || starts_with_move_mark(text)) return false;
   char first = text.front();
-  if (first == ' ' || first == '\t' || first == '\r' || first == '\n' || first == '*' || first == '&') return false;
+  if (first == ' ' || first == '\t' || first == '\r' || first == '\n' || first == '*' || first == '&')
+    return false;
   std::string_view rest = text;
   if (!rest_of_line(rest) || !line_end(rest)) return false;
   text = rest;
@@ -91,7 +92,8 @@ std::vector<MoveFormat> ki2_moves(std::string_view& text) {
     }
     if (std::optional<std::vector<std::string>> comments = comment_lines(text)) {
       if (!opening_comments) opening_comments.emplace();
-      for (std::string& comment : *comments) opening_comments->push_back(std::move(comment));
+      for (std::string& comment : *comments)
+        opening_comments->push_back(std::move(comment));
     } else if (!line_before_moves(text)) {
       break;
     }

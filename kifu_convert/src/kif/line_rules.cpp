@@ -75,7 +75,8 @@ bool literal(std::string_view& text, std::string_view word) {
 bool line_end(std::string_view& text) {
   // Some old writers end lines with CR CR LF; the extra CRs belong to the line end.
   std::size_t crs = 0;
-  while (crs < text.size() && text[crs] == '\r') ++crs;
+  while (crs < text.size() && text[crs] == '\r')
+    ++crs;
   if (crs == text.size() || text[crs] != '\n') return false;
   text.remove_prefix(crs + 1);
   return true;

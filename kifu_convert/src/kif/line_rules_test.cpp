@@ -21,9 +21,12 @@ TEST(LineRules, LineEndsAndRestOfLine) {
     std::string_view rest_after_rest_of_line;
   };
   const Case cases[] = {
-      {"\nx", true, true, "\nx"},   {"\r\nx", true, true, "\r\nx"},
-      {"\rx", false, false, "\rx"}, {"abc\r\n", false, true, "\r\n"},
-      {"abc", false, true, ""},     {"ab\rc\n", false, false, "ab\rc\n"},
+      {"\nx", true, true, "\nx"},
+      {"\r\nx", true, true, "\r\nx"},
+      {"\rx", false, false, "\rx"},
+      {"abc\r\n", false, true, "\r\n"},
+      {"abc", false, true, ""},
+      {"ab\rc\n", false, false, "ab\rc\n"},
       {"", false, true, ""},
       {"\r\r\nx", true, true, "\r\r\nx"},
       {"ab\r\rc", false, false, "ab\r\rc"},

@@ -24,10 +24,12 @@ const std::set<std::string> kNoMoves{"kif_shogidroid_position_only.kif"};
 // Games lost by a foul on the last move (a king left in check and the like): the record keeps the
 // move and the rules library refuses exactly that one.
 const std::set<std::string> kFoulOnTheLastMove{"kif_2000_hansoku_noeol.kif", "kif_81dojo_2018_crlf.kif",
-                                               "kif_81dojo_2019_unpadded.kif", "kif_shogigui_engine_hansoku.kif"};
+                                               "kif_81dojo_2019_unpadded.kif",
+                                               "kif_shogigui_engine_hansoku.kif"};
 
 // Records that end with the ILLEGAL_MOVE game end written in the text (反則負け, %ILLEGAL_MOVE).
-const std::set<std::string> kWrittenIllegalMove{"kif_shogidokoro_hansoku_make.kifu", "csa_wcsc31_illegal_sjis.csa"};
+const std::set<std::string> kWrittenIllegalMove{"kif_shogidokoro_hansoku_make.kifu",
+                                                "csa_wcsc31_illegal_sjis.csa"};
 
 // A move section that stops at a numbered line it cannot read (the sealed move "封じ手").
 const std::set<std::string> kWarnsAboutUnreadLines{"kif_pro_meijin2018_sealed.kif"};
@@ -67,7 +69,8 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     }
     tavum::log::ScopedLogCapture capture;
     auto record = read_by_extension(path, *text);
-    EXPECT_EQ(capture.contains(tavum::log::Level::Warn, "move section ended"), kWarnsAboutUnreadLines.contains(name));
+    EXPECT_EQ(capture.contains(tavum::log::Level::Warn, "move section ended"),
+              kWarnsAboutUnreadLines.contains(name));
     if (auto refusal = kNormaliserRefusals.find(name); refusal != kNormaliserRefusals.end()) {
       ASSERT_FALSE(record);
       EXPECT_EQ(record.error().debug_text(), refusal->second);
@@ -79,7 +82,8 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     }
     JsonKifuFormat& jkf = *record;
     std::size_t moves = 0;
-    while (moves + 1 < jkf.moves.size() && jkf.moves[moves + 1].move) ++moves;
+    while (moves + 1 < jkf.moves.size() && jkf.moves[moves + 1].move)
+      ++moves;
     if (kFoulOnTheLastMove.contains(name)) {
       ASSERT_GT(moves, 0U);
       jkf.moves.resize(moves);  // without the foul
@@ -92,7 +96,8 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     }
     EXPECT_EQ(*played, moves);
     EXPECT_EQ(moves == 0, kNoMoves.contains(name));
-    bool illegal_move_end = moves + 1 < jkf.moves.size() && jkf.moves[moves + 1].special == Special::IllegalMove;
+    bool illegal_move_end =
+        moves + 1 < jkf.moves.size() && jkf.moves[moves + 1].special == Special::IllegalMove;
     EXPECT_EQ(illegal_move_end, kWrittenIllegalMove.contains(name));
   }
   EXPECT_EQ(files, 71U);

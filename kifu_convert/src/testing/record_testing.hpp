@@ -35,33 +35,55 @@ inline std::expected<std::string, std::string> decode_record_bytes(std::string_v
 
 inline char sfen_letter(Kind kind) {
   switch (unpromoted(kind)) {
-    case Kind::Fu: return 'P';
-    case Kind::Ky: return 'L';
-    case Kind::Ke: return 'N';
-    case Kind::Gi: return 'S';
-    case Kind::Ki: return 'G';
-    case Kind::Ka: return 'B';
-    case Kind::Hi: return 'R';
-    default: return 'K';
+    case Kind::Fu:
+      return 'P';
+    case Kind::Ky:
+      return 'L';
+    case Kind::Ke:
+      return 'N';
+    case Kind::Gi:
+      return 'S';
+    case Kind::Ki:
+      return 'G';
+    case Kind::Ka:
+      return 'B';
+    case Kind::Hi:
+      return 'R';
+    default:
+      return 'K';
   }
 }
 
 inline shogi::PieceType piece_type(Kind kind) {
   switch (kind) {
-    case Kind::Fu: return shogi::PieceType::Pawn;
-    case Kind::Ky: return shogi::PieceType::Lance;
-    case Kind::Ke: return shogi::PieceType::Knight;
-    case Kind::Gi: return shogi::PieceType::Silver;
-    case Kind::Ki: return shogi::PieceType::Gold;
-    case Kind::Ka: return shogi::PieceType::Bishop;
-    case Kind::Hi: return shogi::PieceType::Rook;
-    case Kind::Ou: return shogi::PieceType::King;
-    case Kind::To: return shogi::PieceType::ProPawn;
-    case Kind::Ny: return shogi::PieceType::ProLance;
-    case Kind::Nk: return shogi::PieceType::ProKnight;
-    case Kind::Ng: return shogi::PieceType::ProSilver;
-    case Kind::Um: return shogi::PieceType::ProBishop;
-    case Kind::Ry: return shogi::PieceType::ProRook;
+    case Kind::Fu:
+      return shogi::PieceType::Pawn;
+    case Kind::Ky:
+      return shogi::PieceType::Lance;
+    case Kind::Ke:
+      return shogi::PieceType::Knight;
+    case Kind::Gi:
+      return shogi::PieceType::Silver;
+    case Kind::Ki:
+      return shogi::PieceType::Gold;
+    case Kind::Ka:
+      return shogi::PieceType::Bishop;
+    case Kind::Hi:
+      return shogi::PieceType::Rook;
+    case Kind::Ou:
+      return shogi::PieceType::King;
+    case Kind::To:
+      return shogi::PieceType::ProPawn;
+    case Kind::Ny:
+      return shogi::PieceType::ProLance;
+    case Kind::Nk:
+      return shogi::PieceType::ProKnight;
+    case Kind::Ng:
+      return shogi::PieceType::ProSilver;
+    case Kind::Um:
+      return shogi::PieceType::ProBishop;
+    case Kind::Ry:
+      return shogi::PieceType::ProRook;
   }
   return shogi::PieceType::King;
 }
@@ -82,7 +104,8 @@ inline std::optional<std::string> start_sfen(const JsonKifuFormat& record) {
       if (empty > 0) sfen += std::to_string(empty);
       empty = 0;
       char letter = sfen_letter(piece->kind);
-      if (promoted(piece->kind) == std::nullopt && piece->kind != Kind::Ki && piece->kind != Kind::Ou) sfen += '+';
+      if (promoted(piece->kind) == std::nullopt && piece->kind != Kind::Ki && piece->kind != Kind::Ou)
+        sfen += '+';
       sfen += piece->color == JkfColor::Black ? letter : static_cast<char>(letter - 'A' + 'a');
     }
     if (empty > 0) sfen += std::to_string(empty);
