@@ -211,7 +211,9 @@ HeaderBlock header_block(std::string_view& text) {
   HeaderBlock block;
   while (true) {
     std::string_view rest = text;
-    while (hash_line(rest)) {
+    // Blank lines between header lines are skipped; blank lines after the last one are left to the
+    // move section.
+    while (hash_line(rest) || blank_line(rest)) {
     }
     if (!header_line(rest, block)) break;
     text = rest;
@@ -242,7 +244,11 @@ std::optional<Board> board_diagram(std::string_view& text) {
 
 HeaderSection header_section(std::string_view& text) {
   HeaderBlock first = header_block(text);
+  std::string_view before_board = text;
+  while (blank_line(text)) {
+  }
   std::optional<Board> board = board_diagram(text);
+  if (!board) text = before_board;
   HeaderBlock second = header_block(text);
 
   HeaderSection section;

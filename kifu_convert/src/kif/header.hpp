@@ -34,7 +34,8 @@ struct HeaderSection {
 };
 
 // Never fails: a line that is no header line ends a block, and a malformed diagram counts as absent
-// (its lines are left in `text` for the move section).
+// (its lines are left in `text` for the move section). Blank lines between header lines and before
+// the diagram are skipped.
 HeaderSection header_section(std::string_view& text);
 
 HeaderBlock header_block(std::string_view& text);

@@ -93,7 +93,8 @@ TEST(HeaderSection, WhatEndsTheHeader) {
     std::string_view rest;
   };
   const Case cases[] = {
-      {"先手：A\n\n後手：B\n", "\n後手：B\n"},       // a blank line
+      {"先手：A\n\n後手：B\n\n", "\n"},  // blank lines only between header lines
+      {"先手：A\n \n\n1 ７六歩(77)\n", " \n\n1 ７六歩(77)\n"},
       {"先手：A\r後手：B\n", "先手：A\r後手：B\n"},  // a lone CR is no line end
       {"先手：A", "先手：A"},                        // no line end at all
       {"#x\n#y\n1 ７六歩(77)\n", "#x\n#y\n1 ７六歩(77)\n"},
@@ -195,6 +196,15 @@ TEST(HeaderSection, BoardDiagramVariants) {
   HeaderSection section =
       read(replace(board, "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五", "| ・ ・ ・ ・ 成銀 ・ ・ ・ ・|五"), &rest);
   EXPECT_EQ(section.initial.data->board[4][4], (Piece{JkfColor::Black, Kind::Ng}));
+}
+
+TEST(HeaderSection, BlankLinesAroundTheBoard) {
+  std::string input = "先手：A\n\n後手の持駒：なし\n\n" + std::string(kEvenBoard) + "\n先手：B\n\n手数--\n";
+  std::string_view rest;
+  HeaderSection section = read(input, &rest);
+  EXPECT_TRUE(section.initial.data);
+  EXPECT_EQ(section.header["先手"], "B");
+  EXPECT_EQ(rest, "\n手数--\n");
 }
 
 TEST(HeaderSection, TurnAndHandsWithoutABoardLeaveNoTrace) {

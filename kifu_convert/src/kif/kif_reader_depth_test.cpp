@@ -20,7 +20,8 @@ std::string king_walk(std::size_t plies) {
 
 TEST(KifReaderDepth, TenThousandSameStartRunsAndAHundredThousandPlies) {
   std::string text = king_walk(100000);
-  for (int run = 0; run < 10000; ++run) text += "変化：1手\n1 ２六歩(27)\n";
+  for (int run = 0; run < 10000; ++run)
+    text += "変化：1手\n1 ２六歩(27)\n";
   auto record = read_kif_text(text);
   ASSERT_TRUE(record) << record.error().debug_text();
   ASSERT_EQ(record->moves.size(), 100001U);

@@ -39,6 +39,18 @@ const std::set<std::string> kWarnsAboutUnreadLines{"kif_pro_meijin2018_sealed.ki
 const std::map<std::string, std::string> kNormaliserRefusals{
     {"ki2_mate_kinsho1967_bod.ki2", "Normalize(\"Move `from` is ambiguous: []\")"}};
 
+// Header entries and start positions that odd layouts must not lose.
+const std::map<std::string, std::pair<std::string, std::string>> kHeaderEntries{
+    {"kif_pro_aclass2006_blanklines.kif", {"先手", "羽生善治"}},  // after blank lines in the header
+    {"kif_handicap_kyo_2008.kif", {"上手", "深浦康市"}},          // CR CR LF line ends
+};
+const std::map<std::string, Preset> kPresets{
+    {"kif_handicap_kyo_2008.kif", Preset::Ky},
+    {"kif_handicap_8mai_kfw7.kif", Preset::Eight},
+    {"ki2_handicap_left7mai_utf8.ki2", Preset::SevenL},
+    {"csa_handicap_8mai_kfw.csa", Preset::Eight},
+};
+
 std::expected<JsonKifuFormat, ConvertError> read_by_extension(const std::filesystem::path& path,
                                                               std::string_view text) {
   std::string extension = path.extension().string();
@@ -81,6 +93,12 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
       continue;
     }
     JsonKifuFormat& jkf = *record;
+    if (auto entry = kHeaderEntries.find(name); entry != kHeaderEntries.end()) {
+      EXPECT_EQ(jkf.header[entry->second.first], entry->second.second);
+    }
+    if (auto preset = kPresets.find(name); preset != kPresets.end()) {
+      EXPECT_EQ(jkf.initial->preset, preset->second);
+    }
     std::size_t moves = 0;
     while (moves + 1 < jkf.moves.size() && jkf.moves[moves + 1].move)
       ++moves;
