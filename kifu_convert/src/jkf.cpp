@@ -58,6 +58,80 @@ std::string JkfReadError::to_string() const {
   return fmt::format("{} at line {} column {}", message, line, column);
 }
 
+namespace {
+
+// An entry without its variations: the part that copies and compares without recursion.
+MoveFormat entry_without_forks(const MoveFormat& entry) {
+  return MoveFormat{entry.move, entry.comments, entry.time, entry.special, std::nullopt};
+}
+
+bool same_fields(const MoveFormat& a, const MoveFormat& b) {
+  return a.move == b.move && a.comments == b.comments && a.time == b.time && a.special == b.special &&
+         a.forks.has_value() == b.forks.has_value() && (!a.forks || a.forks->size() == b.forks->size());
+}
+
+std::vector<MoveFormat> copy_line(const std::vector<MoveFormat>& source) {
+  std::vector<MoveFormat> copy;
+  std::vector<std::pair<const std::vector<MoveFormat>*, std::vector<MoveFormat>*>> pending{{&source, &copy}};
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    to->reserve(from->size());
+    for (const MoveFormat& entry : *from) {
+      MoveFormat& copied = to->emplace_back(entry_without_forks(entry));
+      if (!entry.forks) continue;
+      copied.forks.emplace(entry.forks->size());
+      for (std::size_t i = 0; i < entry.forks->size(); ++i)
+        pending.emplace_back(&(*entry.forks)[i], &(*copied.forks)[i]);
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+JsonKifuFormat::JsonKifuFormat(const JsonKifuFormat& other)
+    : header(other.header), initial(other.initial), moves(copy_line(other.moves)) {}
+
+JsonKifuFormat& JsonKifuFormat::operator=(const JsonKifuFormat& other) {
+  if (this != &other) {
+    JsonKifuFormat copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+JsonKifuFormat& JsonKifuFormat::operator=(JsonKifuFormat&& other) noexcept {
+  if (this != &other) {
+    // The old entries go with `old`, whose destructor takes them apart without recursion.
+    JsonKifuFormat old(std::move(*this));
+    header = std::move(other.header);
+    initial = std::move(other.initial);
+    moves = std::move(other.moves);
+  }
+  return *this;
+}
+
+bool operator==(const JsonKifuFormat& a, const JsonKifuFormat& b) {
+  if (a.header != b.header || a.initial != b.initial) return false;
+  std::vector<std::pair<const std::vector<MoveFormat>*, const std::vector<MoveFormat>*>> pending{
+      {&a.moves, &b.moves}};
+  while (!pending.empty()) {
+    const auto [left, right] = pending.back();
+    pending.pop_back();
+    if (left->size() != right->size()) return false;
+    for (std::size_t i = 0; i < left->size(); ++i) {
+      const MoveFormat& x = (*left)[i];
+      const MoveFormat& y = (*right)[i];
+      if (!same_fields(x, y)) return false;
+      if (!x.forks) continue;
+      for (std::size_t j = 0; j < x.forks->size(); ++j)
+        pending.emplace_back(&(*x.forks)[j], &(*y.forks)[j]);
+    }
+  }
+  return true;
+}
+
 JsonKifuFormat::~JsonKifuFormat() {
   // Variations are moved out onto a work list before their owners die, so each destructor that runs
   // sees at most one level of entries.

@@ -338,12 +338,41 @@ TEST(JkfReaderTest, ErrorTextNamesLineAndColumn) {
   EXPECT_EQ(result.error().to_string(), "missing field `header` at line 2 column 11");
 }
 
-TEST(JkfReaderTest, DeeplyNestedRecordIsDestroyedWithoutRecursion) {
+TEST(JsonKifuFormatTest, DeepVariationsCopyCompareAndDieWithoutRecursion) {
   JsonKifuFormat record;
   std::vector<MoveFormat>* line = &record.moves;
   for (int i = 0; i < 200000; ++i) {
     MoveFormat& entry = line->emplace_back();
+    entry.comments = std::vector<std::string>{std::to_string(i)};
     line = &entry.forks.emplace().emplace_back();
+  }
+  line->emplace_back().special = Special::Toryo;
+  JsonKifuFormat copy = record;
+  EXPECT_TRUE(copy == record);
+  line->back().special = Special::Chudan;
+  EXPECT_FALSE(copy == record);
+  copy = record;
+  EXPECT_TRUE(copy == record);
+}
+
+TEST(JsonKifuFormatTest, ComparesEveryField) {
+  const std::string base =
+      R"({"header":{"a":"b"},"moves":[{},{"comments":["x"],"forks":[[{"special":"TORYO"}]]}]})";
+  const std::string others[] = {
+      R"({"header":{"a":"c"},"moves":[{},{"comments":["x"],"forks":[[{"special":"TORYO"}]]}]})",
+      R"({"header":{"a":"b"},"moves":[{},{"comments":["y"],"forks":[[{"special":"TORYO"}]]}]})",
+      R"({"header":{"a":"b"},"moves":[{},{"comments":["x"],"forks":[[]]}]})",
+      R"({"header":{"a":"b"},"moves":[{},{"comments":["x"]}]})",
+      R"({"header":{"a":"b"},"moves":[{},{"comments":["x"],"forks":[[{"special":"CHUDAN"}]]}]})",
+  };
+  const auto record = JsonKifuFormat::from_json(base);
+  const auto again = JsonKifuFormat::from_json(base);
+  ASSERT_TRUE(record.has_value() && again.has_value());
+  EXPECT_TRUE(record.value() == again.value());
+  for (const std::string& text : others) {
+    const auto other = JsonKifuFormat::from_json(text);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_FALSE(record.value() == other.value()) << text;
   }
 }
 

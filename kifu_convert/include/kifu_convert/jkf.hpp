@@ -188,11 +188,13 @@ struct JsonKifuFormat {
   std::vector<MoveFormat> moves;
 
   JsonKifuFormat() = default;
-  JsonKifuFormat(const JsonKifuFormat&) = default;
+  // Copying, comparing and destroying a record walk its variations with a work list, so no record
+  // can exhaust the stack however deeply its variations nest. (A lone `MoveFormat` copies and
+  // compares recursively.)
+  JsonKifuFormat(const JsonKifuFormat& other);
   JsonKifuFormat(JsonKifuFormat&&) noexcept = default;
-  JsonKifuFormat& operator=(const JsonKifuFormat&) = default;
-  JsonKifuFormat& operator=(JsonKifuFormat&&) noexcept = default;
-  // Takes deeply nested variations apart one level at a time, so no record can exhaust the stack.
+  JsonKifuFormat& operator=(const JsonKifuFormat& other);
+  JsonKifuFormat& operator=(JsonKifuFormat&& other) noexcept;
   ~JsonKifuFormat();
 
   // Reads a record from the UTF-8 text of a whole JSON document: the object form or the array form
@@ -200,7 +202,7 @@ struct JsonKifuFormat {
   // no legality; the first fault ends the reading and no part of the record is returned.
   static std::expected<JsonKifuFormat, JkfReadError> from_json(std::string_view text);
 
-  friend bool operator==(const JsonKifuFormat&, const JsonKifuFormat&) = default;
+  friend bool operator==(const JsonKifuFormat& a, const JsonKifuFormat& b);
 };
 
 }  // namespace kifu_convert

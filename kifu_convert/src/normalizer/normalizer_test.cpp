@@ -296,8 +296,6 @@ TEST(NormalizeMovesTest, DeepVariationsAndLongLinesNeedNoStack) {
   }
   ASSERT_TRUE(normalize_moves(line, PartialPosition::even_game(), SideTotals{}).has_value());
   EXPECT_EQ((*innermost)[0].move->from, (PlaceFormat{2, 7}));
-  std::vector<MoveFormat> innermost_copy;
-  innermost_copy.swap(*innermost);
   // Taken apart level by level by the record's destructor.
   JsonKifuFormat record;
   record.moves = std::move(line);
