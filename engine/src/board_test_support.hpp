@@ -19,9 +19,9 @@
 #include "movegen.hpp"
 #include "position.hpp"
 
-namespace engine::testing {
+namespace engine::core_testing {
 
-inline void init_tables() {
+inline void init_all_tables() {
   static std::once_flag once;
   std::call_once(once, [] {
     init_bitboard_tables();
@@ -60,7 +60,7 @@ struct TestPosition {
   std::deque<StateInfo> line;
 
   explicit TestPosition(std::string_view sfen) {
-    init_tables();
+    init_all_tables();
     const auto result = pos.set(sfen, &root);
     EXPECT_TRUE(result.has_value()) << sfen;
   }
@@ -83,4 +83,4 @@ inline constexpr std::string_view HIRATE = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPP
 inline constexpr std::string_view MATSURI =
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w GR5pnsg 1";
 
-}  // namespace engine::testing
+}  // namespace engine::core_testing

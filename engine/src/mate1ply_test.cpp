@@ -9,8 +9,8 @@
 namespace engine {
 namespace {
 
-using testing::legal_moves;
-using testing::TestPosition;
+using core_testing::legal_moves;
+using core_testing::TestPosition;
 
 bool mates(Position& pos, Move m) {
   StateInfo state{};
@@ -106,7 +106,7 @@ bool examined(const Position& pos, Move m) {
 }
 
 TEST(MateInOne, PropertyOverRandomPositions) {
-  testing::init_tables();
+  core_testing::init_all_tables();
   Xorshift64Star random(4242);
   int positions = 0, found = 0, missed = 0;
   for (int i = 0; i < 40000; ++i) {
@@ -119,7 +119,7 @@ TEST(MateInOne, PropertyOverRandomPositions) {
     const std::vector<Move> legal = legal_moves(pos);
     if (m != MOVE_NONE) {
       ++found;
-      ASSERT_TRUE(testing::contains(legal, m)) << sfen << " " << move_text(m);
+      ASSERT_TRUE(core_testing::contains(legal, m)) << sfen << " " << move_text(m);
       ASSERT_TRUE(pos.gives_check(m)) << sfen << " " << move_text(m);
       ASSERT_TRUE(mates(pos, m)) << sfen << " " << move_text(m);
       continue;

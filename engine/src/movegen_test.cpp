@@ -13,11 +13,11 @@
 namespace engine {
 namespace {
 
-using testing::contains;
-using testing::generated;
-using testing::Generator;
-using testing::legal_moves;
-using testing::TestPosition;
+using core_testing::contains;
+using core_testing::generated;
+using core_testing::Generator;
+using core_testing::legal_moves;
+using core_testing::TestPosition;
 
 std::vector<std::string> texts(const std::vector<Move>& moves) {
   std::vector<std::string> result;
@@ -270,7 +270,7 @@ TEST(LegalMoves, PinnedPieceStaysOnItsLine) {
 }
 
 TEST(LegalMoves, CountsAndEmptyList) {
-  TestPosition start(testing::HIRATE);
+  TestPosition start(core_testing::HIRATE);
   EXPECT_EQ(legal_moves(start.pos).size(), 30u);
   TestPosition mated("8k/8G/9/9/9/9/9/9/4K3L w - 1");
   MoveList list;
@@ -282,8 +282,8 @@ TEST(LegalMoves, CountsAndEmptyList) {
 // recorded with the test result.
 TEST(MoveBuffer, LargestListsOfTheFixturesFit) {
   const char* fixtures[] = {
-      testing::HIRATE.data(),
-      testing::MATSURI.data(),
+      core_testing::HIRATE.data(),
+      core_testing::MATSURI.data(),
       PAWN_ZONE.data(),
       BISHOP_ZONE.data(),
       "4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1",
@@ -310,10 +310,10 @@ TEST(MoveBuffer, LargestListsOfTheFixturesFit) {
 
 // Both divisions of captures and quiets give the same moves, and non-evasions are their union.
 TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
-  testing::init_tables();
+  core_testing::init_all_tables();
   Xorshift64Star random(20261215);
   for (int game = 0; game < 20; ++game) {
-    TestPosition t(testing::HIRATE);
+    TestPosition t(core_testing::HIRATE);
     for (int ply = 0; ply < 120; ++ply) {
       const std::vector<Move> legal = legal_moves(t.pos);
       if (legal.empty()) break;

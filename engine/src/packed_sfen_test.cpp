@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-using testing::TestPosition;
+using core_testing::TestPosition;
 
 std::string hex(const PackedSfen& record) {
   std::string text;
@@ -47,7 +47,7 @@ TEST(PackedSfen, KnownRecords) {
   for (const Case& c : cases) {
     const PackedSfen record = packed(c.sfen);
     EXPECT_EQ(hex(record), c.bytes) << c.sfen;
-    TestPosition back(testing::HIRATE);
+    TestPosition back(core_testing::HIRATE);
     ASSERT_EQ(back.pos.set_from_packed_sfen(record, &back.root), PACKED_SFEN_OK);
     TestPosition original(c.sfen);
     EXPECT_EQ(back.pos.sfen(-1), original.pos.sfen(-1));
@@ -58,14 +58,14 @@ TEST(PackedSfen, KnownRecords) {
 
 // Positions along random games, and copies with pieces taken off the board, survive the round trip.
 TEST(PackedSfen, RoundTripAlongRandomGames) {
-  testing::init_tables();
+  core_testing::init_all_tables();
   Xorshift64Star random(114514);
   for (int game = 0; game < 10; ++game) {
-    TestPosition t(testing::HIRATE);
+    TestPosition t(core_testing::HIRATE);
     for (int ply = 0; ply < 150; ++ply) {
       PackedSfen record;
       ASSERT_EQ(t.pos.to_packed_sfen(record), PACKED_SFEN_BITS);
-      TestPosition back(testing::HIRATE);
+      TestPosition back(core_testing::HIRATE);
       ASSERT_EQ(back.pos.set_from_packed_sfen(record, &back.root), PACKED_SFEN_OK) << t.pos.sfen(-1);
       ASSERT_EQ(back.pos.sfen(-1), t.pos.sfen(-1));
 
@@ -84,12 +84,12 @@ TEST(PackedSfen, RoundTripAlongRandomGames) {
         PackedSfen fewer;
         ASSERT_EQ(copy.pos.to_packed_sfen(fewer), PACKED_SFEN_BITS);
         thinned = copy.pos.sfen(-1);
-        TestPosition third(testing::HIRATE);
+        TestPosition third(core_testing::HIRATE);
         ASSERT_EQ(third.pos.set_from_packed_sfen(fewer, &third.root), PACKED_SFEN_OK) << thinned;
         ASSERT_EQ(third.pos.sfen(-1), thinned);
       }
 
-      const std::vector<Move> legal = testing::legal_moves(t.pos);
+      const std::vector<Move> legal = core_testing::legal_moves(t.pos);
       if (legal.empty()) break;
       t.make(legal[random.next() % legal.size()]);
     }
@@ -160,10 +160,10 @@ TEST(PackedSfen, RecordsNoWriterMakesAreRefused) {
       {"more pawns than the game has", too_many_pawns},
   };
   for (const Case& c : cases) {
-    TestPosition t(testing::HIRATE);
+    TestPosition t(core_testing::HIRATE);
     EXPECT_EQ(t.pos.set_from_packed_sfen(c.record, &t.root), PACKED_SFEN_INVALID) << c.name;
   }
-  TestPosition t(testing::HIRATE);
+  TestPosition t(core_testing::HIRATE);
   EXPECT_EQ(t.pos.set_from_packed_sfen(valid, &t.root), PACKED_SFEN_OK);
 }
 

@@ -8,13 +8,13 @@ namespace engine {
 namespace {
 
 TEST(PerftSlow, EvenGameDepth6) {
-  testing::TestPosition t(testing::HIRATE);
+  core_testing::TestPosition t(core_testing::HIRATE);
   EXPECT_EQ(t.pos.perft(6), 547581517u);
   EXPECT_TRUE(t.pos.pos_is_ok());
 }
 
 TEST(PerftSlow, MatsuriDepth4) {
-  testing::TestPosition t(testing::MATSURI);
+  core_testing::TestPosition t(core_testing::MATSURI);
   EXPECT_EQ(t.pos.perft(4), 516925165u);
   EXPECT_TRUE(t.pos.pos_is_ok());
 }

@@ -19,12 +19,12 @@ struct PerftCase {
 // signature: a change to the generators' rules or order shows here first.
 TEST(Perft, KnownCounts) {
   const PerftCase cases[] = {
-      {testing::HIRATE, 1, 30},     {testing::HIRATE, 2, 900},      {testing::HIRATE, 3, 25470},
-      {testing::HIRATE, 4, 719731}, {testing::HIRATE, 5, 19861490}, {testing::MATSURI, 1, 207},
-      {testing::MATSURI, 2, 28684}, {testing::MATSURI, 3, 4809015},
+      {core_testing::HIRATE, 1, 30},     {core_testing::HIRATE, 2, 900},      {core_testing::HIRATE, 3, 25470},
+      {core_testing::HIRATE, 4, 719731}, {core_testing::HIRATE, 5, 19861490}, {core_testing::MATSURI, 1, 207},
+      {core_testing::MATSURI, 2, 28684}, {core_testing::MATSURI, 3, 4809015},
   };
   for (const PerftCase& c : cases) {
-    testing::TestPosition t(c.sfen);
+    core_testing::TestPosition t(c.sfen);
     const std::string before = t.pos.sfen(t.pos.game_ply);
     EXPECT_EQ(t.pos.perft(c.depth), c.nodes) << c.sfen << " depth " << c.depth;
     EXPECT_TRUE(t.pos.pos_is_ok());
@@ -33,7 +33,7 @@ TEST(Perft, KnownCounts) {
 }
 
 TEST(Perft, NoLegalMoveGivesZero) {
-  testing::TestPosition mated("8k/8G/9/9/9/9/9/9/4K3L w - 1");
+  core_testing::TestPosition mated("8k/8G/9/9/9/9/9/9/4K3L w - 1");
   EXPECT_EQ(mated.pos.perft(1), 0u);
   EXPECT_EQ(mated.pos.perft(3), 0u);
 }

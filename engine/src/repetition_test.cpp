@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-using testing::TestPosition;
+using core_testing::TestPosition;
 
 TEST(Repetition, Sequences) {
   struct Case {
@@ -19,7 +19,7 @@ TEST(Repetition, Sequences) {
     int distance;
   };
   const Case cases[] = {
-      {"draw", testing::HIRATE, {"5i5h", "5a5b", "5h5i", "5b5a"}, REPETITION_DRAW, 4},
+      {"draw", core_testing::HIRATE, {"5i5h", "5a5b", "5h5i", "5b5a"}, REPETITION_DRAW, 4},
       {"lose",
        "lnsg1gsnl/1r5b1/ppppppppp/4k4/9/5R3/PPPPPPPPP/1B7/LNSGKGSNL b - 1",
        {"4f5f", "5d4d", "5f4f", "4d5d"},
@@ -41,7 +41,7 @@ TEST(Repetition, Sequences) {
        {"P*5d", "5e5d", "9a9b", "5d5f", "9b9a", "5f5e"},
        REPETITION_INFERIOR,
        6},
-      {"too few plies", testing::HIRATE, {"5i5h", "5a5b"}, REPETITION_NONE, -1},
+      {"too few plies", core_testing::HIRATE, {"5i5h", "5a5b"}, REPETITION_NONE, -1},
       // Both kings walk a loop of nine steps: the position recurs after 18 plies, beyond the window.
       {"cycle longer than the window",
        "4k4/9/9/9/9/9/9/9/4K4 b - 1",
@@ -62,7 +62,7 @@ TEST(Repetition, Sequences) {
 }
 
 TEST(Repetition, NullMoveResetsTheWindow) {
-  TestPosition t(testing::HIRATE);
+  TestPosition t(core_testing::HIRATE);
   for (const char* m : {"5i5h", "5a5b", "5h5i"})
     t.play(m);
   StateInfo null_state{};
@@ -89,10 +89,10 @@ TEST(EnteringKing, PointsByRuleAndHandicap) {
     int32_t white;
   };
   const Case cases[] = {
-      {EKR_27_POINT, testing::HIRATE, 28, 27},   {EKR_27_POINT, HANDI2, 28, 27},
-      {EKR_24_POINT, testing::HIRATE, 31, 31},   {EKR_24_POINT, HANDI2, 31, 31},
-      {EKR_27_POINT_H, testing::HIRATE, 28, 27}, {EKR_27_POINT_H, HANDI2, 28, 17},
-      {EKR_27_POINT_H, HANDI4, 28, 15},          {EKR_24_POINT_H, testing::HIRATE, 31, 31},
+      {EKR_27_POINT, core_testing::HIRATE, 28, 27},   {EKR_27_POINT, HANDI2, 28, 27},
+      {EKR_24_POINT, core_testing::HIRATE, 31, 31},   {EKR_24_POINT, HANDI2, 31, 31},
+      {EKR_27_POINT_H, core_testing::HIRATE, 28, 27}, {EKR_27_POINT_H, HANDI2, 28, 17},
+      {EKR_27_POINT_H, HANDI4, 28, 15},          {EKR_24_POINT_H, core_testing::HIRATE, 31, 31},
       {EKR_24_POINT_H, HANDI2, 31, 21},          {EKR_24_POINT_H, HANDI4, 31, 19},
   };
   for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST(EnteringKing, PointsByRuleAndHandicap) {
 
 TEST(EnteringKing, RulesWithoutPointsKeepTheNumbers) {
   for (const EnteringKingRule rule : {EKR_NONE, EKR_TRY_RULE}) {
-    TestPosition t(testing::HIRATE);
+    TestPosition t(core_testing::HIRATE);
     t.pos.entering_king_point[BLACK] = 7;
     t.pos.entering_king_point[WHITE] = 9;
     t.pos.entering_king_rule = rule;
@@ -118,7 +118,7 @@ TEST(EnteringKing, RulesWithoutPointsKeepTheNumbers) {
 
 TEST(EnteringKingDeathTest, RuleNotChosenStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TestPosition t(testing::HIRATE);
+  TestPosition t(core_testing::HIRATE);
   t.pos.entering_king_rule = EKR_NULL;
   EXPECT_EXIT(t.pos.update_entering_point(), ::testing::ExitedWithCode(1),
               "");  // the message goes to standard output before the delayed exit

@@ -7,8 +7,8 @@
 namespace engine {
 namespace {
 
-using testing::legal_move;
-using testing::TestPosition;
+using core_testing::legal_move;
+using core_testing::TestPosition;
 
 // see_ge answers true at the exchange value and below it, false above it.
 void expect_exchange_value(const Position& pos, Move m, int32_t value) {
@@ -18,7 +18,7 @@ void expect_exchange_value(const Position& pos, Move m, int32_t value) {
 }
 
 TEST(StaticExchange, BishopTradeAndHorseLine) {
-  TestPosition t(testing::HIRATE);
+  TestPosition t(core_testing::HIRATE);
   t.play("7g7f");
   t.play("3c3d");
   const Move trade = legal_move(t.pos, "8h2b+");
