@@ -352,5 +352,50 @@ TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
   }
 }
 
+// The legal list is the `_all` list with each illegal move replaced by the list's last move, so the
+// survivors keep their order except where a removed slot was refilled.
+TEST(LegalMoves, IllegalMovesAreReplacedByTheLastMove) {
+  core_testing::init_all_tables();
+  Xorshift64Star random(7);
+  int refilled = 0;
+  for (int game = 0; game < 10; ++game) {
+    TestPosition t(core_testing::HIRATE);
+    for (int ply = 0; ply < 150; ++ply) {
+      const bool black = t.pos.side_to_move == BLACK;
+      const Generator all = t.pos.in_check()
+                                ? (black ? &evasions_all_black : &generate_evasions_all<WHITE>)
+                                : (black ? &non_evasions_all_black : &generate_non_evasions_all<WHITE>);
+      std::vector<Move> expected = generated(all, t.pos);
+      size_t end = expected.size();
+      for (size_t i = 0; i < end;) {
+        if (t.pos.legal(expected[i])) {
+          ++i;
+        } else {
+          expected[i] = expected[--end];
+          ++refilled;
+        }
+      }
+      expected.resize(end);
+      const std::vector<Move> legal = legal_moves(t.pos);
+      ASSERT_EQ(legal, expected) << t.pos.sfen(t.pos.game_ply);
+      if (legal.empty()) break;
+      t.make(legal[random.next() % legal.size()]);
+    }
+  }
+  EXPECT_GT(refilled, 0);
+}
+
+TEST(Validate, RefusesWhatWouldCorruptTheState) {
+  TestPosition fine("4k4/4R4/9/9/9/9/9/9/4K4 w - 1");
+  EXPECT_TRUE(fine.pos.validate().has_value());
+  TestPosition capturable("4k4/4R4/9/9/9/9/9/9/4K4 b - 1");  // White, not to move, is in check
+  ASSERT_FALSE(capturable.pos.validate().has_value());
+  EXPECT_EQ(capturable.pos.validate().error().message, "Invalid position. The side not to move is in check.");
+  PackedSfen record;
+  ASSERT_EQ(capturable.pos.to_packed_sfen(record), PACKED_SFEN_BITS);
+  TestPosition reader(core_testing::HIRATE);
+  EXPECT_EQ(reader.pos.set_from_packed_sfen(record, &reader.root), PACKED_SFEN_INVALID);
+}
+
 }  // namespace
 }  // namespace engine
