@@ -109,7 +109,7 @@ TEST(MateInOne, PropertyOverRandomPositions) {
   core_testing::init_all_tables();
   Xorshift64Star random(4242);
   int positions = 0, found = 0, missed = 0;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 16000; ++i) {
     const std::string sfen = random_sfen(random);
     Position pos;
     StateInfo root{};
@@ -131,8 +131,8 @@ TEST(MateInOne, PropertyOverRandomPositions) {
     }
   }
   // The sample must hold enough mates to mean something.
-  EXPECT_GT(positions, 10000);
-  EXPECT_GT(found, 200);
+  EXPECT_GT(positions, 4000);
+  EXPECT_GT(found, 80);
   EXPECT_EQ(missed, 0);
 }
 

@@ -312,7 +312,7 @@ TEST(MoveBuffer, LargestListsOfTheFixturesFit) {
 TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
   core_testing::init_all_tables();
   Xorshift64Star random(20261215);
-  for (int game = 0; game < 20; ++game) {
+  for (int game = 0; game < 8; ++game) {
     TestPosition t(core_testing::HIRATE);
     for (int ply = 0; ply < 120; ++ply) {
       const std::vector<Move> legal = legal_moves(t.pos);

@@ -71,7 +71,7 @@ bool BitReader::read_bit() {
     overrun_ = true;
     return false;
   }
-  const bool bit = ((record_[position_ / 8] >> (position_ % 8)) & 1u) != 0;
+  const bool bit = ((static_cast<unsigned>(record_[position_ / 8]) >> (position_ % 8)) & 1u) != 0;
   ++position_;
   return bit;
 }
