@@ -322,7 +322,10 @@ std::string Position::sfen(int ply) const {
   write_board(out, [this](int f, int r) { return board[f * 9 + r]; });
   out += side_to_move == BLACK ? " b " : " w ";
   write_hands(out, hand[BLACK], hand[WHITE]);
-  if (ply >= 0) out += " " + std::to_string(ply);
+  if (ply >= 0) {
+    out += ' ';
+    out += std::to_string(ply);
+  }
   return out;
 }
 
@@ -334,7 +337,10 @@ std::string Position::flipped_sfen(int ply) const {
   });
   out += side_to_move == WHITE ? " b " : " w ";
   write_hands(out, hand[WHITE], hand[BLACK]);
-  if (ply >= 0) out += " " + std::to_string(ply);
+  if (ply >= 0) {
+    out += ' ';
+    out += std::to_string(ply);
+  }
   return out;
 }
 

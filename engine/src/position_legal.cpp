@@ -71,10 +71,10 @@ bool Position::pawn_drop_not_mate(Square sq) const {
   const Bitboard pinned = st->blockers_for_king[Them].and_not(FILE_BB[file_of(sq)]);
   if (takers.and_not(pinned)) return true;
 
-  // An escape square must be safe with the pawn in place and the king gone from its square: a slider
-  // attacking the king along a line also attacks the square behind it.
+  // An escape square must be safe with the pawn in place. The king's own square stays occupied: a
+  // slider that would see through it attacks the king already, which a legal position rules out.
   Bitboard escapes = KING_EFFECT_BB[ksq].and_not(by_color[Them]).and_not(SQUARE_BB[sq]);
-  const Bitboard occ_after = (occ | SQUARE_BB[sq]).and_not(SQUARE_BB[ksq]);
+  const Bitboard occ_after = occ | SQUARE_BB[sq];
   while (escapes) {
     const Square s = escapes.pop();
     if (!attackers_to<Us>(s, occ_after)) return true;

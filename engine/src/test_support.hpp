@@ -27,41 +27,47 @@ struct Step {
 };
 
 // Steps of a Black piece (rank -1 is forward for Black); White's are mirrored in rank.
-inline std::vector<Step> piece_steps(Piece kind) {
+inline const std::vector<Step>& piece_steps(Piece kind) {
+  static const std::vector<Step> none, pawn{{0, -1}}, knight{{-1, -2}, {1, -2}},
+      silver{{0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
+      gold{{0, -1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {0, 1}},
+      king{{0, -1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {0, 1}, {-1, 1}, {1, 1}};
   switch (kind) {
     case PAWN:
-      return {{0, -1}};
+      return pawn;
     case KNIGHT:
-      return {{-1, -2}, {1, -2}};
+      return knight;
     case SILVER:
-      return {{0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+      return silver;
     case GOLD:
     case PRO_PAWN:
     case PRO_LANCE:
     case PRO_KNIGHT:
     case PRO_SILVER:
-      return {{0, -1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {0, 1}};
+      return gold;
     case KING:
     case HORSE:
     case DRAGON:
-      return {{0, -1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {0, 1}, {-1, 1}, {1, 1}};
+      return king;
     default:
-      return {};
+      return none;
   }
 }
 
-inline std::vector<Step> piece_slides(Piece kind) {
+inline const std::vector<Step>& piece_slides(Piece kind) {
+  static const std::vector<Step> none, lance{{0, -1}}, bishop{{-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
+      rook{{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
   switch (kind) {
     case LANCE:
-      return {{0, -1}};
+      return lance;
     case BISHOP:
     case HORSE:
-      return {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+      return bishop;
     case ROOK:
     case DRAGON:
-      return {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+      return rook;
     default:
-      return {};
+      return none;
   }
 }
 
