@@ -156,5 +156,47 @@ TEST(MateInOne, Cases) {
   }
 }
 
+// Every origin from which a step piece can move to check a king (on an otherwise empty board) is among
+// the candidates of its kind; the king's own square and the row of "no square" never are.
+TEST(CheckCandidates, CoverEveryCheckingOrigin) {
+  core_testing::init_all_tables();
+  for (const Color c : {BLACK, WHITE}) {
+    const Bitboard zone = PROMOTION_ZONE_BB[c];
+    for (Square k = SQ_11; k < SQ_NB; ++k) {
+      for (Square from = SQ_11; from < SQ_NB; ++from) {
+        if (from == k) continue;
+        const bool from_zone = zone.test(from);
+        bool gold = false, silver = false, knight = false, pawn_promote = false;
+        for (Square to = SQ_11; to < SQ_NB; ++to) {
+          if (to == k) continue;
+          const bool promotes = from_zone || zone.test(to);
+          if (GOLD_EFFECT_BB[from][c].test(to) && GOLD_EFFECT_BB[to][c].test(k)) gold = true;
+          if (SILVER_EFFECT_BB[from][c].test(to) &&
+              (SILVER_EFFECT_BB[to][c].test(k) || (promotes && GOLD_EFFECT_BB[to][c].test(k))))
+            silver = true;
+          if (KNIGHT_EFFECT_BB[from][c].test(to) &&
+              (KNIGHT_EFFECT_BB[to][c].test(k) || (zone.test(to) && GOLD_EFFECT_BB[to][c].test(k))))
+            knight = true;
+          if (PAWN_EFFECT_BB[from][c].test(to) && zone.test(to) && GOLD_EFFECT_BB[to][c].test(k))
+            pawn_promote = true;
+        }
+        EXPECT_EQ(gold, CHECK_CANDIDATE_BB[k][CAND_GOLD][c].test(from)) << int(k) << " " << int(from);
+        if (silver) {
+          EXPECT_TRUE(CHECK_CANDIDATE_BB[k][CAND_SILVER][c].test(from)) << int(k) << " " << int(from);
+        }
+        if (knight) {
+          EXPECT_TRUE(CHECK_CANDIDATE_BB[k][CAND_KNIGHT][c].test(from)) << int(k) << " " << int(from);
+        }
+        EXPECT_EQ(pawn_promote, CHECK_CANDIDATE_BB[k][CAND_PAWN_PROMOTE][c].test(from))
+            << int(k) << " " << int(from);
+      }
+      for (int kind = 0; kind < CHECK_CANDIDATE_KIND_NB; ++kind) {
+        EXPECT_FALSE(CHECK_CANDIDATE_BB[k][kind][c].test(k));
+        EXPECT_FALSE(CHECK_CANDIDATE_BB[SQ_NB][kind][c]);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine
