@@ -17,6 +17,10 @@ struct PerftCase {
 
 class PerftCounts : public ::testing::TestWithParam<PerftCase> {};
 
+std::string depth_name(const ::testing::TestParamInfo<PerftCase>& info) {
+  return "depth" + std::to_string(info.param.depth);
+}
+
 // The leaf counts of the legal move trees (unpromoted moves included) are the board core's regression
 // signature: a change to the generators' rules or order shows here first.
 TEST_P(PerftCounts, MatchKnownCount) {
@@ -33,11 +37,13 @@ INSTANTIATE_TEST_SUITE_P(EvenGame, PerftCounts,
                                            PerftCase{core_testing::HIRATE, 2, 900},
                                            PerftCase{core_testing::HIRATE, 3, 25470},
                                            PerftCase{core_testing::HIRATE, 4, 719731},
-                                           PerftCase{core_testing::HIRATE, 5, 19861490}));
+                                           PerftCase{core_testing::HIRATE, 5, 19861490}),
+                         depth_name);
 INSTANTIATE_TEST_SUITE_P(Matsuri, PerftCounts,
                          ::testing::Values(PerftCase{core_testing::MATSURI, 1, 207},
                                            PerftCase{core_testing::MATSURI, 2, 28684},
-                                           PerftCase{core_testing::MATSURI, 3, 4809015}));
+                                           PerftCase{core_testing::MATSURI, 3, 4809015}),
+                         depth_name);
 
 TEST(Perft, NoLegalMoveGivesZero) {
   core_testing::TestPosition mated("8k/8G/9/9/9/9/9/9/4K3L w - 1");
