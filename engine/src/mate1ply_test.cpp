@@ -149,10 +149,15 @@ TEST(MateInOne, Cases) {
       {"unprotected gold is taken", "4k4/9/9/9/9/9/9/9/4K4 b G 1", "none"},
       {"no defending king", "9/9/9/9/9/9/9/9/4K4 b RG 1", "none"},
       {"white mates too", "4k4/9/9/9/9/9/4p4/9/4K4 w g 1", "G*5h"},
+      // Behind the king both drops mate; the rook drop comes first and the gold is not tried there.
+      {"rook before gold", "9/8k/6SN1/7G1/9/9/9/9/4K4 b RG 1", "R*1a"},
+      {"gold alone", "9/8k/6SN1/7G1/9/9/9/9/4K4 b G 1", "G*1a"},
   };
   for (const Case& c : cases) {
     TestPosition t(c.sfen);
-    EXPECT_EQ(move_text(t.pos.mate1ply()), c.expected) << c.name;
+    const Move m = t.pos.mate1ply();
+    EXPECT_EQ(move_text(m), c.expected) << c.name;
+    if (m != MOVE_NONE) EXPECT_TRUE(mates(t.pos, m)) << c.name;
   }
 }
 
