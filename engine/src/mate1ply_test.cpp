@@ -157,7 +157,9 @@ TEST(MateInOne, Cases) {
     TestPosition t(c.sfen);
     const Move m = t.pos.mate1ply();
     EXPECT_EQ(move_text(m), c.expected) << c.name;
-    if (m != MOVE_NONE) EXPECT_TRUE(mates(t.pos, m)) << c.name;
+    if (m != MOVE_NONE) {
+      EXPECT_TRUE(mates(t.pos, m)) << c.name;
+    }
   }
 }
 
