@@ -21,9 +21,10 @@ int32_t compute_material(const Position& pos) {
   return v;
 }
 
-int32_t evaluate_nnue(Position& pos, bool /*force*/) {
+int32_t evaluate_nnue(Position& pos, bool force) {
   // Material seam: there are no network sums to build, so only the value is cached.
   NnueAccumulator& acc = pos.st->accumulator;
+  if (!force && acc.value_valid) return acc.cached_value;
   const int32_t material = compute_material(pos);
   const int32_t value =
       std::clamp(pos.side_to_move == BLACK ? material : -material, -EVALUATION_LIMIT, EVALUATION_LIMIT);

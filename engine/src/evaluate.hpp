@@ -67,8 +67,8 @@ inline constexpr int32_t BOARD_PIECE_VALUE[PIECE_TYPE_NB] = {0,     90,  315, 40
 // Black's material balance from scratch: board pieces and both hands.
 int32_t compute_material(const Position& pos);
 
-// The evaluation of the position for the side to move, clamped to +-EVALUATION_LIMIT; caches the value in
-// the current record's accumulator. The material seam ignores `force` and always recomputes.
+// The evaluation of the position for the side to move, clamped to +-EVALUATION_LIMIT, cached in the current
+// record's accumulator; with `force` false a cached value is returned as it is.
 int32_t evaluate_nnue(Position& pos, bool force);
 
 }  // namespace engine

@@ -90,7 +90,7 @@ bool Position::pseudo_legal_impl(Move m, bool generate_all) const {
 
   if (is_drop(m)) {
     const Piece kind = move_dropped_piece(m);
-    if (kind < PAWN || kind > GOLD || moved_after_piece(m) != make_piece(Us, kind)) return false;
+    if (kind < PAWN || kind > GOLD || (m >> 16) != make_piece(Us, kind)) return false;
     if (board[to] != NO_PIECE) return false;
     if (!hand_exists(hand[Us], kind)) return false;
     if (s.checkers) {
@@ -113,9 +113,9 @@ bool Position::pseudo_legal_impl(Move m, bool generate_all) const {
 
   const Piece kind = type_of(pc);
   if (is_promote(m)) {
-    if (!can_promote(pc) || moved_after_piece(m) != promoted(pc)) return false;
+    if (!can_promote(pc) || (m >> 16) != promoted(pc)) return false;
   } else {
-    if (moved_after_piece(m) != pc) return false;
+    if ((m >> 16) != pc) return false;
     if (generate_all) {
       if ((kind == PAWN || kind == LANCE) && is_last_ranks(Us, rank_of(to), 1)) return false;
     } else {

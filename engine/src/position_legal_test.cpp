@@ -5,6 +5,7 @@
 #include <set>
 
 #include "position.hpp"
+#include "reference_checks.hpp"
 #include "reference_rules.hpp"
 #include "test_support.hpp"
 
@@ -44,120 +45,15 @@ class EngineLegality : public ::testing::Test {
   StateInfo root;
 };
 
-// Every board move and drop the 16-bit encoding can name for the side to move, completed by to_move.
-std::vector<Move> candidate_universe(const Position& pos) {
-  std::vector<Move> out;
-  for (int f = 0; f < SQ_NB; ++f) {
-    if (pos.board[f] == NO_PIECE || color_of(pos.board[f]) != pos.side_to_move) continue;
-    for (int t = 0; t < SQ_NB; ++t)
-      for (bool promote : {false, true}) {
-        const Square from = static_cast<Square>(f), to = static_cast<Square>(t);
-        const Move m = pos.to_move(promote ? make_move_promote16(from, to) : make_move16(from, to));
-        if (m != MOVE_NONE) out.push_back(m);
-      }
-  }
-  for (int k = PAWN; k <= GOLD; ++k)
-    for (int t = 0; t < SQ_NB; ++t)
-      out.push_back(pos.to_move(make_move_drop(static_cast<Square>(t), static_cast<Piece>(k))));
-  return out;
-}
-
-// The engine's attack, check, pin and legality answers against the model, on one position.
-void check_against_model(Position& pos, std::mt19937_64& rng) {
-  const RefPosition ref = RefPosition::of(pos);
-  const Color us = pos.side_to_move, them = ~us;
-  const StateInfo& st = *pos.st;
-  const Bitboard occ = pos.pieces();
-  ASSERT_EQ(ref.occupied(), occ);
-
-  // Attackers, with the board's occupancy and with an arbitrary one.
-  const Bitboard other_occ = testing::random_occupancy(rng);
-  for (int s = 0; s < SQ_NB; ++s) {
-    const Square sq = static_cast<Square>(s);
-    for (Color c : {BLACK, WHITE}) {
-      ASSERT_EQ(pos.attackers_to(c, sq), ref.attackers(c, sq)) << pos.sfen(-1) << " sq " << s;
-      ASSERT_EQ(pos.attackers_to(c, sq, other_occ), ref.attackers(c, sq, other_occ)) << s;
-    }
-    ASSERT_EQ(pos.all_attackers_to(sq, other_occ),
-              ref.attackers(BLACK, sq, other_occ) | ref.attackers(WHITE, sq, other_occ));
-  }
-
-  // Checkers, pins and check squares.
-  ASSERT_EQ(st.checkers, ref.attackers(them, ref.king(us))) << pos.sfen(-1);
-  ASSERT_EQ(pos.in_check(), ref.in_check(us));
-  Bitboard blockers[COLOR_NB], pinners[COLOR_NB];
-  ref.pins(blockers, pinners);
-  for (Color c : {BLACK, WHITE}) {
-    ASSERT_EQ(st.blockers_for_king[c], blockers[c]) << pos.sfen(-1) << " king " << int(c);
-    ASSERT_EQ(st.pinners[c], pinners[c]) << pos.sfen(-1) << " sliders " << int(c);
-  }
-  const Square their_king = ref.king(them);
-  for (int k = PAWN; k <= DRAGON; ++k) {
-    Bitboard expected;
-    if (k != KING)
-      for (int s = 0; s < SQ_NB; ++s)
-        if (testing::reference_attacks(make_piece(us, static_cast<Piece>(k)), static_cast<Square>(s), occ)
-                .test(their_king))
-          expected |= SQUARE_BB[s];
-    ASSERT_EQ(st.check_squares[k], expected) << pos.sfen(-1) << " kind " << k;
-  }
-
-  // Legality of every move the encoding can name.
-  const std::vector<Move> legal = ref.legal_moves();
-  const std::set<Move> legal_set(legal.begin(), legal.end());
-  for (Move m : candidate_universe(pos)) {
-    const bool model = legal_set.count(m) != 0;
-    ASSERT_EQ(pos.legal_input_move(m), model) << pos.sfen(-1) << " " << move_text(m);
-    if (model) {
-      ASSERT_TRUE(pos.pseudo_legal_all(m)) << pos.sfen(-1) << " " << move_text(m);
-      ASSERT_TRUE(pos.legal(m)) << pos.sfen(-1) << " " << move_text(m);
-    }
-    // The default generators' test admits a subset of the all-kinds test.
-    if (pos.pseudo_legal(m, false)) {
-      ASSERT_TRUE(pos.pseudo_legal_all(m)) << move_text(m);
-    }
-  }
-
-  // Check test, and the checkers do_move derives from it.
-  for (Move m : legal) {
-    const RefPosition next = ref.after(m);
-    const bool checks = next.in_check(them);
-    ASSERT_EQ(pos.gives_check(m), checks) << pos.sfen(-1) << " " << move_text(m);
-    StateInfo si;
-    pos.do_move(m, si, checks);
-    ASSERT_EQ(si.checkers, next.attackers(us, next.king(them))) << move_text(m);
-    pos.undo_move(m);
-  }
-}
-
+// Longer runs of the same checks are in position_slow_test.cpp.
 TEST_F(EngineLegality, AgreesWithTheModelOnRandomGames) {
   std::mt19937_64 rng(1);
-  int positions = 0;
-  for (int game = 0; game < 6; ++game) {
-    set(START_SFEN);
-    std::vector<StateInfo> states(200);
-    std::vector<Move> line;
-    for (int ply = 0; ply < 120; ++ply) {
-      check_against_model(pos, rng);
-      if (HasFatalFailure()) return;
-      ++positions;
-      const std::vector<Move> moves = RefPosition::of(pos).legal_moves();
-      if (moves.empty()) break;
-      const Move m = moves[rng() % moves.size()];
-      pos.do_move(m, states[static_cast<size_t>(ply)]);
-      line.push_back(m);
-    }
-  }
-  EXPECT_GT(positions, 300);
+  EXPECT_GT(testing::check_random_games(pos, root, rng, 4, 80), 250);
 }
 
 TEST_F(EngineLegality, AgreesWithTheModelOnRandomPositions) {
   std::mt19937_64 rng(2);
-  for (int i = 0; i < 250; ++i) {
-    set(testing::random_position_sfen(rng));
-    check_against_model(pos, rng);
-    if (HasFatalFailure()) return;
-  }
+  testing::check_random_positions(pos, root, rng, 100);
 }
 
 TEST_F(EngineLegality, StartPositionCases) {
@@ -167,6 +63,8 @@ TEST_F(EngineLegality, StartPositionCases) {
   EXPECT_FALSE(pos.pseudo_legal_all(bishop));  // blocked by the pawn on 7g
   // A bare 16-bit move lacks the arriving piece.
   EXPECT_FALSE(pos.pseudo_legal_all(static_cast<Move>(make_move16(SQ_77, SQ_76))));
+  // Bits above the arriving piece must be clear.
+  EXPECT_FALSE(pos.pseudo_legal_all(static_cast<Move>(move("7g7f") | (1u << 21))));
   for (Move special : {MOVE_NONE, MOVE_NULL, MOVE_RESIGN, MOVE_WIN}) {
     EXPECT_FALSE(pos.pseudo_legal_all(special));
     EXPECT_FALSE(pos.pseudo_legal(special, false));

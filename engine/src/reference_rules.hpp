@@ -54,7 +54,34 @@ struct RefPosition {
     return b;
   }
   Bitboard attackers(Color c, Square sq) const { return attackers(c, sq, occupied()); }
-  bool in_check(Color c) const { return bool(attackers(~c, king(c))); }
+
+  // The squares each piece attacks under `occ` (empty for an empty square), to answer many queries.
+  struct AttackMap {
+    Bitboard of[SQ_NB];
+  };
+  AttackMap attack_map(const Bitboard& occ) const {
+    AttackMap map;
+    for (int s = 0; s < SQ_NB; ++s)
+      map.of[s] = reference_attacks(board[s], static_cast<Square>(s), occ);
+    return map;
+  }
+  Bitboard attackers(Color c, Square sq, const AttackMap& map) const {
+    Bitboard b;
+    for (int s = 0; s < SQ_NB; ++s)
+      if (board[s] != NO_PIECE && color_of(board[s]) == c && map.of[s].test(sq)) b |= square_set(s);
+    return b;
+  }
+
+  bool attacked(Square sq, Color by) const {
+    if (!is_ok(sq)) return false;
+    const Bitboard occ = occupied();
+    for (int s = 0; s < SQ_NB; ++s)
+      if (board[s] != NO_PIECE && color_of(board[s]) == by &&
+          reference_attacks(board[s], static_cast<Square>(s), occ).test(sq))
+        return true;
+    return false;
+  }
+  bool in_check(Color c) const { return attacked(king(c), ~c); }
 
   RefPosition after(Move m) const {
     RefPosition r = *this;
