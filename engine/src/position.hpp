@@ -20,6 +20,7 @@
 
 #include "bitboard.hpp"
 #include "evaluate.hpp"
+#include "position_rules.hpp"
 #include "types.hpp"
 
 namespace engine {
@@ -132,6 +133,12 @@ struct SfenError {
   bool operator==(const SfenError&) const = default;
 };
 
+// A refusal of a position read from outside whose state the engine could not keep consistent.
+struct PositionError {
+  std::string_view message;
+  bool operator==(const PositionError&) const = default;
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Position
 
@@ -201,6 +208,40 @@ class Position {
   void undo_move(Move m) { side_to_move == WHITE ? undo_move<BLACK>(m) : undo_move<WHITE>(m); }
   void do_null_move(StateInfo& new_state);
   void undo_null_move();
+
+  // --- Exchange evaluation, repetition and entering king ---
+  // Whether the exchange that m starts on its destination is worth at least `threshold` to the mover.
+  bool see_ge(Move m, int32_t threshold) const;
+  // The repetition state of the current record; `found_ply`, when given, receives the distance back.
+  RepetitionState is_repetition(int* found_ply = nullptr) const;
+  // Sets entering_king_point for entering_king_rule; stops the program when no rule was chosen.
+  void update_entering_point();
+  // MOVE_WIN, the try-rule king move, or MOVE_NONE.
+  Move declaration_win() const;
+
+  // --- Mate in one (the side to move must not be in check) ---
+  template <Color C>
+  Move mate1ply() const;
+  Move mate1ply() const;
+  template <Color C>
+  bool can_king_escape(Square to, const Bitboard& coverage, const Bitboard& occupied) const;
+  template <Color C>
+  bool can_king_escape_after_move(Square from, Square to, const Bitboard& coverage,
+                                  const Bitboard& occupied) const;
+  template <Color C>
+  bool can_piece_capture(Square to, const Bitboard& pinned, const Bitboard& occupied) const;
+
+  // --- Packed positions, consistency and perft ---
+  // PACKED_SFEN_OK, or PACKED_SFEN_INVALID for a record no correct writer makes.
+  int set_from_packed_sfen(const PackedSfen& record, StateInfo* state);
+  // The number of bits the position needs: PACKED_SFEN_BITS when it fits (otherwise the record is zero).
+  int to_packed_sfen(PackedSfen& record) const;
+  // Refuses a position read from outside that would corrupt the state (see PositionError).
+  std::expected<void, PositionError> validate() const;
+  bool pos_is_ok() const;
+  Bitboard attacks_by(Color c, Piece kind) const;
+  // Leaves of the legal move tree of `depth` (1 or more) plies.
+  uint64_t perft(int depth);
 
   // --- Read access ---
   Piece piece_on(Square sq) const { return board[sq]; }

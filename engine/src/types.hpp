@@ -311,10 +311,14 @@ constexpr Move make_move_drop(Square to, Piece kind, Color c) {
 std::string move_text(uint32_t m);
 
 inline constexpr int MAX_MOVES = 600;
+// Room of a move buffer: the longest pseudo-legal list of any position within the standard set of pieces
+// stays below 850 moves (board moves at most 296, drops at most 7 kinds on 79 squares), so a position
+// read from outside cannot overrun it even where the 600 of a position reached by play would not hold.
+inline constexpr int MOVE_BUFFER_SIZE = 1024;
 
 // A fixed array of moves filled from the start by a generator, which returns the end pointer.
 struct MoveList {
-  Move moves[MAX_MOVES];
+  Move moves[MOVE_BUFFER_SIZE];
   Move* last = moves;
 
   MoveList() = default;

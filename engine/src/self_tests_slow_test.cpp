@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "board_test_support.hpp"
+#include "self_tests.hpp"
+
+namespace engine {
+namespace {
+
+TEST(SelfTestSlow, PositionTestPassesWithRandomGames) {
+  core_testing::init_all_tables();
+  std::ostringstream out;
+  UnitTester tester(out);
+  tester.options().set("random_player_loop", Option("spin", "3"));
+  position_unit_test(tester);
+  EXPECT_TRUE(tester.failed_lines().empty()) << out.str();
+  const std::string text = out.str();
+  EXPECT_NE(text.find("[Position::Perft::hirate] depth 6 = 547581517"), std::string::npos);
+  EXPECT_NE(text.find("[Position::GamesOfRandomPlayer] game 3"), std::string::npos);
+  EXPECT_NE(text.find("[Position::EnteringKing::EKR_27_POINT_H] handi4"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine

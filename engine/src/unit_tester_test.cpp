@@ -1,0 +1,50 @@
+#include "unit_tester.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace engine {
+namespace {
+
+TEST(UnitTester, LinesArePaddedToTheResultColumn) {
+  std::ostringstream out;
+  UnitTester tester(out);
+  tester.push_section("Position");
+  tester.push_section("legality");
+  tester.test("make_move(SQ_77, SQ_76) is pseudo_legal == true", true);
+  tester.pop_section();
+  tester.test("broken", false);
+  tester.pop_section();
+
+  const std::string first = "[Position::legality] make_move(SQ_77, SQ_76) is pseudo_legal == true";
+  const std::string second = "[Position] broken";
+  const std::string expected = first + std::string(73 - first.size(), '.') + "passed\n" + second +
+                               std::string(73 - second.size(), '.') + "failed\n";
+  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(tester.check_count(), 2);
+  ASSERT_EQ(tester.failed_lines().size(), 1u);
+  EXPECT_EQ(tester.failed_lines()[0], second + std::string(73 - second.size(), '.') + "failed");
+}
+
+TEST(UnitTester, OptionsIgnoreLetterCase) {
+  std::ostringstream out;
+  UnitTester tester(out);
+  tester.options().set("random_player_loop", Option("spin", "12"));
+  tester.options().set("Flag", Option("check", "true"));
+  EXPECT_EQ(tester.options()["Random_Player_Loop"].int_value(), 12);
+  EXPECT_EQ(tester.options()["flag"].int_value(), 1);
+  EXPECT_EQ(Option("check", "false").int_value(), 0);
+  EXPECT_EQ(Option("spin", "-3").int_value(), -3);
+}
+
+TEST(UnitTesterDeathTest, MissingOptionStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::ostringstream out;
+  UnitTester tester(out);
+  EXPECT_EXIT((void)tester.options()["random_player_loop"], ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace engine
