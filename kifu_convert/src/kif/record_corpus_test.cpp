@@ -34,10 +34,9 @@ const std::set<std::string> kWrittenIllegalMove{"kif_shogidokoro_hansoku_make.ki
 // A move section that stops at a numbered line it cannot read (the sealed move "封じ手").
 const std::set<std::string> kWarnsAboutUnreadLines{"kif_pro_meijin2018_sealed.kif"};
 
-// The normaliser reads 左 and 右 by the destination's file, so "同馬左" with one horse on the
-// destination's file and the other to its right finds no candidate.
-const std::map<std::string, std::string> kNormaliserRefusals{
-    {"ki2_mate_kinsho1967_bod.ki2", "Normalize(\"Move `from` is ambiguous: []\")"}};
+// Main lines whose length pins a reading that once failed: "同馬左" with one horse on the
+// destination's file and the other to its right.
+const std::map<std::string, std::size_t> kMainLineLengths{{"ki2_mate_kinsho1967_bod.ki2", 49}};
 
 // Header entries and start positions that odd layouts must not lose.
 const std::map<std::string, std::pair<std::string, std::string>> kHeaderEntries{
@@ -107,11 +106,6 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     auto record = read_by_extension(path, *text);
     EXPECT_EQ(capture.contains(tavum::log::Level::Warn, "move section ended"),
               kWarnsAboutUnreadLines.contains(name));
-    if (auto refusal = kNormaliserRefusals.find(name); refusal != kNormaliserRefusals.end()) {
-      ASSERT_FALSE(record);
-      EXPECT_EQ(record.error().debug_text(), refusal->second);
-      continue;
-    }
     if (!record) {
       ADD_FAILURE() << record.error().debug_text();
       continue;
@@ -138,6 +132,9 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
       continue;
     }
     EXPECT_EQ(*played, moves);
+    if (auto length = kMainLineLengths.find(name); length != kMainLineLengths.end()) {
+      EXPECT_EQ(moves, length->second);
+    }
     EXPECT_EQ(moves == 0, kNoMoves.contains(name));
     bool illegal_move_end =
         moves + 1 < jkf.moves.size() && jkf.moves[moves + 1].special == Special::IllegalMove;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -98,40 +99,80 @@ int relative_rank(Square square, JkfColor color) {
   return color == JkfColor::Black ? square.rank() : 10 - square.rank();
 }
 
-bool passes_relative(Relative relative, Square candidate, Square to, JkfColor color) {
-  const int f = relative_file(candidate, color);
-  const int r = relative_rank(candidate, color);
-  const int to_f = relative_file(to, color);
-  const int to_r = relative_rank(to, color);
+enum class Side : std::uint8_t { Any, Left, Right };
+enum class Motion : std::uint8_t { Any, Up, Sideways, Down, Straight };
+
+struct RelativeWords {
+  Side side;
+  Motion motion;
+};
+
+RelativeWords words_of(Relative relative) {
   switch (relative) {
     case Relative::L:
-      return f > to_f;
+      return {Side::Left, Motion::Any};
     case Relative::R:
-      return f < to_f;
+      return {Side::Right, Motion::Any};
     case Relative::C:
-      return candidate.file() == to.file();
+      return {Side::Any, Motion::Straight};
     case Relative::U:
-      return r > to_r;
-    case Relative::D:
-      return r < to_r;
+      return {Side::Any, Motion::Up};
     case Relative::M:
-      return candidate.rank() == to.rank();
+      return {Side::Any, Motion::Sideways};
+    case Relative::D:
+      return {Side::Any, Motion::Down};
     case Relative::LU:
-      return f > to_f && r > to_r;
+      return {Side::Left, Motion::Up};
     case Relative::LM:
-      return f > to_f && candidate.rank() == to.rank();
+      return {Side::Left, Motion::Sideways};
     case Relative::LD:
-      return f > to_f && r < to_r;
+      return {Side::Left, Motion::Down};
     case Relative::RU:
-      return f < to_f && r > to_r;
+      return {Side::Right, Motion::Up};
     case Relative::RM:
-      return f < to_f && candidate.rank() == to.rank();
+      return {Side::Right, Motion::Sideways};
     case Relative::RD:
-      return f < to_f && r < to_r;
+      return {Side::Right, Motion::Down};
     case Relative::H:
-      return true;
+      break;
   }
-  return false;
+  return {Side::Any, Motion::Any};
+}
+
+// Keeps the candidates the relative words point at. 上, 引 and 寄 say how the piece moves towards
+// the destination; 直 is the piece on the destination's file, moving straight forward where another
+// piece on that file moves back. 左 and 右 compare the remaining candidates with each other, as the
+// mover sees the board: 左 is the left-most of them, 右 the right-most, wherever the destination
+// lies. Reading them against the destination's file would find nothing for a piece written 左 that
+// stands on the destination's file with its rival to the right.
+void filter_by_relative(std::vector<Square>& candidates, Relative relative, Square to, JkfColor color) {
+  const RelativeWords words = words_of(relative);
+  const int to_r = relative_rank(to, color);
+  switch (words.motion) {
+    case Motion::Any:
+      break;
+    case Motion::Up:
+      std::erase_if(candidates, [&](Square c) { return relative_rank(c, color) <= to_r; });
+      break;
+    case Motion::Sideways:
+      std::erase_if(candidates, [&](Square c) { return c.rank() != to.rank(); });
+      break;
+    case Motion::Down:
+      std::erase_if(candidates, [&](Square c) { return relative_rank(c, color) >= to_r; });
+      break;
+    case Motion::Straight:
+      std::erase_if(candidates, [&](Square c) { return c.file() != to.file(); });
+      if (candidates.size() > 1) {
+        std::erase_if(candidates, [&](Square c) { return relative_rank(c, color) <= to_r; });
+      }
+      break;
+  }
+  if (words.side == Side::Any || candidates.empty()) return;
+  const auto files = [&](Square a, Square b) { return relative_file(a, color) < relative_file(b, color); };
+  const int extreme = relative_file(words.side == Side::Left ? *std::ranges::max_element(candidates, files)
+                                                             : *std::ranges::min_element(candidates, files),
+                                    color);
+  std::erase_if(candidates, [&](Square c) { return relative_file(c, color) != extreme; });
 }
 
 // The marker at the end of a notation text: 左 右 直 打, and 上 寄 引 with a 左 or 右 before them.
@@ -212,7 +253,7 @@ std::expected<EntryOutcome, NormalizeError> normalize_entry(MoveFormat& entry, P
         return std::unexpected(
             NormalizeError{NormalizeError::Kind::AmbiguousFrom, std::move(candidates), std::nullopt, {}});
       }
-      std::erase_if(candidates, [&](Square c) { return !passes_relative(*move.relative, c, *to, color); });
+      filter_by_relative(candidates, *move.relative, *to, color);
       if (candidates.size() != 1) {
         return std::unexpected(
             NormalizeError{NormalizeError::Kind::AmbiguousFrom, std::move(candidates), std::nullopt, {}});

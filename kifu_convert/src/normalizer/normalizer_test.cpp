@@ -273,6 +273,102 @@ TEST(NormalizeMovesTest, CompletesOrRefusesEntries) {
   }
 }
 
+struct RelativeCase {
+  const char* what;
+  JkfColor side;
+  std::vector<Placed> pieces;  // besides Black's king on ９九 and White's on １一
+  PlaceFormat to;
+  Kind kind;
+  Relative relative;
+  // The origin chosen, or the exact error text.
+  std::optional<PlaceFormat> from;
+  std::string error;
+};
+
+RelativeCase picks(const char* what, JkfColor side, std::vector<Placed> pieces, PlaceFormat to, Kind kind,
+                   Relative relative, PlaceFormat from) {
+  return RelativeCase{what, side, std::move(pieces), to, kind, relative, from, {}};
+}
+RelativeCase refuses(const char* what, JkfColor side, std::vector<Placed> pieces, PlaceFormat to, Kind kind,
+                     Relative relative, std::string error) {
+  return RelativeCase{what, side, std::move(pieces), to, kind, relative, std::nullopt, std::move(error)};
+}
+
+// 左 and 右 compare the candidates with each other from the mover's side, not with the
+// destination's file; 直 is the piece moving straight forward.
+TEST(NormalizeMovesTest, RelativeWordsChooseAmongTheCandidates) {
+  const Kind Um = Kind::Um;
+  const Kind Ry = Kind::Ry;
+  const Kind Ki = Kind::Ki;
+  const Kind Gi = Kind::Gi;
+  const RelativeCase cases[] = {
+      picks("同馬左: the horse on the destination's file, its rival to the right", B,
+            {{5, 6, B, Um}, {3, 7, B, Um}}, {5, 5}, Um, Relative::L, {5, 6}),
+      picks("馬右: the horse to the right", B, {{5, 6, B, Um}, {3, 7, B, Um}}, {5, 5}, Um, Relative::R,
+            {3, 7}),
+      picks("馬左上: both horses move forward", B, {{5, 6, B, Um}, {3, 7, B, Um}}, {5, 5}, Um, Relative::LU,
+            {5, 6}),
+      picks("馬左引: both horses move back", B, {{5, 4, B, Um}, {3, 3, B, Um}}, {5, 5}, Um, Relative::LD,
+            {5, 4}),
+      picks("White's 馬左 on a mirrored board", W, {{5, 4, W, Um}, {7, 3, W, Um}}, {5, 5}, Um, Relative::L,
+            {5, 4}),
+      picks("White's 馬右 on a mirrored board", W, {{5, 4, W, Um}, {7, 3, W, Um}}, {5, 5}, Um, Relative::R,
+            {7, 3}),
+      picks("White's 龍左: the dragon on the destination's file", W, {{5, 3, W, Ry}, {6, 4, W, Ry}}, {5, 5},
+            Ry, Relative::L, {5, 3}),
+      picks("White's 龍右上", W, {{5, 3, W, Ry}, {6, 4, W, Ry}}, {5, 5}, Ry, Relative::RU, {6, 4}),
+      refuses("龍左 cannot tell apart two dragons on one file", B, {{5, 7, B, Ry}, {5, 3, B, Ry}}, {5, 5}, Ry,
+              Relative::L, "Move `from` is ambiguous: [Square(39), Square(43)]"),
+      picks("龍上 of two dragons on one file", B, {{5, 7, B, Ry}, {5, 3, B, Ry}}, {5, 5}, Ry, Relative::U,
+            {5, 7}),
+      picks("龍引 of two dragons on one file", B, {{5, 7, B, Ry}, {5, 3, B, Ry}}, {5, 5}, Ry, Relative::D,
+            {5, 3}),
+      picks("金直: the gold moving forward, not the one moving back", B, {{5, 9, B, Ki}, {5, 7, B, Ki}},
+            {5, 8}, Ki, Relative::C, {5, 9}),
+      picks("White's 金直", W, {{5, 1, W, Ki}, {5, 3, W, Ki}}, {5, 2}, Ki, Relative::C, {5, 1}),
+      picks("金右: the gold on the destination's file, its rival to the left", B,
+            {{5, 9, B, Ki}, {6, 9, B, Ki}}, {5, 8}, Ki, Relative::R, {5, 9}),
+      picks("金右寄", B, {{6, 8, B, Ki}, {4, 8, B, Ki}, {5, 9, B, Ki}}, {5, 8}, Ki, Relative::RM, {4, 8}),
+      picks("金左寄", B, {{6, 8, B, Ki}, {4, 8, B, Ki}, {5, 9, B, Ki}}, {5, 8}, Ki, Relative::LM, {6, 8}),
+      picks("White's 金右寄", W, {{6, 2, W, Ki}, {4, 2, W, Ki}, {5, 1, W, Ki}}, {5, 2}, Ki, Relative::RM,
+            {6, 2}),
+      picks("銀左: the silver on the destination's file, its rival to the right", B,
+            {{5, 9, B, Gi}, {4, 9, B, Gi}}, {5, 8}, Gi, Relative::L, {5, 9}),
+      picks("銀左上 with a third silver moving back", B, {{4, 9, B, Gi}, {5, 9, B, Gi}, {6, 7, B, Gi}},
+            {5, 8}, Gi, Relative::LU, {5, 9}),
+      picks("銀引 of three silvers", B, {{4, 9, B, Gi}, {5, 9, B, Gi}, {6, 7, B, Gi}}, {5, 8}, Gi,
+            Relative::D, {6, 7}),
+      picks("White's 銀左: the silver on the destination's file", W, {{5, 1, W, Gi}, {6, 1, W, Gi}}, {5, 2},
+            Gi, Relative::L, {5, 1}),
+      picks("White's 銀右", W, {{5, 1, W, Gi}, {6, 1, W, Gi}}, {5, 2}, Gi, Relative::R, {6, 1}),
+      picks("White's 銀左引", W, {{4, 3, W, Gi}, {6, 3, W, Gi}, {5, 1, W, Gi}}, {5, 2}, Gi, Relative::LD,
+            {4, 3}),
+      picks("White's 銀右引", W, {{4, 3, W, Gi}, {6, 3, W, Gi}, {5, 1, W, Gi}}, {5, 2}, Gi, Relative::RD,
+            {6, 3}),
+      refuses("銀右寄 where no silver moves sideways", B, {{4, 9, B, Gi}, {5, 9, B, Gi}}, {5, 8}, Gi,
+              Relative::RM, "Move `from` is ambiguous: []"),
+  };
+  for (const RelativeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PartialPosition start = position_of({{9, 9, B, Kind::Ou}, {1, 1, W, Kind::Ou}}, c.side);
+    for (const Placed& p : c.pieces)
+      start.set_piece(sq(p.file, p.rank), ColoredPiece{p.color, p.kind});
+    std::vector<MoveFormat> line = {
+        entry({.color = c.side, .to = c.to, .piece = c.kind, .relative = c.relative})};
+    const auto result = normalize_moves(line, start, SideTotals{});
+    if (!c.error.empty()) {
+      EXPECT_EQ(result ? std::string("success") : result.error().to_string(), c.error);
+      continue;
+    }
+    if (!result) {
+      ADD_FAILURE() << result.error().to_string();
+      continue;
+    }
+    EXPECT_EQ(line[0].move->from, c.from);
+    EXPECT_EQ(line[0].move->relative, c.relative);  // a written word is kept
+  }
+}
+
 TEST(NormalizeMovesTest, VariationStartsFromTotalsBeforeItsEntry) {
   std::vector<MoveFormat> line = {
       timed({.color = B, .to = {7, 6}, .piece = Kind::Fu}, {.m = 0, .s = 10}),
