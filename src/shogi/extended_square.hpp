@@ -6,8 +6,12 @@
 //   tavum::shogi::ExtendedSquare stand = tavum::shogi::HandSquare{::shogi::Color::Black,
 //                                                                  tavum::shogi::HandPieceType::Pawn};
 //   tavum::shogi::ExtendedSquare box = tavum::shogi::BoxSquare{tavum::shogi::BasicPieceType::King};
+//   tavum::shogi::debug_text(stand);  // "Hand(Black, Pawn)"
 #pragma once
 
+#include <fmt/format.h>
+
+#include <string>
 #include <variant>
 
 #include "shogi/types.hpp"
@@ -32,5 +36,9 @@ struct BoxSquare {
 
 // Variants in order: Square, Hand, Box.
 using ExtendedSquare = std::variant<::shogi::Square, HandSquare, BoxSquare>;
+
+// The form log lines and error texts show: "Square(Square { inner: 40 })", "Hand(Black, Pawn)",
+// "Box(King)".
+std::string debug_text(const ExtendedSquare& square);
 
 }  // namespace tavum::shogi

@@ -4,7 +4,10 @@
 //
 //   auto kind = tavum::shogi::hand_piece_type_from(::shogi::PieceType::Gold);  // HandPieceType::Gold
 //   tavum::shogi::basic_piece_type_from(::shogi::PieceType::ProKnight);        // BasicPieceType::Knight
+//   fmt::format("{}", tavum::shogi::HandPieceType::Rook);                      // "Rook" (debug form)
 #pragma once
+
+#include <fmt/format.h>
 
 #include <array>
 #include <cstddef>
@@ -41,3 +44,17 @@ std::string_view hand_piece_type_name(HandPieceType piece_type);
 std::string_view basic_piece_type_name(BasicPieceType piece_type);
 
 }  // namespace tavum::shogi
+
+template <>
+struct fmt::formatter<tavum::shogi::HandPieceType> : fmt::formatter<std::string_view> {
+  auto format(tavum::shogi::HandPieceType piece_type, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(tavum::shogi::hand_piece_type_name(piece_type), context);
+  }
+};
+
+template <>
+struct fmt::formatter<tavum::shogi::BasicPieceType> : fmt::formatter<std::string_view> {
+  auto format(tavum::shogi::BasicPieceType piece_type, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(tavum::shogi::basic_piece_type_name(piece_type), context);
+  }
+};

@@ -9,6 +9,8 @@
 //     show(tavum::shogi::position_error_message(made.error()));  // "違法な手です"
 #pragma once
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -91,3 +93,11 @@ std::optional<kifu::GameEnd> detect_game_end(const std::vector<RepetitionEntry>&
                                              const Position& position);
 
 }  // namespace tavum::shogi
+
+// Debug form: the variant's name.
+template <>
+struct fmt::formatter<tavum::shogi::PositionError> : fmt::formatter<std::string_view> {
+  auto format(tavum::shogi::PositionError error, fmt::format_context& context) const {
+    return fmt::formatter<std::string_view>::format(tavum::shogi::position_error_name(error), context);
+  }
+};
