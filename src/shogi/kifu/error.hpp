@@ -29,11 +29,11 @@ struct KifuError {
   };
 
   Kind kind = Kind::NodeNotFound;
-  NodeId node_id;    // NodeNotFound, CannotDeleteRootNode, NodeNotInParentChildren, AlreadyAtTargetIndex
-  NodeId parent_id;  // ParentNotFound, NodeNotInParentChildren, IllegalAction
-  std::size_t index = 0;              // AlreadyAtTargetIndex
-  std::optional<KifuAction> action;   // IllegalAction
-  std::string error;                  // IllegalAction: "GameAlreadyEnded" or "IllegalMove"
+  NodeId node_id;         // NodeNotFound, CannotDeleteRootNode, NodeNotInParentChildren, AlreadyAtTargetIndex
+  NodeId parent_id;       // ParentNotFound, NodeNotInParentChildren, IllegalAction
+  std::size_t index = 0;  // AlreadyAtTargetIndex
+  std::optional<KifuAction> action;  // IllegalAction
+  std::string error;                 // IllegalAction: "GameAlreadyEnded" or "IllegalMove"
 
   static KifuError node_not_found(NodeId node_id);
   static KifuError cannot_delete_root_node(NodeId node_id);
@@ -68,9 +68,9 @@ struct KifuValidationError {
   };
 
   Kind kind = Kind::StartNodeMissing;
-  NodeId node_id;    // the node the refusal is about (the child of a broken link)
-  NodeId parent_id;  // BrokenParentLink, DuplicateChild: the node whose children are wrong
-  std::string error;  // IllegalNodeAction: the refusal's kind; InvalidStartSfen: the SFEN text
+  NodeId node_id;                    // the node the refusal is about (the child of a broken link)
+  NodeId parent_id;                  // BrokenParentLink, DuplicateChild: the node whose children are wrong
+  std::string error;                 // IllegalNodeAction: the refusal's kind; InvalidStartSfen: the SFEN text
   std::optional<KifuAction> action;  // IllegalNodeAction
 
   std::string message() const;

@@ -34,7 +34,8 @@ class Kifu {
   // A record holding only the root at `start`.
   explicit Kifu(const BoardSfen& start);
   // The record whose main line is `moves`, or the first move's refusal.
-  static std::expected<Kifu, KifuError> from_moves(const BoardSfen& start, const std::vector<::shogi::Move>& moves);
+  static std::expected<Kifu, KifuError> from_moves(const BoardSfen& start,
+                                                   const std::vector<::shogi::Move>& moves);
 
   // ---- Reading and writing the stored form (compact JSON of `RawKifu`) ----
   std::string serialize() const;
@@ -77,7 +78,8 @@ class Kifu {
   std::expected<void, KifuError> set_child_index(NodeId id, std::size_t index);
   std::expected<void, KifuError> set_review_analysis(NodeId id, EngineProfileName profile_name,
                                                      ::usi::SearchInfo search_info);
-  std::expected<void, KifuError> set_game_analysis(NodeId id, ::shogi::Color color, EngineProfileName profile_name,
+  std::expected<void, KifuError> set_game_analysis(NodeId id, ::shogi::Color color,
+                                                   EngineProfileName profile_name,
                                                    ::usi::SearchInfo search_info, bool is_ponder);
   // Removes the node with its descendants, their comments and analyses; never the root.
   std::expected<void, KifuError> remove_node(NodeId id);

@@ -125,8 +125,8 @@ struct KifuNode {
   std::optional<NodeId> parent_id;  // absent at the root
   NodeId root_id;
   std::vector<NodeId> children;  // the first continues the main line; variations follow in order of adding
-  std::optional<KifuAction> last_action;  // absent at the root
-  std::uint32_t ply = 1;  // the SFEN move number of the position at this node
+  std::optional<KifuAction> last_action;        // absent at the root
+  std::uint32_t ply = 1;                        // the SFEN move number of the position at this node
   ::shogi::Color turn = ::shogi::Color::Black;  // the side to move at this node
   KifuTime time;
 

@@ -29,7 +29,7 @@ std::string game_end_text(const kifu::GameEnd& game_end);
 std::string square_text(::shogi::Square square);
 
 // The disambiguating words of a normal move (empty when no other piece of the kind could reach `to`).
-std::string relative_words(::shogi::Square from, ::shogi::Square to, ::shogi::PieceType kind, ::shogi::Color color,
-                           Position& position);
+std::string relative_words(::shogi::Square from, ::shogi::Square to, ::shogi::PieceType kind,
+                           ::shogi::Color color, Position& position);
 
 }  // namespace tavum::shogi::notation::ki2
