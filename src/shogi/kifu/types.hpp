@@ -302,3 +302,26 @@ struct fmt::formatter<tavum::shogi::kifu::GameEnd> {
     return fmt::format_to(context.out(), "GameEnd {{ result: {}, reason: {} }}", end.result, end.reason);
   }
 };
+
+// Move(Normal { from: Square { inner: 60 }, to: Square { inner: 59 }, promote: false }) or
+// GameEnd(GameEnd { result: Draw, reason: Sennichite }).
+template <>
+struct fmt::formatter<tavum::shogi::kifu::KifuAction> {
+  constexpr auto parse(fmt::format_parse_context& context) { return context.begin(); }
+  template <typename Context>
+  auto format(const tavum::shogi::kifu::KifuAction& action, Context& context) const {
+    if (const auto* end = std::get_if<tavum::shogi::kifu::GameEnd>(&action)) {
+      return fmt::format_to(context.out(), "GameEnd({})", *end);
+    }
+    const auto& move = std::get<::shogi::Move>(action);
+    if (const auto* normal = move.as_normal()) {
+      return fmt::format_to(
+          context.out(),
+          "Move(Normal {{ from: Square {{ inner: {} }}, to: Square {{ inner: {} }}, promote: {} }})",
+          normal->from.inner, normal->to.inner, normal->promote);
+    }
+    const auto* drop = move.as_drop();
+    return fmt::format_to(context.out(), "Move(Drop {{ to: Square {{ inner: {} }}, piece_type: {} }})",
+                          drop->to.inner, ::shogi::name(drop->piece_type));
+  }
+};

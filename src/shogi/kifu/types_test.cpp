@@ -41,6 +41,13 @@ TEST(GameEndTest, DebugForms) {
   const GameEnd repetition{GameResult::draw(), GameEndReason::Sennichite};
   EXPECT_EQ(fmt::format("{}", repetition), "GameEnd { result: Draw, reason: Sennichite }");
   EXPECT_EQ(fmt::format("{}", DurationMS{1500}), "DurationMS(1500)");
+  EXPECT_EQ(fmt::format("{}", KifuAction{repetition}),
+            "GameEnd(GameEnd { result: Draw, reason: Sennichite })");
+  EXPECT_EQ(
+      fmt::format("{}", KifuAction{::shogi::Move::normal(::shogi::Square{60}, ::shogi::Square{59}, false)}),
+      "Move(Normal { from: Square { inner: 60 }, to: Square { inner: 59 }, promote: false })");
+  EXPECT_EQ(fmt::format("{}", KifuAction{::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Pawn)}),
+            "Move(Drop { to: Square { inner: 40 }, piece_type: Pawn })");
 }
 
 TEST(GameEndTest, ResultsCompareWinnerToo) {
