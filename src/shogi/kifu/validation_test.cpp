@@ -36,8 +36,10 @@ struct N {
 
 std::string node_json(const N& n) {
   std::string children;
-  for (const char* c : n.children)
-    children += std::string(children.empty() ? "" : ",") + "\"" + c + "\"";
+  for (const char* c : n.children) {
+    if (!children.empty()) children += ',';
+    children += fmt::format("\"{}\"", c);
+  }
   return fmt::format(
       R"("{}":{{"id":"{}","parent_id":{},"root_id":"{}","children":[{}],"last_action":{},"ply":{},"turn":"{}",)"
       R"("time":{{"black_remaining":null,"white_remaining":null,"consumed":null}}}})",
@@ -48,8 +50,10 @@ std::string node_json(const N& n) {
 std::string record_json(const std::vector<N>& nodes, std::string comment = "{}", std::string analyses = "{}",
                         std::string sfen = kHirate, std::string start = "A") {
   std::string body;
-  for (const N& n : nodes)
-    body += (body.empty() ? "" : ",") + node_json(n);
+  for (const N& n : nodes) {
+    if (!body.empty()) body += ',';
+    body += node_json(n);
+  }
   return fmt::format(
       R"({{"start_position":{{"node_id":"{}","sfen":"{}"}},"nodes":{{{}}},)"
       R"("king_display":{{"black_is_gyoku":true,"white_is_gyoku":false}},)"
