@@ -34,7 +34,7 @@ class Move {
   };
   using Variant = std::variant<Normal, Drop>;
 
-  constexpr Move() = default;
+  constexpr Move() : value_(Normal{}) {}
   constexpr explicit Move(Normal normal) : value_(normal) {}
   constexpr explicit Move(Drop drop) : value_(drop) {}
   static constexpr Move normal(Square from, Square to, bool promote) {
@@ -85,7 +85,7 @@ class MoveRecord {
   };
   using Variant = std::variant<Normal, Drop>;
 
-  constexpr MoveRecord() = default;
+  constexpr MoveRecord() : value_(Normal{}) {}
   constexpr explicit MoveRecord(Normal normal) : value_(normal) {}
   constexpr explicit MoveRecord(Drop drop) : value_(drop) {}
 
