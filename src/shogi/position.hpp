@@ -33,8 +33,10 @@ std::string_view position_error_name(PositionError error);
 // The text shown to the user: "ゲームは既に終了しています", "違法な手です", "戻す手の履歴がありません".
 std::string_view position_error_message(PositionError error);
 
-// How the last action of a node is shown: a played move or the game end.
-using ExtendedMoveRecord = std::variant<::shogi::MoveRecord, kifu::GameEnd>;
+// How the last action of a node is shown: a played move (Normal) or the game end (GameEnd).
+struct ExtendedMoveRecord : std::variant<::shogi::MoveRecord, kifu::GameEnd> {
+  using variant::variant;
+};
 
 // One element of a game's repetition history: the position text (board, side and hands), whether the
 // side to move is in check there, and the side to move.
