@@ -66,6 +66,11 @@ TEST(Bitboard, IteratesInAscendingSquareOrderAcrossBothWords) {
   EXPECT_EQ(toggled, set);
 }
 
+TEST(BitboardDeathTest, BitAboveTheLastSquareStopsTheProcess) {
+  const Bitboard broken(0, std::uint64_t{1} << 20);
+  EXPECT_DEATH(static_cast<void>(broken.first()), "");
+}
+
 TEST(AttackTables, SliderBlocksHaveTheirSizes) {
   EXPECT_EQ(tables.rook_offsets[0], 0u);
   EXPECT_EQ(tables.rook_masks[0].count(), 14);

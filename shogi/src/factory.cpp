@@ -24,16 +24,37 @@ std::optional<Square> offset(Square square, Direction direction) {
   return Square::from_file_rank(static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(rank));
 }
 
+// The squares of each ray from a square, nearest first.
+struct Rays {
+  std::array<std::array<Square, 8>, 4> squares{};
+  std::array<std::uint8_t, 4> lengths{};
+};
+
+Rays rays_of(Square square, const std::array<Direction, 4>& directions) {
+  Rays rays;
+  for (std::size_t ray = 0; ray < 4; ++ray) {
+    for (auto next = offset(square, directions[ray]); next; next = offset(*next, directions[ray])) {
+      rays.squares[ray][rays.lengths[ray]++] = *next;
+    }
+  }
+  return rays;
+}
+
 // Walks each ray square by square, stopping after the first occupied square.
-Bitboard slide(Square square, Bitboard occupied, const std::array<Direction, 4>& directions) {
+Bitboard slide(const Rays& rays, Bitboard occupied) {
   Bitboard reach;
-  for (const Direction direction : directions) {
-    for (auto next = offset(square, direction); next; next = offset(*next, direction)) {
-      reach |= Bitboard::from_square(*next);
-      if (occupied.contains(*next)) break;
+  for (std::size_t ray = 0; ray < 4; ++ray) {
+    for (std::size_t step = 0; step < rays.lengths[ray]; ++step) {
+      const Bitboard square = Bitboard::from_square(rays.squares[ray][step]);
+      reach |= square;
+      if (!(occupied & square).is_empty()) break;
     }
   }
   return reach;
+}
+
+Bitboard slide(Square square, Bitboard occupied, const std::array<Direction, 4>& directions) {
+  return slide(rays_of(square, directions), occupied);
 }
 
 Square square_at(std::size_t s) {
@@ -77,14 +98,24 @@ void build_slider(const std::array<Direction, 4>& directions, Bitboard (*mask_of
   for (std::size_t s = 0; s < Square::COUNT; ++s) {
     const Square square = square_at(s);
     const Bitboard mask = mask_of(square);
+    const Rays rays = rays_of(square, directions);
     masks[s] = mask;
     offsets[s] = next_offset;
-    const std::uint64_t subsets = std::uint64_t{1} << mask.count();
+    // The mask's squares in merged-word order: bit k of an index stands for the k-th of them.
+    std::array<Bitboard, 14> bits{};
+    std::size_t count = 0;
+    for (std::uint64_t rest = mask.merged(); rest != 0; rest &= rest - 1) {
+      const std::uint64_t lowest = rest & (~rest + 1);
+      bits[count++] = mask & Bitboard(lowest, lowest);
+    }
+    const std::uint64_t subsets = std::uint64_t{1} << count;
+    if (next_offset + subsets > N) std::abort();
     for (std::uint64_t i = 0; i < subsets; ++i) {
-      const Bitboard occupied = subset_of(mask, i);
-      const std::uint64_t slot = next_offset + internal::extract_index(occupied, mask);
-      if (slot >= N) std::abort();
-      attacks[slot] = slide(square, occupied, directions);
+      Bitboard occupied;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (((i >> k) & 1) != 0) occupied |= bits[k];
+      }
+      attacks[next_offset + i] = slide(rays, occupied);
     }
     next_offset += subsets;
   }

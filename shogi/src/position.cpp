@@ -72,17 +72,15 @@ std::expected<Position, SfenError> Position::from_sfen(std::string_view sfen) {
   return position;
 }
 
-std::expected<void, SfenError> Position::set_sfen(std::string_view sfen) {
-  const std::vector<std::string_view> tokens = split_blanks(sfen);
-
-  if (tokens.empty()) return std::unexpected(SfenError::MissingDataFields);
+// Rows from rank a down; within a row, files from 9 down. Rows and boards may stop short: the squares
+// not mentioned stay empty.
+std::expected<void, SfenError> Position::read_board(std::string_view board) {
   occupied_ = Bitboard();
   color_bb_ = {};
   type_bb_ = {};
   board_ = {};
   std::uint8_t row = 0;
   std::size_t row_start = 0;
-  const std::string_view board = tokens[0];
   while (true) {
     const std::size_t row_end = std::min(board.find('/', row_start), board.size());
     if (row >= 9) return std::unexpected(SfenError::IllegalBoardState);
@@ -114,6 +112,34 @@ std::expected<void, SfenError> Position::set_sfen(std::string_view sfen) {
     if (row_end >= board.size()) break;
     row_start = row_end + 1;
   }
+  return {};
+}
+
+std::expected<void, SfenError> Position::read_hands(std::string_view hands) {
+  hand_ = {};
+  if (hands == "-") return {};
+  std::uint8_t count = 0;
+  for (char c : hands) {
+    if (c >= '0' && c <= '9') {
+      // Counts are 8 bits wide; a longer number wraps.
+      count = static_cast<std::uint8_t>(count * 10 + (c - '0'));
+      continue;
+    }
+    const auto piece = Piece::from_sfen(c);
+    if (!piece) return std::unexpected(SfenError::IllegalPieceType);
+    // A king or a promoted piece in hand is skipped; a later count of a kind replaces an earlier one.
+    if (can_be_in_hand(piece->piece_type))
+      hand_slot(piece->color, piece->piece_type) = count == 0 ? 1 : count;
+    count = 0;
+  }
+  return {};
+}
+
+std::expected<void, SfenError> Position::set_sfen(std::string_view sfen) {
+  const std::vector<std::string_view> tokens = split_blanks(sfen);
+
+  if (tokens.empty()) return std::unexpected(SfenError::MissingDataFields);
+  if (auto read = read_board(tokens[0]); !read) return read;
 
   if (tokens.size() < 2) return std::unexpected(SfenError::MissingDataFields);
   if (tokens[1] == "b") {
@@ -125,22 +151,7 @@ std::expected<void, SfenError> Position::set_sfen(std::string_view sfen) {
   }
 
   if (tokens.size() < 3) return std::unexpected(SfenError::MissingDataFields);
-  hand_ = {};
-  if (tokens[2] != "-") {
-    std::uint8_t count = 0;
-    for (char c : tokens[2]) {
-      if (c >= '0' && c <= '9') {
-        // Counts are 8 bits wide and a longer number wraps, as the stored format has always done.
-        count = static_cast<std::uint8_t>(count * 10 + (c - '0'));
-        continue;
-      }
-      const auto piece = Piece::from_sfen(c);
-      if (!piece) return std::unexpected(SfenError::IllegalPieceType);
-      if (can_be_in_hand(piece->piece_type))
-        hand_slot(piece->color, piece->piece_type) = count == 0 ? 1 : count;
-      count = 0;
-    }
-  }
+  if (auto read = read_hands(tokens[2]); !read) return read;
 
   if (tokens.size() < 4) return std::unexpected(SfenError::MissingDataFields);
   const auto move_number = read_move_number(tokens[3]);

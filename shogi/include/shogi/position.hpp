@@ -3,10 +3,10 @@
 // never move again, leaving one's own king attacked), takes moves back exactly, answers whether a side
 // is in check and writes the position as a USI position argument.
 //
-//   auto position = shogi::Position::from_sfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b -
-//   1"); auto made = position->make_move(*shogi::Move::from_usi("7g7f"));   // or a MoveError
-//   position->to_usi_position();   // "lnsgkgsnl/... b - 1 moves 7g7f"
-//   position->unmake_move();       // back to the start
+//   auto position = shogi::Position::from_sfen(sfen);                  // or a SfenError
+//   auto made = position->make_move(*shogi::Move::from_usi("7g7f"));   // or a MoveError
+//   position->to_usi_position();                                       // "<sfen> moves 7g7f"
+//   position->unmake_move();                                           // back to the start
 //
 // A position is a plain value: copy it freely; whoever holds it serializes access to it.
 #pragma once
@@ -84,6 +84,8 @@ class Position {
 
  private:
   std::expected<void, SfenError> set_sfen(std::string_view sfen);
+  std::expected<void, SfenError> read_board(std::string_view board);
+  std::expected<void, SfenError> read_hands(std::string_view hands);
   void record_position();
   void put_piece(Square square, Piece piece);
   void remove_piece(Square square);

@@ -7,6 +7,9 @@
 //
 // Squares are numbered file by file: inner = (file - 1) * 9 + (rank - 1), so "1a" is 0, "5e" is 40 and
 // "9i" is 80. Rank a is Black's far rank.
+//
+// The JSON forms and log texts of these values are described where the JSON layer describes types; this
+// library keeps to the values and their SFEN and USI texts.
 #pragma once
 
 #include <array>

@@ -23,11 +23,41 @@ using ::shogi::Move;
 using ::shogi::PieceType;
 using ::shogi::Square;
 
+// The length of the valid UTF-8 sequence that starts at `at` (lead byte 0x80 or above), or 0 when the
+// bytes there are malformed, overlong, a surrogate or beyond U+10FFFF.
+std::size_t utf8_length_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  std::uint32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return 0;
+  return length;
+}
+
 // ---- Writing ----------------------------------------------------------------------------------------
 
 class Writer {
  public:
   std::string take() { return std::move(out_); }
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
   void raw(std::string_view text) { out_ += text; }
   void null() { out_ += "null"; }
@@ -38,9 +68,29 @@ class Writer {
     auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     out_.append(buffer.data(), end);
   }
+  // Texts that are not valid UTF-8 get U+FFFD in place of each bad byte, so that what is written can
+  // always be read back.
   void string(std::string_view text) {
     out_ += '"';
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      // Plain characters go out in one piece up to the next one that needs care.
+      std::size_t plain = at;
+      while (plain < text.size() && text[plain] >= 0x20 && text[plain] != '"' && text[plain] != '\\')
+        ++plain;
+      out_.append(text.substr(at, plain - at));
+      at = plain;
+      if (at == text.size()) break;
+      const char c = text[at];
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        const std::size_t length = utf8_length_at(text, at);
+        if (length == 0) {
+          out_ += "\xEF\xBF\xBD";
+        } else {
+          out_.append(text.substr(at, length));
+          at += length - 1;
+        }
+        continue;
+      }
       switch (c) {
         case '"':
           out_ += "\\\"";
@@ -531,6 +581,16 @@ class Reader {
       const char c = text_[pos_++];
       if (c == '"') return true;
       if (static_cast<unsigned char>(c) < 0x20) return fail("control character found while parsing a string");
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        const std::size_t length = utf8_length_at(text_, pos_ - 1);
+        if (length == 0) {
+          --pos_;
+          return fail("invalid UTF-8 in a string");
+        }
+        out.append(text_.substr(pos_ - 1, length));
+        pos_ += length - 1;
+        continue;
+      }
       if (c != '\\') {
         out += c;
         continue;
@@ -1453,6 +1513,8 @@ template std::expected<BoardPreset, std::string> from_json<BoardPreset>(std::str
 std::string Kifu::serialize() const {
   // Written straight from the record's fields, in the stored form's order.
   Writer w;
+  // A node without comment or analysis takes about 300 bytes.
+  w.reserve(256 + nodes_.size() * 320);
   w.raw("{");
   w.key("start_position", true);
   w.raw("{");

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "tavum_json/json.hpp"
+
 namespace tavum::shogi::kifu {
 namespace {
 
@@ -41,12 +43,51 @@ TEST(GameEndTest, DebugForms) {
   const GameEnd repetition{GameResult::draw(), GameEndReason::Sennichite};
   EXPECT_EQ(fmt::format("{}", repetition), "GameEnd { result: Draw, reason: Sennichite }");
   EXPECT_EQ(fmt::format("{}", DurationMS{1500}), "DurationMS(1500)");
+  EXPECT_EQ(fmt::format("{}", KifuAction{repetition}),
+            "GameEnd(GameEnd { result: Draw, reason: Sennichite })");
+  EXPECT_EQ(
+      fmt::format("{}", KifuAction{::shogi::Move::normal(::shogi::Square{60}, ::shogi::Square{59}, false)}),
+      "Move(Normal { from: Square { inner: 60 }, to: Square { inner: 59 }, promote: false })");
+  EXPECT_EQ(fmt::format("{}", KifuAction{::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Pawn)}),
+            "Move(Drop { to: Square { inner: 40 }, piece_type: Pawn })");
 }
 
 TEST(GameEndTest, ResultsCompareWinnerToo) {
   EXPECT_NE(GameResult::win(::shogi::Color::Black), GameResult::win(::shogi::Color::White));
   EXPECT_NE(GameResult::win(::shogi::Color::Black), GameResult::draw());
   EXPECT_EQ(GameResult::draw(), GameResult::draw());
+}
+
+}  // namespace
+}  // namespace tavum::shogi::kifu
+
+// The descriptions give the interface its JSON forms and catalogue entries.
+namespace tavum::shogi::kifu {
+namespace {
+
+TEST(KifuDescriptionTest, JsonFormsOfTheInterfaceTypes) {
+  EXPECT_EQ(json::serialize(KingDisplaySetting{true, false}).value(),
+            R"({"black_is_gyoku":true,"white_is_gyoku":false})");
+  EXPECT_EQ(json::serialize(NodeId("abc")).value(), R"("abc")");
+  EXPECT_EQ(json::serialize(Handicap::DroppedKYR).value(), R"("DroppedKYR")");
+  EXPECT_EQ(json::deserialize<BoardPreset>(R"({"Tsume":null})").value(), BoardPreset::Tsume);
+  EXPECT_EQ(json::deserialize<GameEndReason>(R"("EngineFailed")").value(), GameEndReason::EngineFailed);
+  EXPECT_FALSE(json::deserialize<KingDisplaySetting>("[true]").has_value());
+}
+
+TEST(KifuDescriptionTest, CatalogueEntriesCarryTheirDocs) {
+  json::TypeCatalogue catalogue;
+  const json::TypeRef king = catalogue.type_reference<KingDisplaySetting>();
+  const json::TypeEntry* entry = catalogue.find(king);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->identity.module, "tavum_lib::shogi::kifu::types");
+  EXPECT_EQ(entry->documentation, " 玉/王の表記設定（Gyoku vs Ou）");
+  const auto& fields = std::get<json::RecordShape>(entry->shape).fields;
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].documentation, " 先手の表記（true: 玉, false: 王）");
+  const json::TypeEntry* reason = catalogue.find(catalogue.type_reference<GameEndReason>());
+  ASSERT_NE(reason, nullptr);
+  EXPECT_EQ(std::get<json::EnumShape>(reason->shape).variants.size(), kGameEndReasonCount);
 }
 
 }  // namespace

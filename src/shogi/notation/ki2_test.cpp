@@ -110,8 +110,10 @@ TEST(Ki2MoveTextTest, Table) {
       {"☗５八銀直", {{"4i", "S"}, {"5i", "S"}}, "b", "-", "5i5h", std::nullopt},
       {"☗５八銀引", {{"4g", "S"}, {"6i", "S"}}, "b", "-", "4g5h", std::nullopt},
       {"☗５八銀上", {{"4g", "S"}, {"6i", "S"}}, "b", "-", "6i5h", std::nullopt},
+      {"☗５八銀左", {{"4i", "S"}, {"6i", "S"}}, "b", "-", "6i5h", std::nullopt},
+      {"☗５八銀打", {{"4i", "S"}}, "b", "S", "S*5h", std::nullopt},
       {"☗５八銀左上", {{"6i", "S"}, {"6g", "S"}, {"4i", "S"}}, "b", "-", "6i5h", std::nullopt},
-      // Knights.
+      // Knights only move forward and never along a file: the side word, or 打, is all they need.
       {"☗５七桂右", {{"4i", "N"}, {"6i", "N"}}, "b", "-", "4i5g", std::nullopt},
       {"☗５七桂左", {{"4i", "N"}, {"6i", "N"}}, "b", "-", "6i5g", std::nullopt},
       {"☗５三桂右不成", {{"4e", "N"}, {"6e", "N"}}, "b", "-", "4e5c", std::nullopt},
@@ -122,12 +124,15 @@ TEST(Ki2MoveTextTest, Table) {
       {"☗５八飛上", {{"5i", "R"}, {"1h", "R"}}, "b", "-", "5i5h", std::nullopt},
       {"☗５八飛寄", {{"5i", "R"}, {"1h", "R"}}, "b", "-", "1h5h", std::nullopt},
       {"☗５八飛引", {{"5d", "R"}, {"1h", "R"}}, "b", "-", "5d5h", std::nullopt},
+      {"☗５八飛打", {{"1h", "R"}}, "b", "R", "R*5h", std::nullopt},
       {"☗５八飛引不成", {{"5b", "R"}, {"1h", "R"}}, "b", "-", "5b5h", std::nullopt},
       // Dragons: both forward gives the side word alone, never 直.
       {"☗５八龍右", {{"4i", "+R"}, {"6i", "+R"}}, "b", "-", "4i5h", std::nullopt},
       {"☗５八龍左", {{"4i", "+R"}, {"5i", "+R"}}, "b", "-", "5i5h", std::nullopt},
       {"☗５八龍引", {{"5g", "+R"}, {"9h", "+R"}}, "b", "-", "5g5h", std::nullopt},
       {"☗５八龍寄", {{"5g", "+R"}, {"9h", "+R"}}, "b", "-", "9h5h", std::nullopt},
+      {"☗５八龍上", {{"5i", "+R"}, {"9h", "+R"}}, "b", "-", "5i5h", std::nullopt},
+      {"☖５二龍右", {{"6a", "+r"}, {"4a", "+r"}}, "w", "-", "6a5b", std::nullopt},
       // A single candidate needs no word, whatever other kinds could reach the square.
       {"☗５八金", {{"4i", "G"}, {"6i", "S"}}, "b", "-", "4i5h", std::nullopt},
       // Drops: 打 only when a piece on the board could also go there.
