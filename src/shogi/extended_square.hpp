@@ -6,12 +6,9 @@
 //   tavum::shogi::ExtendedSquare stand = tavum::shogi::HandSquare{::shogi::Color::Black,
 //                                                                  tavum::shogi::HandPieceType::Pawn};
 //   tavum::shogi::ExtendedSquare box = tavum::shogi::BoxSquare{tavum::shogi::BasicPieceType::King};
-//   tavum::shogi::debug_text(stand);  // "Hand(Black, Pawn)"
+//   tavum::json::debug_text(stand);  // "Hand(Black, Pawn)"
 #pragma once
 
-#include <fmt/format.h>
-
-#include <string>
 #include <variant>
 
 #include "shogi/json.hpp"
@@ -48,8 +45,5 @@ inline auto describe(tavum::json::type_tag<ExtendedSquare>) {
       json::newtype_variant<BoxSquare>("Box", &BoxSquare::piece_type));
 }
 
-// The form log lines and error texts show: "Square(Square { inner: 40 })", "Hand(Black, Pawn)",
-// "Box(King)".
-std::string debug_text(const ExtendedSquare& square);
 
 }  // namespace tavum::shogi

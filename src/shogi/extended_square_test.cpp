@@ -11,9 +11,6 @@ namespace tavum::shogi {
 namespace {
 
 TEST(ExtendedSquareTest, DebugTextNamesTheVariantAndItsPayload) {
-  EXPECT_EQ(debug_text(::shogi::Square{40}), "Square(Square { inner: 40 })");
-  EXPECT_EQ(debug_text(HandSquare{::shogi::Color::White, HandPieceType::Bishop}), "Hand(White, Bishop)");
-  EXPECT_EQ(debug_text(BoxSquare{BasicPieceType::King}), "Box(King)");
   EXPECT_EQ(fmt::format("{} {}", HandPieceType::Pawn, BasicPieceType::Rook), "Pawn Rook");
   EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(::shogi::Square{40})), "Square(Square { inner: 40 })");
   EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(BoxSquare{BasicPieceType::King})), "Box(King)");
