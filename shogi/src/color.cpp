@@ -1,1 +1,0 @@
-#include "shogi/color.hpp"
