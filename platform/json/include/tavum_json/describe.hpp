@@ -41,8 +41,8 @@
 //                                          &EvalScore::value, &EvalScore::kind);
 //   }
 //
-//   // Variants with payloads: a std::variant, a type derived from one, or a class whose `variant()`
-//   // returns one and which is constructible from each alternative. One alternative description per
+//   // Variants with payloads: a std::variant, or a class whose `variant()` returns one and which is
+//   // constructible from each alternative. One alternative description per
 //   // variant index, in index order:
 //   //   unit_variant<A>("Draw")                        "Draw"          (A: an empty struct)
 //   //   newtype_variant<A>("Win")                      {"Win":"Black"}  (A: the payload itself)

@@ -66,6 +66,10 @@ constexpr void with_index(std::size_t index, F&& f) {
 template <class T>
 void append_debug(std::string& out, const T& value);
 
+// A value to read into: the default value, or for a variant type without one, its first alternative.
+template <class T>
+T blank();
+
 inline TypeExpr expr_of(TypeExpr::Kind kind) {
   TypeExpr expr;
   expr.kind = kind;
@@ -323,7 +327,7 @@ struct Codec<std::optional<U>> {
       out.reset();
       return true;
     }
-    out.emplace();
+    out.emplace(blank<U>());
     return Codec<U>::read(r, *out);
   }
   static bool read(const JsonValue& v, std::optional<U>& out, JsonError& error) {
@@ -331,7 +335,7 @@ struct Codec<std::optional<U>> {
       out.reset();
       return true;
     }
-    out.emplace();
+    out.emplace(blank<U>());
     return Codec<U>::read(v, *out, error);
   }
   static void debug(std::string& out, const std::optional<U>& value) {
@@ -385,7 +389,7 @@ struct SequenceCodec {
         break;
       }
       if (!has_element) break;
-      U element{};
+      U element = blank<U>();
       if (!Codec<U>::read(r, element)) {
         ok = false;
         break;
@@ -401,7 +405,7 @@ struct SequenceCodec {
     }
     out.clear();
     for (const JsonValue& item : v.as_array()) {
-      U element{};
+      U element = blank<U>();
       if (!Codec<U>::read(item, element, error)) return false;
       add(out, std::move(element));
     }
@@ -1275,6 +1279,104 @@ struct Codec<T> : DescribedCodec<T, description_t<T>> {
   static TypeExpr type_expr(TypeCatalogue& c) { return named_expr<T>(c); }
 };
 
+// Map keys: a string, or a newtype over a string.
+template <class K>
+struct MapKey;
+template <>
+struct MapKey<std::string> {
+  static const std::string& text(const std::string& key) { return key; }
+  static void assign(std::string& key, std::string_view text) { key.assign(text); }
+};
+template <Described K>
+requires std::same_as<typename description_t<K>::member_type, std::string>
+struct MapKey<K> {
+  static const std::string& text(const K& key) { return key.*(description_of<K>().member); }
+  static void assign(K& key, std::string_view text) { (key.*(description_of<K>().member)).assign(text); }
+};
+
+template <class M, class K, class V>
+struct MapCodec {
+  template <class W>
+  static bool write(W& w, const M& value) {
+    w.begin_object();
+    for (const auto& [key, item] : value) {
+      w.key(MapKey<K>::text(key));
+      if (!Codec<V>::write(w, item)) return false;
+    }
+    w.end_object();
+    return true;
+  }
+  // Repeated keys are all read; the last one wins.
+  static bool read(TextReader& r, M& out) {
+    if (!r.begin_map("a map")) return false;
+    out.clear();
+    bool ok = true;
+    while (ok) {
+      std::string_view key_text;
+      bool has_key = false;
+      if (!r.next_key(key_text, has_key)) {
+        ok = false;
+        break;
+      }
+      if (!has_key) break;
+      K key = blank<K>();
+      MapKey<K>::assign(key, key_text);
+      V item = blank<V>();
+      ok = r.read_colon() && Codec<V>::read(r, item);
+      if (ok) out.insert_or_assign(std::move(key), std::move(item));
+    }
+    return r.finish_map(ok);
+  }
+  static bool read(const JsonValue& v, M& out, JsonError& error) {
+    if (v.kind() != JsonValue::Kind::Object) {
+      error = invalid_type(unexpected_value(v), "a map");
+      return false;
+    }
+    out.clear();
+    for (const auto& [key_text, item_value] : v.as_object()) {
+      K key = blank<K>();
+      MapKey<K>::assign(key, key_text);
+      V item = blank<V>();
+      if (!Codec<V>::read(item_value, item, error)) return false;
+      out.insert_or_assign(std::move(key), std::move(item));
+    }
+    return true;
+  }
+  static void debug(std::string& out, const M& value) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, item] : value) {
+      append_separator(out, first);
+      append_debug(out, key);
+      out += ": ";
+      append_debug(out, item);
+    }
+    out += '}';
+  }
+  static TypeExpr type_expr(TypeCatalogue& c) {
+    TypeExpr expr = expr_of(TypeExpr::Kind::Map);
+    expr.items.push_back(Codec<K>::type_expr(c));
+    expr.items.push_back(Codec<V>::type_expr(c));
+    return expr;
+  }
+};
+
+template <class K, class V, class Compare, class A>
+struct Codec<std::map<K, V, Compare, A>> : MapCodec<std::map<K, V, Compare, A>, K, V> {};
+template <class K, class V, class Hash, class Equal, class A>
+struct Codec<std::unordered_map<K, V, Hash, Equal, A>>
+    : MapCodec<std::unordered_map<K, V, Hash, Equal, A>, K, V> {};
+
+template <class T>
+T blank() {
+  if constexpr (std::is_default_constructible_v<T>) {
+    return T{};
+  } else {
+    using First = std::tuple_element_t<0, decltype(description_of<T>().alternatives)>;
+    return make_variant<T, 0>(typename First::alternative_type{});
+  }
+}
+
 // A type with its own debug text uses it wherever it is nested.
 template <class T>
 concept HasDebugText = requires(std::string& out, const T& value) {
@@ -1336,7 +1438,7 @@ std::expected<JsonValue, JsonError> to_value(const T& value) {
 
 template <class T>
 std::expected<T, JsonError> from_value(const JsonValue& value) {
-  T out{};
+  T out = detail::blank<T>();
   JsonError error;
   if (!detail::Codec<T>::read(value, out, error)) return std::unexpected(std::move(error));
   return out;
@@ -1345,7 +1447,7 @@ std::expected<T, JsonError> from_value(const JsonValue& value) {
 template <class T>
 std::expected<T, JsonError> deserialize(std::string_view text) {
   detail::TextReader reader(text);
-  T out{};
+  T out = detail::blank<T>();
   if (!detail::Codec<T>::read(reader, out)) {
     reader.fix_position();
     return std::unexpected(reader.take_error());
