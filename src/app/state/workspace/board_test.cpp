@@ -171,7 +171,7 @@ TEST(BoardMoves, RefusedRecordsLeaveTheBoardAsItWas) {
 }
 
 TEST(BoardFreeMove, Cases) {
-  const char* start = "9/9/9/9/4+p4/9/9/9/4K4 b G 1";  // the white king lies in the box
+  const char* start = "9/9/9/9/4+p4/9/9/9/4K4 b 4G 1";  // the white king lies in the box
   const struct {
     const char* name;
     ExtendedSquare from;
