@@ -50,7 +50,7 @@ TEST(BoardBuild, EmptyBoardPutsTheFullSetInTheBox) {
     std::size_t first;
     std::size_t last;
     PieceType kind;
-  } ranges[] = {{0, 17, PieceType::Pawn},   {18, 21, PieceType::Lance}, {22, 25, PieceType::Knight},
+  } ranges[] = {{0, 17, PieceType::Pawn},    {18, 21, PieceType::Lance}, {22, 25, PieceType::Knight},
                 {26, 29, PieceType::Silver}, {30, 33, PieceType::Gold},  {34, 35, PieceType::Bishop},
                 {36, 37, PieceType::Rook},   {38, 39, PieceType::King}};
   for (const auto& range : ranges) {
@@ -153,10 +153,10 @@ TEST(BoardMoves, RefusedRecordsLeaveTheBoardAsItWas) {
        "InsufficientHandPieces { color: Black, piece_type: Pawn, required: 1, available: 0 }"},
       {"drop onto a piece", R(R::Drop{sq("5i"), black_pawn}), false,
        "DestinationOccupied { square: Square { inner: 44 } }"},
-      {"take back onto an occupied source", R(R::Normal{sq("4i"), sq("6i"), black_gold, std::nullopt, false}), true,
-       "SourceSquareOccupied { square: Square { inner: 35 } }"},
-      {"take back of an empty square", R(R::Normal{sq("5f"), sq("5e"), black_pawn, std::nullopt, false}), true,
-       "PieceNotFound { square: Square { inner: 40 } }"},
+      {"take back onto an occupied source", R(R::Normal{sq("4i"), sq("6i"), black_gold, std::nullopt, false}),
+       true, "SourceSquareOccupied { square: Square { inner: 35 } }"},
+      {"take back of an empty square", R(R::Normal{sq("5f"), sq("5e"), black_pawn, std::nullopt, false}),
+       true, "PieceNotFound { square: Square { inner: 40 } }"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +180,8 @@ TEST(BoardFreeMove, Cases) {
     std::function<void(const Board&, const Board&)> check;
   } cases[] = {
       {"king to hand", sq("5i"), ToHand{Color::Black}, "KingCannotBeHeld", nullptr},
-      {"box king to hand", BoxSquare{BasicPieceType::King}, ToHand{Color::White}, "KingCannotBeHeld", nullptr},
+      {"box king to hand", BoxSquare{BasicPieceType::King}, ToHand{Color::White}, "KingCannotBeHeld",
+       nullptr},
       {"empty source", sq("1a"), ToBox{}, "SourceSquareEmpty { square: Square { inner: 0 } }", nullptr},
       {"hand without the kind", HandSquare{Color::White, HandPieceType::Gold}, ToBox{},
        "InsufficientHandPieces { color: White, piece_type: Gold, required: 1, available: 0 }", nullptr},
@@ -203,7 +204,8 @@ TEST(BoardFreeMove, Cases) {
        [](const Board&, const Board& after) {
          EXPECT_EQ(after.cell(sq("1a"))->piece, (Piece{PieceType::Gold, Color::White}));
        }},
-      {"same square re-colours and unpromotes", sq("5e"), ToSquare{sq("5e"), Color::Black, false}, std::nullopt,
+      {"same square re-colours and unpromotes", sq("5e"), ToSquare{sq("5e"), Color::Black, false},
+       std::nullopt,
        [](const Board& before, const Board& after) {
          EXPECT_EQ(after.cell(sq("5e"))->piece, (Piece{PieceType::Pawn, Color::Black}));
          EXPECT_EQ(after.piece_box, before.piece_box);
@@ -244,12 +246,14 @@ TEST(BoardFreeMove, RotationCyclesKeepTheId) {
   ASSERT_TRUE(board.rotate_piece(sq("5i")));
   EXPECT_EQ(board.cell(sq("5i"))->piece, (Piece{PieceType::King, Color::White}));
   EXPECT_FALSE(board.animation_cache);
-  EXPECT_EQ(board.rotate_piece(sq("1a")).error().debug(), "SourceSquareEmpty { square: Square { inner: 0 } }");
+  EXPECT_EQ(board.rotate_piece(sq("1a")).error().debug(),
+            "SourceSquareEmpty { square: Square { inner: 0 } }");
 }
 
 TEST(BoardSfen, Texts) {
-  EXPECT_EQ(sfen_from_board(Board::from_position(position_of(tavum::shogi::hirate_sfen().data())), Color::Black, 1),
-            tavum::shogi::hirate_sfen());
+  EXPECT_EQ(
+      sfen_from_board(Board::from_position(position_of(tavum::shogi::hirate_sfen().data())), Color::Black, 1),
+      tavum::shogi::hirate_sfen());
   const Board hands = Board::from_position(position_of("4k4/9/9/9/4P4/9/9/9/4K4 w R2Pb 7"));
   EXPECT_EQ(sfen_from_board(hands, Color::White, 7), "4k4/9/9/9/4P4/9/9/9/4K4 w 2PRb 7");
   EXPECT_EQ(hands.sfen_ranks()[4], "4P4");
@@ -264,17 +268,20 @@ TEST(BoardError, TextsAndJson) {
             "移動元のマス Square { inner: 40 } に駒がありません");
   EXPECT_EQ(BoardError(BoardError::InsufficientHandPieces{Color::Black, HandPieceType::Pawn, 1, 0}).message(),
             "Blackの持ち駒 Pawn が不足しています（必要: 1, 利用可能: 0）");
-  EXPECT_EQ(
-      BoardError(BoardError::CannotCaptureSameColor{Color::White, Piece{PieceType::Gold, Color::White}}).message(),
-      "自分の駒（White）で自分の駒（Piece { piece_type: Gold, color: White }）を取ることはできません");
+  EXPECT_EQ(BoardError(BoardError::CannotCaptureSameColor{Color::White, Piece{PieceType::Gold, Color::White}})
+                .message(),
+            "自分の駒（White）で自分の駒（Piece { piece_type: Gold, color: White }）を取ることはできません");
   EXPECT_EQ(BoardError(BoardError::SfenConversion{::shogi::SfenError::IllegalBoardState}).debug(),
             "SfenConversion(IllegalBoardState)");
 
-  EXPECT_EQ(to_json(BoardError(BoardError::SameSquareMove{Square{40}})), R"({"SameSquareMove":{"square":{"inner":40}}})");
+  EXPECT_EQ(to_json(BoardError(BoardError::SameSquareMove{Square{40}})),
+            R"({"SameSquareMove":{"square":{"inner":40}}})");
   EXPECT_EQ(to_json(BoardError(BoardError::InsufficientHandPieces{Color::Black, HandPieceType::Pawn, 1, 0})),
             R"({"InsufficientHandPieces":{"color":"Black","piece_type":"Pawn","required":1,"available":0}})");
-  EXPECT_EQ(to_json(BoardError(BoardError::CannotCaptureSameColor{Color::White, Piece{PieceType::Gold, Color::White}})),
-            R"({"CannotCaptureSameColor":{"moving_color":"White","captured_piece":{"piece_type":"Gold","color":"White"}}})");
+  EXPECT_EQ(
+      to_json(
+          BoardError(BoardError::CannotCaptureSameColor{Color::White, Piece{PieceType::Gold, Color::White}})),
+      R"({"CannotCaptureSameColor":{"moving_color":"White","captured_piece":{"piece_type":"Gold","color":"White"}}})");
   EXPECT_EQ(to_json(BoardError(BoardError::KingCannotBeHeld{})), R"("KingCannotBeHeld")");
   EXPECT_EQ(to_json(BoardError(BoardError::SfenConversion{::shogi::SfenError::IllegalBoardState})),
             R"({"SfenConversion":"IllegalBoardState"})");
@@ -284,12 +291,16 @@ TEST(BoardJson, KeysAndForms) {
   Board board = Board::from_position(position_of("8k/9/9/9/9/9/9/9/K8 b P 1"));
   board.selected_square = ExtendedSquare(HandSquare{Color::Black, HandPieceType::Pawn});
   const std::string text = to_json(board);
-  EXPECT_TRUE(text.starts_with(R"({"pieces_on_board":[[{"id":0,"piece":{"piece_type":"King","color":"White"}},null,)"))
+  EXPECT_TRUE(text.starts_with(
+      R"({"pieces_on_board":[[{"id":0,"piece":{"piece_type":"King","color":"White"}},null,)"))
       << text;
-  EXPECT_NE(text.find(R"("black_hand":[{"id":2,"piece":{"piece_type":"Pawn","color":"Black"}}],"white_hand":[],)"),
-            std::string::npos);
-  EXPECT_NE(text.find(R"("selected_square":{"Hand":["Black","Pawn"]},"promotion_dialog":null,"animation_cache":null})"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(R"("black_hand":[{"id":2,"piece":{"piece_type":"Pawn","color":"Black"}}],"white_hand":[],)"),
+      std::string::npos);
+  EXPECT_NE(
+      text.find(
+          R"("selected_square":{"Hand":["Black","Pawn"]},"promotion_dialog":null,"animation_cache":null})"),
+      std::string::npos);
 }
 
 }  // namespace
