@@ -9,9 +9,9 @@
 namespace tavum::app::state::workspace {
 namespace {
 
+using ::shogi::Color;
 using test_support::move;
 using test_support::resign;
-using ::shogi::Color;
 
 TEST(MoveTree, RootOnly) {
   Kifu kifu{tavum::shogi::BoardSfen()};
