@@ -43,6 +43,8 @@ struct WorkspaceError {
       WorkspaceError(Kind kind)
       : value(std::move(kind)) {}  // NOLINT(google-explicit-constructor): wrapping
 
+  const Variant& variant() const { return value; }
+
   static WorkspaceError internal(std::string text) { return WorkspaceError(InternalError{std::move(text)}); }
 
   std::string_view kind_name() const;

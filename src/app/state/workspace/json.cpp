@@ -136,6 +136,72 @@ struct Codec<tavum::shogi::ExtendedMoveRecord> {
   }
 };
 
+// The variant name as a string.
+template <>
+struct Codec<tavum::shogi::PositionError> {
+  template <class W>
+  static bool write(W& w, tavum::shogi::PositionError error) {
+    w.string(tavum::shogi::position_error_name(error));
+    return true;
+  }
+};
+
+// Externally tagged; the fields of each kind in their declared order.
+template <>
+struct Codec<kifu::KifuError> {
+  template <class W>
+  static bool write(W& w, const kifu::KifuError& error) {
+    using Kind = kifu::KifuError::Kind;
+    if (error.kind == Kind::CommentUnchanged) {
+      w.string("CommentUnchanged");
+      return true;
+    }
+    w.begin_object();
+    w.key(kifu::kifu_error_kind_name(error.kind));
+    w.begin_object();
+    switch (error.kind) {
+      case Kind::NodeNotFound:
+      case Kind::CannotDeleteRootNode:
+        w.key("node_id");
+        w.string(error.node_id.text());
+        break;
+      case Kind::ParentNotFound:
+        w.key("parent_id");
+        w.string(error.parent_id.text());
+        break;
+      case Kind::NodeNotInParentChildren:
+        w.key("node_id");
+        w.string(error.node_id.text());
+        w.key("parent_id");
+        w.string(error.parent_id.text());
+        break;
+      case Kind::AlreadyAtTargetIndex:
+        w.key("node_id");
+        w.string(error.node_id.text());
+        w.key("index");
+        w.unsigned_integer(error.index);
+        break;
+      case Kind::IllegalAction:
+        w.key("parent_id");
+        w.string(error.parent_id.text());
+        w.key("action");
+        if (error.action) {
+          RecordJsonCodec<kifu::KifuAction>::write(w, *error.action);
+        } else {
+          w.null();
+        }
+        w.key("error");
+        w.string(error.error);
+        break;
+      case Kind::CommentUnchanged:
+        break;
+    }
+    w.end_object();
+    w.end_object();
+    return true;
+  }
+};
+
 template <>
 struct Codec<kifu::NodeId> {
   template <class W>
@@ -241,6 +307,22 @@ inline auto describe(json::type_tag<BoardError>) {
                                              json::field("piece_type", &E::CannotPromote::piece_type)),
       json::unit_variant<E::KingCannotBeHeld>("KingCannotBeHeld"),
       json::newtype_variant<E::SfenConversion>("SfenConversion", &E::SfenConversion::error));
+}
+inline auto describe(json::type_tag<WorkspaceError>) {
+  using E = WorkspaceError;
+  return json::variants<E>({"WorkspaceError", "tavum_lib::app::state::workspace::error", ""},
+                           json::newtype_variant<tavum::shogi::PositionError>("Position"),
+                           json::newtype_variant<BoardError>("Board"),
+                           json::newtype_variant<tavum::shogi::kifu::KifuError>("Kifu"),
+                           json::struct_variant<E::CannotDeleteCurrentOrAncestor>(
+                               "CannotDeleteCurrentOrAncestor",
+                               json::field("node_id", &E::CannotDeleteCurrentOrAncestor::node_id)),
+                           json::unit_variant<E::CannotDeleteRoot>("CannotDeleteRoot"),
+                           json::struct_variant<E::NavigationLcaNotFound>(
+                               "NavigationLcaNotFound", json::field("from", &E::NavigationLcaNotFound::from),
+                               json::field("to", &E::NavigationLcaNotFound::to)),
+                           json::unit_variant<E::InvalidPosition>("InvalidPosition"),
+                           json::newtype_variant<E::InternalError>("InternalError", &E::InternalError::text));
 }
 inline auto describe(json::type_tag<NavigationAnimationMode>) {
   return json::unit_enum<NavigationAnimationMode>({"NavigationAnimationMode", kModule, ""}, "None", "Natural",
@@ -348,6 +430,9 @@ std::string to_json(const MoveTreeSnapshot& move_tree) {
   return write(move_tree);
 }
 std::string to_json(const BoardError& error) {
+  return write(error);
+}
+std::string to_json(const WorkspaceError& error) {
   return write(error);
 }
 std::string to_json(NavigationAnimationMode mode) {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "src/app/state/workspace/board.hpp"
+#include "src/app/state/workspace/error.hpp"
 #include "src/app/state/workspace/move_list.hpp"
 #include "src/app/state/workspace/move_tree.hpp"
 #include "src/shogi/kifu/types.hpp"
@@ -62,6 +63,7 @@ std::string to_json(const Board& board);
 std::string to_json(const MoveListSnapshot& move_list);
 std::string to_json(const MoveTreeSnapshot& move_tree);
 std::string to_json(const BoardError& error);
+std::string to_json(const WorkspaceError& error);
 std::string to_json(NavigationAnimationMode mode);
 
 }  // namespace tavum::app::state::workspace
