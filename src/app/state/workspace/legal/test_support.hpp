@@ -28,9 +28,9 @@ inline std::vector<::shogi::Move> legal_moves(const tavum::shogi::Position& posi
   for (std::uint8_t from = 0; from < ::shogi::Square::COUNT; ++from) {
     const auto piece = rules.piece_at(::shogi::Square{from});
     if (!piece || piece->color != side) continue;
-    for (std::uint8_t to = 0; to < ::shogi::Square::COUNT; ++to) {
+    for (::shogi::Square to : rules.attacks(::shogi::Square{from}, side, piece->piece_type)) {
       for (bool promote : {false, true}) {
-        const auto candidate = ::shogi::Move::normal(::shogi::Square{from}, ::shogi::Square{to}, promote);
+        const auto candidate = ::shogi::Move::normal(::shogi::Square{from}, to, promote);
         if (position.is_legal_move(candidate)) moves.push_back(candidate);
       }
     }
