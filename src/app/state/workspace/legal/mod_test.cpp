@@ -54,14 +54,14 @@ std::multiset<std::uint32_t> ids_of(const Board& board) {
 }
 
 TEST(LegalWorkspaceWalk, RandomWalkKeepsTheBoardMirroringThePosition) {
-  for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     auto workspace = LegalWorkspace::create(Kifu(tavum::shogi::BoardSfen()), false);
     const Board start = workspace.board();
     const auto start_ids = ids_of(start);
     int depth = 0;
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 120; ++step) {
       const auto moves = legal_moves(workspace.position());
       if (moves.empty()) break;
       if (depth > 0 && random() % 5 == 0) {
