@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "shogi/json.hpp"
 #include "shogi/types.hpp"
 #include "src/shogi/piece_types.hpp"
 
@@ -36,6 +37,16 @@ struct BoxSquare {
 
 // Variants in order: Square, Hand, Box.
 using ExtendedSquare = std::variant<::shogi::Square, HandSquare, BoxSquare>;
+
+// JSON form: {"Square":{"inner":40}}, {"Hand":["Black","Pawn"]} or {"Box":"Pawn"}.
+inline auto describe(tavum::json::type_tag<ExtendedSquare>) {
+  namespace json = tavum::json;
+  return json::variants<ExtendedSquare>(
+      {"ExtendedSquare", "tavum_lib::shogi::extended_square", " 駒箱, 駒台を含めたマス"},
+      json::newtype_variant<::shogi::Square>("Square"),
+      json::tuple_variant<HandSquare>("Hand", &HandSquare::color, &HandSquare::piece_type),
+      json::newtype_variant<BoxSquare>("Box", &BoxSquare::piece_type));
+}
 
 // The form log lines and error texts show: "Square(Square { inner: 40 })", "Hand(Black, Pawn)",
 // "Box(King)".

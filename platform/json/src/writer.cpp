@@ -246,6 +246,50 @@ void TextWriter::end_array() {
   out_ += ']';
 }
 
+void ValueWriter::null() {
+  put(JsonValue());
+}
+void ValueWriter::boolean(bool value) {
+  put(JsonValue(value));
+}
+void ValueWriter::unsigned_integer(std::uint64_t value) {
+  put(JsonValue(value));
+}
+void ValueWriter::negative_integer(std::int64_t value) {
+  put(JsonValue::from_signed(value));
+}
+void ValueWriter::number(double value) {
+  put(JsonValue::from_double(value));
+}
+void ValueWriter::number(float value) {
+  put(JsonValue::from_double(static_cast<double>(value)));
+}
+void ValueWriter::value(const JsonValue& value) {
+  put(value);
+}
+void ValueWriter::key(std::string_view name) {
+  frames_.back().key.assign(name);
+}
+void ValueWriter::end_object() {
+  close();
+}
+void ValueWriter::end_array() {
+  close();
+}
+JsonValue ValueWriter::take() {
+  return std::move(root_);
+}
+
+void ValueWriter::begin_object() {
+  frames_.emplace_back();
+  frames_.back().container = JsonValue(JsonObject{});
+}
+
+void ValueWriter::begin_array() {
+  frames_.emplace_back();
+  frames_.back().container = JsonValue(JsonArray{});
+}
+
 void ValueWriter::string(std::string_view text) {
   put(JsonValue(is_valid_utf8(text) ? std::string(text) : replace_invalid_utf8(text)));
 }

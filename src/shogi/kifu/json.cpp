@@ -57,6 +57,7 @@ std::size_t utf8_length_at(std::string_view text, std::size_t at) {
 class Writer {
  public:
   std::string take() { return std::move(out_); }
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
 
   void raw(std::string_view text) { out_ += text; }
   void null() { out_ += "null"; }
@@ -72,6 +73,13 @@ class Writer {
   void string(std::string_view text) {
     out_ += '"';
     for (std::size_t at = 0; at < text.size(); ++at) {
+      // Plain characters go out in one piece up to the next one that needs care.
+      std::size_t plain = at;
+      while (plain < text.size() && text[plain] >= 0x20 && text[plain] != '"' && text[plain] != '\\')
+        ++plain;
+      out_.append(text.substr(at, plain - at));
+      at = plain;
+      if (at == text.size()) break;
       const char c = text[at];
       if (static_cast<unsigned char>(c) >= 0x80) {
         const std::size_t length = utf8_length_at(text, at);
@@ -1505,6 +1513,8 @@ template std::expected<BoardPreset, std::string> from_json<BoardPreset>(std::str
 std::string Kifu::serialize() const {
   // Written straight from the record's fields, in the stored form's order.
   Writer w;
+  // A node without comment or analysis takes about 300 bytes.
+  w.reserve(256 + nodes_.size() * 320);
   w.raw("{");
   w.key("start_position", true);
   w.raw("{");

@@ -268,7 +268,9 @@ TEST(KifuJsonTest, SyntaxAndNesting) {
   EXPECT_FALSE(bad_utf8.has_value());
   // A text that is not UTF-8 is written with U+FFFD in place of the bad byte, so it still reads back.
   GameInfo broken;
-  broken.black_player = "a\xff\xe5\x85" "b";
+  broken.black_player =
+      "a\xff\xe5\x85"
+      "b";
   auto written = from_json<GameInfo>(to_json(broken));
   ASSERT_TRUE(written.has_value()) << written.error();
   EXPECT_EQ(written->black_player,

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "tavum_json/json.hpp"
+
 namespace tavum::shogi::kifu {
 namespace {
 
@@ -54,6 +56,38 @@ TEST(GameEndTest, ResultsCompareWinnerToo) {
   EXPECT_NE(GameResult::win(::shogi::Color::Black), GameResult::win(::shogi::Color::White));
   EXPECT_NE(GameResult::win(::shogi::Color::Black), GameResult::draw());
   EXPECT_EQ(GameResult::draw(), GameResult::draw());
+}
+
+}  // namespace
+}  // namespace tavum::shogi::kifu
+
+// The descriptions give the interface its JSON forms and catalogue entries.
+namespace tavum::shogi::kifu {
+namespace {
+
+TEST(KifuDescriptionTest, JsonFormsOfTheInterfaceTypes) {
+  EXPECT_EQ(json::serialize(KingDisplaySetting{true, false}).value(),
+            R"({"black_is_gyoku":true,"white_is_gyoku":false})");
+  EXPECT_EQ(json::serialize(NodeId("abc")).value(), R"("abc")");
+  EXPECT_EQ(json::serialize(Handicap::DroppedKYR).value(), R"("DroppedKYR")");
+  EXPECT_EQ(json::deserialize<BoardPreset>(R"({"Tsume":null})").value(), BoardPreset::Tsume);
+  EXPECT_EQ(json::deserialize<GameEndReason>(R"("EngineFailed")").value(), GameEndReason::EngineFailed);
+  EXPECT_FALSE(json::deserialize<KingDisplaySetting>("[true]").has_value());
+}
+
+TEST(KifuDescriptionTest, CatalogueEntriesCarryTheirDocs) {
+  json::TypeCatalogue catalogue;
+  const json::TypeRef king = catalogue.type_reference<KingDisplaySetting>();
+  const json::TypeEntry* entry = catalogue.find(king);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->identity.module, "tavum_lib::shogi::kifu::types");
+  EXPECT_EQ(entry->documentation, " 玉/王の表記設定（Gyoku vs Ou）");
+  const auto& fields = std::get<json::RecordShape>(entry->shape).fields;
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].documentation, " 先手の表記（true: 玉, false: 王）");
+  const json::TypeEntry* reason = catalogue.find(catalogue.type_reference<GameEndReason>());
+  ASSERT_NE(reason, nullptr);
+  EXPECT_EQ(std::get<json::EnumShape>(reason->shape).variants.size(), kGameEndReasonCount);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // any length loads without deep recursion.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -96,11 +97,12 @@ std::optional<KifuValidationError> check_replay(const RawKifu& raw, const BoardS
       if (!undone) violated("unmake_action should succeed after make_action");
       continue;
     }
-    const KifuNode& child = raw.nodes.at(frame.node->children[frame.next_child++]);
+    const NodeId& child_id = frame.node->children[frame.next_child++];
+    const KifuNode& child = raw.nodes.at(child_id);
     // Links were checked: every non-root node carries an action.
     auto made = position.make_action(*child.last_action);
     if (!made) {
-      KifuValidationError error = refusal(KifuValidationError::Kind::IllegalNodeAction, child.id);
+      KifuValidationError error = refusal(KifuValidationError::Kind::IllegalNodeAction, child_id);
       error.error = std::string(refusal_name(made.error()));
       error.action = child.last_action;
       return error;
@@ -110,34 +112,51 @@ std::optional<KifuValidationError> check_replay(const RawKifu& raw, const BoardS
   return std::nullopt;
 }
 
-// The stored root id, ply and turn are not trusted: they follow from the tree and the start position.
-void recompute_derived_fields(std::unordered_map<NodeId, KifuNode>& nodes, const NodeId& root,
-                              const BoardSfen& start) {
-  auto fix = [](KifuNode& node, const NodeId& root_id, std::uint32_t ply, ::shogi::Color turn) {
-    if (node.root_id != root_id) {
-      log::warn(kLogTarget, "Kifu::try_from_raw: node {} had root_id {}, set to {}", node.id.text(),
-                node.root_id.text(), root_id.text());
-      node.root_id = root_id;
+// The stored id, root id, ply and turn are not trusted: they follow from the tree and the start position,
+// and later code relies on them. Each correction is logged; a file that is wrong throughout gets the
+// first few corrections and a count instead of one line per node.
+class DerivedFieldFixer {
+ public:
+  void fix(KifuNode& node, const NodeId& key, const NodeId& root, std::uint32_t ply, ::shogi::Color turn) {
+    if (node.id != key) {
+      report(fmt::format("node stored under {} had id {}", key.text(), node.id.text()));
+      node.id = key;
+    }
+    if (node.root_id != root) {
+      report(fmt::format("node {} had root_id {}, set to {}", key.text(), node.root_id.text(), root.text()));
+      node.root_id = root;
     }
     if (node.ply != ply) {
-      log::warn(kLogTarget, "Kifu::try_from_raw: node {} had ply {}, set to {}", node.id.text(), node.ply,
-                ply);
+      report(fmt::format("node {} had ply {}, set to {}", key.text(), node.ply, ply));
       node.ply = ply;
     }
     if (node.turn != turn) {
-      log::warn(kLogTarget, "Kifu::try_from_raw: node {} had turn {}, set to {}", node.id.text(),
-                node.turn == ::shogi::Color::Black ? "Black" : "White",
-                turn == ::shogi::Color::Black ? "Black" : "White");
+      report(fmt::format("node {} had turn {}, set to {}", key.text(), ::shogi::name(node.turn),
+                         ::shogi::name(turn)));
       node.turn = turn;
     }
-  };
-  KifuNode& root_node = nodes.at(root);
-  if (root_node.id != root) {
-    log::warn(kLogTarget, "Kifu::try_from_raw: node stored under {} had id {}", root.text(),
-              root_node.id.text());
-    root_node.id = root;
   }
-  fix(root_node, root, start.ply(), start.turn());
+
+  ~DerivedFieldFixer() {
+    if (count_ > kLogged) {
+      log::warn(kLogTarget, "Kifu::try_from_raw: {} more stored node fields corrected", count_ - kLogged);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kLogged = 10;
+
+  void report(const std::string& what) {
+    if (++count_ <= kLogged) log::warn(kLogTarget, "Kifu::try_from_raw: {}", what);
+  }
+
+  std::size_t count_ = 0;
+};
+
+void recompute_derived_fields(std::unordered_map<NodeId, KifuNode>& nodes, const NodeId& root,
+                              const BoardSfen& start) {
+  DerivedFieldFixer fixer;
+  fixer.fix(nodes.at(root), root, root, start.ply(), start.turn());
   std::vector<const NodeId*> stack{&root};
   while (!stack.empty()) {
     const KifuNode& parent = nodes.at(*stack.back());
@@ -145,13 +164,7 @@ void recompute_derived_fields(std::unordered_map<NodeId, KifuNode>& nodes, const
     const std::uint32_t ply = parent.ply == UINT32_MAX ? parent.ply : parent.ply + 1;
     const ::shogi::Color turn = ::shogi::flip(parent.turn);
     for (const NodeId& child_id : parent.children) {
-      KifuNode& child = nodes.at(child_id);
-      if (child.id != child_id) {
-        log::warn(kLogTarget, "Kifu::try_from_raw: node stored under {} had id {}", child_id.text(),
-                  child.id.text());
-        child.id = child_id;
-      }
-      fix(child, root, ply, turn);
+      fixer.fix(nodes.at(child_id), child_id, root, ply, turn);
       stack.push_back(&child_id);
     }
   }

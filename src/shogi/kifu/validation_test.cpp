@@ -36,8 +36,10 @@ struct N {
 
 std::string node_json(const N& n) {
   std::string children;
-  for (const char* c : n.children)
-    children += std::string(children.empty() ? "" : ",") + "\"" + c + "\"";
+  for (const char* c : n.children) {
+    if (!children.empty()) children += ',';
+    children += fmt::format("\"{}\"", c);
+  }
   return fmt::format(
       R"("{}":{{"id":"{}","parent_id":{},"root_id":"{}","children":[{}],"last_action":{},"ply":{},"turn":"{}",)"
       R"("time":{{"black_remaining":null,"white_remaining":null,"consumed":null}}}})",
@@ -48,8 +50,10 @@ std::string node_json(const N& n) {
 std::string record_json(const std::vector<N>& nodes, std::string comment = "{}", std::string analyses = "{}",
                         std::string sfen = kHirate, std::string start = "A") {
   std::string body;
-  for (const N& n : nodes)
-    body += (body.empty() ? "" : ",") + node_json(n);
+  for (const N& n : nodes) {
+    if (!body.empty()) body += ',';
+    body += node_json(n);
+  }
   return fmt::format(
       R"({{"start_position":{{"node_id":"{}","sfen":"{}"}},"nodes":{{{}}},)"
       R"("king_display":{{"black_is_gyoku":true,"white_is_gyoku":false}},)"
@@ -195,6 +199,36 @@ TEST(KifuLoadTest, StoredRootIdPlyAndTurnAreRecomputedWithAWarning) {
   ASSERT_TRUE(added.has_value());
   EXPECT_EQ(loaded->node(*added)->turn, ::shogi::Color::White);
   EXPECT_EQ(loaded->node(*added)->ply, 4u);
+}
+
+TEST(KifuLoadTest, CorrectionsOfAWhollyWrongFileAreSummed) {
+  // Both rooks step aside and back; every stored ply is 1.
+  const std::vector<std::string> moves = {
+      R"({"Move":{"Normal":{"from":{"inner":16},"to":{"inner":25},"promote":false}}})",
+      R"({"Move":{"Normal":{"from":{"inner":64},"to":{"inner":55},"promote":false}}})",
+      R"({"Move":{"Normal":{"from":{"inner":25},"to":{"inner":16},"promote":false}}})",
+      R"({"Move":{"Normal":{"from":{"inner":55},"to":{"inner":64},"promote":false}}})"};
+  std::vector<std::string> ids;
+  for (int i = 0; i <= 40; ++i)
+    ids.push_back(fmt::format("n{}", i));
+  std::vector<N> nodes;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    N n{ids[i].c_str(),
+        i == 0 ? nullptr : ids[i - 1].c_str(),
+        {},
+        i == 0 ? nullptr : moves[(i - 1) % 4].c_str(),
+        1,
+        i % 2 == 0 ? "Black" : "White",
+        "n0"};
+    if (i + 1 < ids.size()) n.children = {ids[i + 1].c_str()};
+    nodes.push_back(n);
+  }
+  log::ScopedLogCapture capture;
+  auto loaded = Kifu::from_json(record_json(nodes, "{}", "{}", kHirate, "n0"));
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->node(NodeId("n40"))->ply, 41u);
+  EXPECT_EQ(capture.records().size(), 11u);
+  EXPECT_TRUE(capture.contains(log::Level::Warn, "30 more stored node fields corrected"));
 }
 
 TEST(KifuLoadTest, AStartNodeActionIsIgnored) {
