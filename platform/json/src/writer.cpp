@@ -107,6 +107,29 @@ std::string replace_invalid_utf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Buffers of finished writers, reused by the next writer on the thread (writers may nest).
+constexpr std::size_t KEPT_BUFFERS = 4;
+constexpr std::size_t KEPT_CAPACITY = 8 * 1024 * 1024;
+thread_local std::vector<std::string> kept_buffers;
+
+}  // namespace
+
+TextWriter::TextWriter(bool pretty) : pretty_(pretty) {
+  if (!kept_buffers.empty()) {
+    out_ = std::move(kept_buffers.back());
+    kept_buffers.pop_back();
+    out_.clear();
+  }
+}
+
+TextWriter::~TextWriter() {
+  if (kept_buffers.size() < KEPT_BUFFERS && out_.capacity() <= KEPT_CAPACITY) {
+    kept_buffers.push_back(std::move(out_));
+  }
+}
+
 void TextWriter::new_line() {
   out_ += '\n';
   out_.append(2 * frames_.size(), ' ');
@@ -221,7 +244,11 @@ void TextWriter::key(std::string_view name) {
   if (frame.has_members) out_ += ',';
   frame.has_members = true;
   if (pretty_) new_line();
-  append_escaped(out_, is_valid_utf8(name) ? std::string(name) : replace_invalid_utf8(name));
+  if (is_valid_utf8(name)) {
+    append_escaped(out_, name);
+  } else {
+    append_escaped(out_, replace_invalid_utf8(name));
+  }
   out_ += pretty_ ? ": " : ":";
   after_key_ = true;
 }

@@ -14,7 +14,10 @@ namespace tavum::json::detail {
 
 class TextWriter {
  public:
-  explicit TextWriter(bool pretty) : pretty_(pretty) {}
+  explicit TextWriter(bool pretty);
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
 
   void null();
   void boolean(bool value);
@@ -33,7 +36,8 @@ class TextWriter {
   void end_array();
 
   std::optional<JsonError>& error() { return error_; }
-  std::string take() { return std::move(out_); }
+  // The text written, in a string of its own size.
+  std::string take() { return std::string(out_); }
 
  private:
   struct Frame {
@@ -45,6 +49,7 @@ class TextWriter {
 
   bool pretty_;
   bool after_key_ = false;
+  // A buffer kept by the thread between writes, so that a large text is not grown from nothing each time.
   std::string out_;
   std::vector<Frame> frames_;
   std::optional<JsonError> error_;
