@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "tavum_json/json.hpp"
+
 namespace tavum::app::state::workspace {
 
 namespace {
@@ -12,27 +14,7 @@ using tavum::shogi::PositionError;
 using tavum::shogi::kifu::KifuError;
 
 std::string kifu_error_debug(const KifuError& error) {
-  const std::string_view kind = tavum::shogi::kifu::kifu_error_kind_name(error.kind);
-  switch (error.kind) {
-    case KifuError::Kind::NodeNotFound:
-    case KifuError::Kind::CannotDeleteRootNode:
-      return fmt::format("{} {{ node_id: {} }}", kind, error.node_id);
-    case KifuError::Kind::ParentNotFound:
-      return fmt::format("{} {{ parent_id: {} }}", kind, error.parent_id);
-    case KifuError::Kind::NodeNotInParentChildren:
-      return fmt::format("{} {{ node_id: {}, parent_id: {} }}", kind, error.node_id, error.parent_id);
-    case KifuError::Kind::AlreadyAtTargetIndex:
-      return fmt::format("{} {{ node_id: {}, index: {} }}", kind, error.node_id, error.index);
-    case KifuError::Kind::CommentUnchanged:
-      return std::string(kind);
-    case KifuError::Kind::IllegalAction:
-      if (error.action) {
-        return fmt::format("{} {{ parent_id: {}, action: {}, error: \"{}\" }}", kind, error.parent_id,
-                           *error.action, error.error);
-      }
-      return fmt::format("{} {{ parent_id: {}, error: \"{}\" }}", kind, error.parent_id, error.error);
-  }
-  return std::string(kind);
+  return tavum::json::debug_text(error);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// JSON forms of the workspace types for the interface, through the JSON layer's type descriptions.
-// The record's own types are written by the record's JSON writer and carried over as value trees, so
-// inside them the keys come in name order (the interface does not read key order).
-#include "src/shogi/kifu/json.hpp"
+// JSON forms of the workspace types for the interface, through the JSON layer's type descriptions; the
+// rules library's, the position's and the record's types bring their own descriptions.
+#include "shogi/json.hpp"
 
 #include <fmt/format.h>
 
@@ -13,109 +12,7 @@
 
 namespace json = tavum::json;
 
-// ---- The rules library's value types ----
-
-namespace shogi {
-
-inline auto describe(json::type_tag<Color>) {
-  return json::unit_enum<Color>({"Color", "tavum_lib::shogi", ""}, "Black", "White");
-}
-inline auto describe(json::type_tag<PieceType>) {
-  return json::unit_enum<PieceType>({"PieceType", "tavum_lib::shogi", ""}, "King", "Rook", "Bishop", "Gold",
-                                    "Silver", "Knight", "Lance", "Pawn", "ProRook", "ProBishop", "ProSilver",
-                                    "ProKnight", "ProLance", "ProPawn");
-}
-inline auto describe(json::type_tag<Square>) {
-  return json::record<Square>({"Square", "tavum_lib::shogi", ""}, json::field("inner", &Square::inner));
-}
-inline auto describe(json::type_tag<Piece>) {
-  return json::record<Piece>({"Piece", "tavum_lib::shogi", ""}, json::field("piece_type", &Piece::piece_type),
-                             json::field("color", &Piece::color));
-}
-inline auto describe(json::type_tag<SfenError>) {
-  return json::unit_enum<SfenError>({"SfenError", "tavum_lib::shogi", ""}, "MissingDataFields",
-                                    "IllegalPieceType", "IllegalSideToMove", "IllegalMoveCount",
-                                    "IllegalMove", "IllegalBoardState");
-}
-inline auto describe(json::type_tag<MoveRecord>) {
-  using N = MoveRecord::Normal;
-  using D = MoveRecord::Drop;
-  return json::variants<MoveRecord>(
-      {"MoveRecord", "tavum_lib::shogi", ""},
-      json::struct_variant<N>("Normal", json::field("from", &N::from), json::field("to", &N::to),
-                              json::field("placed", &N::placed), json::field("captured", &N::captured),
-                              json::field("promoted", &N::promoted)),
-      json::struct_variant<D>("Drop", json::field("to", &D::to), json::field("piece", &D::piece)));
-}
-
-}  // namespace shogi
-
-// ---- The application's square kinds and the record's types ----
-
-namespace tavum::shogi {
-
-inline auto describe(json::type_tag<HandPieceType>) {
-  return json::unit_enum<HandPieceType>({"HandPieceType", "tavum_lib::shogi::piece_types", ""}, "Pawn",
-                                        "Lance", "Knight", "Silver", "Gold", "Bishop", "Rook");
-}
-inline auto describe(json::type_tag<BasicPieceType>) {
-  return json::unit_enum<BasicPieceType>({"BasicPieceType", "tavum_lib::shogi::piece_types", ""}, "Pawn",
-                                         "Lance", "Knight", "Silver", "Gold", "Bishop", "Rook", "King");
-}
-inline auto describe(json::type_tag<ExtendedSquare>) {
-  return json::variants<ExtendedSquare>(
-      {"ExtendedSquare", "tavum_lib::shogi::extended_square", ""},
-      json::newtype_variant<::shogi::Square>("Square"),
-      json::tuple_variant<HandSquare>("Hand", &HandSquare::color, &HandSquare::piece_type),
-      json::newtype_variant<BoxSquare>("Box", &BoxSquare::piece_type));
-}
-
-}  // namespace tavum::shogi
-
 namespace tavum::json::detail {
-
-namespace kifu = tavum::shogi::kifu;
-
-// A record type written by the record's own JSON writer and carried over as a value tree.
-template <class T>
-struct RecordJsonCodec {
-  template <class W>
-  static bool write(W& w, const T& value) {
-    auto tree = json::parse(kifu::to_json(value));
-    if (!tree) {
-      std::fprintf(stderr, "the record's JSON writer wrote text the JSON reader refuses\n");
-      std::abort();
-    }
-    w.value(*tree);
-    return true;
-  }
-  static void debug(std::string& out, const T& value) { out += kifu::to_json(value); }
-};
-
-template <>
-struct Codec<kifu::KifuTime> : RecordJsonCodec<kifu::KifuTime> {};
-template <>
-struct Codec<kifu::KingDisplaySetting> : RecordJsonCodec<kifu::KingDisplaySetting> {};
-template <>
-struct Codec<kifu::GameRules> : RecordJsonCodec<kifu::GameRules> {};
-template <>
-struct Codec<kifu::GameInfo> : RecordJsonCodec<kifu::GameInfo> {};
-template <>
-struct Codec<kifu::NodeAnalysis> : RecordJsonCodec<kifu::NodeAnalysis> {};
-template <>
-struct Codec<kifu::GameEnd> : RecordJsonCodec<kifu::GameEnd> {};
-
-template <>
-struct Codec<kifu::StartPosition> {
-  template <class W>
-  static bool write(W& w, const kifu::StartPosition& value) {
-    return RecordJsonCodec<kifu::RawStartPosition>::write(
-        w, kifu::RawStartPosition{value.node_id, value.sfen.text()});
-  }
-  static void debug(std::string& out, const kifu::StartPosition& value) {
-    out += kifu::to_json(kifu::RawStartPosition{value.node_id, value.sfen.text()});
-  }
-};
 
 // {"Normal": MoveRecord} or {"GameEnd": GameEnd}.
 template <>
@@ -129,91 +26,11 @@ struct Codec<tavum::shogi::ExtendedMoveRecord> {
       ok = Codec<::shogi::MoveRecord>::write(w, *record);
     } else {
       w.key("GameEnd");
-      ok = Codec<kifu::GameEnd>::write(w, std::get<kifu::GameEnd>(value));
+      ok = Codec<tavum::shogi::kifu::GameEnd>::write(w, std::get<tavum::shogi::kifu::GameEnd>(value));
     }
     w.end_object();
     return ok;
   }
-};
-
-// The variant name as a string.
-template <>
-struct Codec<tavum::shogi::PositionError> {
-  template <class W>
-  static bool write(W& w, tavum::shogi::PositionError error) {
-    w.string(tavum::shogi::position_error_name(error));
-    return true;
-  }
-};
-
-// Externally tagged; the fields of each kind in their declared order.
-template <>
-struct Codec<kifu::KifuError> {
-  template <class W>
-  static bool write(W& w, const kifu::KifuError& error) {
-    using Kind = kifu::KifuError::Kind;
-    if (error.kind == Kind::CommentUnchanged) {
-      w.string("CommentUnchanged");
-      return true;
-    }
-    w.begin_object();
-    w.key(kifu::kifu_error_kind_name(error.kind));
-    w.begin_object();
-    switch (error.kind) {
-      case Kind::NodeNotFound:
-      case Kind::CannotDeleteRootNode:
-        w.key("node_id");
-        w.string(error.node_id.text());
-        break;
-      case Kind::ParentNotFound:
-        w.key("parent_id");
-        w.string(error.parent_id.text());
-        break;
-      case Kind::NodeNotInParentChildren:
-        w.key("node_id");
-        w.string(error.node_id.text());
-        w.key("parent_id");
-        w.string(error.parent_id.text());
-        break;
-      case Kind::AlreadyAtTargetIndex:
-        w.key("node_id");
-        w.string(error.node_id.text());
-        w.key("index");
-        w.unsigned_integer(error.index);
-        break;
-      case Kind::IllegalAction:
-        w.key("parent_id");
-        w.string(error.parent_id.text());
-        w.key("action");
-        if (error.action) {
-          RecordJsonCodec<kifu::KifuAction>::write(w, *error.action);
-        } else {
-          w.null();
-        }
-        w.key("error");
-        w.string(error.error);
-        break;
-      case Kind::CommentUnchanged:
-        break;
-    }
-    w.end_object();
-    w.end_object();
-    return true;
-  }
-};
-
-template <>
-struct Codec<kifu::NodeId> {
-  template <class W>
-  static bool write(W& w, const kifu::NodeId& id) {
-    w.string(id.text());
-    return true;
-  }
-  static void debug(std::string& out, const kifu::NodeId& id) { out += fmt::format("{}", id); }
-};
-template <>
-struct MapKey<kifu::NodeId> {
-  static const std::string& text(const kifu::NodeId& key) { return key.text(); }
 };
 
 }  // namespace tavum::json::detail
