@@ -1,0 +1,231 @@
+// The board the interface draws: 81 cells, both hands and the piece box, every piece carrying a
+// `PieceId` that stays with the physical piece while it moves, is captured, dropped, taken back or
+// placed freely, so that the interface can animate one and the same piece. The board also holds the
+// user's selection, an open promotion question and the state before the last change (for animation).
+//
+//   Board board = Board::from_position(position.rules_position());
+//   position.make_action(action);
+//   board.apply_move_record(position.rules_position().move_history().back());  // or a BoardError
+//   std::string sfen = sfen_from_board(board, ::shogi::Color::Black, 1);
+//
+// The board mirrors a rules position but knows no rules of play; `free_move` and `rotate_piece` serve
+// start-position editing, where anything goes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "shogi/error.hpp"
+#include "shogi/moves.hpp"
+#include "shogi/position.hpp"
+#include "shogi/types.hpp"
+#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/extended_square.hpp"
+#include "src/shogi/piece_types.hpp"
+
+namespace tavum::app::state::workspace {
+
+using ::shogi::Color;
+using ::shogi::Piece;
+using ::shogi::PieceType;
+using ::shogi::Square;
+using tavum::shogi::BasicPieceType;
+using tavum::shogi::ExtendedSquare;
+using tavum::shogi::HandPieceType;
+
+// Only equality of two ids means anything.
+struct PieceId {
+  std::uint32_t value = 0;
+  friend bool operator==(const PieceId&, const PieceId&) = default;
+};
+
+struct PieceWithId {
+  PieceId id;
+  Piece piece;
+  friend bool operator==(const PieceWithId&, const PieceWithId&) = default;
+};
+
+// Indexed [file - 1][rank - 1]: cell [f][r] is the square with index f * 9 + r.
+using BoardCells = std::array<std::array<std::optional<PieceWithId>, 9>, 9>;
+
+// The cells, hands and box just before the last move, take-back or free placement.
+struct AnimationCache {
+  PieceId piece_id;
+  BoardCells pieces_on_board{};
+  std::vector<PieceWithId> black_hand;
+  std::vector<PieceWithId> white_hand;
+  std::vector<PieceWithId> piece_box;
+  friend bool operator==(const AnimationCache&, const AnimationCache&) = default;
+};
+
+// The question "promote or not" for a pending move onto `anchor`.
+struct PromotionDialog {
+  Square anchor;
+  Color color = Color::Black;
+  bool promote_available = false;
+  bool unpromote_available = false;
+  PieceType piece_type = PieceType::Pawn;  // the moving piece's kind before the move
+  friend bool operator==(const PromotionDialog&, const PromotionDialog&) = default;
+};
+
+// Destination of a free placement.
+struct ToSquare {
+  Square square;
+  Color color = Color::Black;
+  bool promotion_state = false;
+  friend bool operator==(const ToSquare&, const ToSquare&) = default;
+};
+struct ToHand {
+  Color color = Color::Black;
+  friend bool operator==(const ToHand&, const ToHand&) = default;
+};
+struct ToBox {
+  friend bool operator==(const ToBox&, const ToBox&) = default;
+};
+using PlacementTarget = std::variant<ToSquare, ToHand, ToBox>;
+// "ToSquare { square: Square { inner: 40 }, color: Black, promotionState: false }", "ToHand(Black)",
+// "ToBox".
+std::string debug_text(const PlacementTarget& target);
+
+// ---- Errors ----
+
+struct BoardError {
+  struct SameSquareMove {
+    Square square;
+  };
+  struct DestinationOccupied {
+    Square square;
+  };
+  struct SourceSquareEmpty {
+    Square square;
+  };
+  struct SourceSquareOccupied {
+    Square square;
+  };
+  struct PieceNotFound {
+    Square square;
+  };
+  struct PieceMismatch {
+    Square square;
+  };
+  struct InsufficientHandPieces {
+    Color color;
+    HandPieceType piece_type;
+    std::uint8_t required;
+    std::uint8_t available;
+  };
+  struct InsufficientBoxPieces {
+    BasicPieceType piece_type;
+    std::uint8_t required;
+    std::uint8_t available;
+  };
+  struct HandPieceNotFound {
+    Color color;
+    HandPieceType piece_type;
+  };
+  struct BoxPieceNotFound {
+    BasicPieceType piece_type;
+  };
+  struct CannotConvertToHandType {
+    PieceType piece_type;
+  };
+  struct CannotConvertToBasicType {
+    PieceType piece_type;
+  };
+  struct CannotCaptureSameColor {
+    Color moving_color;
+    Piece captured_piece;
+  };
+  struct CannotPromote {
+    PieceType piece_type;
+  };
+  struct KingCannotBeHeld {};
+  struct SfenConversion {
+    ::shogi::SfenError error;
+  };
+  using Variant =
+      std::variant<SameSquareMove, DestinationOccupied, SourceSquareEmpty, SourceSquareOccupied,
+                   PieceNotFound, PieceMismatch, InsufficientHandPieces, InsufficientBoxPieces,
+                   HandPieceNotFound, BoxPieceNotFound, CannotConvertToHandType, CannotConvertToBasicType,
+                   CannotCaptureSameColor, CannotPromote, KingCannotBeHeld, SfenConversion>;
+
+  Variant value;
+
+  template <class Kind>
+  requires(!std::is_same_v<std::decay_t<Kind>, BoardError> && std::is_constructible_v<Variant, Kind>)
+      BoardError(Kind kind)
+      : value(kind) {}  // NOLINT(google-explicit-constructor): every kind is an error
+
+  const Variant& variant() const { return value; }
+
+  // The Japanese text shown to the user: "移動元のマス Square { inner: 40 } に駒がありません".
+  std::string message() const;
+  // "SourceSquareEmpty { square: Square { inner: 40 } }", "KingCannotBeHeld",
+  // "SfenConversion(IllegalBoardState)".
+  std::string debug() const;
+  // "SourceSquareEmpty", "KingCannotBeHeld", ...
+  std::string_view kind_name() const;
+
+  friend bool operator==(const BoardError& a, const BoardError& b);
+};
+
+// ---- The board ----
+
+class Board {
+ public:
+  Board() = default;
+
+  // Pieces as the position has them; the box gets what the full 40-piece set lacks; fresh ids.
+  static Board from_position(const ::shogi::Position& position);
+  // The position of a valid SFEN; a text that does not parse is a broken invariant and stops the program.
+  static Board from_board_sfen(const tavum::shogi::BoardSfen& sfen);
+
+  // Follows a move just made on the rules position. Every check runs before any change.
+  std::expected<void, BoardError> apply_move_record(const ::shogi::MoveRecord& record);
+  // Follows a move just taken back on the rules position.
+  std::expected<void, BoardError> revert_move_record(const ::shogi::MoveRecord& record);
+  // Start-position editing: moves a piece anywhere without rules of play.
+  std::expected<void, BoardError> free_move(const ExtendedSquare& from, const PlacementTarget& to);
+  // Turns the piece on the square: colour, promotion or both (see the .cpp).
+  std::expected<void, BoardError> rotate_piece(Square square);
+  void clear_animation_cache() { animation_cache = std::nullopt; }
+
+  // The nine rank texts of SFEN, rank 1 first.
+  std::array<std::string, 9> sfen_ranks() const;
+
+  const std::optional<PieceWithId>& cell(Square square) const {
+    return pieces_on_board[square.file()][square.rank()];
+  }
+  std::optional<PieceWithId>& cell(Square square) { return pieces_on_board[square.file()][square.rank()]; }
+  const std::vector<PieceWithId>& hand(Color color) const {
+    return color == Color::Black ? black_hand : white_hand;
+  }
+  std::vector<PieceWithId>& hand(Color color) { return color == Color::Black ? black_hand : white_hand; }
+  // How many pieces of the kind the colour's hand list holds.
+  std::uint8_t hand_count(Color color, HandPieceType piece_type) const;
+
+  // Fields in the order of the JSON form.
+  BoardCells pieces_on_board{};
+  std::vector<PieceWithId> black_hand;
+  std::vector<PieceWithId> white_hand;
+  std::vector<PieceWithId> piece_box;
+  std::optional<ExtendedSquare> selected_square;
+  std::optional<PromotionDialog> promotion_dialog;
+  std::optional<AnimationCache> animation_cache;
+
+  friend bool operator==(const Board&, const Board&) = default;
+
+ private:
+  AnimationCache cache_of_current(PieceId moved) const;
+};
+
+// The SFEN text of the board (the box is never part of it).
+std::string sfen_from_board(const Board& board, Color turn, std::uint32_t move_number);
+
+}  // namespace tavum::app::state::workspace

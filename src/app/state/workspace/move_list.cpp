@@ -1,0 +1,91 @@
+#include "src/app/state/workspace/move_list.hpp"
+
+#include <algorithm>
+#include <variant>
+
+namespace tavum::app::state::workspace {
+
+using tavum::shogi::kifu::GameEnd;
+using tavum::shogi::kifu::KifuNode;
+
+MoveListItem MoveListSnapshot::item_for(const Kifu& kifu, const KifuNode& node) {
+  MoveListItem item;
+  item.node_id = node.id;
+  if (node.parent_id) {
+    if (const KifuNode* parent = kifu.node(*node.parent_id)) {
+      for (const NodeId& sibling : parent->children) {
+        if (sibling != node.id) item.sibling_ids.push_back(sibling);
+      }
+    }
+  }
+  item.ply = node.ply;
+  item.time = node.time;
+  item.is_game_end = node.last_action && std::holds_alternative<GameEnd>(*node.last_action);
+  return item;
+}
+
+std::optional<std::size_t> MoveListSnapshot::find(const NodeId& node_id) const {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].node_id == node_id) return i;
+  }
+  return std::nullopt;
+}
+
+void MoveListSnapshot::rebuild(const Kifu& kifu, const NodeId& node_id) {
+  const KifuNode* target = kifu.node(node_id);
+  if (target == nullptr) return;
+
+  std::vector<const KifuNode*> path{target};
+  const KifuNode* cursor = target;
+  // Bounded by the record's size, so a broken parent link that loops cannot hang the walk.
+  for (std::size_t guard = 0; guard < kifu.nodes().size(); ++guard) {
+    if (cursor->id == target->root_id || !cursor->parent_id) break;
+    const KifuNode* parent = kifu.node(*cursor->parent_id);
+    if (parent == nullptr) break;
+    path.push_back(parent);
+    cursor = parent;
+  }
+  std::reverse(path.begin(), path.end());
+  const std::size_t current = path.size() - 1;
+
+  cursor = target;
+  for (std::size_t guard = 0; guard < kifu.nodes().size(); ++guard) {
+    if (cursor->children.empty()) break;
+    const KifuNode* child = kifu.node(cursor->children.front());
+    if (child == nullptr) break;
+    path.push_back(child);
+    cursor = child;
+  }
+
+  std::vector<MoveListItem> fresh;
+  fresh.reserve(path.size());
+  for (const KifuNode* node : path)
+    fresh.push_back(item_for(kifu, *node));
+  items = std::move(fresh);
+  current_index = current;
+}
+
+void MoveListSnapshot::refresh_after_removal(const Kifu& kifu, const NodeId& removed_id) {
+  const std::optional<std::size_t> found = items.empty() ? std::nullopt : find(removed_id);
+  if (found) {
+    items.resize(*found);
+    if (*found > 0) {
+      const KifuNode* cursor = kifu.node(items.back().node_id);
+      for (std::size_t guard = 0; cursor != nullptr && guard < kifu.nodes().size(); ++guard) {
+        if (cursor->children.empty()) break;
+        const KifuNode* child = kifu.node(cursor->children.front());
+        if (child == nullptr) break;
+        items.push_back(item_for(kifu, *child));
+        cursor = child;
+      }
+    }
+  } else {
+    std::erase_if(items, [&](const MoveListItem& item) { return kifu.node(item.node_id) == nullptr; });
+  }
+  if (current_index >= items.size()) current_index = items.empty() ? 0 : items.size() - 1;
+  for (MoveListItem& item : items) {
+    std::erase_if(item.sibling_ids, [&](const NodeId& id) { return kifu.node(id) == nullptr; });
+  }
+}
+
+}  // namespace tavum::app::state::workspace

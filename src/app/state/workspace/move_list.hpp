@@ -1,0 +1,56 @@
+// The move list: the flat view of one line of a record, from the root of the current node's tree,
+// through the current node, on to the end of that line. A legal workspace owns one, and its
+// `current_index` is the only place the workspace's current node is recorded.
+//
+//   MoveListSnapshot list;
+//   list.rebuild(kifu, kifu.root_id());       // root plus the main line, current at the root
+//   list.current_node_id();                   // the root's id
+//
+// The list holds copies only; it stays valid while the record changes until its owner refreshes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/shogi/kifu/mod.hpp"
+#include "src/shogi/kifu/types.hpp"
+
+namespace tavum::app::state::workspace {
+
+using tavum::shogi::kifu::Kifu;
+using tavum::shogi::kifu::KifuTime;
+using tavum::shogi::kifu::NodeId;
+
+struct MoveListItem {
+  NodeId node_id;
+  std::vector<NodeId> sibling_ids;  // the parent's other children, in stored order
+  std::uint32_t ply = 0;
+  KifuTime time;
+  bool is_game_end = false;
+
+  friend bool operator==(const MoveListItem&, const MoveListItem&) = default;
+};
+
+struct MoveListSnapshot {
+  std::vector<MoveListItem> items;
+  std::size_t current_index = 0;
+
+  // Replaces the items by the line through `node_id` (path from its root, then first children to a
+  // leaf) and points `current_index` at it. An id the record does not hold leaves the list as it was.
+  void rebuild(const Kifu& kifu, const NodeId& node_id);
+  // Brings the list in line with a record from which the subtree at `removed_id` was just removed.
+  void refresh_after_removal(const Kifu& kifu, const NodeId& removed_id);
+  // The id of the item at `current_index`; the list must not be empty.
+  const NodeId& current_node_id() const { return items[current_index].node_id; }
+  // The index of the first item carrying the id.
+  std::optional<std::size_t> find(const NodeId& node_id) const;
+
+  // The item for a node of the record (the node must exist).
+  static MoveListItem item_for(const Kifu& kifu, const tavum::shogi::kifu::KifuNode& node);
+
+  friend bool operator==(const MoveListSnapshot&, const MoveListSnapshot&) = default;
+};
+
+}  // namespace tavum::app::state::workspace
