@@ -12,29 +12,6 @@
 
 namespace json = tavum::json;
 
-namespace tavum::json::detail {
-
-// {"Normal": MoveRecord} or {"GameEnd": GameEnd}.
-template <>
-struct Codec<tavum::shogi::ExtendedMoveRecord> {
-  template <class W>
-  static bool write(W& w, const tavum::shogi::ExtendedMoveRecord& value) {
-    w.begin_object();
-    bool ok = true;
-    if (const auto* record = std::get_if<::shogi::MoveRecord>(&value)) {
-      w.key("Normal");
-      ok = Codec<::shogi::MoveRecord>::write(w, *record);
-    } else {
-      w.key("GameEnd");
-      ok = Codec<tavum::shogi::kifu::GameEnd>::write(w, std::get<tavum::shogi::kifu::GameEnd>(value));
-    }
-    w.end_object();
-    return ok;
-  }
-};
-
-}  // namespace tavum::json::detail
-
 // ---- The workspace's own types ----
 
 namespace tavum::app::state::workspace {

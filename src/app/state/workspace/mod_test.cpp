@@ -127,7 +127,7 @@ TEST(WorkspaceSnapshot, LastMoveAndNavigationFlags) {
   ASSERT_TRUE(workspace.navigate(NodeId("m1"), NavigationAnimationMode::None));
   snapshot = workspace.snapshot();
   ASSERT_TRUE(snapshot.last_move);
-  EXPECT_EQ(std::get<::shogi::MoveRecord>(*snapshot.last_move).to_usi(), "7g7f");
+  EXPECT_EQ(snapshot.last_move->as_move_record()->to_usi(), "7g7f");
   EXPECT_FALSE(snapshot.has_previous_branch_point);
 
   ASSERT_TRUE(workspace.navigate(NodeId("b2"), NavigationAnimationMode::None));
@@ -144,7 +144,7 @@ TEST(WorkspaceSnapshot, LastMoveAndNavigationFlags) {
   ASSERT_TRUE(workspace.make_action(resign(Color::White), std::nullopt));
   const auto ended = workspace.snapshot();
   ASSERT_TRUE(ended.last_move);
-  EXPECT_TRUE(std::holds_alternative<tavum::shogi::kifu::GameEnd>(*ended.last_move));
+  EXPECT_TRUE(ended.last_move->as_game_end() != nullptr);
   EXPECT_EQ(ended.turn, Color::White);
   EXPECT_NE(ended.kifu_revision, snapshot.kifu_revision);
   EXPECT_NE(to_json(ended).find(R"("last_move":{"GameEnd":{)"), std::string::npos);

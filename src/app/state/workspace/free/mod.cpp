@@ -72,7 +72,7 @@ FreeWorkspace FreeWorkspace::create(LegalWorkspace legal) {
 
 std::expected<void, WorkspaceError> FreeWorkspace::free_move(const ExtendedSquare& from,
                                                              const PlacementTarget& to) {
-  tavum::log::debug(kLogTarget, "FreeWorkspace::free_move: from={}, to={}", tavum::shogi::debug_text(from),
+  tavum::log::debug(kLogTarget, "FreeWorkspace::free_move: from={}, to={}", tavum::json::debug_text(from),
                     debug_text(to));
   if (auto moved = board_.free_move(from, to); !moved) return std::unexpected(WorkspaceError(moved.error()));
   edited_ = true;
