@@ -1,0 +1,246 @@
+#include "kifu_convert/text_encoding.hpp"
+
+#include <array>
+#include <memory>
+
+namespace kifu_convert {
+namespace {
+
+#include "text/jis0208_table.inc"
+
+// Pointers 8836 to 10715 are the user-defined area, decoded to U+E000 onwards and never encoded.
+constexpr std::size_t kEudcFirst = 8836;
+constexpr std::size_t kEudcLast = 10715;
+// The encoder skips the NEC row 13 duplicates at 8272 to 8835 so that each code point gets the
+// pointer Windows writes for it.
+constexpr std::size_t kEncoderSkipFirst = 8272;
+constexpr std::size_t kEncoderSkipLast = 8835;
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Reads one strict UTF-8 sequence at `pos`; returns the code point and advances, or nothing.
+std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t cp = 0;
+  // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
+  unsigned char lower = 0x80;
+  unsigned char upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0Fu;
+    if (lead == 0xE0) lower = 0xA0;
+    if (lead == 0xED) upper = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07u;
+    if (lead == 0xF0) lower = 0x90;
+    if (lead == 0xF4) upper = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() - pos < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char trail = byte(pos + i);
+    if (trail < lower || trail > upper) return std::nullopt;
+    lower = 0x80;
+    upper = 0xBF;
+    cp = (cp << 6) | (trail & 0x3Fu);
+  }
+  pos += length;
+  return cp;
+}
+
+std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (!next_utf8(bytes, pos)) return std::unexpected(DecodeError{Encoding::Utf8, pos});
+  }
+  return std::string(bytes);
+}
+
+std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Encoding encoding) {
+  const bool little = encoding == Encoding::Utf16Le;
+  const auto unit = [&](std::size_t i) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return little ? static_cast<char32_t>(first | (second << 8))
+                  : static_cast<char32_t>((first << 8) | second);
+  };
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (bytes.size() - pos < 2) return std::unexpected(DecodeError{encoding, pos});
+    const char32_t first = unit(pos);
+    if (first >= 0xDC00 && first <= 0xDFFF) return std::unexpected(DecodeError{encoding, pos});
+    if (first >= 0xD800 && first <= 0xDBFF) {
+      if (bytes.size() - pos < 4) return std::unexpected(DecodeError{encoding, pos});
+      const char32_t second = unit(pos + 2);
+      if (second < 0xDC00 || second > 0xDFFF) return std::unexpected(DecodeError{encoding, pos});
+      append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+      pos += 4;
+    } else {
+      append_utf8(out, first);
+      pos += 2;
+    }
+  }
+  return out;
+}
+
+std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 3 / 2);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    if (lead <= 0x80) {
+      append_utf8(out, lead);
+      ++pos;
+      continue;
+    }
+    if (lead >= 0xA1 && lead <= 0xDF) {
+      append_utf8(out, 0xFF61 + static_cast<char32_t>(lead - 0xA1));
+      ++pos;
+      continue;
+    }
+    if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || pos + 1 >= bytes.size()) {
+      return std::unexpected(DecodeError{Encoding::ShiftJis, pos});
+    }
+    const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
+    if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) {
+      return std::unexpected(DecodeError{Encoding::ShiftJis, pos});
+    }
+    const std::size_t lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+    const std::size_t trail_offset = trail < 0x7F ? 0x40 : 0x41;
+    const std::size_t pointer = (lead - lead_offset) * 188 + trail - trail_offset;
+    if (pointer >= kEudcFirst && pointer <= kEudcLast) {
+      append_utf8(out, static_cast<char32_t>(0xE000 + (pointer - kEudcFirst)));
+    } else if (pointer < kJis0208Size && kJis0208[pointer] != 0) {
+      append_utf8(out, kJis0208[pointer]);
+    } else {
+      return std::unexpected(DecodeError{Encoding::ShiftJis, pos});
+    }
+    pos += 2;
+  }
+  return out;
+}
+
+// Code point (basic plane) to pointer + 1, 0 for none.
+using EncoderTable = std::array<std::uint16_t, 0x10000>;
+
+std::unique_ptr<EncoderTable> build_encoder_table() {
+  auto table = std::make_unique<EncoderTable>();
+  table->fill(0);
+  for (std::size_t pointer = 0; pointer < kJis0208Size; ++pointer) {
+    if (pointer >= kEncoderSkipFirst && pointer <= kEncoderSkipLast) continue;
+    const std::uint16_t cp = kJis0208[pointer];
+    // The first pointer of a code point wins (the JIS X 0208 one over the IBM duplicates).
+    if (cp != 0 && (*table)[cp] == 0) (*table)[cp] = static_cast<std::uint16_t>(pointer + 1);
+  }
+  return table;
+}
+
+const EncoderTable& encoder_table() {
+  static const std::unique_ptr<EncoderTable> table = build_encoder_table();
+  return *table;
+}
+
+}  // namespace
+
+std::expected<std::string, DecodeError> decode(std::string_view bytes, Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return decode_utf8(bytes);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+      return decode_utf16(bytes, encoding);
+    case Encoding::ShiftJis:
+      return decode_shift_jis(bytes);
+  }
+  return std::unexpected(DecodeError{encoding, 0});
+}
+
+std::optional<ByteOrderMark> sniff_byte_order_mark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return ByteOrderMark{Encoding::Utf8, 3};
+  if (bytes.starts_with("\xFF\xFE")) return ByteOrderMark{Encoding::Utf16Le, 2};
+  if (bytes.starts_with("\xFE\xFF")) return ByteOrderMark{Encoding::Utf16Be, 2};
+  return std::nullopt;
+}
+
+std::expected<std::string, DecodeError> decode_with_bom(std::string_view bytes, Encoding encoding) {
+  if (const auto mark = sniff_byte_order_mark(bytes)) {
+    auto text = decode(bytes.substr(mark->length), mark->encoding);
+    if (!text) text.error().offset += mark->length;
+    return text;
+  }
+  return decode(bytes, encoding);
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  return decode_utf8(bytes).has_value();
+}
+
+std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_view text) {
+  const EncoderTable& table = encoder_table();
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const std::optional<char32_t> decoded = next_utf8(text, pos);
+    if (!decoded) return std::unexpected(UnmappableCharacter{0xFFFD, start});
+    char32_t cp = *decoded;
+    if (cp <= 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    if (cp == 0x00A5) {
+      out += '\x5C';
+      continue;
+    }
+    if (cp == 0x203E) {
+      out += '\x7E';
+      continue;
+    }
+    if (cp >= 0xFF61 && cp <= 0xFF9F) {
+      out += static_cast<char>(cp - 0xFF61 + 0xA1);
+      continue;
+    }
+    if (cp == 0x2212) cp = 0xFF0D;
+    const std::uint16_t entry = cp < 0x10000 ? table[cp] : 0;
+    if (entry == 0) return std::unexpected(UnmappableCharacter{*decoded, start});
+    const std::size_t pointer = entry - 1u;
+    const std::size_t lead = pointer / 188;
+    const std::size_t trail = pointer % 188;
+    out += static_cast<char>(lead + (lead < 0x1F ? 0x81 : 0xC1));
+    out += static_cast<char>(trail + (trail < 0x3F ? 0x40 : 0x41));
+  }
+  return out;
+}
+
+}  // namespace kifu_convert
