@@ -1,0 +1,57 @@
+// The whole CSA reader: parse, convert, add a closing special that only the text holds, normalise.
+#include "kifu_convert/csa_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "kifu_convert/normalizer.hpp"
+
+namespace kifu_convert {
+namespace {
+
+// The first of the four closing lines that some writers leave as plain lines.
+std::optional<Special> closing_special_in_text(std::string_view text) {
+  constexpr std::array<std::pair<std::string_view, Special>, 4> kClosings{{
+      {"%+ILLEGAL_ACTION", Special::BlackIllegalAction},
+      {"%-ILLEGAL_ACTION", Special::WhiteIllegalAction},
+      {"%ILLEGAL_MOVE", Special::IllegalMove},
+      {"%TIME_UP", Special::TimeUp},
+  }};
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    std::size_t first = line.find_first_not_of(" \t\r\v\f");
+    std::size_t last = line.find_last_not_of(" \t\r\v\f");
+    if (first == std::string_view::npos) continue;
+    line = line.substr(first, last - first + 1);
+    for (const auto& [word, special] : kClosings) {
+      if (line == word) return special;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text) {
+  std::expected<CsaRecord, CsaParseError> parsed = parse_csa_record(text);
+  if (!parsed)
+    return std::unexpected(ConvertError{ConvertError::Kind::Csa, std::string(CsaParseError::kDebugName)});
+  std::expected<JsonKifuFormat, ConvertError> record = csa_record_to_jkf(*parsed);
+  if (!record) return record;
+  bool has_special = std::any_of(record->moves.begin(), record->moves.end(),
+                                 [](const MoveFormat& entry) { return entry.special.has_value(); });
+  if (!has_special) {
+    if (std::optional<Special> special = closing_special_in_text(text)) {
+      record->moves.emplace_back().special = special;
+    }
+  }
+  if (auto normalized = normalize_jkf(*record); !normalized) {
+    return std::unexpected(ConvertError{ConvertError::Kind::Normalize, normalized.error().to_string()});
+  }
+  return record;
+}
+
+}  // namespace kifu_convert

@@ -1,0 +1,270 @@
+#include "kif/kif_moves.hpp"
+
+#include <array>
+
+#include "kif/line_rules.hpp"
+
+namespace kifu_convert::kif {
+namespace {
+
+constexpr std::array<Word<Special>, 9> kGameEndWords{{
+    {"投了", Special::Toryo},
+    {"中断", Special::Chudan},
+    {"千日手", Special::Sennichite},
+    {"切れ負け", Special::TimeUp},
+    {"反則勝ち", Special::BlackIllegalAction},
+    {"反則負け", Special::IllegalMove},
+    {"持将棋", Special::Jishogi},
+    {"入玉勝ち", Special::Kachi},
+    {"詰み", Special::Tsumi},
+}};
+
+constexpr std::array<Word<std::uint8_t>, 9> kFullWidthDigits{{
+    {"１", 1},
+    {"２", 2},
+    {"３", 3},
+    {"４", 4},
+    {"５", 5},
+    {"６", 6},
+    {"７", 7},
+    {"８", 8},
+    {"９", 9},
+}};
+
+constexpr std::array<Word<std::uint8_t>, 9> kRankNumerals{{
+    {"一", 1},
+    {"二", 2},
+    {"三", 3},
+    {"四", 4},
+    {"五", 5},
+    {"六", 6},
+    {"七", 7},
+    {"八", 8},
+    {"九", 9},
+}};
+
+constexpr std::array<Word<bool>, 2> kPromotionWords{{{"不成", false}, {"成", true}}};
+
+// "打" is the drop marker; "(xy)" the origin square, without a range check.
+std::optional<PlaceFormat> origin(std::string_view& text) {
+  if (literal(text, "打")) return PlaceFormat{0, 0};
+  std::string_view rest = text;
+  if (!literal(rest, "(")) return std::nullopt;
+  std::optional<std::uint8_t> number = small_number(rest);
+  if (!number || !literal(rest, ")")) return std::nullopt;
+  text = rest;
+  return PlaceFormat{static_cast<std::uint8_t>(*number / 10), static_cast<std::uint8_t>(*number % 10)};
+}
+
+std::optional<MoveMoveFormat> normal_move(std::string_view& text) {
+  std::string_view rest = text;
+  auto to = destination(rest);
+  if (!to) return std::nullopt;
+  std::optional<Kind> piece = piece_glyph(rest);
+  if (!piece) return std::nullopt;
+  std::optional<bool> promote = promotion_word(rest);
+  std::optional<PlaceFormat> from = origin(rest);
+  if (!from) return std::nullopt;
+  text = rest;
+  MoveMoveFormat move;
+  move.to = to->first;
+  if (to->second) move.same = true;
+  move.piece = *piece;
+  move.promote = promote;
+  move.from = from;
+  return move;
+}
+
+std::optional<TimeFormat> clock_time(std::string_view& text) {
+  std::string_view rest = text;
+  std::optional<std::uint8_t> first = small_number(rest);
+  if (!first || !literal(rest, ":")) return std::nullopt;
+  std::optional<std::uint8_t> second = small_number(rest);
+  if (!second) return std::nullopt;
+  std::string_view after_two = rest;
+  if (literal(rest, ":")) {
+    if (std::optional<std::uint8_t> third = small_number(rest)) {
+      text = rest;
+      return TimeFormat{first, *second, *third};
+    }
+  }
+  text = after_two;
+  return TimeFormat{std::nullopt, *first, *second};
+}
+
+// A move line with the comments under it, colour and the winner of 反則勝ち set by the number's parity.
+std::optional<std::pair<std::uint64_t, MoveFormat>> move_entry(std::string_view& text) {
+  auto entry = move_line(text);
+  if (!entry) return std::nullopt;
+  auto& [number, move] = *entry;
+  bool black = number % 2 == 1;
+  if (move.move) move.move->color = black ? JkfColor::Black : JkfColor::White;
+  if (move.special == Special::BlackIllegalAction && black) move.special = Special::WhiteIllegalAction;
+  while (true) {
+    std::string_view rest = text;
+    while (blank_line(rest)) {
+    }
+    std::optional<std::vector<std::string>> comments = comment_lines(rest);
+    if (!comments) break;
+    if (!move.comments) move.comments.emplace();
+    for (std::string& comment : *comments)
+      move.comments->push_back(std::move(comment));
+    text = rest;
+  }
+  while (blank_line(text)) {
+  }
+  return entry;
+}
+
+// One or more move entries (blank lines between them skipped), then at most one other line: a
+// closing line or the heading of the next variation.
+std::optional<VariationRun> move_run(std::string_view& text) {
+  auto first = move_entry(text);
+  if (!first) return std::nullopt;
+  VariationRun run{first->first, {}};
+  run.moves.push_back(std::move(first->second));
+  while (auto entry = move_entry(text))
+    run.moves.push_back(std::move(entry->second));
+  other_line(text);
+  return run;
+}
+
+void skip_other_lines(std::string_view& text) {
+  while (blank_line(text) || other_line(text)) {
+  }
+}
+
+}  // namespace
+
+std::optional<std::pair<PlaceFormat, bool>> destination(std::string_view& text) {
+  if (literal(text, "同")) {
+    literal(text, "　");
+    return std::pair{PlaceFormat{0, 0}, true};
+  }
+  std::string_view rest = text;
+  std::optional<std::uint8_t> file = word_choice<std::uint8_t>(rest, kFullWidthDigits);
+  if (!file) return std::nullopt;
+  std::optional<std::uint8_t> rank = word_choice<std::uint8_t>(rest, kRankNumerals);
+  if (!rank) return std::nullopt;
+  text = rest;
+  return std::pair{PlaceFormat{*file, *rank}, false};
+}
+
+std::optional<bool> promotion_word(std::string_view& text) {
+  return word_choice<bool>(text, kPromotionWords);
+}
+
+std::optional<Time> time_field(std::string_view& text) {
+  std::string_view rest = text;
+  if (!literal(rest, "(")) return std::nullopt;
+  blank_run(rest);
+  std::optional<TimeFormat> now = clock_time(rest);
+  if (!now) return std::nullopt;
+  blank_run(rest);
+  if (!literal(rest, "/")) return std::nullopt;
+  blank_run(rest);
+  std::optional<TimeFormat> total = clock_time(rest);
+  if (!total) return std::nullopt;
+  blank_run(rest);
+  if (!literal(rest, ")")) return std::nullopt;
+  text = rest;
+  return Time{*now, *total};
+}
+
+std::optional<std::pair<std::uint64_t, MoveFormat>> move_line(std::string_view& text) {
+  std::string_view rest = text;
+  blank_run(rest);
+  std::optional<std::uint64_t> number = large_number(rest);
+  if (!number) return std::nullopt;
+  blank_run(rest);
+  MoveFormat entry;
+  if (std::optional<Special> special = word_choice<Special>(rest, kGameEndWords)) {
+    entry.special = special;
+  } else if (std::optional<MoveMoveFormat> move = normal_move(rest)) {
+    entry.move = move;
+  } else {
+    return std::nullopt;
+  }
+  blank_run(rest);
+  entry.time = time_field(rest);
+  if (!rest_of_line(rest) || !line_end_or_eof(rest)) return std::nullopt;
+  text = rest;
+  return std::pair{*number, std::move(entry)};
+}
+
+std::optional<std::vector<std::string>> comment_lines(std::string_view& text) {
+  std::vector<std::string> comments;
+  while (true) {
+    std::string_view rest = text;
+    bool bookmark = false;
+    if (literal(rest, "&")) {
+      bookmark = true;
+    } else if (!literal(rest, "*")) {
+      break;
+    }
+    std::optional<std::string_view> line = rest_of_line(rest);
+    if (!line || !line_end_or_eof(rest)) break;
+    comments.push_back(bookmark ? "&" + std::string(*line) : std::string(*line));
+    text = rest;
+    if (text.empty()) break;
+  }
+  if (comments.empty()) return std::nullopt;
+  return comments;
+}
+
+void attach_variations(std::vector<MoveFormat>& main_line, std::vector<VariationRun> runs) {
+  auto hang = [](MoveFormat& entry, std::vector<MoveFormat>&& moves) {
+    if (!entry.forks) entry.forks.emplace();
+    entry.forks->push_back(std::move(moves));
+  };
+  std::vector<std::size_t> stack;
+  for (std::size_t k = runs.size(); k-- > 0;) {
+    stack.push_back(k);
+    if (k == 0) break;
+    VariationRun& parent = runs[k - 1];
+    while (!stack.empty() && runs[stack.back()].start >= parent.start) {
+      VariationRun& run = runs[stack.back()];
+      stack.pop_back();
+      std::uint64_t index = run.start - parent.start;
+      if (index < parent.moves.size())
+        hang(parent.moves[static_cast<std::size_t>(index)], std::move(run.moves));
+    }
+  }
+  while (!stack.empty()) {
+    VariationRun& run = runs[stack.back()];
+    stack.pop_back();
+    if (run.start < main_line.size())
+      hang(main_line[static_cast<std::size_t>(run.start)], std::move(run.moves));
+  }
+}
+
+std::vector<MoveFormat> kif_moves(std::string_view& text) {
+  std::vector<MoveFormat> moves(1);
+  MoveFormat& start = moves.front();
+  // Comments may stand before the move-table heading as well as after it.
+  while (true) {
+    skip_other_lines(text);
+    std::optional<std::vector<std::string>> comments = comment_lines(text);
+    if (!comments) break;
+    if (!start.comments) start.comments.emplace();
+    for (std::string& comment : *comments)
+      start.comments->push_back(std::move(comment));
+  }
+  if (std::optional<VariationRun> main_run = move_run(text)) {
+    for (MoveFormat& move : main_run->moves)
+      moves.push_back(std::move(move));
+  }
+  std::vector<VariationRun> runs;
+  while (true) {
+    std::string_view rest = text;
+    skip_other_lines(rest);
+    std::optional<VariationRun> run = move_run(rest);
+    if (!run) break;
+    runs.push_back(std::move(*run));
+    text = rest;
+  }
+  attach_variations(moves, std::move(runs));
+  return moves;
+}
+
+}  // namespace kifu_convert::kif

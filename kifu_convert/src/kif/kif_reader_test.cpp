@@ -1,0 +1,352 @@
+#include "kifu_convert/kif_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kifu_convert/csa_reader.hpp"
+#include "kifu_convert/text_encoding.hpp"
+#include "tavum_log/log.hpp"
+#include "testing/record_testing.hpp"
+
+namespace kifu_convert {
+namespace {
+
+constexpr std::string_view kEvenGameWithTimes =
+    "#KIF version=2.0 encoding=UTF-8\n"
+    "開始日時：2024/01/02 10:00:00\n"
+    "先手：Sente\n"
+    "後手：Gote\n"
+    "手合割：平手\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ７六歩(77)   ( 0:10/00:00:10)\n"
+    "*the first move\n"
+    "   2 ３四歩(33)   ( 0:20/00:00:20)\n"
+    "   3 ２二角成(88) ( 0:05/00:00:15)\n"
+    "   4 同　銀(31)   ( 0:03/00:00:23)\n"
+    "   5 ４五角打     ( 1:00/00:01:15)\n"
+    "&bookmark\n"
+    "   6 投了         ( 0:30/00:00:53)\n"
+    "まで5手で先手の勝ち\n";
+
+constexpr std::string_view kHandicapGame =
+    "手合割：香落ち\n"
+    "上手：Uwate\n"
+    "下手：Shitate\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ３四歩(33)\n"
+    "   2 ７六歩(77)\n"
+    "   3 ４四歩(43)\n"
+    "   4 中断\n"
+    "まで3手で中断\n";
+
+constexpr std::string_view kMateProblem =
+    "後手の持駒：なし\n"
+    "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
+    "+---------------------------+\n"
+    "| ・ ・ ・ ・v玉 ・ ・ ・ ・|一\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|二\n"
+    "| ・ ・ ・ ・ 歩 ・ ・ ・ ・|三\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|四\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|六\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|七\n"
+    "| ・ ・ ・ ・ ・ ・ ・ ・ ・|八\n"
+    "| ・ ・ ・ ・ 玉 ・ ・ ・ ・|九\n"
+    "+---------------------------+\n"
+    "先手の持駒：金\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ５二金打\n"
+    "   2 詰み\n"
+    "まで1手で先手の勝ち\n";
+
+constexpr std::string_view kVariations =
+    "手合割：平手\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ７六歩(77)\n"
+    "   2 ３四歩(33)\n"
+    "   3 ２六歩(27)\n"
+    "   4 ８四歩(83)\n"
+    "まで4手で中断\n"
+    "\n"
+    "変化：3手\n"
+    "   3 ６六歩(67)\n"
+    "   4 ８四歩(83)\n"
+    "\n"
+    "変化：4手\n"
+    "   4 ４四歩(43)\n"
+    "\n"
+    "変化：2手\n"
+    "   2 ８四歩(83)\n"
+    "   3 ２六歩(27)\n"
+    "\n"
+    "変化：2手\n"
+    "   2 ４四歩(43)\n";
+
+std::string with_crlf(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
+JsonKifuFormat read_kif_ok(std::string_view text) {
+  auto record = read_kif_text(text);
+  EXPECT_TRUE(record) << record.error().debug_text();
+  return record ? std::move(*record) : JsonKifuFormat{};
+}
+
+TEST(KifReader, EveryDocumentReadsTheSameInEveryForm) {
+  for (std::string_view document : {kEvenGameWithTimes, kHandicapGame, kMateProblem, kVariations}) {
+    SCOPED_TRACE(document.substr(0, 40));
+    JsonKifuFormat lf = read_kif_ok(document);
+    EXPECT_EQ(read_kif_ok(with_crlf(document)), lf);
+    for (const std::string& text : {std::string(document), with_crlf(document)}) {
+      auto shift_jis = encode_shift_jis(text);
+      ASSERT_TRUE(shift_jis);
+      EXPECT_NE(*shift_jis, text);
+      auto decoded = testing::decode_record_bytes(*shift_jis);
+      ASSERT_TRUE(decoded);
+      EXPECT_EQ(read_kif_ok(*decoded), lf);
+    }
+  }
+}
+
+TEST(KifReader, EvenGameWithTimes) {
+  JsonKifuFormat record = read_kif_ok(kEvenGameWithTimes);
+  EXPECT_EQ(record.header, (std::unordered_map<std::string, std::string>{
+                               {"開始日時", "2024/01/02 10:00:00"}, {"先手", "Sente"}, {"後手", "Gote"}}));
+  EXPECT_EQ(record.initial, (Initial{Preset::Hirate, std::nullopt}));
+  ASSERT_EQ(record.moves.size(), 7U);
+  EXPECT_EQ(record.moves[1].comments, (std::vector<std::string>{"the first move"}));
+  EXPECT_EQ(record.moves[1].time, (Time{TimeFormat{std::nullopt, 0, 10}, TimeFormat{0, 0, 10}}));
+  const MoveMoveFormat& promotion = *record.moves[3].move;
+  EXPECT_EQ(promotion.piece, Kind::Ka);
+  EXPECT_EQ(promotion.promote, true);
+  EXPECT_EQ(promotion.capture, Kind::Ka);
+  const MoveMoveFormat& same = *record.moves[4].move;
+  EXPECT_EQ(same.to, (PlaceFormat{2, 2}));
+  EXPECT_EQ(same.same, true);
+  EXPECT_EQ(same.capture, Kind::Um);
+  const MoveMoveFormat& drop = *record.moves[5].move;
+  EXPECT_EQ(drop.from, std::nullopt);
+  EXPECT_EQ(drop.to, (PlaceFormat{4, 5}));
+  EXPECT_EQ(record.moves[5].comments, (std::vector<std::string>{"&bookmark"}));
+  EXPECT_EQ(record.moves[6].special, Special::Toryo);
+  EXPECT_EQ(record.moves[6].time->now, (TimeFormat{std::nullopt, 0, 30}));
+  auto played = testing::replay_main_line(record);
+  ASSERT_TRUE(played);
+  EXPECT_EQ(*played, 5U);
+}
+
+TEST(KifReader, HandicapGameStartsWithTheUpperHand) {
+  JsonKifuFormat record = read_kif_ok(kHandicapGame);
+  EXPECT_EQ(record.initial, (Initial{Preset::Ky, std::nullopt}));
+  EXPECT_EQ(record.header["上手"], "Uwate");
+  ASSERT_EQ(record.moves.size(), 5U);
+  EXPECT_EQ(record.moves[1].move->color, JkfColor::White);
+  EXPECT_EQ(record.moves[2].move->color, JkfColor::Black);
+  EXPECT_EQ(record.moves[4].special, Special::Chudan);
+  auto played = testing::replay_main_line(record);
+  ASSERT_TRUE(played) << played.error();
+  EXPECT_EQ(*played, 3U);
+}
+
+TEST(KifReader, MateProblemDiagram) {
+  JsonKifuFormat record = read_kif_ok(kMateProblem);
+  ASSERT_TRUE(record.initial && record.initial->data);
+  EXPECT_EQ(record.initial->preset, Preset::Other);
+  const StateFormat& state = *record.initial->data;
+  EXPECT_EQ(state.color, JkfColor::Black);
+  EXPECT_EQ(state.board[4][0], (Piece{JkfColor::White, Kind::Ou}));
+  EXPECT_EQ(state.board[4][2], (Piece{JkfColor::Black, Kind::Fu}));
+  EXPECT_EQ(state.hands[0], (Hand{0, 0, 0, 0, 1, 0, 0}));
+  ASSERT_EQ(record.moves.size(), 3U);
+  EXPECT_EQ(record.moves[1].move->from, std::nullopt);
+  EXPECT_EQ(record.moves[1].move->piece, Kind::Ki);
+  EXPECT_EQ(record.moves[2].special, Special::Tsumi);
+}
+
+TEST(KifReader, VariationsAtSeveralPliesAndSameStartRuns) {
+  JsonKifuFormat record = read_kif_ok(kVariations);
+  ASSERT_EQ(record.moves.size(), 5U);
+  ASSERT_TRUE(record.moves[3].forks);
+  const std::vector<MoveFormat>& from3 = (*record.moves[3].forks)[0];
+  ASSERT_EQ(from3.size(), 2U);
+  EXPECT_EQ(from3[0].move->from, (PlaceFormat{6, 7}));
+  ASSERT_TRUE(from3[1].forks);
+  EXPECT_EQ((*from3[1].forks)[0][0].move->to, (PlaceFormat{4, 4}));
+  EXPECT_EQ((*from3[1].forks)[0][0].move->color, JkfColor::White);
+  ASSERT_TRUE(record.moves[2].forks);
+  ASSERT_EQ(record.moves[2].forks->size(), 1U);
+  const std::vector<MoveFormat>& from2 = (*record.moves[2].forks)[0];
+  ASSERT_EQ(from2.size(), 2U);
+  EXPECT_EQ(from2[0].move->to, (PlaceFormat{8, 4}));
+  ASSERT_TRUE(from2[0].forks);  // the second block from move 2 nests in the first
+  EXPECT_EQ((*from2[0].forks)[0][0].move->to, (PlaceFormat{4, 4}));
+}
+
+TEST(KifReader, WhiteToMoveDiagramInvertsKifColoursButNotKi2) {
+  std::string diagram(kMateProblem.substr(0, kMateProblem.find("先手の持駒")));
+  std::string kif = "後手番\n" + diagram + "後手の持駒：金\n手数----指手--\n1 ５八金打\n2 反則勝ち\n";
+  JsonKifuFormat record = read_kif_ok(kif);
+  EXPECT_EQ(record.initial->data->color, JkfColor::White);
+  ASSERT_EQ(record.moves.size(), 3U);
+  EXPECT_EQ(record.moves[1].move->color, JkfColor::White);
+  EXPECT_EQ(record.moves[2].special, Special::WhiteIllegalAction);
+
+  auto ki2 = read_ki2_text("後手番\n" + diagram + "後手の持駒：金\n△５八金打\n");
+  ASSERT_TRUE(ki2) << ki2.error().debug_text();
+  EXPECT_EQ(ki2->moves[1].move->color, JkfColor::White);
+}
+
+TEST(KifReader, WhiteToMoveWithoutADiagramChangesNothing) {
+  JsonKifuFormat record = read_kif_ok("後手番\n手数--\n1 ７六歩(77)\n");
+  EXPECT_EQ(record.moves[1].move->color, JkfColor::Black);
+}
+
+TEST(KifReader, EmptyText) {
+  for (auto reader : {read_kif_text, read_ki2_text}) {
+    auto record = reader("");
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->header.empty());
+    EXPECT_EQ(record->initial, (Initial{Preset::Hirate, std::nullopt}));
+    EXPECT_EQ(record->moves, std::vector<MoveFormat>(1));
+  }
+}
+
+TEST(KifReader, CommentsBeforeTheHeadingKeepTheMoves) {
+  JsonKifuFormat record =
+      read_kif_ok("先手：A\n*a comment\n*another\n手数----指手--\n1 ７六歩(77)\n2 ３四歩(33)\n");
+  EXPECT_EQ(record.moves.size(), 3U);
+  EXPECT_EQ(record.moves[0].comments, (std::vector<std::string>{"a comment", "another"}));
+}
+
+TEST(KifReader, UnreadMoveLinesAreReportedWithTheirLine) {
+  tavum::log::ScopedLogCapture capture;
+  JsonKifuFormat record = read_kif_ok("手数--\n1 ７六歩(77)\n2 ３四歩(33)\n3 ２六歩\n4 ８四歩(83)\n");
+  EXPECT_EQ(record.moves.size(), 3U);
+  EXPECT_TRUE(capture.contains(tavum::log::Level::Warn, "KIF move section ended at line 4"));
+
+  tavum::log::ScopedLogCapture quiet;
+  read_kif_ok("手数--\n1 ７六歩(77)\nまで1手\n\n");
+  EXPECT_TRUE(quiet.records().empty());
+
+  tavum::log::ScopedLogCapture ki2;
+  auto ki2_record = read_ki2_text("▲７六歩\n  △３四歩\n");
+  ASSERT_TRUE(ki2_record);
+  EXPECT_EQ(ki2_record->moves.size(), 2U);
+  EXPECT_TRUE(ki2.contains(tavum::log::Level::Warn, "KI2 move section ended at line 2"));
+}
+
+TEST(KifReader, NormaliserRefusal) {
+  // Two golds can reach ５八 and nothing says which.
+  auto record = read_ki2_text("▲５八金\n");
+  ASSERT_FALSE(record);
+  EXPECT_EQ(record.error().kind, ConvertError::Kind::Normalize);
+  EXPECT_EQ(record.error().text, "Move `from` is ambiguous: [Square(36), Square(54)]");
+}
+
+TEST(KifReader, AnIllegalMoveEndsItsLine) {
+  JsonKifuFormat record = read_kif_ok("1 ７六歩(77)\n2 ４一歩(33)\n3 ２六歩(27)\n");
+  ASSERT_EQ(record.moves.size(), 3U);
+  EXPECT_EQ(record.moves[2].special, Special::IllegalMove);
+  EXPECT_FALSE(record.moves[2].move);
+}
+
+std::string testdata(std::string_view name) {
+  return testing::read_bytes(std::filesystem::path(TAVUM_SOURCE_DIR) / "kifu_convert" / "testdata" / name);
+}
+
+TEST(KifReader, AHundredMoveGameReadsTheSameFromKi2AndKif) {
+  auto ki2 = read_ki2_text(testdata("ouza2017_100.ki2"));
+  ASSERT_TRUE(ki2) << ki2.error().debug_text();
+  auto kif = read_kif_text(testdata("ouza2017_100.kif"));
+  ASSERT_TRUE(kif) << kif.error().debug_text();
+  ASSERT_EQ(kif->moves.size(), 101U);
+  EXPECT_EQ(*ki2, *kif);
+  auto played = testing::replay_main_line(*kif);
+  ASSERT_TRUE(played) << played.error();
+  EXPECT_EQ(*played, 100U);
+}
+
+TEST(CsaReader, AFullGameEqualsTheSameGameReadFromKif) {
+  auto csa = read_csa_text(testdata("ouza2017_timed.csa"));
+  ASSERT_TRUE(csa) << csa.error().debug_text();
+  auto kif = read_kif_text(testdata("ouza2017_timed.kif"));
+  ASSERT_TRUE(kif) << kif.error().debug_text();
+  ASSERT_EQ(kif->moves.size(), 102U);
+  EXPECT_EQ(csa->initial, kif->initial);
+  EXPECT_EQ(csa->moves, kif->moves);  // moves, the result and the times
+  EXPECT_EQ(csa->moves.back().special, Special::Toryo);
+  EXPECT_EQ(csa->header["先手"], "鈴木大介");
+  EXPECT_EQ(csa->header["持ち時間"], "05:00+60");
+}
+
+TEST(CsaReader, ParserRefusal) {
+  auto record = read_csa_text("PI\n+\n+7776FU\nthis is no CSA\n");
+  ASSERT_FALSE(record);
+  EXPECT_EQ(record.error(), (ConvertError{ConvertError::Kind::Csa, "ParseError"}));
+  EXPECT_EQ(record.error().debug_text(), "Csa(ParseError)");
+}
+
+TEST(CsaReader, EvenGameBecomesThePresetAndAllSpecialsRead) {
+  auto record = read_csa_text("V2.2\nPI\n+\n+7776FU\n-3334FU\n%TORYO\n");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->initial, (Initial{Preset::Hirate, std::nullopt}));
+  ASSERT_EQ(record->moves.size(), 4U);
+  EXPECT_EQ(record->moves[1].move->from, (PlaceFormat{7, 7}));
+  EXPECT_EQ(record->moves[3].special, Special::Toryo);
+
+  record = read_csa_text("PI82HI22KA\n-\n-3334FU\n");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->initial, (Initial{Preset::Two, std::nullopt}));
+  EXPECT_EQ(record->moves[1].move->color, JkfColor::White);
+}
+
+TEST(CsaReader, ClosingLinesTheParserLeavesAreScanned) {
+  struct Case {
+    std::string text;
+    std::optional<Special> last;
+  };
+  const Case cases[] = {
+      {"PI\n+\n+7776FU\n'%TIME_UP\n  %TIME_UP  \n", Special::TimeUp},
+      {"PI\n+\n+7776FU\n/\n%ILLEGAL_MOVE\n%TIME_UP\n", Special::IllegalMove},
+      {"PI\n+\n+7776FU\n/\n%-ILLEGAL_ACTION\n", Special::WhiteIllegalAction},
+      {"PI\n+\n+7776FU\n%TORYO\n/\n%TIME_UP\n", Special::Toryo},
+      {"PI\n+\n+7776FU\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto record = read_csa_text(c.text);
+    ASSERT_TRUE(record) << record.error().debug_text();
+    EXPECT_EQ(record->moves.back().special, c.last);
+  }
+}
+
+TEST(CsaReader, DropsAndPromotionsAreCompleted) {
+  auto record = read_csa_text("PI\n+\n+7776FU\n-3334FU\n+8822UM\n-3122GI\n+0055KA\n");
+  ASSERT_TRUE(record) << record.error().debug_text();
+  const MoveMoveFormat& promotion = *record->moves[3].move;
+  EXPECT_EQ(promotion.piece, Kind::Ka);
+  EXPECT_EQ(promotion.promote, true);
+  EXPECT_EQ(promotion.capture, Kind::Ka);
+  EXPECT_EQ(record->moves[5].move->from, std::nullopt);
+}
+
+TEST(CsaReader, AllInHand) {
+  auto record = read_csa_text(
+      "P1 *  *  *  * -OU *  *  *  * \nP2 *  *  *  *  *  *  *  *  * \nP3 *  *  *  *  *  *  *  *  * \n"
+      "P4 *  *  *  *  *  *  *  *  * \nP5 *  *  *  *  *  *  *  *  * \nP6 *  *  *  *  *  *  *  *  * \n"
+      "P7 *  *  *  *  *  *  *  *  * \nP8 *  *  *  *  *  *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n"
+      "P+00FU\nP+00AL\n+\n+0052KI\n");
+  ASSERT_TRUE(record) << record.error().debug_text();
+  EXPECT_EQ(record->initial->data->hands[0], (Hand{18, 4, 4, 4, 4, 2, 2}));
+  EXPECT_EQ(record->initial->data->hands[1], Hand{});
+}
+
+}  // namespace
+}  // namespace kifu_convert

@@ -1,0 +1,179 @@
+#include "kif/line_rules.hpp"
+
+#include <array>
+#include <limits>
+
+namespace kifu_convert::kif {
+namespace {
+
+constexpr std::array<Word<Kind>, 14> kPieceGlyphs{{
+    {"歩", Kind::Fu},
+    {"香", Kind::Ky},
+    {"桂", Kind::Ke},
+    {"銀", Kind::Gi},
+    {"金", Kind::Ki},
+    {"角", Kind::Ka},
+    {"飛", Kind::Hi},
+    {"玉", Kind::Ou, "王"},
+    {"と", Kind::To},
+    {"杏", Kind::Ny, "成香"},
+    {"圭", Kind::Nk, "成桂"},
+    {"全", Kind::Ng, "成銀"},
+    {"馬", Kind::Um},
+    {"龍", Kind::Ry, "竜"},
+}};
+
+// The two-character numerals come first so that "十八" is not read as "十".
+constexpr std::array<Word<std::uint8_t>, 18> kKanjiCounts{{
+    {"十八", 18},
+    {"十七", 17},
+    {"十六", 16},
+    {"十五", 15},
+    {"十四", 14},
+    {"十三", 13},
+    {"十二", 12},
+    {"十一", 11},
+    {"十", 10},
+    {"九", 9},
+    {"八", 8},
+    {"七", 7},
+    {"六", 6},
+    {"五", 5},
+    {"四", 4},
+    {"三", 3},
+    {"二", 2},
+    {"一", 1},
+}};
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+template <typename T>
+std::optional<T> number_of_width(std::string_view& text) {
+  std::string_view rest = text;
+  std::optional<std::string_view> digits = digit_run(rest);
+  if (!digits) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : *digits) {
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  text = rest;
+  return static_cast<T>(value);
+}
+
+}  // namespace
+
+bool literal(std::string_view& text, std::string_view word) {
+  if (!text.starts_with(word)) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+bool line_end(std::string_view& text) {
+  // Some old writers end lines with CR CR LF; the extra CRs belong to the line end.
+  std::size_t crs = 0;
+  while (crs < text.size() && text[crs] == '\r')
+    ++crs;
+  if (crs == text.size() || text[crs] != '\n') return false;
+  text.remove_prefix(crs + 1);
+  return true;
+}
+
+std::optional<std::string_view> rest_of_line(std::string_view& text) {
+  std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) end = text.size();
+  if (end < text.size() && text[end] == '\r') {
+    std::size_t after = text.find_first_not_of('\r', end);
+    if (after == std::string_view::npos || text[after] != '\n') return std::nullopt;
+  }
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end);
+  return line;
+}
+
+bool line_end_or_eof(std::string_view& text) {
+  return text.empty() || line_end(text);
+}
+
+void blank_run(std::string_view& text) {
+  std::size_t count = 0;
+  while (count < text.size() && is_blank(text[count]))
+    ++count;
+  text.remove_prefix(count);
+}
+
+std::optional<std::string_view> digit_run(std::string_view& text) {
+  std::size_t count = 0;
+  while (count < text.size() && text[count] >= '0' && text[count] <= '9')
+    ++count;
+  if (count == 0) return std::nullopt;
+  std::string_view digits = text.substr(0, count);
+  text.remove_prefix(count);
+  return digits;
+}
+
+void separator_run(std::string_view& text) {
+  while (literal(text, " ") || literal(text, "　")) {
+  }
+}
+
+bool blank_line(std::string_view& text) {
+  std::string_view rest = text;
+  blank_run(rest);
+  if (!line_end(rest)) return false;
+  text = rest;
+  return true;
+}
+
+bool other_line(std::string_view& text) {
+  if (text.empty()) return false;
+  char first = text.front();
+  if (is_blank(first) || first == '\r' || first == '\n' || first == '*' || (first >= '0' && first <= '9') ||
+      text.starts_with("▲") || text.starts_with("△")) {
+    return false;
+  }
+  std::string_view rest = text;
+  rest.remove_prefix(character_length(rest));
+  if (!rest_of_line(rest) || !line_end(rest)) return false;
+  text = rest;
+  return true;
+}
+
+std::optional<std::uint8_t> small_number(std::string_view& text) {
+  return number_of_width<std::uint8_t>(text);
+}
+
+std::optional<std::uint64_t> large_number(std::string_view& text) {
+  return number_of_width<std::uint64_t>(text);
+}
+
+std::optional<Kind> piece_glyph(std::string_view& text) {
+  return word_choice<Kind>(text, kPieceGlyphs);
+}
+
+std::optional<std::uint8_t> kanji_count(std::string_view& text) {
+  return word_choice<std::uint8_t>(text, kKanjiCounts);
+}
+
+std::size_t character_length(std::string_view text) {
+  if (text.empty()) return 0;
+  auto lead = static_cast<unsigned char>(text.front());
+  std::size_t length = 1;
+  if (lead >= 0xF0 && lead < 0xF8) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = lead < 0xF0 ? 3 : 1;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  if (length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+}  // namespace kifu_convert::kif

@@ -1,0 +1,77 @@
+// The small rules that the KIF and KI2 header and move sections are built from. Each rule reads
+// from the front of `text` and, on success, advances it past what it read; a rule that fails leaves
+// `text` exactly as it was. Literals compare byte for byte (the text is UTF-8), and the end of the
+// text is always final.
+//
+//   std::string_view text = "▲７六歩\n";
+//   auto mark = kifu_convert::kif::word_choice(text, kMoveMarks);  // JkfColor::Black, text = "７六歩\n"
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "kifu_convert/jkf.hpp"
+
+namespace kifu_convert::kif {
+
+// One entry of a `word_choice` table: up to two written forms of one word, and its value.
+template <typename T>
+struct Word {
+  std::string_view form;
+  T value;
+  std::string_view other_form = {};
+};
+
+// Tries the entries in order (each entry's first form before its second) and consumes the first
+// literal that matches the front of the text.
+template <typename T>
+std::optional<T> word_choice(std::string_view& text, std::span<const Word<T>> words) {
+  for (const Word<T>& word : words) {
+    for (std::string_view form : {word.form, word.other_form}) {
+      if (!form.empty() && text.starts_with(form)) {
+        text.remove_prefix(form.size());
+        return word.value;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// Consumes `literal` when the text starts with it.
+bool literal(std::string_view& text, std::string_view literal);
+
+// LF, or one or more CRs followed by LF (CR LF, and the CR CR LF of some old writers).
+bool line_end(std::string_view& text);
+// Everything before the first CR or LF (possibly empty); fails when the first CR does not begin a
+// line end.
+std::optional<std::string_view> rest_of_line(std::string_view& text);
+// A line end, or success without consuming at the very end of the text.
+bool line_end_or_eof(std::string_view& text);
+// Zero or more ASCII spaces and tabs.
+void blank_run(std::string_view& text);
+// One or more ASCII digits.
+std::optional<std::string_view> digit_run(std::string_view& text);
+// Zero or more ASCII spaces and U+3000 IDEOGRAPHIC SPACE.
+void separator_run(std::string_view& text);
+// A line holding nothing but ASCII spaces and tabs, with its line end. An empty line is always taken
+// alone, whether it ends in LF or CR LF.
+bool blank_line(std::string_view& text);
+// A line whose first character cannot start a move line or a comment (none of space, tab, digit, "*",
+// "▲", "△", CR, LF): a table heading, a closing line, a variation heading. Its text is dropped.
+bool other_line(std::string_view& text);
+
+// A digit run read as an unsigned 8-bit or 64-bit value; fails (consuming nothing) when it does not fit.
+std::optional<std::uint8_t> small_number(std::string_view& text);
+std::optional<std::uint64_t> large_number(std::string_view& text);
+
+// One Japanese piece glyph ("歩" … "竜", two-character glyphs such as "成銀" included).
+std::optional<Kind> piece_glyph(std::string_view& text);
+// One kanji numeral from "一" to "十八", the two-character numerals tried first.
+std::optional<std::uint8_t> kanji_count(std::string_view& text);
+
+// The byte length of the UTF-8 character that starts the text (1 for a stray byte, 0 on empty text).
+std::size_t character_length(std::string_view text);
+
+}  // namespace kifu_convert::kif
