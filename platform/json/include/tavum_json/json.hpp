@@ -1,0 +1,61 @@
+// The JSON converters of every described type (tavum_json/describe.hpp) and of the standard kinds:
+//
+//   auto text = tavum::json::serialize(square);            // {"inner":40}; declaration order, compact
+//   auto pretty = tavum::json::serialize_pretty(square);   // two-space indentation
+//   auto value = tavum::json::to_value(square);            // a JsonValue tree (keys in byte order)
+//   auto back = tavum::json::deserialize<shogi::Square>(R"([40])");   // the text reader
+//   auto arg = tavum::json::from_value<shogi::Square>(*value);        // the value reader
+//   if (!back) log(back.error().text());   // "invalid length 0, expected struct Square with 1 element
+//                                          //  at line 1 column 2"
+//   std::string debug = tavum::json::debug_text(square);  // Square { inner: 40 }
+//
+// Writers fail only for a path that is not valid UTF-8 ("path contains invalid UTF-8 characters");
+// a string that is not valid UTF-8 is written with each invalid sequence replaced by U+FFFD. A NaN or
+// infinite number is written as null. The text reader requires exactly one value with only whitespace
+// around it, refuses a repeated field of a record, and allows 127 levels of nested arrays and objects.
+// Every read failure discards the value being read.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "tavum_json/catalogue.hpp"
+#include "tavum_json/describe.hpp"
+#include "tavum_json/value.hpp"
+
+namespace tavum::json {
+
+// Text of a JsonValue: compact, or with two-space indentation. Objects come out in key order.
+std::string write(const JsonValue& value);
+std::string write_pretty(const JsonValue& value);
+// Parses JSON text into a JsonValue; repeated keys keep the last value.
+std::expected<JsonValue, JsonError> parse(std::string_view text);
+
+template <class T>
+std::expected<std::string, JsonError> serialize(const T& value);
+template <class T>
+std::expected<std::string, JsonError> serialize_pretty(const T& value);
+template <class T>
+std::expected<JsonValue, JsonError> to_value(const T& value);
+template <class T>
+std::expected<T, JsonError> from_value(const JsonValue& value);
+template <class T>
+std::expected<T, JsonError> deserialize(std::string_view text);
+
+// The one-line debug text of a value, for log records.
+template <class T>
+std::string debug_text(const T& value);
+// Appends the debug text of a string or path: in double quotes, with escapes.
+void append_debug_string(std::string& out, std::string_view text);
+
+// Specialise for a type whose debug text departs from the rules:
+//   template <> struct tavum::json::DebugText<GameSharedState> {
+//     static void append(std::string& out, const GameSharedState& value);
+//   };
+template <class T>
+struct DebugText {};
+
+}  // namespace tavum::json
+
+#include "tavum_json/detail/codec.hpp"

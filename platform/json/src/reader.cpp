@@ -1,0 +1,668 @@
+#include "tavum_json/detail/reader.hpp"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <system_error>
+
+#include "tavum_json/detail/format.hpp"
+#include "tavum_json/detail/writer.hpp"
+
+namespace tavum::json::detail {
+namespace {
+
+constexpr std::string_view EOF_VALUE = "EOF while parsing a value";
+constexpr std::string_view EOF_LIST = "EOF while parsing a list";
+constexpr std::string_view EOF_OBJECT = "EOF while parsing an object";
+constexpr std::string_view EOF_STRING = "EOF while parsing a string";
+constexpr std::string_view EXPECTED_VALUE = "expected value";
+constexpr std::string_view INVALID_NUMBER = "invalid number";
+constexpr std::string_view INVALID_ESCAPE = "invalid escape";
+constexpr std::string_view TRAILING_COMMA = "trailing comma";
+constexpr std::string_view TRAILING_CHARACTERS = "trailing characters";
+
+bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+
+int hex_value(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+// The decimal exponent of the first significant digit of a number's text, to tell an overflow
+// from an underflow when the conversion reports either.
+long magnitude_of(std::string_view text) {
+  long exponent = 0;
+  long point_offset = 0;
+  bool seen_point = false;
+  bool seen_significant = false;
+  std::size_t i = 0;
+  if (i < text.size() && text[i] == '-') ++i;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      seen_point = true;
+      continue;
+    }
+    if (!seen_significant && text[i] != '0') {
+      seen_significant = true;
+      point_offset = 0;
+    }
+    if (seen_significant && !seen_point) ++point_offset;
+    if (!seen_significant && seen_point) --point_offset;
+  }
+  if (i < text.size()) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    for (; i < text.size(); ++i) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return point_offset + exponent;
+}
+
+}  // namespace
+
+double Number::to_double() const {
+  switch (kind) {
+    case Kind::Unsigned:
+      return static_cast<double>(unsigned_value);
+    case Kind::Negative:
+      return static_cast<double>(negative_value);
+    case Kind::Double:
+      break;
+  }
+  return double_value;
+}
+
+std::string Number::unexpected() const {
+  switch (kind) {
+    case Kind::Unsigned:
+      return unexpected_unsigned(unsigned_value);
+    case Kind::Negative:
+      return unexpected_negative(negative_value);
+    case Kind::Double:
+      break;
+  }
+  return unexpected_double(double_value);
+}
+
+std::optional<unsigned char> TextReader::parse_whitespace() {
+  while (index_ < text_.size()) {
+    auto c = static_cast<unsigned char>(text_[index_]);
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+    ++index_;
+  }
+  return std::nullopt;
+}
+
+bool TextReader::error_at(std::string_view message, std::size_t index) {
+  std::string_view before = text_.substr(0, index);
+  std::size_t last_newline = before.rfind('\n');
+  std::size_t start_of_line = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < start_of_line; ++i) {
+    if (text_[i] == '\n') ++line;
+  }
+  error_ = JsonError{std::string(message), line, index - start_of_line};
+  positioned_ = true;
+  return false;
+}
+
+bool TextReader::fail(JsonError error) {
+  error_ = std::move(error);
+  error_->line = 0;
+  error_->column = 0;
+  positioned_ = false;
+  return false;
+}
+
+bool TextReader::fix_position() {
+  if (error_ && !positioned_) {
+    std::string message = std::move(error_->message);
+    error(message);
+  }
+  return false;
+}
+
+JsonError TextReader::take_error() {
+  if (!error_) return JsonError{std::string(EXPECTED_VALUE)};
+  JsonError result = std::move(*error_);
+  error_.reset();
+  return result;
+}
+
+bool TextReader::parse_ident(std::string_view rest) {
+  for (char expected : rest) {
+    if (index_ >= text_.size()) return error(EOF_VALUE);
+    if (text_[index_++] != expected) return error("expected ident");
+  }
+  return true;
+}
+
+bool TextReader::parse_number_after_sign(bool positive, Number& out) {
+  const std::size_t start = positive ? index_ : index_ - 1;
+  if (index_ >= text_.size()) return error(EOF_VALUE);
+  auto first = static_cast<unsigned char>(text_[index_++]);
+  std::uint64_t significand = 0;
+  bool is_float = false;
+  if (first == '0') {
+    if (auto c = peek(); c && is_digit(*c)) return peek_error(INVALID_NUMBER);
+  } else if (first >= '1' && first <= '9') {
+    significand = first - '0';
+    while (auto c = peek()) {
+      if (!is_digit(*c)) break;
+      std::uint64_t digit = *c - '0';
+      if (significand > (UINT64_MAX - digit) / 10) is_float = true;  // beyond 64 bits: read as a double
+      if (!is_float) significand = significand * 10 + digit;
+      ++index_;
+    }
+  } else {
+    return error(INVALID_NUMBER);
+  }
+  if (auto c = peek(); c && *c == '.') {
+    is_float = true;
+    ++index_;
+    std::size_t digits = 0;
+    while (auto d = peek()) {
+      if (!is_digit(*d)) break;
+      ++digits;
+      ++index_;
+    }
+    if (digits == 0) return peek() ? peek_error(INVALID_NUMBER) : peek_error(EOF_VALUE);
+  }
+  if (auto c = peek(); c && (*c == 'e' || *c == 'E')) {
+    is_float = true;
+    ++index_;
+    if (auto sign = peek(); sign && (*sign == '+' || *sign == '-')) ++index_;
+    if (index_ >= text_.size()) return error(EOF_VALUE);
+    if (!is_digit(static_cast<unsigned char>(text_[index_++]))) return error(INVALID_NUMBER);
+    while (auto d = peek()) {
+      if (!is_digit(*d)) break;
+      ++index_;
+    }
+  }
+  if (!is_float) {
+    if (positive) {
+      out.kind = Number::Kind::Unsigned;
+      out.unsigned_value = significand;
+      return true;
+    }
+    // "-0" and values below the signed range are doubles.
+    if (significand != 0 && significand <= (std::uint64_t{1} << 63)) {
+      out.kind = Number::Kind::Negative;
+      out.negative_value = static_cast<std::int64_t>(~significand + 1);
+      return true;
+    }
+  }
+  std::string_view text = text_.substr(start, index_ - start);
+  double value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (magnitude_of(text) > 0) return error("number out of range");
+    value = text[0] == '-' ? -0.0 : 0.0;
+  } else if (std::isinf(value)) {
+    return error("number out of range");
+  }
+  out.kind = Number::Kind::Double;
+  out.double_value = value;
+  return true;
+}
+
+bool TextReader::parse_hex_escape(std::uint16_t& out) {
+  if (index_ + 4 > text_.size()) {
+    index_ = text_.size();
+    return error(EOF_STRING);
+  }
+  unsigned value = 0;
+  for (int i = 0; i < 4; ++i) {
+    int digit = hex_value(static_cast<unsigned char>(text_[index_++]));
+    if (digit < 0) return error(INVALID_ESCAPE);
+    value = (value << 4) | static_cast<unsigned>(digit);
+  }
+  out = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+bool TextReader::parse_string_body(std::string& out) {
+  out.clear();
+  while (true) {
+    std::size_t run = index_;
+    while (run < text_.size()) {
+      auto c = static_cast<unsigned char>(text_[run]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++run;
+    }
+    out.append(text_, index_, run - index_);
+    index_ = run;
+    if (index_ >= text_.size()) return error(EOF_STRING);
+    auto c = static_cast<unsigned char>(text_[index_++]);
+    if (c == '"') {
+      if (!is_valid_utf8(out)) return error("invalid unicode code point");
+      return true;
+    }
+    if (c != '\\') return error("control character (\\u0000-\\u001F) found while parsing a string");
+    if (index_ >= text_.size()) return error(EOF_STRING);
+    switch (text_[index_++]) {
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        std::uint16_t unit = 0;
+        if (!parse_hex_escape(unit)) return false;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return error("lone leading surrogate in hex escape");
+        if (unit < 0xD800 || unit > 0xDBFF) {
+          append_utf8(out, unit);
+          break;
+        }
+        for (char expected : std::string_view("\\u")) {
+          if (index_ >= text_.size()) return error(EOF_STRING);
+          if (text_[index_++] != expected) return error("unexpected end of hex escape");
+        }
+        std::uint16_t trail = 0;
+        if (!parse_hex_escape(trail)) return false;
+        if (trail < 0xDC00 || trail > 0xDFFF) return error("lone leading surrogate in hex escape");
+        append_utf8(out, ((static_cast<std::uint32_t>(unit) - 0xD800) << 10 |
+                          (static_cast<std::uint32_t>(trail) - 0xDC00)) +
+                             0x10000);
+        break;
+      }
+      default:
+        return error(INVALID_ESCAPE);
+    }
+  }
+}
+
+bool TextReader::invalid_type_here(std::string_view expected) {
+  auto c = peek().value_or(0);
+  switch (c) {
+    case 'n':
+      ++index_;
+      if (!parse_ident("ull")) return false;
+      fail(invalid_type("null", expected));
+      break;
+    case 't':
+      ++index_;
+      if (!parse_ident("rue")) return false;
+      fail(invalid_type("boolean `true`", expected));
+      break;
+    case 'f':
+      ++index_;
+      if (!parse_ident("alse")) return false;
+      fail(invalid_type("boolean `false`", expected));
+      break;
+    case '"': {
+      ++index_;
+      std::string text;
+      if (!parse_string_body(text)) return false;
+      fail(invalid_type(unexpected_string(text), expected));
+      break;
+    }
+    case '[':
+      fail(invalid_type("sequence", expected));
+      break;
+    case '{':
+      fail(invalid_type("map", expected));
+      break;
+    default: {
+      if (c != '-' && !is_digit(c)) return peek_error(EXPECTED_VALUE);
+      Number number;
+      if (c == '-') ++index_;
+      if (!parse_number_after_sign(c != '-', number)) return false;
+      fail(invalid_type(number.unexpected(), expected));
+      break;
+    }
+  }
+  return fix_position();
+}
+
+bool TextReader::read_bool(bool& out) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c == 't') {
+    ++index_;
+    out = true;
+    return parse_ident("rue");
+  }
+  if (*c == 'f') {
+    ++index_;
+    out = false;
+    return parse_ident("alse");
+  }
+  return invalid_type_here("a boolean");
+}
+
+bool TextReader::read_number(Number& out, std::string_view expected) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c == '-') {
+    ++index_;
+    return parse_number_after_sign(false, out);
+  }
+  if (is_digit(*c)) return parse_number_after_sign(true, out);
+  return invalid_type_here(expected);
+}
+
+bool TextReader::read_string(std::string& out, std::string_view expected) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c != '"') return invalid_type_here(expected);
+  ++index_;
+  return parse_string_body(out);
+}
+
+bool TextReader::read_null_if_present(bool& was_null) {
+  was_null = false;
+  auto c = parse_whitespace();
+  if (!c || *c != 'n') return true;
+  ++index_;
+  was_null = true;
+  return parse_ident("ull");
+}
+
+bool TextReader::read_unit(std::string_view expected) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c != 'n') return invalid_type_here(expected);
+  ++index_;
+  return parse_ident("ull");
+}
+
+bool TextReader::enter_nested() {
+  if (--remaining_depth_ == 0) return peek_error("recursion limit exceeded");
+  ++index_;
+  first_.push_back(true);
+  return true;
+}
+
+bool TextReader::begin_seq(std::string_view expected) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c != '[') return invalid_type_here(expected);
+  return enter_nested();
+}
+
+bool TextReader::next_element(bool& has_element) {
+  has_element = false;
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_LIST);
+  if (*c == ']') return true;
+  if (first_.back()) {
+    first_.back() = false;
+  } else if (*c == ',') {
+    ++index_;
+    c = parse_whitespace();
+  } else {
+    return peek_error("expected `,` or `]`");
+  }
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c == ']') return peek_error(TRAILING_COMMA);
+  has_element = true;
+  return true;
+}
+
+bool TextReader::end_seq() {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_LIST);
+  if (*c == ']') {
+    ++index_;
+    return true;
+  }
+  if (*c == ',') {
+    ++index_;
+    auto next = parse_whitespace();
+    return peek_error(next && *next == ']' ? TRAILING_COMMA : TRAILING_CHARACTERS);
+  }
+  return peek_error(TRAILING_CHARACTERS);
+}
+
+bool TextReader::end_map() {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_OBJECT);
+  if (*c == '}') {
+    ++index_;
+    return true;
+  }
+  return peek_error(*c == ',' ? TRAILING_COMMA : TRAILING_CHARACTERS);
+}
+
+bool TextReader::finish_container(bool ok, bool is_seq) {
+  leave_nested();
+  first_.pop_back();
+  if (ok) return is_seq ? end_seq() : end_map();
+  // The container is still closed, so that a pending error is placed after it.
+  std::optional<JsonError> pending = std::move(error_);
+  bool pending_positioned = positioned_;
+  if (is_seq) {
+    end_seq();
+  } else {
+    end_map();
+  }
+  error_ = std::move(pending);
+  positioned_ = pending_positioned;
+  return fix_position();
+}
+
+bool TextReader::begin_struct(std::string_view expected, Form& form) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c == '[') {
+    form = Form::Array;
+  } else if (*c == '{') {
+    form = Form::Object;
+  } else {
+    return invalid_type_here(expected);
+  }
+  return enter_nested();
+}
+
+bool TextReader::begin_map(std::string_view expected) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c != '{') return invalid_type_here(expected);
+  return enter_nested();
+}
+
+bool TextReader::next_key(std::string_view& key, bool& has_key) {
+  has_key = false;
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_OBJECT);
+  if (*c == '}') return true;
+  if (first_.back()) {
+    first_.back() = false;
+  } else if (*c == ',') {
+    ++index_;
+    c = parse_whitespace();
+  } else {
+    return peek_error("expected `,` or `}`");
+  }
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c == '}') return peek_error(TRAILING_COMMA);
+  if (*c != '"') return peek_error("key must be a string");
+  ++index_;
+  if (!parse_string_body(key_)) return false;
+  key = key_;
+  has_key = true;
+  return true;
+}
+
+bool TextReader::read_colon() {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_OBJECT);
+  if (*c != ':') return peek_error("expected `:`");
+  ++index_;
+  return true;
+}
+
+bool TextReader::begin_enum(EnumForm& form) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  if (*c == '"') {
+    form = EnumForm::Name;
+    return true;
+  }
+  if (*c != '{') return peek_error(EXPECTED_VALUE);
+  form = EnumForm::Object;
+  if (--remaining_depth_ == 0) return peek_error("recursion limit exceeded");
+  ++index_;
+  return true;
+}
+
+bool TextReader::read_variant_name(std::span<const std::string_view> names, std::size_t& index) {
+  if (!read_string(key_, "variant identifier")) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == key_) {
+      index = i;
+      return true;
+    }
+  }
+  fail(unknown_variant(key_, names));
+  return fix_position();
+}
+
+bool TextReader::finish_enum_object(bool ok) {
+  leave_nested();
+  if (!ok) return false;
+  auto c = parse_whitespace();
+  if (!c) return error(EOF_OBJECT);
+  if (*c != '}') return error(EXPECTED_VALUE);
+  ++index_;
+  return true;
+}
+
+bool TextReader::parse_any(JsonValue* out) {
+  auto c = parse_whitespace();
+  if (!c) return peek_error(EOF_VALUE);
+  switch (*c) {
+    case 'n':
+      ++index_;
+      if (out) *out = JsonValue();
+      return parse_ident("ull");
+    case 't':
+      ++index_;
+      if (out) *out = JsonValue(true);
+      return parse_ident("rue");
+    case 'f':
+      ++index_;
+      if (out) *out = JsonValue(false);
+      return parse_ident("alse");
+    case '"': {
+      ++index_;
+      std::string text;
+      if (!parse_string_body(text)) return false;
+      if (out) *out = JsonValue(std::move(text));
+      return true;
+    }
+    case '[': {
+      if (!enter_nested()) return false;
+      JsonArray items;
+      bool ok = true;
+      while (ok) {
+        bool has_element = false;
+        if (!next_element(has_element)) {
+          ok = false;
+        } else if (!has_element) {
+          break;
+        } else {
+          JsonValue item;
+          ok = parse_any(out ? &item : nullptr);
+          if (ok && out) items.push_back(std::move(item));
+        }
+      }
+      if (!finish_seq(ok)) return false;
+      if (out) *out = JsonValue(std::move(items));
+      return true;
+    }
+    case '{': {
+      if (!enter_nested()) return false;
+      JsonObject members;
+      bool ok = true;
+      while (ok) {
+        std::string_view key_view;
+        bool has_key = false;
+        if (!next_key(key_view, has_key)) {
+          ok = false;
+        } else if (!has_key) {
+          break;
+        } else {
+          std::string key(key_view);
+          JsonValue item;
+          ok = read_colon() && parse_any(out ? &item : nullptr);
+          if (ok && out) members.insert_or_assign(std::move(key), std::move(item));
+        }
+      }
+      if (!finish_map(ok)) return false;
+      if (out) *out = JsonValue(std::move(members));
+      return true;
+    }
+    default: {
+      if (*c != '-' && !is_digit(*c)) return peek_error(EXPECTED_VALUE);
+      if (*c == '-') ++index_;
+      Number number;
+      if (!parse_number_after_sign(*c != '-', number)) return false;
+      if (!out) return true;
+      switch (number.kind) {
+        case Number::Kind::Unsigned:
+          *out = JsonValue(number.unsigned_value);
+          break;
+        case Number::Kind::Negative:
+          *out = JsonValue::from_signed(number.negative_value);
+          break;
+        case Number::Kind::Double:
+          *out = JsonValue::from_double(number.double_value);
+          break;
+      }
+      return true;
+    }
+  }
+}
+
+bool TextReader::end() {
+  if (parse_whitespace()) return peek_error(TRAILING_CHARACTERS);
+  return true;
+}
+
+}  // namespace tavum::json::detail

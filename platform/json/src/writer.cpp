@@ -1,0 +1,281 @@
+#include "tavum_json/detail/writer.hpp"
+
+#include <fmt/format.h>
+
+#include "tavum_json/detail/format.hpp"
+
+namespace tavum::json::detail {
+namespace {
+
+constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
+
+// The length of the valid UTF-8 sequence at `i`, or 0 when none starts there.
+std::size_t sequence_length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        fmt::format_to(std::back_inserter(out), "\\u{:04x}", c);
+    }
+  }
+  out.append(text, run);
+  out += '"';
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = sequence_length(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = sequence_length(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
+  return out;
+}
+
+void TextWriter::new_line() {
+  out_ += '\n';
+  out_.append(2 * frames_.size(), ' ');
+}
+
+void TextWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (frames_.empty()) return;
+  Frame& frame = frames_.back();
+  if (frame.has_members) out_ += ',';
+  frame.has_members = true;
+  if (pretty_) new_line();
+}
+
+void TextWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void TextWriter::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+
+void TextWriter::unsigned_integer(std::uint64_t value) {
+  before_value();
+  fmt::format_to(std::back_inserter(out_), "{}", value);
+}
+
+void TextWriter::negative_integer(std::int64_t value) {
+  before_value();
+  fmt::format_to(std::back_inserter(out_), "{}", value);
+}
+
+void TextWriter::number(double value) {
+  before_value();
+  append_json_double(out_, value);
+}
+
+void TextWriter::number(float value) {
+  before_value();
+  append_json_float(out_, value);
+}
+
+void TextWriter::string(std::string_view text) {
+  before_value();
+  if (is_valid_utf8(text)) {
+    append_escaped(out_, text);
+  } else {
+    append_escaped(out_, replace_invalid_utf8(text));
+  }
+}
+
+bool TextWriter::path(std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    error_ = JsonError{std::string(INVALID_PATH)};
+    return false;
+  }
+  before_value();
+  append_escaped(out_, text);
+  return true;
+}
+
+void TextWriter::value(const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::Null:
+      null();
+      break;
+    case JsonValue::Kind::Bool:
+      boolean(value.as_bool());
+      break;
+    case JsonValue::Kind::Unsigned:
+      unsigned_integer(value.as_unsigned());
+      break;
+    case JsonValue::Kind::Negative:
+      negative_integer(value.as_negative());
+      break;
+    case JsonValue::Kind::Double:
+      number(value.as_double());
+      break;
+    case JsonValue::Kind::String:
+      string(value.as_string());
+      break;
+    case JsonValue::Kind::Array:
+      begin_array();
+      for (const JsonValue& item : value.as_array())
+        this->value(item);
+      end_array();
+      break;
+    case JsonValue::Kind::Object:
+      begin_object();
+      for (const auto& [name, item] : value.as_object()) {
+        key(name);
+        this->value(item);
+      }
+      end_object();
+      break;
+  }
+}
+
+void TextWriter::begin_object() {
+  before_value();
+  out_ += '{';
+  frames_.push_back(Frame{false, false});
+}
+
+void TextWriter::key(std::string_view name) {
+  Frame& frame = frames_.back();
+  if (frame.has_members) out_ += ',';
+  frame.has_members = true;
+  if (pretty_) new_line();
+  append_escaped(out_, is_valid_utf8(name) ? std::string(name) : replace_invalid_utf8(name));
+  out_ += pretty_ ? ": " : ":";
+  after_key_ = true;
+}
+
+void TextWriter::end_object() {
+  bool had_members = frames_.back().has_members;
+  frames_.pop_back();
+  if (pretty_ && had_members) new_line();
+  out_ += '}';
+}
+
+void TextWriter::begin_array() {
+  before_value();
+  out_ += '[';
+  frames_.push_back(Frame{true, false});
+}
+
+void TextWriter::end_array() {
+  bool had_members = frames_.back().has_members;
+  frames_.pop_back();
+  if (pretty_ && had_members) new_line();
+  out_ += ']';
+}
+
+void ValueWriter::string(std::string_view text) {
+  put(JsonValue(is_valid_utf8(text) ? std::string(text) : replace_invalid_utf8(text)));
+}
+
+bool ValueWriter::path(std::string_view text) {
+  if (!is_valid_utf8(text)) {
+    error_ = JsonError{std::string(INVALID_PATH)};
+    return false;
+  }
+  put(JsonValue(std::string(text)));
+  return true;
+}
+
+void ValueWriter::put(JsonValue value) {
+  if (frames_.empty()) {
+    root_ = std::move(value);
+    return;
+  }
+  Frame& frame = frames_.back();
+  if (frame.container.kind() == JsonValue::Kind::Array) {
+    frame.container.as_array().push_back(std::move(value));
+  } else {
+    frame.container.as_object().insert_or_assign(std::move(frame.key), std::move(value));
+  }
+}
+
+void ValueWriter::close() {
+  JsonValue container = std::move(frames_.back().container);
+  frames_.pop_back();
+  put(std::move(container));
+}
+
+}  // namespace tavum::json::detail

@@ -1,0 +1,44 @@
+// A place the user can pick a piece up from or put one down on: a board cell, one kind of piece on
+// one side's piece stand, or one kind of piece in the piece box (which has no colour). Stand and box
+// places name a kind, not a single piece; the workspace board keeps which pieces lie there.
+//
+//   tavum::shogi::ExtendedSquare cell = ::shogi::Square{40};
+//   tavum::shogi::ExtendedSquare stand = tavum::shogi::HandSquare{::shogi::Color::Black,
+//                                                                  tavum::shogi::HandPieceType::Pawn};
+//   tavum::shogi::ExtendedSquare box = tavum::shogi::BoxSquare{tavum::shogi::BasicPieceType::King};
+//   tavum::shogi::debug_text(stand);  // "Hand(Black, Pawn)"
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string>
+#include <variant>
+
+#include "shogi/types.hpp"
+#include "src/shogi/piece_types.hpp"
+
+namespace tavum::shogi {
+
+// The pieces of one kind on one side's piece stand.
+struct HandSquare {
+  ::shogi::Color color = ::shogi::Color::Black;
+  HandPieceType piece_type = HandPieceType::Pawn;
+
+  friend bool operator==(const HandSquare&, const HandSquare&) = default;
+};
+
+// The pieces of one kind in the piece box.
+struct BoxSquare {
+  BasicPieceType piece_type = BasicPieceType::Pawn;
+
+  friend bool operator==(const BoxSquare&, const BoxSquare&) = default;
+};
+
+// Variants in order: Square, Hand, Box.
+using ExtendedSquare = std::variant<::shogi::Square, HandSquare, BoxSquare>;
+
+// The form log lines and error texts show: "Square(Square { inner: 40 })", "Hand(Black, Pawn)",
+// "Box(King)".
+std::string debug_text(const ExtendedSquare& square);
+
+}  // namespace tavum::shogi

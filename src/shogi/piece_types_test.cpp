@@ -1,0 +1,60 @@
+#include "src/shogi/piece_types.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tavum::shogi {
+namespace {
+
+using ::shogi::PieceType;
+
+struct Case {
+  PieceType piece_type;
+  std::optional<HandPieceType> hand;
+  BasicPieceType basic;
+};
+
+const Case kCases[] = {
+    {PieceType::King, std::nullopt, BasicPieceType::King},
+    {PieceType::Rook, HandPieceType::Rook, BasicPieceType::Rook},
+    {PieceType::Bishop, HandPieceType::Bishop, BasicPieceType::Bishop},
+    {PieceType::Gold, HandPieceType::Gold, BasicPieceType::Gold},
+    {PieceType::Silver, HandPieceType::Silver, BasicPieceType::Silver},
+    {PieceType::Knight, HandPieceType::Knight, BasicPieceType::Knight},
+    {PieceType::Lance, HandPieceType::Lance, BasicPieceType::Lance},
+    {PieceType::Pawn, HandPieceType::Pawn, BasicPieceType::Pawn},
+    {PieceType::ProRook, std::nullopt, BasicPieceType::Rook},
+    {PieceType::ProBishop, std::nullopt, BasicPieceType::Bishop},
+    {PieceType::ProSilver, std::nullopt, BasicPieceType::Silver},
+    {PieceType::ProKnight, std::nullopt, BasicPieceType::Knight},
+    {PieceType::ProLance, std::nullopt, BasicPieceType::Lance},
+    {PieceType::ProPawn, std::nullopt, BasicPieceType::Pawn},
+};
+
+TEST(PieceTypesTest, ConvertFromEveryPieceType) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::shogi::name(c.piece_type));
+    EXPECT_EQ(hand_piece_type_from(c.piece_type), c.hand);
+    EXPECT_EQ(basic_piece_type_from(c.piece_type), c.basic);
+  }
+}
+
+TEST(PieceTypesTest, ConvertBackToTheSameNamedKind) {
+  for (HandPieceType kind : kHandPieceTypes) {
+    const PieceType piece_type = to_piece_type(kind);
+    EXPECT_EQ(::shogi::name(piece_type), hand_piece_type_name(kind));
+    EXPECT_EQ(hand_piece_type_from(piece_type), kind);
+  }
+  for (BasicPieceType kind : kBasicPieceTypes) {
+    const PieceType piece_type = to_piece_type(kind);
+    EXPECT_EQ(::shogi::name(piece_type), basic_piece_type_name(kind));
+    EXPECT_EQ(basic_piece_type_from(piece_type), kind);
+  }
+  EXPECT_EQ(to_piece_type(HandPieceType::Rook), PieceType::Rook);
+  EXPECT_EQ(::shogi::index(to_piece_type(HandPieceType::Rook)), 1u);
+  EXPECT_EQ(::shogi::index(to_piece_type(BasicPieceType::King)), 0u);
+}
+
+}  // namespace
+}  // namespace tavum::shogi
