@@ -19,6 +19,7 @@
 
 #include "shogi/error.hpp"
 #include "shogi/types.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::shogi {
 
@@ -54,7 +55,18 @@ class BoardSfen {
 
   friend bool operator==(const BoardSfen&, const BoardSfen&) = default;
 
+  // JSON form: the text as a string. Reading it checks the text as `create` does.
+  friend auto describe(tavum::json::type_tag<BoardSfen>) {
+    return tavum::json::newtype<BoardSfen>({"BoardSfen", "tavum_lib::shogi::board_sfen", kDocumentation},
+                                           &BoardSfen::text_);
+  }
+
  private:
+  static constexpr std::string_view kDocumentation =
+      " 局面のSFEN文字列\n\n # 保証事項\n - "
+      "内包するSFEN文字列は合法性が保証されている（`new()`で検証済み）\n - "
+      "指し手列（moves）は含まれない（局面情報のみ）\n - SFEN形式: \"盤面 手番 持ち駒 手数\" の4要素";
+
   explicit BoardSfen(std::string text) : text_(std::move(text)) {}
 
   std::string text_;
@@ -96,4 +108,74 @@ struct DuplicateKing {
 using PositionValidationError =
     std::variant<TooManyPieces, UnreachablePiece, DoublePawn, KingInCheck, DuplicateKing>;
 
+// JSON form: {"DoublePawn":{"file":5,"color":"先手"}}.
+inline auto describe(tavum::json::type_tag<PositionValidationError>) {
+  namespace json = tavum::json;
+  constexpr std::string_view kPieceDoc = " 駒種（日本語: \"歩\", \"香\", \"桂\" など）";
+  constexpr std::string_view kColorDoc = " 駒の色（日本語: \"先手\", \"後手\"）";
+  auto too_many = json::struct_variant<TooManyPieces>(
+      "TooManyPieces",
+      json::field("piece_type", &TooManyPieces::piece_type)
+          .documented(" 超過している駒種（日本語: \"歩\", \"香\", \"桂\" など）"),
+      json::field("count", &TooManyPieces::count).documented(" 現在の数"),
+      json::field("max", &TooManyPieces::max).documented(" 上限"));
+  too_many.documentation = " 駒の数が上限を超えている";
+  auto unreachable = json::struct_variant<UnreachablePiece>(
+      "UnreachablePiece",
+      json::field("square", &UnreachablePiece::square).documented(" 位置（日本語: \"1一\", \"9九\" など）"),
+      json::field("piece", &UnreachablePiece::piece).documented(kPieceDoc),
+      json::field("color", &UnreachablePiece::color).documented(kColorDoc));
+  unreachable.documentation = " 行き所のない駒";
+  auto double_pawn = json::struct_variant<DoublePawn>(
+      "DoublePawn", json::field("file", &DoublePawn::file).documented(" 筋番号（1〜9、1=右端、9=左端）"),
+      json::field("color", &DoublePawn::color).documented(kColorDoc));
+  double_pawn.documentation = " 二歩";
+  auto king_in_check = json::struct_variant<KingInCheck>(
+      "KingInCheck", json::field("color", &KingInCheck::color)
+                         .documented(" 王手されている側（日本語: \"先手\", \"後手\"）"));
+  king_in_check.documentation = " 王手放置";
+  auto duplicate_king = json::struct_variant<DuplicateKing>(
+      "DuplicateKing", json::field("color", &DuplicateKing::color)
+                           .documented(" 重複している側（日本語: \"先手\", \"後手\"）"));
+  duplicate_king.documentation = " 同じ色の玉が複数ある";
+  return json::variants<PositionValidationError>(
+      {"PositionValidationError", "tavum_lib::shogi::board_sfen",
+       " 局面の合法性検証エラー\n\n 開始局面編集時に、現在の盤面がどのような理由で不正なのかを示す。\n "
+       "複数のエラーが同時に発生する可能性があるため、`PositionValidationError[]`として返される。"},
+      too_many, unreachable, double_pawn, king_in_check, duplicate_king);
+}
+
 }  // namespace tavum::shogi
+
+// A BoardSfen read from JSON is checked like any other text that becomes one, so a stored or sent text
+// that is not a valid start position is refused at reading and never reaches a position.
+template <>
+struct tavum::json::detail::Codec<tavum::shogi::BoardSfen>
+    : DescribedCodec<tavum::shogi::BoardSfen, description_t<tavum::shogi::BoardSfen>> {
+  static TypeExpr type_expr(TypeCatalogue& catalogue) {
+    return named_expr<tavum::shogi::BoardSfen>(catalogue);
+  }
+  static bool read(TextReader& reader, tavum::shogi::BoardSfen& out) {
+    std::string text;
+    if (!Codec<std::string>::read(reader, text)) return false;
+    auto error = accept(text, out);
+    return error ? reader.fail(std::move(*error)) : true;
+  }
+  static bool read(const JsonValue& value, tavum::shogi::BoardSfen& out, JsonError& error) {
+    std::string text;
+    if (!Codec<std::string>::read(value, text, error)) return false;
+    if (auto refused = accept(text, out)) {
+      error = std::move(*refused);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static std::optional<JsonError> accept(const std::string& text, tavum::shogi::BoardSfen& out) {
+    auto sfen = tavum::shogi::BoardSfen::create(text);
+    if (!sfen) return invalid_value(unexpected_string(text), "a SFEN of a legal start position");
+    out = std::move(*sfen);
+    return std::nullopt;
+  }
+};

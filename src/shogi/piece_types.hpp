@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "shogi/types.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::shogi {
 
@@ -42,6 +43,18 @@ BasicPieceType basic_piece_type_from(::shogi::PieceType piece_type);
 // "Pawn" ... "Rook" (and "King").
 std::string_view hand_piece_type_name(HandPieceType piece_type);
 std::string_view basic_piece_type_name(BasicPieceType piece_type);
+
+// JSON form: the kind's name, "Pawn".
+inline auto describe(tavum::json::type_tag<HandPieceType>) {
+  return tavum::json::unit_enum<HandPieceType>(
+      {"HandPieceType", "tavum_lib::shogi::piece_types", " 持ち駒にできる駒の種類"}, "Pawn", "Lance",
+      "Knight", "Silver", "Gold", "Bishop", "Rook");
+}
+inline auto describe(tavum::json::type_tag<BasicPieceType>) {
+  return tavum::json::unit_enum<BasicPieceType>(
+      {"BasicPieceType", "tavum_lib::shogi::piece_types", " 成っていない駒の種類"}, "Pawn", "Lance", "Knight",
+      "Silver", "Gold", "Bishop", "Rook", "King");
+}
 
 }  // namespace tavum::shogi
 

@@ -24,6 +24,7 @@
 #include "shogi/types.hpp"
 #include "src/shogi/board_sfen.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::shogi {
 
@@ -32,6 +33,13 @@ enum class PositionError : std::uint8_t { GameAlreadyEnded, IllegalMove, NoMoveH
 std::string_view position_error_name(PositionError error);
 // The text shown to the user: "ゲームは既に終了しています", "違法な手です", "戻す手の履歴がありません".
 std::string_view position_error_message(PositionError error);
+
+// JSON form: the variant's name, "IllegalMove".
+inline auto describe(tavum::json::type_tag<PositionError>) {
+  return tavum::json::unit_enum<PositionError>(
+      {"PositionError", "tavum_lib::shogi::position", " Position操作のエラー型"}, "GameAlreadyEnded",
+      "IllegalMove", "NoMoveHistory");
+}
 
 // How the last action of a node is shown: a played move (Normal) or the game end (GameEnd).
 struct ExtendedMoveRecord : std::variant<::shogi::MoveRecord, kifu::GameEnd> {
