@@ -380,3 +380,38 @@ TEST(JkfToKifu, GameInfoFromHeader) {
 
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf
+
+namespace tavum::shogi::converter::jkf {
+namespace {
+
+// Each variation holds the next one: the forks nest as deep as the record is long. Export, the
+// writer, the reader and the conversion all walk it without recursion.
+TEST(KifRoundTrip, DeeplyNestedVariations) {
+  constexpr std::array<std::string_view, 4> kShuffle = {"2h3h", "8b7b", "3h2h", "7b8b"};
+  Kifu kifu = even_game();
+  NodeId parent = kifu.root_id();
+  Position position = Position::from_board_sfen(kifu.start_position().sfen);
+  for (std::size_t i = 0; i < 250; ++i) {
+    const Move next = *Move::from_usi(kShuffle[i % 4]);
+    ::shogi::Position rules = position.rules_position();
+    std::optional<Move> other;
+    for (const Move& move : ::shogi::legal_moves(rules)) {
+      if (move != next) {
+        other = move;
+        break;
+      }
+    }
+    ASSERT_TRUE(other.has_value());
+    (void)kifu.add_action(parent, *other, KifuTime{});
+    parent = *kifu.add_action(parent, next, KifuTime{});
+    (void)position.make_action(next);
+  }
+  auto text = export_kif(kifu);
+  ASSERT_TRUE(text.has_value());
+  auto back = reopen(*text);
+  ASSERT_TRUE(back.has_value()) << back.error().debug();
+  EXPECT_EQ(*back, kifu);
+}
+
+}  // namespace
+}  // namespace tavum::shogi::converter::jkf
