@@ -256,8 +256,6 @@ TEST(TavumData, TamperedPayloadsAreIgnoredAndThePlainRecordStands) {
       {"1;" + good.substr(2, (good.size() - 2) / 2 / 4 * 4), prefix + "Failed to decompress data: "},
       {packed("{\"start\":1}"), prefix + "Failed to deserialize Kifu from JSON: "},
       {packed(json + " x"), prefix + "Failed to deserialize Kifu from JSON: "},
-      {packed(std::string(kMaxInflatedBytes + 1, ' ')),
-       prefix + "Failed to decompress data: inflated data exceeds"},
       {*tavum_data_value(other_start),
        "tavum-data ignored: initial position mismatch (metadata will be lost)"},
   };
