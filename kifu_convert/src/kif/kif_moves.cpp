@@ -204,7 +204,8 @@ std::optional<std::vector<std::string>> comment_lines(std::string_view& text) {
     }
     std::optional<std::string_view> line = rest_of_line(rest);
     if (!line || !line_end_or_eof(rest)) break;
-    comments.push_back(bookmark ? "&" + std::string(*line) : std::string(*line));
+    std::string& comment = comments.emplace_back(bookmark ? "&" : "");
+    comment.append(*line);
     text = rest;
     if (text.empty()) break;
   }

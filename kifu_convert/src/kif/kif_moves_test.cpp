@@ -264,6 +264,22 @@ TEST(KifMoves, AttachVariationsNestsSameStartRuns) {
   }
 }
 
+TEST(KifMoves, ARunPastTheMainLineIsDropped) {
+  auto entry_to = [](std::uint8_t file) {
+    MoveFormat entry;
+    entry.move.emplace();
+    entry.move->to = PlaceFormat{file, 1};
+    return entry;
+  };
+  std::vector<MoveFormat> main_line(31);  // the start entry and 30 moves
+  attach_variations(main_line, {VariationRun{31, {entry_to(1)}}});
+  for (const MoveFormat& entry : main_line)
+    EXPECT_FALSE(entry.forks);
+  attach_variations(main_line, {VariationRun{30, {entry_to(2)}}});
+  ASSERT_TRUE(main_line[30].forks);
+  EXPECT_EQ((*main_line[30].forks)[0][0].move->to.x, 2);
+}
+
 TEST(KifMoves, WriterOrderOfForksReadsBackNested) {
   // An entry with forks [B, C] is written with C's block first, then B's.
   std::string_view text =

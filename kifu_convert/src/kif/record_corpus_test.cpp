@@ -51,6 +51,30 @@ const std::map<std::string, Preset> kPresets{
     {"csa_handicap_8mai_kfw.csa", Preset::Eight},
 };
 
+std::size_t count_forks(const std::vector<MoveFormat>& moves) {
+  std::size_t forks = 0;
+  std::vector<const std::vector<MoveFormat>*> pending{&moves};
+  while (!pending.empty()) {
+    const std::vector<MoveFormat>* line = pending.back();
+    pending.pop_back();
+    for (const MoveFormat& entry : *line) {
+      if (!entry.forks) continue;
+      forks += entry.forks->size();
+      for (const auto& fork : *entry.forks)
+        pending.push_back(&fork);
+    }
+  }
+  return forks;
+}
+
+std::size_t count_variation_headings(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("変化："); at != std::string_view::npos; at = text.find("変化：", at + 1)) {
+    if (at == 0 || text[at - 1] == '\n') ++count;
+  }
+  return count;
+}
+
 std::expected<JsonKifuFormat, ConvertError> read_by_extension(const std::filesystem::path& path,
                                                               std::string_view text) {
   std::string extension = path.extension().string();
@@ -93,6 +117,7 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
       continue;
     }
     JsonKifuFormat& jkf = *record;
+    EXPECT_EQ(count_forks(jkf.moves), count_variation_headings(*text));  // every variation block is kept
     if (auto entry = kHeaderEntries.find(name); entry != kHeaderEntries.end()) {
       EXPECT_EQ(jkf.header[entry->second.first], entry->second.second);
     }

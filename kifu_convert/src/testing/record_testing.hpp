@@ -25,6 +25,11 @@ inline std::string read_bytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+// A file of the library's own test data.
+inline std::string testdata(std::string_view name) {
+  return read_bytes(std::filesystem::path(TAVUM_SOURCE_DIR) / "kifu_convert" / "testdata" / name);
+}
+
 // UTF-8 first, then Shift_JIS; a byte-order mark overrides both.
 inline std::expected<std::string, std::string> decode_record_bytes(std::string_view bytes) {
   for (Encoding encoding : {Encoding::Utf8, Encoding::ShiftJis}) {
