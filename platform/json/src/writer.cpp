@@ -107,6 +107,29 @@ std::string replace_invalid_utf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Buffers of finished writers, reused by the next writer on the thread (writers may nest).
+constexpr std::size_t KEPT_BUFFERS = 4;
+constexpr std::size_t KEPT_CAPACITY = 8 * 1024 * 1024;
+thread_local std::vector<std::string> kept_buffers;
+
+}  // namespace
+
+TextWriter::TextWriter(bool pretty) : pretty_(pretty) {
+  if (!kept_buffers.empty()) {
+    out_ = std::move(kept_buffers.back());
+    kept_buffers.pop_back();
+    out_.clear();
+  }
+}
+
+TextWriter::~TextWriter() {
+  if (kept_buffers.size() < KEPT_BUFFERS && out_.capacity() <= KEPT_CAPACITY) {
+    kept_buffers.push_back(std::move(out_));
+  }
+}
+
 void TextWriter::new_line() {
   out_ += '\n';
   out_.append(2 * frames_.size(), ' ');
@@ -221,7 +244,11 @@ void TextWriter::key(std::string_view name) {
   if (frame.has_members) out_ += ',';
   frame.has_members = true;
   if (pretty_) new_line();
-  append_escaped(out_, is_valid_utf8(name) ? std::string(name) : replace_invalid_utf8(name));
+  if (is_valid_utf8(name)) {
+    append_escaped(out_, name);
+  } else {
+    append_escaped(out_, replace_invalid_utf8(name));
+  }
   out_ += pretty_ ? ": " : ":";
   after_key_ = true;
 }
@@ -244,6 +271,50 @@ void TextWriter::end_array() {
   frames_.pop_back();
   if (pretty_ && had_members) new_line();
   out_ += ']';
+}
+
+void ValueWriter::null() {
+  put(JsonValue());
+}
+void ValueWriter::boolean(bool value) {
+  put(JsonValue(value));
+}
+void ValueWriter::unsigned_integer(std::uint64_t value) {
+  put(JsonValue(value));
+}
+void ValueWriter::negative_integer(std::int64_t value) {
+  put(JsonValue::from_signed(value));
+}
+void ValueWriter::number(double value) {
+  put(JsonValue::from_double(value));
+}
+void ValueWriter::number(float value) {
+  put(JsonValue::from_double(static_cast<double>(value)));
+}
+void ValueWriter::value(const JsonValue& value) {
+  put(value);
+}
+void ValueWriter::key(std::string_view name) {
+  frames_.back().key.assign(name);
+}
+void ValueWriter::end_object() {
+  close();
+}
+void ValueWriter::end_array() {
+  close();
+}
+JsonValue ValueWriter::take() {
+  return std::move(root_);
+}
+
+void ValueWriter::begin_object() {
+  frames_.emplace_back();
+  frames_.back().container = JsonValue(JsonObject{});
+}
+
+void ValueWriter::begin_array() {
+  frames_.emplace_back();
+  frames_.back().container = JsonValue(JsonArray{});
 }
 
 void ValueWriter::string(std::string_view text) {

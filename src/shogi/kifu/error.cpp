@@ -4,77 +4,30 @@
 
 namespace tavum::shogi::kifu {
 
-KifuError KifuError::node_not_found(NodeId node_id) {
-  KifuError e;
-  e.kind = Kind::NodeNotFound;
-  e.node_id = std::move(node_id);
-  return e;
-}
-
-KifuError KifuError::cannot_delete_root_node(NodeId node_id) {
-  KifuError e;
-  e.kind = Kind::CannotDeleteRootNode;
-  e.node_id = std::move(node_id);
-  return e;
-}
-
-KifuError KifuError::parent_not_found(NodeId parent_id) {
-  KifuError e;
-  e.kind = Kind::ParentNotFound;
-  e.parent_id = std::move(parent_id);
-  return e;
-}
-
-KifuError KifuError::node_not_in_parent_children(NodeId node_id, NodeId parent_id) {
-  KifuError e;
-  e.kind = Kind::NodeNotInParentChildren;
-  e.node_id = std::move(node_id);
-  e.parent_id = std::move(parent_id);
-  return e;
-}
-
-KifuError KifuError::already_at_target_index(NodeId node_id, std::size_t index) {
-  KifuError e;
-  e.kind = Kind::AlreadyAtTargetIndex;
-  e.node_id = std::move(node_id);
-  e.index = index;
-  return e;
-}
-
-KifuError KifuError::comment_unchanged() {
-  KifuError e;
-  e.kind = Kind::CommentUnchanged;
-  return e;
-}
-
-KifuError KifuError::illegal_action(NodeId parent_id, KifuAction action, std::string error) {
-  KifuError e;
-  e.kind = Kind::IllegalAction;
-  e.parent_id = std::move(parent_id);
-  e.action = std::move(action);
-  e.error = std::move(error);
-  return e;
-}
-
 std::string KifuError::message() const {
-  switch (kind) {
-    case Kind::NodeNotFound:
-      return fmt::format("ノードが見つかりません: {}", node_id.text());
-    case Kind::CannotDeleteRootNode:
-      return fmt::format("ルートノードは削除できません: {}", node_id.text());
-    case Kind::ParentNotFound:
-      return fmt::format("親ノードが見つかりません: {}", parent_id.text());
-    case Kind::NodeNotInParentChildren:
-      return fmt::format("ノード {} は親ノード {} の子リストに含まれていません", node_id.text(),
-                         parent_id.text());
-    case Kind::AlreadyAtTargetIndex:
-      return fmt::format("ノード {} は既にインデックス {} にあります", node_id.text(), index);
-    case Kind::CommentUnchanged:
-      return "コメントは既に同じ内容です";
-    case Kind::IllegalAction:
-      return fmt::format("ノード {} から指し手を追加できません: 非合法な手です", parent_id.text());
-  }
-  return {};
+  struct Text {
+    std::string operator()(const NodeNotFound& e) const {
+      return fmt::format("ノードが見つかりません: {}", e.node_id.text());
+    }
+    std::string operator()(const CannotDeleteRootNode& e) const {
+      return fmt::format("ルートノードは削除できません: {}", e.node_id.text());
+    }
+    std::string operator()(const ParentNotFound& e) const {
+      return fmt::format("親ノードが見つかりません: {}", e.parent_id.text());
+    }
+    std::string operator()(const NodeNotInParentChildren& e) const {
+      return fmt::format("ノード {} は親ノード {} の子リストに含まれていません", e.node_id.text(),
+                         e.parent_id.text());
+    }
+    std::string operator()(const AlreadyAtTargetIndex& e) const {
+      return fmt::format("ノード {} は既にインデックス {} にあります", e.node_id.text(), e.index);
+    }
+    std::string operator()(const CommentUnchanged&) const { return "コメントは既に同じ内容です"; }
+    std::string operator()(const IllegalAction& e) const {
+      return fmt::format("ノード {} から指し手を追加できません: 非合法な手です", e.parent_id.text());
+    }
+  };
+  return std::visit(Text{}, value_);
 }
 
 std::string_view kifu_error_kind_name(KifuError::Kind kind) {

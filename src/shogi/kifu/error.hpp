@@ -12,12 +12,52 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "src/shogi/kifu/types.hpp"
 
 namespace tavum::shogi::kifu {
 
-struct KifuError {
+// The refusal of a tree operation. Each kind carries the ids it is about; an operation that took an id
+// by value hands it back here.
+class KifuError {
+ public:
+  struct NodeNotFound {
+    NodeId node_id;
+    friend bool operator==(const NodeNotFound&, const NodeNotFound&) = default;
+  };
+  struct CannotDeleteRootNode {
+    NodeId node_id;
+    friend bool operator==(const CannotDeleteRootNode&, const CannotDeleteRootNode&) = default;
+  };
+  struct ParentNotFound {
+    NodeId parent_id;
+    friend bool operator==(const ParentNotFound&, const ParentNotFound&) = default;
+  };
+  struct NodeNotInParentChildren {
+    NodeId node_id;
+    NodeId parent_id;
+    friend bool operator==(const NodeNotInParentChildren&, const NodeNotInParentChildren&) = default;
+  };
+  struct AlreadyAtTargetIndex {
+    NodeId node_id;
+    std::size_t index = 0;
+    friend bool operator==(const AlreadyAtTargetIndex&, const AlreadyAtTargetIndex&) = default;
+  };
+  struct CommentUnchanged {
+    friend bool operator==(const CommentUnchanged&, const CommentUnchanged&) = default;
+  };
+  struct IllegalAction {
+    NodeId parent_id;
+    KifuAction action;
+    std::string error;  // the refusal's kind: "GameAlreadyEnded" or "IllegalMove"
+    friend bool operator==(const IllegalAction&, const IllegalAction&) = default;
+  };
+  using Variant = std::variant<NodeNotFound, CannotDeleteRootNode, ParentNotFound, NodeNotInParentChildren,
+                               AlreadyAtTargetIndex, CommentUnchanged, IllegalAction>;
+  // In the order of `Variant`.
   enum class Kind : std::uint8_t {
     NodeNotFound,
     CannotDeleteRootNode,
@@ -28,24 +68,37 @@ struct KifuError {
     IllegalAction,
   };
 
-  Kind kind = Kind::NodeNotFound;
-  NodeId node_id;         // NodeNotFound, CannotDeleteRootNode, NodeNotInParentChildren, AlreadyAtTargetIndex
-  NodeId parent_id;       // ParentNotFound, NodeNotInParentChildren, IllegalAction
-  std::size_t index = 0;  // AlreadyAtTargetIndex
-  std::optional<KifuAction> action;  // IllegalAction
-  std::string error;                 // IllegalAction: "GameAlreadyEnded" or "IllegalMove"
+  template <class Alternative>
+  requires std::is_constructible_v<Variant, Alternative>
+  explicit KifuError(Alternative alternative) : value_(std::move(alternative)) {}
 
-  static KifuError node_not_found(NodeId node_id);
-  static KifuError cannot_delete_root_node(NodeId node_id);
-  static KifuError parent_not_found(NodeId parent_id);
-  static KifuError node_not_in_parent_children(NodeId node_id, NodeId parent_id);
-  static KifuError already_at_target_index(NodeId node_id, std::size_t index);
-  static KifuError comment_unchanged();
-  static KifuError illegal_action(NodeId parent_id, KifuAction action, std::string error);
+  static KifuError node_not_found(NodeId node_id) { return KifuError(NodeNotFound{std::move(node_id)}); }
+  static KifuError cannot_delete_root_node(NodeId node_id) {
+    return KifuError(CannotDeleteRootNode{std::move(node_id)});
+  }
+  static KifuError parent_not_found(NodeId parent_id) {
+    return KifuError(ParentNotFound{std::move(parent_id)});
+  }
+  static KifuError node_not_in_parent_children(NodeId node_id, NodeId parent_id) {
+    return KifuError(NodeNotInParentChildren{std::move(node_id), std::move(parent_id)});
+  }
+  static KifuError already_at_target_index(NodeId node_id, std::size_t index) {
+    return KifuError(AlreadyAtTargetIndex{std::move(node_id), index});
+  }
+  static KifuError comment_unchanged() { return KifuError(CommentUnchanged{}); }
+  static KifuError illegal_action(NodeId parent_id, KifuAction action, std::string error) {
+    return KifuError(IllegalAction{std::move(parent_id), std::move(action), std::move(error)});
+  }
 
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  const Variant& variant() const { return value_; }
+  // The text shown to the user.
   std::string message() const;
 
   friend bool operator==(const KifuError&, const KifuError&) = default;
+
+ private:
+  Variant value_;
 };
 
 std::string_view kifu_error_kind_name(KifuError::Kind kind);
@@ -77,5 +130,43 @@ struct KifuValidationError {
 
   friend bool operator==(const KifuValidationError&, const KifuValidationError&) = default;
 };
+
+namespace internal {
+template <class Alternative>
+constexpr Alternative documented(Alternative alternative, std::string_view text) {
+  alternative.documentation = text;
+  return alternative;
+}
+}  // namespace internal
+
+inline auto describe(json::type_tag<KifuError>) {
+  using E = KifuError;
+  using internal::documented;
+  return json::variants<E>(
+      {"KifuError", "tavum_lib::shogi::kifu::error", " エラー型定義"},
+      documented(json::struct_variant<E::NodeNotFound>("NodeNotFound",
+                                                       json::field("node_id", &E::NodeNotFound::node_id)),
+                 " ノードが見つからない"),
+      documented(json::struct_variant<E::CannotDeleteRootNode>(
+                     "CannotDeleteRootNode", json::field("node_id", &E::CannotDeleteRootNode::node_id)),
+                 " ルートノードは削除できない"),
+      documented(json::struct_variant<E::ParentNotFound>(
+                     "ParentNotFound", json::field("parent_id", &E::ParentNotFound::parent_id)),
+                 " 親ノードが見つからない"),
+      documented(json::struct_variant<E::NodeNotInParentChildren>(
+                     "NodeNotInParentChildren", json::field("node_id", &E::NodeNotInParentChildren::node_id),
+                     json::field("parent_id", &E::NodeNotInParentChildren::parent_id)),
+                 " ノードが親の子リストに含まれていない"),
+      documented(json::struct_variant<E::AlreadyAtTargetIndex>(
+                     "AlreadyAtTargetIndex", json::field("node_id", &E::AlreadyAtTargetIndex::node_id),
+                     json::field("index", &E::AlreadyAtTargetIndex::index)),
+                 " 既に目標のインデックスにいる"),
+      documented(json::unit_variant<E::CommentUnchanged>("CommentUnchanged"), " コメントが変更されない"),
+      documented(json::struct_variant<E::IllegalAction>(
+                     "IllegalAction", json::field("parent_id", &E::IllegalAction::parent_id),
+                     json::field("action", &E::IllegalAction::action),
+                     json::field("error", &E::IllegalAction::error)),
+                 " 非合法な指し手（add_node時）"));
+}
 
 }  // namespace tavum::shogi::kifu

@@ -371,9 +371,10 @@ TEST(KifuTest, FromMovesBuildsTheMainLineOrReportsTheRefusedMove) {
 
   auto refused = Kifu::from_moves(BoardSfen{}, {usi("7g7f"), usi("7f7e"), usi("3c3d")});
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().kind, KifuError::Kind::IllegalAction);
-  EXPECT_EQ(refused.error().error, "IllegalMove");
-  EXPECT_EQ(refused.error().action, act("7f7e"));
+  EXPECT_EQ(refused.error().kind(), KifuError::Kind::IllegalAction);
+  const auto& illegal = std::get<KifuError::IllegalAction>(refused.error().variant());
+  EXPECT_EQ(illegal.error, "IllegalMove");
+  EXPECT_EQ(illegal.action, act("7f7e"));
 }
 
 TEST(KifuTest, PlySaturatesAtTheLargestValue) {

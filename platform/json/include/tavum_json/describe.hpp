@@ -20,6 +20,8 @@
 //         json::field("note", &TimeControl::note),
 //         json::field("unlimited", &TimeControl::unlimited).defaulted());
 //   }
+//   // `.checked(fn)` refuses values the type does not allow (fn gives a JsonError, or nothing):
+//   //   json::field("inner", &Square::inner).checked(&refuse_off_board)
 //
 //   // An enumeration of unit variants: the i-th name is static_cast<E>(i); written as "Points24".
 //   enum class ImpasseRule : std::uint8_t { Points24, Points27, Other };
@@ -65,21 +67,32 @@
 //   // A self-referring record (struct Item { std::vector<Item> children; }) is described as any other.
 //   }  // namespace kifu
 //
-// A type whose debug text departs from the rules specialises tavum::json::DebugText<T> (json.hpp).
+// A type whose debug text departs from the rules specialises tavum::json::DebugText<T> (below).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <source_location>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <variant>
 
+#include "tavum_json/value.hpp"
+
 namespace tavum::json {
 
 template <class T>
 struct type_tag {};
+
+// Specialise for a type whose debug text departs from the rules, or that has a debug text only:
+//   template <> struct tavum::json::DebugText<GameSharedState> {
+//     static void append(std::string& out, const GameSharedState& value);
+//   };
+template <class T>
+struct DebugText {};
 
 // The name as the interface sees it, the module path (`shogi::square`, `tavum::kifu::node`), the
 // documentation text (lines joined by line feeds) and the place of the description.
@@ -94,11 +107,16 @@ template <class T, class M>
 struct Field {
   using owner_type = T;
   using member_type = M;
+  // Refuses a value that has the member's JSON form but not an allowed value: gives the error, or
+  // nothing to accept it.
+  using Check = std::optional<JsonError> (*)(const M&);
+
   std::string_view name;
   M T::*member;
   bool is_defaulted = false;
   bool is_optional = false;
   std::string_view documentation = {};
+  Check check = nullptr;
 
   // A missing key reads as the member's default instead of failing with "missing field".
   constexpr Field defaulted() const {
@@ -115,6 +133,12 @@ struct Field {
   constexpr Field documented(std::string_view text) const {
     Field copy = *this;
     copy.documentation = text;
+    return copy;
+  }
+  // Both readers apply `fn` to the value read; the text reader places its error after the value.
+  constexpr Field checked(Check fn) const {
+    Field copy = *this;
+    copy.check = fn;
     return copy;
   }
 };

@@ -49,13 +49,6 @@ std::string debug_text(const T& value);
 // Appends the debug text of a string or path: in double quotes, with escapes.
 void append_debug_string(std::string& out, std::string_view text);
 
-// Specialise for a type whose debug text departs from the rules:
-//   template <> struct tavum::json::DebugText<GameSharedState> {
-//     static void append(std::string& out, const GameSharedState& value);
-//   };
-template <class T>
-struct DebugText {};
-
 }  // namespace tavum::json
 
 #include "tavum_json/detail/codec.hpp"

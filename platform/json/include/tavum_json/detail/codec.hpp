@@ -636,6 +636,23 @@ struct FieldSet {
     return ok;
   }
 
+  template <class F, class M>
+  static bool check(TextReader& r, const F& field, const M& value) {
+    if (field.check == nullptr) return true;
+    std::optional<JsonError> refused = field.check(value);
+    if (!refused) return true;
+    r.fail(std::move(*refused));
+    return r.fix_position();
+  }
+  template <class F, class M>
+  static bool check(const F& field, const M& value, JsonError& error) {
+    if (field.check == nullptr) return true;
+    std::optional<JsonError> refused = field.check(value);
+    if (!refused) return true;
+    error = std::move(*refused);
+    return false;
+  }
+
   static std::size_t find(const Fields& fields, std::string_view key) {
     std::size_t found = N;
     for_each_index<N>([&](auto i) {
@@ -682,7 +699,7 @@ struct FieldSet {
           return;
         }
         seen[i.value] = true;
-        ok = r.read_colon() && Codec<M>::read(r, out.*(field.member));
+        ok = r.read_colon() && Codec<M>::read(r, out.*(field.member)) && check(r, field, out.*(field.member));
       });
       if (!ok) return false;
     }
@@ -693,7 +710,7 @@ struct FieldSet {
     return read_elements<N>(r, expected, [&](auto i, TextReader& reader) {
       const auto& field = std::get<i.value>(fields);
       using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      return Codec<M>::read(reader, out.*(field.member));
+      return Codec<M>::read(reader, out.*(field.member)) && check(reader, field, out.*(field.member));
     });
   }
 
@@ -707,7 +724,7 @@ struct FieldSet {
         const auto& field = std::get<i.value>(fields);
         using M = typename std::remove_cvref_t<decltype(field)>::member_type;
         seen[i.value] = true;
-        ok = Codec<M>::read(item, out.*(field.member), error);
+        ok = Codec<M>::read(item, out.*(field.member), error) && check(field, out.*(field.member), error);
       });
       if (!ok) return false;
     }
@@ -722,7 +739,7 @@ struct FieldSet {
     return read_elements<N>(v, expected, error, [&](auto i, const JsonValue& item) {
       const auto& field = std::get<i.value>(fields);
       using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      return Codec<M>::read(item, out.*(field.member), error);
+      return Codec<M>::read(item, out.*(field.member), error) && check(field, out.*(field.member), error);
     });
   }
 

@@ -14,7 +14,10 @@ namespace tavum::json::detail {
 
 class TextWriter {
  public:
-  explicit TextWriter(bool pretty) : pretty_(pretty) {}
+  explicit TextWriter(bool pretty);
+  ~TextWriter();
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
 
   void null();
   void boolean(bool value);
@@ -33,7 +36,8 @@ class TextWriter {
   void end_array();
 
   std::optional<JsonError>& error() { return error_; }
-  std::string take() { return std::move(out_); }
+  // The text written, in a string of its own size.
+  std::string take() { return std::string(out_); }
 
  private:
   struct Frame {
@@ -45,31 +49,33 @@ class TextWriter {
 
   bool pretty_;
   bool after_key_ = false;
+  // A buffer kept by the thread between writes, so that a large text is not grown from nothing each time.
   std::string out_;
   std::vector<Frame> frames_;
   std::optional<JsonError> error_;
 };
 
+// Out of line throughout: the value tree's moves are where the compiler's inlining goes wrong.
 class ValueWriter {
  public:
-  void null() { put(JsonValue()); }
-  void boolean(bool value) { put(JsonValue(value)); }
-  void unsigned_integer(std::uint64_t value) { put(JsonValue(value)); }
-  void negative_integer(std::int64_t value) { put(JsonValue::from_signed(value)); }
-  void number(double value) { put(JsonValue::from_double(value)); }
+  void null();
+  void boolean(bool value);
+  void unsigned_integer(std::uint64_t value);
+  void negative_integer(std::int64_t value);
+  void number(double value);
   // Stored as the double of exactly the same value.
-  void number(float value) { put(JsonValue::from_double(static_cast<double>(value))); }
+  void number(float value);
   void string(std::string_view text);
   bool path(std::string_view text);
-  void value(const JsonValue& value) { put(value); }
-  void begin_object() { frames_.push_back(Frame{JsonValue(JsonObject{}), {}}); }
-  void key(std::string_view name) { frames_.back().key.assign(name); }
-  void end_object() { close(); }
-  void begin_array() { frames_.push_back(Frame{JsonValue(JsonArray{}), {}}); }
-  void end_array() { close(); }
+  void value(const JsonValue& value);
+  void begin_object();
+  void key(std::string_view name);
+  void end_object();
+  void begin_array();
+  void end_array();
 
   std::optional<JsonError>& error() { return error_; }
-  JsonValue take() { return std::move(root_); }
+  JsonValue take();
 
  private:
   struct Frame {
