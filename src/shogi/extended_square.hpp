@@ -6,14 +6,12 @@
 //   tavum::shogi::ExtendedSquare stand = tavum::shogi::HandSquare{::shogi::Color::Black,
 //                                                                  tavum::shogi::HandPieceType::Pawn};
 //   tavum::shogi::ExtendedSquare box = tavum::shogi::BoxSquare{tavum::shogi::BasicPieceType::King};
-//   tavum::shogi::debug_text(stand);  // "Hand(Black, Pawn)"
+//   tavum::json::debug_text(stand);  // "Hand(Black, Pawn)"
 #pragma once
 
-#include <fmt/format.h>
-
-#include <string>
 #include <variant>
 
+#include "shogi/json.hpp"
 #include "shogi/types.hpp"
 #include "src/shogi/piece_types.hpp"
 
@@ -37,8 +35,15 @@ struct BoxSquare {
 // Variants in order: Square, Hand, Box.
 using ExtendedSquare = std::variant<::shogi::Square, HandSquare, BoxSquare>;
 
-// The form log lines and error texts show: "Square(Square { inner: 40 })", "Hand(Black, Pawn)",
-// "Box(King)".
-std::string debug_text(const ExtendedSquare& square);
+// JSON form: {"Square":{"inner":40}}, {"Hand":["Black","Pawn"]} or {"Box":"Pawn"}.
+inline auto describe(tavum::json::type_tag<ExtendedSquare>) {
+  namespace json = tavum::json;
+  return json::variants<ExtendedSquare>(
+      {"ExtendedSquare", "tavum_lib::shogi::extended_square", " 駒箱, 駒台を含めたマス"},
+      json::newtype_variant<::shogi::Square>("Square"),
+      json::tuple_variant<HandSquare>("Hand", &HandSquare::color, &HandSquare::piece_type),
+      json::newtype_variant<BoxSquare>("Box", &BoxSquare::piece_type));
+}
+
 
 }  // namespace tavum::shogi

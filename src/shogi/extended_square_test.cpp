@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
+#include "tavum_json/json.hpp"
+
 namespace tavum::shogi {
 namespace {
 
 TEST(ExtendedSquareTest, DebugTextNamesTheVariantAndItsPayload) {
-  EXPECT_EQ(debug_text(::shogi::Square{40}), "Square(Square { inner: 40 })");
-  EXPECT_EQ(debug_text(HandSquare{::shogi::Color::White, HandPieceType::Bishop}), "Hand(White, Bishop)");
-  EXPECT_EQ(debug_text(BoxSquare{BasicPieceType::King}), "Box(King)");
   EXPECT_EQ(fmt::format("{} {}", HandPieceType::Pawn, BasicPieceType::Rook), "Pawn Rook");
+  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(::shogi::Square{40})), "Square(Square { inner: 40 })");
+  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(BoxSquare{BasicPieceType::King})), "Box(King)");
+  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(HandSquare{::shogi::Color::White, HandPieceType::Bishop})),
+            "Hand(White, Bishop)");
 }
 
 TEST(ExtendedSquareTest, ComparesByValue) {
@@ -19,6 +25,59 @@ TEST(ExtendedSquareTest, ComparesByValue) {
             ExtendedSquare(HandSquare{::shogi::Color::White, HandPieceType::Pawn}));
   EXPECT_NE(ExtendedSquare(BoxSquare{BasicPieceType::Pawn}),
             ExtendedSquare(HandSquare{::shogi::Color::Black, HandPieceType::Pawn}));
+}
+
+// "ok " and the value written back, or the reader's message without its position.
+std::string read_text(std::string_view text) {
+  auto square = tavum::json::deserialize<ExtendedSquare>(text);
+  return square ? "ok " + *tavum::json::serialize(*square) : square.error().message;
+}
+std::string read_value(std::string_view text) {
+  auto tree = tavum::json::parse(text);
+  if (!tree) return "unparsable";
+  auto square = tavum::json::from_value<ExtendedSquare>(*tree);
+  return square ? "ok " + *tavum::json::serialize(*square) : square.error().message;
+}
+
+struct Case {
+  std::string (*reader)(std::string_view);
+  std::string_view input;
+  std::string_view outcome;
+};
+
+const Case kCases[] = {
+    {&read_text, R"({"Square":{"inner":40}})", R"(ok {"Square":{"inner":40}})"},
+    {&read_value, R"({"Square":[40]})", R"(ok {"Square":{"inner":40}})"},
+    {&read_text, R"({"Hand":["White","Bishop"]})", R"(ok {"Hand":["White","Bishop"]})"},
+    {&read_value, R"({"Hand":["Black",{"Pawn":null}]})", R"(ok {"Hand":["Black","Pawn"]})"},
+    {&read_text, R"({"Box":"King"})", R"(ok {"Box":"King"})"},
+    {&read_value, R"({"Hand":["White"]})",
+     "invalid length 1, expected tuple variant ExtendedSquare::Hand with 2 elements"},
+    {&read_value, R"({"Hand":["White","Bishop",1]})", "invalid length 3, expected fewer elements in array"},
+    {&read_value, R"({"Hand":"White"})", R"(invalid type: string "White", expected tuple variant)"},
+    {&read_value, R"({"Hand":["White","King"]})",
+     "unknown variant `King`, expected one of `Pawn`, `Lance`, `Knight`, `Silver`, `Gold`, `Bishop`, `Rook`"},
+    {&read_value, R"("Square")", "invalid type: unit variant, expected newtype variant"},
+    {&read_value, R"("Hand")", "invalid type: unit variant, expected tuple variant"},
+    {&read_value, "5", "invalid type: integer `5`, expected string or map"},
+    {&read_value, R"({"Stand":"Pawn"})", "unknown variant `Stand`, expected one of `Square`, `Hand`, `Box`"},
+};
+
+TEST(ExtendedSquareTest, JsonFormsBothWays) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(c.reader(c.input), c.outcome);
+  }
+}
+
+TEST(ExtendedSquareTest, CatalogueEntryRegistersWhatItRefersTo) {
+  tavum::json::TypeCatalogue catalogue;
+  const auto reference = catalogue.type_reference<ExtendedSquare>();
+  const auto* entry = catalogue.find(reference);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(reference.module, "tavum_lib::shogi::extended_square");
+  EXPECT_EQ(entry->documentation, " 駒箱, 駒台を含めたマス");
+  EXPECT_EQ(catalogue.size(), 5u);  // ExtendedSquare, Square, Color, HandPieceType, BasicPieceType
 }
 
 }  // namespace

@@ -71,6 +71,30 @@ TEST(JsonFormsTest, ReadAndWriteBack) {
   }
 }
 
+// Only written: it goes to the interface and is never read back.
+TEST(JsonFormsTest, ExtendedMoveRecordIsTheMoveRecordOrTheGameEnd) {
+  const ::shogi::Piece pawn{::shogi::PieceType::Pawn, ::shogi::Color::Black};
+  const ExtendedMoveRecord move(::shogi::MoveRecord(
+      ::shogi::MoveRecord::Normal{::shogi::Square{60}, ::shogi::Square{59}, pawn, std::nullopt, false}));
+  const ExtendedMoveRecord game_end(
+      kifu::GameEnd{kifu::GameResult::win(::shogi::Color::White), kifu::GameEndReason::Resign});
+  constexpr std::string_view kMove =
+      R"({"Normal":{"Normal":{"from":{"inner":60},"to":{"inner":59},)"
+      R"("placed":{"piece_type":"Pawn","color":"Black"},"captured":null,"promoted":false}}})";
+  constexpr std::string_view kGameEnd = R"({"GameEnd":{"result":{"Win":"White"},"reason":"Resign"}})";
+  EXPECT_EQ(*tavum::json::serialize(move), kMove);
+  EXPECT_EQ(*tavum::json::serialize(game_end), kGameEnd);
+
+  tavum::json::TypeCatalogue catalogue;
+  const auto* entry = catalogue.find(catalogue.type_reference<ExtendedMoveRecord>());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->documentation, " 拡張された指し手記録（通常の指し手 + 特殊な指し手）");
+  const auto& variants = std::get<tavum::json::EnumShape>(entry->shape).variants;
+  ASSERT_EQ(variants.size(), 2u);
+  EXPECT_EQ(variants[0].documentation, " 通常の指し手");
+  EXPECT_EQ(variants[1].documentation, " 終局");
+}
+
 TEST(JsonFormsTest, ValidationErrorsAreWrittenAsAList) {
   const std::vector<PositionValidationError> errors = {UnreachablePiece{"1一", "歩", "先手"},
                                                        KingInCheck{"後手"}, DuplicateKing{"先手"}};

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "shogi/json.hpp"
 #include "shogi/moves.hpp"
 #include "shogi/position.hpp"
 #include "shogi/types.hpp"
@@ -42,9 +43,34 @@ inline auto describe(tavum::json::type_tag<PositionError>) {
 }
 
 // How the last action of a node is shown: a played move (Normal) or the game end (GameEnd).
-struct ExtendedMoveRecord : std::variant<::shogi::MoveRecord, kifu::GameEnd> {
-  using variant::variant;
+class ExtendedMoveRecord {
+ public:
+  using Variant = std::variant<::shogi::MoveRecord, kifu::GameEnd>;
+
+  explicit ExtendedMoveRecord(::shogi::MoveRecord record) : value_(std::move(record)) {}
+  explicit ExtendedMoveRecord(kifu::GameEnd game_end) : value_(std::move(game_end)) {}
+
+  const ::shogi::MoveRecord* as_move_record() const { return std::get_if<::shogi::MoveRecord>(&value_); }
+  const kifu::GameEnd* as_game_end() const { return std::get_if<kifu::GameEnd>(&value_); }
+  const Variant& variant() const { return value_; }
+
+  friend bool operator==(const ExtendedMoveRecord&, const ExtendedMoveRecord&) = default;
+
+ private:
+  Variant value_;
 };
+
+// JSON form: {"Normal":<MoveRecord>} or {"GameEnd":<GameEnd>}.
+inline auto describe(tavum::json::type_tag<ExtendedMoveRecord>) {
+  namespace json = tavum::json;
+  auto normal = json::newtype_variant<::shogi::MoveRecord>("Normal");
+  normal.documentation = " 通常の指し手";
+  auto game_end = json::newtype_variant<kifu::GameEnd>("GameEnd");
+  game_end.documentation = " 終局";
+  return json::variants<ExtendedMoveRecord>({"ExtendedMoveRecord", "tavum_lib::shogi::position",
+                                             " 拡張された指し手記録（通常の指し手 + 特殊な指し手）"},
+                                            normal, game_end);
+}
 
 // One element of a game's repetition history: the position text (board, side and hands), whether the
 // side to move is in check there, and the side to move.

@@ -105,6 +105,6 @@ inline auto describe(tavum::json::type_tag<SfenError>) {
 
 // MoveError has a log text only: its kind's name, Inconsistent with its text, Inconsistent("No piece found").
 template <>
-struct tavum::json::DebugText<shogi::MoveError> {
+struct tavum::json::DebugText<::shogi::MoveError> {
   static void append(std::string& out, const ::shogi::MoveError& error) { out += ::shogi::to_string(error); }
 };

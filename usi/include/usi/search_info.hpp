@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "shogi/json.hpp"
 #include "shogi/moves.hpp"
 #include "shogi/types.hpp"
+#include "tavum_json/describe.hpp"
 #include "usi/time.hpp"
 
 namespace usi {
@@ -81,5 +83,52 @@ struct SearchInfo {
 
   friend bool operator==(const SearchInfo&, const SearchInfo&) = default;
 };
+
+// JSON forms. A report is written with every key, an absent value as null; reading needs "pv" and
+// "timestamp" and takes a missing key of the others as absent.
+inline constexpr std::string_view kSearchInfoModule = "usi::search_info";
+
+inline auto describe(tavum::json::type_tag<ScoreKind>) {
+  return tavum::json::unit_enum<ScoreKind>({"ScoreKind", kSearchInfoModule, ""}, "CpExact", "CpLowerbound",
+                                           "CpUpperbound", "MateExact", "MateSignOnly", "MateLowerbound",
+                                           "MateUpperbound");
+}
+
+// Written as the array [value, kind].
+inline auto describe(tavum::json::type_tag<EvalScore>) {
+  return tavum::json::tuple_struct<EvalScore>({"EvalScore", kSearchInfoModule, ""}, &EvalScore::value,
+                                              &EvalScore::kind);
+}
+
+inline auto describe(tavum::json::type_tag<TerminalKind>) {
+  return tavum::json::unit_enum<TerminalKind>({"TerminalKind", kSearchInfoModule, ""}, "Mate", "Resign",
+                                              "DeclarationWin");
+}
+
+inline auto describe(tavum::json::type_tag<TerminalResult>) {
+  namespace json = tavum::json;
+  return json::record<TerminalResult>(
+      {"TerminalResult", kSearchInfoModule, ""}, json::field("kind", &TerminalResult::kind),
+      json::field("winner", &TerminalResult::winner), json::field("plies", &TerminalResult::plies));
+}
+
+inline auto describe(tavum::json::type_tag<Pv>) {
+  namespace json = tavum::json;
+  return json::record<Pv>({"Pv", kSearchInfoModule, ""}, json::field("moves", &Pv::moves),
+                          json::field("score", &Pv::score), json::field("text", &Pv::text),
+                          json::field("terminal", &Pv::terminal));
+}
+
+inline auto describe(tavum::json::type_tag<SearchInfo>) {
+  namespace json = tavum::json;
+  return json::record<SearchInfo>(
+      {"SearchInfo", kSearchInfoModule, ""}, json::field("depth", &SearchInfo::depth),
+      json::field("seldepth", &SearchInfo::seldepth), json::field("currmove", &SearchInfo::currmove),
+      json::field("nodes", &SearchInfo::nodes), json::field("nps", &SearchInfo::nps),
+      json::field("score", &SearchInfo::score), json::field("time", &SearchInfo::time),
+      json::field("hashfull", &SearchInfo::hashfull), json::field("pv", &SearchInfo::pv),
+      json::field("timestamp", &SearchInfo::timestamp),
+      json::field("terminal", &SearchInfo::terminal).defaulted());
+}
 
 }  // namespace usi

@@ -8,6 +8,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "tavum_json/describe.hpp"
+
 namespace usi {
 
 // A duration as an unsigned count of milliseconds (the "time" of a search report).
@@ -32,5 +34,13 @@ struct UnixTime {
 
   friend constexpr auto operator<=>(const UnixTime&, const UnixTime&) = default;
 };
+
+// JSON form of both: the bare integer. The application names them `tavum::util::time::…`.
+inline auto describe(tavum::json::type_tag<DurationMS>) {
+  return tavum::json::newtype<DurationMS>({"DurationMS", "tavum_lib::util::time", ""}, &DurationMS::millis);
+}
+inline auto describe(tavum::json::type_tag<UnixTime>) {
+  return tavum::json::newtype<UnixTime>({"UnixTime", "tavum_lib::util::time", ""}, &UnixTime::millis);
+}
 
 }  // namespace usi
