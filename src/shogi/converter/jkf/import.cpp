@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,27 +42,27 @@ constexpr std::array<std::string_view, kifu::kHandicapCount> kHandicapNames = {
     "左七枚落ち", "右七枚落ち", "八枚落ち", "十枚落ち", "その他"};
 
 std::string kifu_error_debug(const KifuError& error) {
-  const std::string_view name = kifu::kifu_error_kind_name(error.kind);
-  switch (error.kind) {
-    case KifuError::Kind::NodeNotFound:
-    case KifuError::Kind::CannotDeleteRootNode:
-      return fmt::format("{} {{ node_id: {} }}", name, error.node_id);
-    case KifuError::Kind::ParentNotFound:
-      return fmt::format("{} {{ parent_id: {} }}", name, error.parent_id);
-    case KifuError::Kind::NodeNotInParentChildren:
-      return fmt::format("{} {{ node_id: {}, parent_id: {} }}", name, error.node_id, error.parent_id);
-    case KifuError::Kind::AlreadyAtTargetIndex:
-      return fmt::format("{} {{ node_id: {}, index: {} }}", name, error.node_id, error.index);
-    case KifuError::Kind::CommentUnchanged:
-      return std::string(name);
-    case KifuError::Kind::IllegalAction:
-      if (error.action) {
-        return fmt::format("{} {{ parent_id: {}, action: {}, error: {} }}", name, error.parent_id,
-                           *error.action, error.error);
-      }
-      return fmt::format("{} {{ parent_id: {}, error: {} }}", name, error.parent_id, error.error);
-  }
-  return std::string(name);
+  const std::string_view name = kifu::kifu_error_kind_name(error.kind());
+  return std::visit(
+      [name](const auto& value) -> std::string {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, KifuError::NodeNotFound> ||
+                      std::is_same_v<T, KifuError::CannotDeleteRootNode>) {
+          return fmt::format("{} {{ node_id: {} }}", name, value.node_id);
+        } else if constexpr (std::is_same_v<T, KifuError::ParentNotFound>) {
+          return fmt::format("{} {{ parent_id: {} }}", name, value.parent_id);
+        } else if constexpr (std::is_same_v<T, KifuError::NodeNotInParentChildren>) {
+          return fmt::format("{} {{ node_id: {}, parent_id: {} }}", name, value.node_id, value.parent_id);
+        } else if constexpr (std::is_same_v<T, KifuError::AlreadyAtTargetIndex>) {
+          return fmt::format("{} {{ node_id: {}, index: {} }}", name, value.node_id, value.index);
+        } else if constexpr (std::is_same_v<T, KifuError::IllegalAction>) {
+          return fmt::format("{} {{ parent_id: {}, action: {}, error: {} }}", name, value.parent_id,
+                             value.action, value.error);
+        } else {
+          return std::string(name);
+        }
+      },
+      error.variant());
 }
 
 Color color_of(JkfColor color) {
