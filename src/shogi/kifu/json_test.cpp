@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "src/shogi/kifu/error.hpp"
+#include "tavum_json/json.hpp"
+
 namespace tavum::shogi::kifu {
 namespace {
 
@@ -294,6 +297,57 @@ TEST(KifuJsonTest, KingDisplayAndPresets) {
               StartsWith("invalid value: map, expected map with a single key"));
   EXPECT_THAT(from_json<BoardPreset>("5").error(),
               StartsWith("invalid type: integer `5`, expected string or map"));
+}
+
+// The record's own writer and the JSON layer's descriptions must give the same text for every type both
+// write, since records and interface snapshots carry the same values.
+TEST(KifuJsonTest, RecordWriterAgreesWithTheDescriptions) {
+  GameInfo info;
+  info.white_player = "後手 \"名\"";
+  info.handicap = Handicap::Dropped10;
+  info.others = {{"場所", "東京"}};
+  const auto agree = [](const auto& value) {
+    auto described = tavum::json::serialize(value);
+    ASSERT_TRUE(described.has_value());
+    EXPECT_EQ(to_json(value), *described);
+  };
+  agree(info);
+  agree(GameInfo{});
+  agree(KingDisplaySetting{false, true});
+  agree(ImpasseRule::Other);
+  agree(GameEndReason::OuteSennichite);
+  agree(GameResult::win(::shogi::Color::White));
+  agree(GameResult::draw());
+  agree(GameEnd{GameResult::draw(), GameEndReason::Jishogi});
+  agree(KifuAction{::shogi::Move::normal(::shogi::Square{70}, ::shogi::Square{10}, true)});
+  agree(KifuAction{::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Knight)});
+  agree(KifuAction{GameEnd{GameResult::win(::shogi::Color::Black), GameEndReason::Resign}});
+}
+
+TEST(KifuErrorJsonTest, ExternallyTagged) {
+  EXPECT_EQ(tavum::json::serialize(KifuError::comment_unchanged()).value(), R"("CommentUnchanged")");
+  EXPECT_EQ(tavum::json::serialize(KifuError::already_at_target_index(NodeId("A"), 3)).value(),
+            R"({"AlreadyAtTargetIndex":{"node_id":"A","index":3}})");
+  EXPECT_EQ(tavum::json::serialize(KifuError::node_not_in_parent_children(NodeId("A"), NodeId("B"))).value(),
+            R"({"NodeNotInParentChildren":{"node_id":"A","parent_id":"B"}})");
+  EXPECT_EQ(
+      tavum::json::serialize(KifuError::illegal_action(
+                                 NodeId("P"), KifuAction{GameEnd{GameResult::draw(), GameEndReason::Aborted}},
+                                 "GameAlreadyEnded"))
+          .value(),
+      R"({"IllegalAction":{"parent_id":"P","action":{"GameEnd":{"result":"Draw","reason":"Aborted"}},)"
+      R"("error":"GameAlreadyEnded"}})");
+  tavum::json::TypeCatalogue catalogue;
+  const tavum::json::TypeEntry* entry = catalogue.find(catalogue.type_reference<KifuError>());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->identity.module, "tavum_lib::shogi::kifu::error");
+  const auto& variants = std::get<tavum::json::EnumShape>(entry->shape).variants;
+  ASSERT_EQ(variants.size(), 7u);
+  EXPECT_EQ(variants[5].name, "CommentUnchanged");
+  EXPECT_EQ(variants[6].documentation, " 非合法な指し手（add_node時）");
+  const tavum::json::TypeEntry* action = catalogue.find(catalogue.type_reference<KifuAction>());
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->documentation, "行動");
 }
 
 }  // namespace

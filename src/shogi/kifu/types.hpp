@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "shogi/json.hpp"
 #include "shogi/moves.hpp"
 #include "shogi/types.hpp"
 #include "src/shogi/board_sfen.hpp"

@@ -1,0 +1,305 @@
+#include "kifu_convert/kif_writer.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kifu_convert {
+namespace {
+
+constexpr std::array<std::string_view, kKindCount> kBoardGlyphs = {"歩", "香", "桂", "銀", "金", "角", "飛",
+                                                                   "玉", "と", "杏", "圭", "全", "馬", "龍"};
+constexpr std::array<std::string_view, kKindCount> kMoveNames = {
+    "歩", "香", "桂", "銀", "金", "角", "飛", "玉", "と", "成香", "成桂", "成銀", "馬", "龍"};
+constexpr std::array<std::string_view, kPresetCount> kPresetNames = {
+    "平手",       "香落ち",     "右香落ち", "角落ち",   "飛車落ち",   "飛香落ち",
+    "二枚落ち",   "三枚落ち",   "四枚落ち", "五枚落ち", "左五枚落ち", "六枚落ち",
+    "左七枚落ち", "右七枚落ち", "八枚落ち", "十枚落ち", "その他"};
+constexpr std::array<std::string_view, 10> kKanjiDigits = {"一", "二", "三", "四", "五",
+                                                           "六", "七", "八", "九", "十"};
+constexpr std::array<std::string_view, 9> kFullwidthDigits = {"１", "２", "３", "４", "５",
+                                                              "６", "７", "８", "９"};
+
+// 1 to 20; callers pass ranks 1 to 9 and hand counts 2 to 18 (anything else is clamped).
+void write_kanji_number(std::string& out, unsigned n) {
+  n = std::clamp(n, 1U, 20U);
+  if (n > 10) {
+    out += "十";
+    n -= 10;
+  }
+  out += kKanjiDigits[n - 1];
+}
+
+void write_fullwidth_digit(std::string& out, unsigned n) {
+  out += kFullwidthDigits[std::clamp(n, 1U, 9U) - 1];
+}
+
+// CR and LF cannot stand inside a header line; "：" would end the key early.
+std::string clean_header_text(std::string_view text, bool is_key) {
+  std::string out;
+  out.reserve(text.size());
+  constexpr std::string_view kFullwidthColon = "：";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += ' ';
+    } else if (is_key && text.substr(i, kFullwidthColon.size()) == kFullwidthColon) {
+      out += ':';
+      i += kFullwidthColon.size() - 1;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void write_header_lines(std::string& out, const JsonKifuFormat& record) {
+  struct Line {
+    std::string key;
+    std::string value;
+    bool first = false;
+  };
+  std::vector<Line> lines;
+  lines.reserve(record.header.size());
+  for (const auto& [key, value] : record.header) {
+    lines.push_back({clean_header_text(key, true), clean_header_text(value, false), key == kTavumDataKey});
+  }
+  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    if (a.first != b.first) return a.first;
+    if (a.key != b.key) return a.key < b.key;
+    return a.value < b.value;
+  });
+  for (const Line& line : lines) {
+    out += line.key;
+    out += "：";
+    out += line.value;
+    out += '\n';
+  }
+}
+
+void write_hand(std::string& out, const Hand& hand) {
+  const std::array<std::pair<std::string_view, std::uint8_t>, 7> counts = {{{"飛", hand.hi},
+                                                                            {"角", hand.ka},
+                                                                            {"金", hand.ki},
+                                                                            {"銀", hand.gi},
+                                                                            {"桂", hand.ke},
+                                                                            {"香", hand.ky},
+                                                                            {"歩", hand.fu}}};
+  bool any = false;
+  for (const auto& [glyph, count] : counts) {
+    if (count == 0) continue;
+    any = true;
+    out += glyph;
+    if (count > 1) write_kanji_number(out, count);
+    out += "　";
+  }
+  if (!any) out += "なし";
+}
+
+void write_initial_position(std::string& out, const JsonKifuFormat& record) {
+  if (!record.initial) return;
+  if (!record.initial->data) {
+    out += "手合割：";
+    out += kPresetNames[static_cast<std::size_t>(record.initial->preset)];
+    out += '\n';
+    return;
+  }
+  const StateFormat& state = *record.initial->data;
+  out += "手合割：その他\n";
+  out += "後手の持駒：";
+  write_hand(out, state.hands[1]);
+  out += '\n';
+  out += "  ９ ８ ７ ６ ５ ４ ３ ２ １\n";
+  out += "+---------------------------+\n";
+  for (std::size_t rank = 0; rank < 9; ++rank) {
+    out += '|';
+    for (std::size_t file = 9; file-- > 0;) {
+      const Piece& piece = state.board[file][rank];
+      if (!piece.color || !piece.kind) {
+        out += " ・";
+        continue;
+      }
+      out += *piece.color == JkfColor::White ? 'v' : ' ';
+      out += kBoardGlyphs[static_cast<std::size_t>(*piece.kind)];
+    }
+    out += '|';
+    write_kanji_number(out, static_cast<unsigned>(rank + 1));
+    out += '\n';
+  }
+  out += "+---------------------------+\n";
+  out += "先手の持駒：";
+  write_hand(out, state.hands[0]);
+  out += '\n';
+  out += state.color == JkfColor::Black ? "先手番\n" : "後手番\n";
+}
+
+JkfColor first_mover(const JsonKifuFormat& record) {
+  if (!record.initial) return JkfColor::Black;
+  if (record.initial->data) return record.initial->data->color;
+  const Preset preset = record.initial->preset;
+  return preset == Preset::Hirate || preset == Preset::Other ? JkfColor::Black : JkfColor::White;
+}
+
+// A line break inside a comment line starts a new comment line; a CR that ended the line before its
+// LF (a CRLF comment) is dropped, so no CR ever reaches the file.
+void write_comment_lines(std::string& out, const std::optional<std::vector<std::string>>& comments) {
+  if (!comments) return;
+  for (const std::string& comment : *comments) {
+    std::string_view rest = comment;
+    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    while (true) {
+      const std::size_t cr = rest.find('\r');
+      const std::string_view line = rest.substr(0, cr);
+      if (line.empty() || line.front() != '&') out += '*';
+      out += line;
+      out += '\n';
+      if (cr == std::string_view::npos) break;
+      rest.remove_prefix(cr + 1);
+    }
+  }
+}
+
+struct SpecialText {
+  std::string_view text;
+  std::size_t width;
+};
+
+SpecialText special_text(Special special, JkfColor to_move) {
+  switch (special) {
+    case Special::Toryo:
+      return {"投了", 4};
+    case Special::Chudan:
+    case Special::Hikiwake:
+    case Special::Matta:
+    case Special::Fuzumi:
+    case Special::Error:
+      return {"中断", 4};
+    case Special::Sennichite:
+      return {"千日手", 6};
+    case Special::TimeUp:
+      return {"切れ負け", 8};
+    case Special::IllegalMove:
+      return {"反則負け", 8};
+    case Special::BlackIllegalAction:
+      return {to_move == JkfColor::Black ? "反則負け" : "反則勝ち", 8};
+    case Special::WhiteIllegalAction:
+      return {to_move == JkfColor::White ? "反則負け" : "反則勝ち", 8};
+    case Special::Jishogi:
+      return {"持将棋", 6};
+    case Special::Kachi:
+      return {"入玉勝ち", 8};
+    case Special::Tsumi:
+      return {"詰み", 4};
+  }
+  return {"中断", 4};
+}
+
+void write_time(std::string& out, const TimeFormat& now, const TimeFormat& total) {
+  const unsigned now_minutes = static_cast<unsigned>(now.m) + 60U * now.h.value_or(0);
+  fmt::format_to(std::back_inserter(out), "({:>2}:{:02}/{:02}:{:02}:{:02})", now_minutes, now.s,
+                 total.h.value_or(0), total.m, total.s);
+}
+
+// Writes one entry's line; false when the entry holds neither a move nor a special.
+bool write_entry(std::string& out, const MoveFormat& entry, std::uint64_t ply, JkfColor first) {
+  std::size_t width = 0;
+  std::string text;
+  if (entry.move) {
+    const MoveMoveFormat& move = *entry.move;
+    if (move.same.value_or(false)) {
+      text += "同　";
+    } else {
+      write_fullwidth_digit(text, move.to.x);
+      write_kanji_number(text, move.to.y);
+    }
+    width += 4;
+    const std::string_view name = kMoveNames[static_cast<std::size_t>(move.piece)];
+    text += name;
+    width += name.size() == 3 ? std::size_t{2} : std::size_t{4};
+    if (move.promote.value_or(false)) {
+      text += "成";
+      width += 2;
+    }
+    if (move.from) {
+      fmt::format_to(std::back_inserter(text), "({}{})", move.from->x, move.from->y);
+      width += 4;
+    } else {
+      text += "打";
+      width += 2;
+    }
+  } else if (entry.special) {
+    const JkfColor to_move = ply % 2 == 1 ? first : opposite(first);
+    const SpecialText special = special_text(*entry.special, to_move);
+    text += special.text;
+    width += special.width;
+  } else {
+    return false;
+  }
+  fmt::format_to(std::back_inserter(out), "{:>4} ", ply);
+  out += text;
+  if (entry.time) {
+    out.append(width < 13 ? 13 - width : 1, ' ');
+    write_time(out, entry.time->now, entry.time->total);
+  }
+  out += '\n';
+  return true;
+}
+
+struct PendingLine {
+  std::uint64_t ply = 0;
+  const std::vector<MoveFormat>* entries = nullptr;
+  std::size_t begin = 0;
+};
+
+// Writes `entries[begin..]` from `first_ply` and then every variation below them, latest branch
+// first; alternatives of one entry come out in their own order.
+void write_move_sequence(std::string& out, const std::vector<MoveFormat>& entries, std::size_t begin,
+                         std::uint64_t first_ply, JkfColor first) {
+  std::vector<PendingLine> work{{first_ply, &entries, begin}};
+  bool first_line = true;
+  // `work` holds lines still to write; a line pushes its forks so the nearest branch pops first.
+  while (!work.empty()) {
+    const PendingLine line = work.back();
+    work.pop_back();
+    if (!first_line) fmt::format_to(std::back_inserter(out), "\n変化：{}手\n", line.ply);
+    first_line = false;
+    std::uint64_t ply = line.ply;
+    for (std::size_t i = line.begin; i < line.entries->size(); ++i) {
+      const MoveFormat& entry = (*line.entries)[i];
+      if (!write_entry(out, entry, ply, first)) continue;
+      write_comment_lines(out, entry.comments);
+      // Pushed last fork first so that the first pops first; lines of later plies pop before
+      // those of earlier ones, and a variation's own variations before the next pending one.
+      if (entry.forks) {
+        for (std::size_t f = entry.forks->size(); f-- > 0;) {
+          const std::vector<MoveFormat>& fork = (*entry.forks)[f];
+          if (!fork.empty()) work.push_back({ply, &fork, 0});
+        }
+      }
+      ++ply;
+    }
+  }
+}
+
+}  // namespace
+
+std::string jkf_to_kif(const JsonKifuFormat& record) {
+  std::string out;
+  write_header_lines(out, record);
+  write_initial_position(out, record);
+  const JkfColor first = first_mover(record);
+  out += "手数----指手---------消費時間--\n";
+  if (!record.moves.empty()) {
+    write_comment_lines(out, record.moves.front().comments);
+    write_move_sequence(out, record.moves, 1, 1, first);
+  }
+  return out;
+}
+
+}  // namespace kifu_convert
