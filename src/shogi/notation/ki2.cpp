@@ -58,25 +58,6 @@ std::string_view piece_name(PieceType kind) {
   return {};
 }
 
-PieceType unpromoted(PieceType kind) {
-  switch (kind) {
-    case PieceType::ProRook:
-      return PieceType::Rook;
-    case PieceType::ProBishop:
-      return PieceType::Bishop;
-    case PieceType::ProSilver:
-      return PieceType::Silver;
-    case PieceType::ProKnight:
-      return PieceType::Knight;
-    case PieceType::ProLance:
-      return PieceType::Lance;
-    case PieceType::ProPawn:
-      return PieceType::Pawn;
-    default:
-      return kind;
-  }
-}
-
 bool can_promote(PieceType kind) {
   switch (kind) {
     case PieceType::Rook:
@@ -170,7 +151,9 @@ std::string move_text(const ::shogi::MoveRecord& record, Position& before, bool 
 
   const auto& normal = *record.as_normal();
   const Color color = normal.placed.color;
-  const PieceType kind = normal.promoted ? unpromoted(normal.placed.piece_type) : normal.placed.piece_type;
+  const PieceType kind = normal.promoted
+                             ? ::shogi::unpromote(normal.placed.piece_type).value_or(normal.placed.piece_type)
+                             : normal.placed.piece_type;
 
   std::string_view suffix;
   if (normal.promoted) {

@@ -13,6 +13,7 @@
 #include "kifu_convert/kif_writer.hpp"
 #include "src/shogi/board_sfen.hpp"
 #include "src/shogi/converter/codec.hpp"
+#include "src/shogi/converter/kif.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
@@ -35,11 +36,6 @@ using ::shogi::PieceType;
 using ::shogi::Square;
 
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::converter::jkf::import";
-
-constexpr std::array<std::string_view, kifu::kHandicapCount> kHandicapNames = {
-    "平手",       "香落ち",     "右香落ち", "角落ち",   "飛車落ち",   "飛香落ち",
-    "二枚落ち",   "三枚落ち",   "四枚落ち", "五枚落ち", "左五枚落ち", "六枚落ち",
-    "左七枚落ち", "右七枚落ち", "八枚落ち", "十枚落ち", "その他"};
 
 std::string kifu_error_debug(const KifuError& error) {
   const std::string_view name = kifu::kifu_error_kind_name(error.kind());
@@ -575,8 +571,9 @@ std::string JkfImportError::debug() const {
 }
 
 std::optional<Handicap> handicap_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kHandicapNames.size(); ++i) {
-    if (kHandicapNames[i] == name) return static_cast<Handicap>(i);
+  for (std::size_t i = 0; i < kifu::kHandicapCount; ++i) {
+    const auto handicap = static_cast<Handicap>(i);
+    if (handicap_japanese_name(handicap) == name) return handicap;
   }
   return std::nullopt;
 }
