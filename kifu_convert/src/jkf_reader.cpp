@@ -453,6 +453,24 @@ class Reader {
 
   // ---- records --------------------------------------------------------------------------------------
 
+  // Steps over the blanks and the comma before an object's next member. At the closing brace (left
+  // unread) `done` is set; otherwise the reader stands at the member's key.
+  bool next_member(bool& first, bool& done) {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing an object");
+    done = peek() == '}';
+    if (done) return true;
+    if (!first) {
+      if (peek() != ',') return fail("expected `,` or `}`");
+      ++pos_;
+      skip_whitespace();
+      if (at_end()) return fail("EOF while parsing an object");
+    }
+    first = false;
+    if (peek() != '"') return fail("key must be a string");
+    return true;
+  }
+
   // Reads a record in its object form or its array form. `read_field(i)` reads field i's value at
   // the cursor (an optional field takes null as absent); `required` marks the fields an object must
   // name.
@@ -484,17 +502,9 @@ class Reader {
     std::bitset<N> seen;
     bool first = true;
     while (true) {
-      skip_whitespace();
-      if (at_end()) return fail("EOF while parsing an object");
-      if (peek() == '}') break;
-      if (!first) {
-        if (peek() != ',') return fail("expected `,` or `}`");
-        ++pos_;
-        skip_whitespace();
-        if (at_end()) return fail("EOF while parsing an object");
-      }
-      first = false;
-      if (peek() != '"') return fail("key must be a string");
+      bool done = false;
+      if (!next_member(first, done)) return false;
+      if (done) break;
       const std::size_t key_start = pos_;
       std::string key;
       if (!read_string(&key) || !expect_colon()) return false;
@@ -606,17 +616,9 @@ class Reader {
     ++pos_;
     bool first = true;
     while (true) {
-      skip_whitespace();
-      if (at_end()) return fail("EOF while parsing an object");
-      if (peek() == '}') break;
-      if (!first) {
-        if (peek() != ',') return fail("expected `,` or `}`");
-        ++pos_;
-        skip_whitespace();
-        if (at_end()) return fail("EOF while parsing an object");
-      }
-      first = false;
-      if (peek() != '"') return fail("key must be a string");
+      bool done = false;
+      if (!next_member(first, done)) return false;
+      if (done) break;
       std::string key;
       std::string value;
       if (!read_string(&key) || !expect_colon() || !read_text(value)) return false;
