@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tavum_log/log.hpp"
+#include "tavum_log/startup.hpp"
 
 namespace tavum::log {
 
@@ -44,6 +45,7 @@ class LogFacility : public ::testing::Test {
     set_record_filter(nullptr);
     set_max_level(LevelFilter::Info);
     set_time_source(nullptr);
+    APP_LOG_LEVEL.store(static_cast<unsigned>(LevelFilter::Info));
     std::filesystem::remove_all(folder_);
   }
   const std::filesystem::path& folder() const { return folder_; }
