@@ -173,6 +173,7 @@ bool DeadlineBranch::arm(const detail::WaiterPtr& waiter, std::size_t index) {
   if (deadline_.is_never()) return false;
   const Clock& clock = deadline_.clock();
   if (clock.now() >= deadline_.time()) return waiter->try_claim(index);
+  if (waiter->is_probe()) return false;
   timer_ = clock.schedule(deadline_.time(), waiter, index);
   return false;
 }
@@ -203,6 +204,7 @@ Task<TimePoint> Interval::tick() {
 bool IntervalBranch::arm(const detail::WaiterPtr& waiter, std::size_t index) {
   const Clock& clock = *interval_->clock_;
   if (clock.now() >= interval_->next_due_) return waiter->try_claim(index);
+  if (waiter->is_probe()) return false;
   timer_ = clock.schedule(interval_->next_due_, waiter, index);
   return false;
 }

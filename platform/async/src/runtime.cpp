@@ -274,6 +274,7 @@ class JoinBranch final : public Branch {
       outcome_ = control_->outcome;
       return true;
     }
+    if (waiter->is_probe()) return false;
     control_->joiners.push_back({waiter, index, &outcome_});
     return false;
   }

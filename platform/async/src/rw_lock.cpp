@@ -38,6 +38,7 @@ bool RwLockState::arm(Kind kind, const WaiterPtr& waiter, std::size_t index) {
     take(kind);
     return true;
   }
+  if (waiter->is_probe()) return false;
   queue_.push_back({kind, waiter, index});
   return false;
 }

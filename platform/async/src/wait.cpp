@@ -6,6 +6,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <random>
 
@@ -33,21 +34,67 @@ std::uint32_t next_random() {
   return state;
 }
 
+struct Order {
+  std::array<std::uint8_t, kMaxBranches> indexes{};
+  std::size_t count = 0;
+};
+
+// The branches that take part, in a fresh random order.
+Order shuffled(std::span<Branch* const> branches) {
+  Order order;
+  for (std::size_t i = 0; i < branches.size(); ++i) {
+    if (branches[i] != nullptr) order.indexes[order.count++] = static_cast<std::uint8_t>(i);
+  }
+  for (std::size_t i = order.count; i > 1; --i) std::swap(order.indexes[i - 1], order.indexes[next_random() % i]);
+  return order;
+}
+
+class Probe final : public Waiter {
+ public:
+  Probe() : Waiter(true) {}
+  void reset() noexcept { reset_claim(); }
+
+ private:
+  void finish() noexcept override {}
+};
+
+// A branch that is ready at once is taken without suspending. After a run of such waits the task
+// suspends anyway, so that one task that always finds its channel ready cannot hold its worker.
+constexpr int kImmediateRun = 64;
+
+std::optional<std::size_t> take_ready(std::span<Branch* const> branches) {
+  thread_local int immediate_run = 0;
+  thread_local std::shared_ptr<Probe> probe = std::make_shared<Probe>();
+  if (immediate_run >= kImmediateRun) {
+    immediate_run = 0;
+    return std::nullopt;
+  }
+  const Order order = shuffled(branches);
+  for (std::size_t k = 0; k < order.count; ++k) {
+    probe->reset();
+    const std::size_t index = order.indexes[k];
+    if (branches[index]->arm(probe, index)) {
+      ++immediate_run;
+      return index;
+    }
+  }
+  immediate_run = 0;
+  return std::nullopt;
+}
+
 template <class Handler>
 class HandlerWaiter final : public Waiter {
  public:
   HandlerWaiter(Handler handler, std::span<Branch* const> branches)
-      : handler_(std::move(handler)), branches_(branches), slot_(asio::get_associated_cancellation_slot(handler_)) {}
+      : Waiter(false),
+        handler_(std::move(handler)),
+        branches_(branches),
+        slot_(asio::get_associated_cancellation_slot(handler_)) {}
 
   void start() {
-    std::array<std::uint8_t, kMaxBranches> order{};
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < branches_.size(); ++i) {
-      if (branches_[i] != nullptr) order[count++] = static_cast<std::uint8_t>(i);
-    }
-    for (std::size_t i = count; i > 1; --i) {
-      std::swap(order[i - 1], order[next_random() % i]);
-    }
+    const Order shuffled_order = shuffled(branches_);
+    const auto& order = shuffled_order.indexes;
+    const std::size_t count = shuffled_order.count;
     bool fired = false;
     for (std::size_t k = 0; k < count && !fired && !is_claimed(); ++k) {
       const std::size_t index = order[k];
@@ -99,7 +146,8 @@ Task<std::size_t> wait_any(std::span<Branch* const> branches) {
   bool any = false;
   for (Branch* branch : branches) any = any || branch != nullptr;
   if (!any) panic("select: every branch is left out");
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(boost::system::error_code, std::size_t)>(
+  if (std::optional<std::size_t> ready = take_ready(branches)) co_return *ready;
+  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(boost::system::error_code, std::size_t)>(
       [branches](auto handler) {
         auto waiter = std::make_shared<HandlerWaiter<decltype(handler)>>(std::move(handler), branches);
         waiter->start();

@@ -50,6 +50,7 @@ TEST(Log, LevelLabelsAndFilterNumbers) {
 // the target, the level in capitals, a space and the message. No fraction of a second.
 TEST_F(LogFacility, FileLinesHaveTheExactFormat) {
   const std::filesystem::path path = folder() / "golden.log";
+  set_console(Console::None);
   set_time_source(&fixed_time);
   ASSERT_TRUE(open_log_file(path));
   info("tavum_lib", "RunEvent::Exit: shutting down active session");

@@ -113,6 +113,7 @@ class ChannelCore {
       slot.closed = true;
       return true;
     }
+    if (waiter->is_probe()) return false;
     receivers_.push_back({waiter, index, &slot});
     return false;
   }
@@ -131,6 +132,7 @@ class ChannelCore {
       slot.value.reset();
       return true;
     }
+    if (waiter->is_probe()) return false;
     senders_waiting_.push_back({waiter, index, &slot});
     return false;
   }

@@ -70,6 +70,7 @@ class LatestCore {
   bool arm(const WaiterPtr& waiter, std::size_t index, std::uint64_t seen) {
     std::lock_guard lock(mutex_);
     if (version_ > seen || publisher_gone_) return waiter->try_claim(index);
+    if (waiter->is_probe()) return false;
     waiting_.push_back({waiter, index, nullptr});
     return false;
   }

@@ -78,6 +78,7 @@ class OneShotCore {
       }
       return true;
     }
+    if (waiter->is_probe()) return false;
     waiting_ = Registration<ReceiveSlot<T>>{waiter, index, &slot};
     return false;
   }

@@ -23,7 +23,6 @@ class Waiter : public std::enable_shared_from_this<Waiter> {
   static constexpr std::size_t kUnclaimed = std::numeric_limits<std::size_t>::max();
   static constexpr std::size_t kCancelled = kUnclaimed - 1;
 
-  Waiter() = default;
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
   virtual ~Waiter() = default;
@@ -35,6 +34,9 @@ class Waiter : public std::enable_shared_from_this<Waiter> {
   }
   bool is_claimed() const noexcept { return winner_.load(std::memory_order_acquire) != kUnclaimed; }
   std::size_t winner() const noexcept { return winner_.load(std::memory_order_acquire); }
+  // A probe only looks whether a branch is ready at once: sources let it claim and take, but never
+  // register it.
+  bool is_probe() const noexcept { return probe_; }
 
   // Called once by the winner of the claim after it has released its own locks, and once by the
   // code that registered the wait when it has finished registering; the later of the two resumes
@@ -44,11 +46,14 @@ class Waiter : public std::enable_shared_from_this<Waiter> {
   }
 
  protected:
+  explicit Waiter(bool probe) : probe_(probe) {}
+  void reset_claim() noexcept { winner_.store(kUnclaimed, std::memory_order_relaxed); }
   virtual void finish() noexcept = 0;
 
  private:
   std::atomic<std::size_t> winner_{kUnclaimed};
   std::atomic<int> pending_{2};
+  const bool probe_ = false;
 };
 
 using WaiterPtr = std::shared_ptr<Waiter>;
@@ -57,7 +62,8 @@ using WaiterPtr = std::shared_ptr<Waiter>;
 class Branch {
  public:
   // Under the source's lock: when the source is ready, claims `waiter` for `index` and takes the
-  // event into the branch (true); otherwise registers the waiter (false). Never settles.
+  // event into the branch (true); otherwise registers the waiter (false), unless it is a probe.
+  // Never settles.
   virtual bool arm(const WaiterPtr& waiter, std::size_t index) = 0;
   // Withdraws the registration of `waiter`, if the source still holds it.
   virtual void disarm(const Waiter& waiter) noexcept = 0;
