@@ -143,11 +143,14 @@ void VirtualClock::advance_to(TimePoint time) {
     std::optional<Wake> wake;
     {
       std::lock_guard lock(state_->mutex);
+      // Each wake fires with the clock standing at its own time.
+      const std::optional<TimePoint> earliest = state_->queue.earliest();
       wake = state_->queue.take_due(time);
       if (!wake) {
         if (time > state_->now) state_->now = time;
         return;
       }
+      if (*earliest > state_->now) state_->now = *earliest;
     }
     fire(*wake);
   }

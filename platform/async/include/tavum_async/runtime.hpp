@@ -8,8 +8,11 @@
 //   auto outcome = runtime.block_on(shutdown(state), runtime.clock().after(5s));  // plain thread
 //
 // A task that panics ends alone (panic.hpp); the others keep running. Dropping a JoinHandle leaves
-// its task running. Destroying the runtime aborts every task still alive and waits for them to
-// unwind.
+// its task running; handles must not outlive their runtime. Destroying the runtime aborts every
+// task still alive and waits for them to unwind. Each task runs on a strand of its own: inside it,
+// `co_await boost::asio::this_coro::executor` is the executor for Asio I/O objects (pipes), whose
+// operations are abandoned like the runtime's own waits when the task is aborted or its deadline
+// passes.
 //
 // `TestRuntime` runs the same tasks on the calling thread under a `VirtualClock`: time moves only
 // in `advance`, so time-based behaviour is tested without waiting and without timed assertions.
@@ -155,6 +158,8 @@ class Runtime {
 };
 
 // Every task runs on the thread that calls `run_until_idle`, `advance` or `block_on`; time is virtual.
+// Here `block_on` lets time jump from one timed wake to the next until the task ends; a task left
+// waiting for something that no timer and no blocking job can bring is cancelled.
 class TestRuntime final : public Runtime {
  public:
   TestRuntime();
