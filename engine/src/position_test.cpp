@@ -16,8 +16,6 @@ constexpr std::string_view PAWN_ZONE =
 
 class EnginePosition : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-
   void set(std::string_view sfen) {
     auto r = pos.set(sfen, &state);
     ASSERT_TRUE(r.has_value()) << sfen << ": " << r.error().message;
