@@ -98,6 +98,9 @@ constexpr int32_t promotion_gain(Piece pc) {
   return PROMOTION_GAIN[pc];
 }
 
+// The largest move number the SFEN reader accepts.
+inline constexpr int32_t MAX_MOVE_NUMBER = 999'999'999;
+
 // The error of the SFEN reader: one of the fixed texts ("Invalid SFEN. ...").
 struct SfenError {
   std::string message;

@@ -191,11 +191,21 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
     count_pending = false;
   }
 
-  // Ply: optional; anything after it is ignored.
+  // Move number: optional, but when present a positive decimal number of at most nine digits, so that
+  // sfen() writes back what was read and no game played from it overflows the ply count. Anything after
+  // it is ignored.
   while (i < n && is_space(text[i]))
     ++i;
-  int ply = 0;
-  if (std::from_chars(text.data() + i, text.data() + n, ply).ec == std::errc{}) game_ply = ply;
+  if (i < n) {
+    size_t end = i;
+    while (end < n && !is_space(text[end]))
+      ++end;
+    int ply = 0;
+    const auto [stop, ec] = std::from_chars(text.data() + i, text.data() + end, ply);
+    if (ec != std::errc{} || stop != text.data() + end || ply < 1 || ply > MAX_MOVE_NUMBER)
+      return std::unexpected(sfen_error("Invalid move number."));
+    game_ply = ply;
+  }
 
   rebuild_state();
   st->material = compute_material(*this);
