@@ -94,6 +94,27 @@ TEST(CommandLoop, WithoutStartupTextTheFirstOutputAnswersTheFirstCommand) {
   EXPECT_EQ(folder.run("Quit\n").out, "No such option: Quit\n");
 }
 
+TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
+  const EngineFolder folder;
+  EXPECT_EQ(folder.run("isready\nquit\n").out, "readyok\n");
+
+  folder.write("engine_options.txt", "USI_Hash = 256\nFV_SCALE 20\n");
+  folder.write("eval/eval_options.txt", "FV_SCALE 24\nMultiPV 3\n");
+  const EngineRun run = folder.run("setoption name MultiPV value 2\nisready\nsetoption name USI_Hash value 64\n"
+                                   "getoption USI_Hash\ngetoption FV_SCALE\ngetoption MultiPV\nquit\n");
+  EXPECT_EQ(run.out,
+            "info string read engine options, path = engine_options.txt\n"
+            "info string engine option override. name = USI_Hash , value = 256\n"
+            "info string engine option override. name = FV_SCALE , value = 20\n"
+            "info string read engine options, path = eval/eval_options.txt\n"
+            "info string engine option override. name = FV_SCALE , value = 24\n"
+            "info string engine option override. name = MultiPV , value = 3\n"
+            "readyok\n"
+            "Options[USI_Hash]              = 256\n\n"
+            "Options[FV_SCALE]              = 20\n\n"
+            "Options[MultiPV]               = 3\n\n");
+}
+
 TEST(CommandLoop, CommandsOfLaterLayersSayTheyAreNotAvailable) {
   const EngineFolder folder;
   const EngineRun run = folder.run("bench\nunittest\ngo depth 1\ngameover win\nstop\nusinewgame\nuser x\nquit\n");
