@@ -1,7 +1,5 @@
 #include "evaluate.hpp"
 
-#include <algorithm>
-
 #include "position.hpp"
 
 namespace engine {
@@ -19,18 +17,6 @@ int32_t compute_material(const Position& pos) {
     v += BOARD_PIECE_VALUE[kind] * (hand_count(pos.hand[BLACK], kind) - hand_count(pos.hand[WHITE], kind));
   }
   return v;
-}
-
-int32_t evaluate_nnue(Position& pos, bool force) {
-  // Material seam: there are no network sums to build, so only the value is cached.
-  NnueAccumulator& acc = pos.st->accumulator;
-  if (!force && acc.value_valid) return acc.cached_value;
-  const int32_t material = compute_material(pos);
-  const int32_t value =
-      std::clamp(pos.side_to_move == BLACK ? material : -material, -EVALUATION_LIMIT, EVALUATION_LIMIT);
-  acc.cached_value = value;
-  acc.value_valid = 1;
-  return value;
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // The evaluation's hooks into the board core: the feature pairs of the piece list, the accumulator kept in
 // every state record, the material balance and the evaluation entry that position set-up calls.
 //
-// Until the network exists, evaluate_nnue is a seam that evaluates material from the side to move's view.
+// evaluate_nnue is defined with the network (nnue/nnue_evaluate.cpp).
 //
 //   st.material = compute_material(pos);
 //   int32_t v = evaluate_nnue(pos, true);

@@ -1,0 +1,189 @@
+#include "nnue/eval_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "nnue/nnue_test_support.hpp"
+
+namespace engine {
+namespace {
+
+using namespace nnue_testing;
+using nngen::Corruption;
+
+const SharingSettings PRIVATE{false, ""};
+const std::string LOADING = "info string loading eval file (wide) : eval\\nn.bin";
+const std::string FALLBACK = "info string NNUE shared memory: fallback to local memory";
+const std::string FEATURES_FAILED = "info string NNUE feature params read failed: FileReadError";
+const std::string LAYERS_FAILED = "info string NNUE network params read failed at stack 0: FileReadError";
+const std::string HASH_WARNING = "info string Warning : nn.bin hash mismatch.";
+
+std::string failed(std::string_view code) {
+  return "Error! : failed to read nn.bin : " + std::string(code);
+}
+
+std::string tag_refused(std::string_view file_tag) {
+  return "info string Error : NNUE quantisation tag mismatch: file " + std::string(file_tag) +
+         " build L1QB=128/i8 (refusing to load)";
+}
+
+struct LoadCase {
+  std::string name;
+  Corruption corruption;
+  std::optional<std::string> description;
+  std::vector<std::string> lines;  // after the loading line
+  ResultCode code;
+};
+
+const std::string ARCH = nnue::architecture_text();
+
+std::vector<LoadCase> load_cases() {
+  return {
+      {"well formed", Corruption::None, {}, {FALLBACK}, ResultCode::Success},
+      {"empty file", Corruption::Empty, {}, {failed("FileReadError")}, ResultCode::FileReadError},
+      {"fewer than 12 bytes", Corruption::ShortHeader, {}, {failed("FileReadError")}, ResultCode::FileReadError},
+      {"version", Corruption::BadVersion, {},
+       {"info string NNUE header version mismatch: expected 2062757654 got 2062757655", failed("FileMissMatch")},
+       ResultCode::FileMissMatch},
+      {"description length beyond the file", Corruption::HugeDescriptionLength, {}, {failed("FileReadError")},
+       ResultCode::FileReadError},
+      {"description shorter than its length", Corruption::ShortDescription, {}, {failed("FileReadError")},
+       ResultCode::FileReadError},
+      {"untagged", Corruption::None, ARCH,
+       {tag_refused("L1QB=64/i8 (untagged)"), failed("FileMissMatch")}, ResultCode::FileMissMatch},
+      {"tag of the older quantisation", Corruption::None, ARCH + ";L1QB=64/i8",
+       {tag_refused("L1QB=64/i8"), failed("FileMissMatch")}, ResultCode::FileMissMatch},
+      {"tag followed by a blank", Corruption::None, "L1QB=128/i8 and more",
+       {tag_refused("L1QB=128/i8 and more"), failed("FileMissMatch")}, ResultCode::FileMissMatch},
+      {"tag followed by a semicolon", Corruption::None, "L1QB=128/i8;and more", {FALLBACK}, ResultCode::Success},
+      {"tag prefix cut by the end", Corruption::None, ARCH + ";L1QB", {tag_refused("L1QB=64/i8 (untagged)"),
+       failed("FileMissMatch")}, ResultCode::FileMissMatch},
+      {"no feature hash", Corruption::NoFeatureHash, {}, {FEATURES_FAILED, failed("FileReadError")},
+       ResultCode::FileReadError},
+      {"feature weights cut short", Corruption::ShortFeatures, {}, {FEATURES_FAILED, failed("FileReadError")},
+       ResultCode::FileReadError},
+      {"no layers hash", Corruption::NoLayersHash, {}, {LAYERS_FAILED, failed("FileReadError")},
+       ResultCode::FileReadError},
+      {"layers cut short", Corruption::ShortLayers, {}, {LAYERS_FAILED, failed("FileReadError")},
+       ResultCode::FileReadError},
+      {"a byte after the output weights", Corruption::ExtraByte, {}, {failed("FileCloseError")},
+       ResultCode::FileCloseError},
+      {"header hash", Corruption::BadHeaderHash, {},
+       {"info string Warning: NNUE hash mismatch: expected 1046127154 got 1046127155 arch_in_file=" +
+            nngen::default_description() + " arch_expected=" + ARCH,
+        FALLBACK},
+       ResultCode::Success},
+      {"feature hash", Corruption::BadFeatureHash, {}, {HASH_WARNING, FALLBACK}, ResultCode::Success},
+      {"layers hash", Corruption::BadLayersHash, {}, {HASH_WARNING, FALLBACK}, ResultCode::Success},
+  };
+}
+
+TEST(EvalFile, EachConditionGivesItsLinesAndCode) {
+  for (const LoadCase& c : load_cases()) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder program;
+    write_network(program.path() / "eval", corrupted(c.corruption, c.description));
+    NetworkStorage storage;
+    const EvalLoadReport report = load_network("eval", program.folder(), storage, PRIVATE);
+    std::vector<std::string> expected{LOADING + " [ok]"};
+    expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(report.lines, expected);
+    EXPECT_EQ(report.code, c.code);
+    EXPECT_EQ(storage.kind(), c.code == ResultCode::Success ? NetworkStorage::Kind::PrivateCopy
+                                                            : NetworkStorage::Kind::None);
+  }
+}
+
+TEST(EvalFile, MissingOrUnreadableFile) {
+  TemporaryFolder program;
+  NetworkStorage storage;
+  const std::vector<std::string> not_found{LOADING + " [not found]", failed("FileNotFound")};
+  EXPECT_EQ(load_network("eval", program.folder(), storage, PRIVATE).lines, not_found);
+  // A folder where the file should be is not a file that can be read.
+  std::filesystem::create_directories(program.path() / "eval" / "nn.bin");
+  const EvalLoadReport report = load_network("eval", program.folder(), storage, PRIVATE);
+  EXPECT_EQ(report.lines, not_found);
+  EXPECT_EQ(report.code, ResultCode::FileNotFound);
+}
+
+TEST(EvalFile, BuiltInChoiceHasNoNetwork) {
+  NetworkStorage storage;
+  const EvalLoadReport report = load_network("<internal>", "/nowhere/", storage, PRIVATE);
+  EXPECT_EQ(report.lines, (std::vector<std::string>{"info string loading eval file : <internal>",
+                                                    failed("FileReadError")}));
+  EXPECT_EQ(report.code, ResultCode::FileReadError);
+}
+
+TEST(EvalFile, DescriptionTextCannotBreakTheLine) {
+  TemporaryFolder program;
+  write_network(program.path() / "eval",
+                corrupted(Corruption::BadHeaderHash, "x\nreadyok\r\nL1QB=128/i8"));
+  NetworkStorage storage;
+  const EvalLoadReport report = load_network("eval", program.folder(), storage, PRIVATE);
+  ASSERT_EQ(report.code, ResultCode::Success);
+  ASSERT_EQ(report.lines.size(), 3u);
+  EXPECT_EQ(report.lines[1].find_first_of("\r\n"), std::string::npos);
+  EXPECT_NE(report.lines[1].find("arch_in_file=x readyok  L1QB=128/i8 arch_expected="), std::string::npos);
+}
+
+TEST(EvalFile, PathOfTheFile) {
+  struct PathCase {
+    std::string_view eval_dir, expected;
+  };
+  const PathCase cases[] = {
+      {"eval", "/opt/tavum/eval/nn.bin"},  {"eval/", "/opt/tavum/eval/nn.bin"},
+      {"nets/a", "/opt/tavum/nets/a/nn.bin"}, {"", "/opt/tavum/nn.bin"},
+      {"/srv/nets", "/srv/nets/nn.bin"},   {"/", "/nn.bin"},
+  };
+  for (const PathCase& c : cases) EXPECT_EQ(eval_file_path("/opt/tavum/", c.eval_dir), c.expected) << c.eval_dir;
+}
+
+TEST(EvalFile, AbsoluteAndEmptyFoldersLoad) {
+  TemporaryFolder program;
+  TemporaryFolder elsewhere;
+  write_network(elsewhere.path(), {});
+  write_network(program.path(), probe({output_bias(16)}));
+  NetworkStorage storage;
+  EXPECT_EQ(load_network(elsewhere.path().string(), program.folder(), storage, PRIVATE).code, ResultCode::Success);
+  const EvalLoadReport beside = load_network("", program.folder(), storage, PRIVATE);
+  EXPECT_EQ(beside.code, ResultCode::Success);
+  EXPECT_EQ(beside.lines.front(), "info string loading eval file (wide) : \\nn.bin [ok]");
+  // The relative folder is the program's, never the working directory's.
+  EXPECT_EQ(load_network("eval", program.folder(), storage, PRIVATE).code, ResultCode::FileNotFound);
+}
+
+TEST(EvalFile, LoadedFlagAndTheEvalDirHandler) {
+  TemporaryFolder program;
+  write_network(program.path() / "eval", {});
+  NetworkStorage storage;
+  EvalFileLoader loader;
+  EXPECT_FALSE(loader.loaded());
+  EXPECT_EQ(loader.load("eval", program.folder(), storage, PRIVATE).lines.size(), 2u);
+  EXPECT_TRUE(loader.loaded());
+  // Loaded: the next load prints nothing.
+  const EvalLoadReport again = loader.load("eval", program.folder(), storage, PRIVATE);
+  EXPECT_TRUE(again.lines.empty());
+  EXPECT_EQ(again.code, ResultCode::Success);
+  // The first change clears the flag even for the folder in use; the same value again does not.
+  loader.on_eval_dir_changed("eval");
+  EXPECT_FALSE(loader.loaded());
+  EXPECT_EQ(loader.load("eval", program.folder(), storage, PRIVATE).lines.size(), 2u);
+  loader.on_eval_dir_changed("eval");
+  EXPECT_TRUE(loader.loaded());
+  loader.on_eval_dir_changed("other");
+  EXPECT_FALSE(loader.loaded());
+  // A failed load leaves the flag clear and the installed network in place.
+  const std::byte* installed = storage.image().bytes();
+  EXPECT_EQ(loader.load("other", program.folder(), storage, PRIVATE).code, ResultCode::FileNotFound);
+  EXPECT_FALSE(loader.loaded());
+  EXPECT_EQ(storage.image().bytes(), installed);
+}
+
+TEST(EvalFileDeathTest, FailedLoadEndsTheProcessWithCode1) {
+  TemporaryFolder missing;
+  EXPECT_EXIT(load_eval_file(missing.path().string()), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace engine
