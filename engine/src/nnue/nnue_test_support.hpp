@@ -88,7 +88,12 @@ class SparseFile final : public nngen::ByteSink, public ByteSource {
  public:
   void write(const void* data, size_t n) override {
     const auto* p = static_cast<const std::byte*>(data);
-    if (segments_.empty() || segments_.back().zero) segments_.push_back({false, 0, {}});
+    // Data goes into blocks of fixed capacity, so a dense network is never copied by a growing vector.
+    constexpr size_t BLOCK = size_t{16} << 20;
+    if (segments_.empty() || segments_.back().zero || segments_.back().data.size() + n > BLOCK) {
+      segments_.push_back({false, 0, {}});
+      segments_.back().data.reserve(std::max(BLOCK, n));
+    }
     segments_.back().data.insert(segments_.back().data.end(), p, p + n);
     size_ += n;
   }

@@ -107,7 +107,11 @@ class Network {
     bool any = false;
     if (spec_.mode == NetworkMode::Random) {
       uint64_t state = spec_.seed ^ (static_cast<uint64_t>(static_cast<unsigned>(feature)) * 0xD1B54A32D192ED03ULL);
-      for (auto& w : out) w = draw<int16_t>(state, -12, 12);
+      // Four weights in -12..12 from each 64-bit draw: a whole network is 96 million of them.
+      for (size_t i = 0; i < out.size(); i += 4) {
+        const uint64_t r = splitmix64(state);
+        for (size_t k = 0; k < 4; ++k) out[i + k] = static_cast<int16_t>(static_cast<int>((r >> (16 * k)) % 25) - 12);
+      }
       any = true;
     } else if (spec_.mode == NetworkMode::Material) {
       const int32_t value = material_[size_t(feature % PIECE_FEATURES)];
