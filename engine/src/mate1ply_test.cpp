@@ -106,7 +106,6 @@ bool examined(const Position& pos, Move m) {
 }
 
 TEST(MateInOne, PropertyOverRandomPositions) {
-  core_testing::init_all_tables();
   Xorshift64Star random(4242);
   int positions = 0, found = 0, missed = 0;
   for (int i = 0; i < 16000; ++i) {
@@ -166,7 +165,6 @@ TEST(MateInOne, Cases) {
 // Every origin from which a step piece can move to check a king (on an otherwise empty board) is among
 // the candidates of its kind; the king's own square and the row of "no square" never are.
 TEST(CheckCandidates, CoverEveryCheckingOrigin) {
-  core_testing::init_all_tables();
   for (const Color c : {BLACK, WHITE}) {
     const Bitboard zone = PROMOTION_ZONE_BB[c];
     for (Square k = SQ_11; k < SQ_NB; ++k) {

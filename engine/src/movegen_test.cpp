@@ -310,7 +310,6 @@ TEST(MoveBuffer, LargestListsOfTheFixturesFit) {
 
 // Both divisions of captures and quiets give the same moves, and non-evasions are their union.
 TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
-  core_testing::init_all_tables();
   Xorshift64Star random(20261215);
   for (int game = 0; game < 8; ++game) {
     TestPosition t(core_testing::HIRATE);
@@ -355,7 +354,6 @@ TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
 // The legal list is the `_all` list with each illegal move replaced by the list's last move, so the
 // survivors keep their order except where a removed slot was refilled.
 TEST(LegalMoves, IllegalMovesAreReplacedByTheLastMove) {
-  core_testing::init_all_tables();
   Xorshift64Star random(7);
   int refilled = 0;
   for (int game = 0; game < 10; ++game) {

@@ -4,6 +4,7 @@
 
 #include "misc.hpp"
 #include "position.hpp"
+#include "square_walk.hpp"
 
 namespace engine {
 
@@ -37,6 +38,13 @@ Bitboard Position::all_attackers_to(Square sq, const Bitboard& occupied) const {
   r |= (lances | by_type[ROOK_DRAGON]) & rook_attacks_bb(sq, occupied);
   r |= by_type[BISHOP_HORSE] & bishop_attacks_bb(sq, occupied);
   return r;
+}
+
+Bitboard Position::attacks_by(Color c, Piece kind) const {
+  Bitboard attacks = ZERO_BB;
+  each_square(by_type[kind] & by_color[c],
+              [&](Square sq) { attacks |= effects_from(board[sq], sq, by_type[0]); });
+  return attacks;
 }
 
 template <Color Us>

@@ -10,7 +10,6 @@ namespace engine {
 namespace {
 
 TEST(SelfTestSlow, PositionTestPassesWithRandomGames) {
-  core_testing::init_all_tables();
   std::ostringstream out;
   UnitTester tester(out);
   tester.options().set("random_player_loop", Option("spin", "3"));

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "nnue/nnue_test_support.hpp"
+#include "nnue_test_support.hpp"
 
 namespace engine {
 namespace {

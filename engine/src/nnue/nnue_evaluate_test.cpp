@@ -6,7 +6,7 @@
 
 #include "board_test_support.hpp"
 #include "nnue/feature_transformer.hpp"
-#include "nnue/nnue_test_support.hpp"
+#include "nnue_test_support.hpp"
 
 namespace engine {
 namespace {

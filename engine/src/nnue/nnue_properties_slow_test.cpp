@@ -1,8 +1,8 @@
 // The playout properties of nnue_properties_test.cpp over many more playouts and several networks.
 #include <gtest/gtest.h>
 
-#include "nnue/nnue_playout.hpp"
-#include "nnue/nnue_test_support.hpp"
+#include "nnue_playout.hpp"
+#include "nnue_test_support.hpp"
 
 namespace engine {
 namespace {

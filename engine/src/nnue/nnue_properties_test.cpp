@@ -2,8 +2,8 @@
 // network (the longer runs are in nnue_properties_slow_test.cpp).
 #include <gtest/gtest.h>
 
-#include "nnue/nnue_playout.hpp"
-#include "nnue/nnue_test_support.hpp"
+#include "nnue_playout.hpp"
+#include "nnue_test_support.hpp"
 
 namespace engine {
 namespace {
