@@ -39,14 +39,17 @@ void transform_scalar(const NnueAccumulator& acc, Color side_to_move, Transforme
 
 int32_t layers_scalar(ConstNetworkImage net, const Transformed& in) {
   std::array<int32_t, L1_OUTPUTS> a1{};
-  std::array<uint8_t, L1_OUTPUTS> y1{};
-  for (int o = 0; o < L1_OUTPUTS; ++o) {
-    int32_t sum = net.l1_biases()[o];
-    for (int c = 0; c < TRANSFORMED_DIMENSIONS; ++c)
-      sum += int32_t{in.x[c]} * net.l1_weights()[l1_weight_offset(o, c)];
-    a1[size_t(o)] = sum;
-    y1[size_t(o)] = activate(sum, L1_SHIFT);
+  for (int o = 0; o < L1_OUTPUTS; ++o) a1[size_t(o)] = net.l1_biases()[o];
+  // Group by group in the regrouped layout; a group of four zero inputs adds nothing and is passed over.
+  for (int g = 0; g < GROUPS; ++g) {
+    const uint8_t* x = in.x + 4 * g;
+    if ((x[0] | x[1] | x[2] | x[3]) == 0) continue;
+    const int8_t* w = net.l1_weights() + l1_weight_offset(0, 4 * g);
+    for (int o = 0; o < L1_OUTPUTS; ++o, w += 4)
+      a1[size_t(o)] += x[0] * w[0] + x[1] * w[1] + x[2] * w[2] + x[3] * w[3];
   }
+  std::array<uint8_t, L1_OUTPUTS> y1{};
+  for (int o = 0; o < L1_OUTPUTS; ++o) y1[size_t(o)] = activate(a1[size_t(o)], L1_SHIFT);
   std::array<uint8_t, L2_OUTPUTS> y2{};
   for (int o = 0; o < L2_OUTPUTS; ++o) {
     int32_t sum = net.l2_biases()[o];
