@@ -47,48 +47,49 @@ struct Fixture {
   }
 };
 
+// Every legal move of the positions in turn, made and unmade around `at_move`.
+class MoveCycle {
+ public:
+  MoveCycle() {
+    for (const char* sfen : POSITIONS) fixtures_.emplace_back(sfen);
+  }
+  std::deque<Fixture>& fixtures() { return fixtures_; }
+  template <typename AtMove>
+  void step(AtMove at_move) {
+    Fixture& f = fixtures_[fixture_];
+    const Move m = f.moves[move_];
+    f.pos.do_move(m, next_, f.pos.gives_check(m));
+    at_move(f.pos);
+    f.pos.undo_move(m);
+    if (++move_ == f.moves.size()) {
+      move_ = 0;
+      fixture_ = (fixture_ + 1) % fixtures_.size();
+    }
+  }
+
+ private:
+  std::deque<Fixture> fixtures_;
+  StateInfo next_{};
+  size_t fixture_ = 0, move_ = 0;
+};
+
 // One evaluation of the position after each legal move in turn, from the sums of the position before:
 // the search's common case (a row or two per changed piece, a refresh after a king move).
 template <nnue::Simd simd>
 void BM_EvaluateAfterMove(benchmark::State& state) {
   const ConstNetworkImage net{random_network().data()};
-  std::deque<Fixture> fixtures;
-  for (const char* sfen : POSITIONS) fixtures.emplace_back(sfen);
-  for (Fixture& f : fixtures) nnue::evaluate_with<simd>(net, f.pos, true);
-  size_t fi = 0, mi = 0;
-  StateInfo next;
-  for (auto _ : state) {
-    Fixture& f = fixtures[fi];
-    const Move m = f.moves[mi];
-    f.pos.do_move(m, next, f.pos.gives_check(m));
-    benchmark::DoNotOptimize(nnue::evaluate_with<simd>(net, f.pos, false));
-    f.pos.undo_move(m);
-    if (++mi == f.moves.size()) {
-      mi = 0;
-      fi = (fi + 1) % fixtures.size();
-    }
-  }
+  MoveCycle cycle;
+  for (Fixture& f : cycle.fixtures()) nnue::evaluate_with<simd>(net, f.pos, true);
+  for (auto _ : state)
+    cycle.step([&](Position& pos) { benchmark::DoNotOptimize(nnue::evaluate_with<simd>(net, pos, false)); });
   state.SetItemsProcessed(state.iterations());
 }
 
 // The same moves made and unmade without evaluating: the share of the figure above that is not the
 // evaluation's.
 void BM_MoveOnly(benchmark::State& state) {
-  std::deque<Fixture> fixtures;
-  for (const char* sfen : POSITIONS) fixtures.emplace_back(sfen);
-  size_t fi = 0, mi = 0;
-  StateInfo next;
-  for (auto _ : state) {
-    Fixture& f = fixtures[fi];
-    const Move m = f.moves[mi];
-    f.pos.do_move(m, next, f.pos.gives_check(m));
-    benchmark::DoNotOptimize(next.board_key);
-    f.pos.undo_move(m);
-    if (++mi == f.moves.size()) {
-      mi = 0;
-      fi = (fi + 1) % fixtures.size();
-    }
-  }
+  MoveCycle cycle;
+  for (auto _ : state) cycle.step([](Position& pos) { benchmark::DoNotOptimize(pos.st->board_key); });
   state.SetItemsProcessed(state.iterations());
 }
 

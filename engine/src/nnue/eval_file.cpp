@@ -1,7 +1,5 @@
 #include "nnue/eval_file.hpp"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <mutex>
 
@@ -41,9 +39,7 @@ ResultCode parse_and_install(ByteSource& source, NetworkStorage& storage, const 
 }  // namespace
 
 std::string program_folder() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
-  const std::string path = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  const std::string path = running_program_path();
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }

@@ -9,15 +9,11 @@
 
 namespace engine {
 
-namespace {
-
 std::string running_program_path() {
   char buffer[4096];
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
-
-}  // namespace
 
 SharingSettings SharingSettings::from_environment() {
   const char* off = std::getenv("TAVUM_ENGINE_NO_SHARED_NETWORK");

@@ -16,6 +16,9 @@
 
 namespace engine {
 
+// The running program's full path (from /proc/self/exe); empty when the system does not tell.
+std::string running_program_path();
+
 struct SharingSettings {
   bool enabled = true;
   // The bytes the path hash is taken over: the running program's full path.
