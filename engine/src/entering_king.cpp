@@ -1,8 +1,6 @@
 // The entering-king rules: the declaration points of each side and the declaration (or try) move.
-#include <iostream>
-
-#include "misc.hpp"
 #include "position.hpp"
+#include "util/process.hpp"
 
 namespace engine {
 namespace {
@@ -33,13 +31,8 @@ void Position::update_entering_point() {
       black = 28;
       white = 27;
       break;
-    case EKR_NULL: {
-      {
-        const std::lock_guard lock(output_lock);
-        std::cout << "ekr == EKR_NULL in update_entering_point()" << std::endl;
-      }
-      delayed_exit();
-    }
+    case EKR_NULL:
+      fatal_line("ekr == EKR_NULL in update_entering_point()");
     default:
       return;  // no point rule: the numbers stay as they are
   }

@@ -118,15 +118,15 @@ TEST(MateInOne, PropertyOverRandomPositions) {
     const std::vector<Move> legal = legal_moves(pos);
     if (m != MOVE_NONE) {
       ++found;
-      ASSERT_TRUE(core_testing::contains(legal, m)) << sfen << " " << move_text(m);
-      ASSERT_TRUE(pos.gives_check(m)) << sfen << " " << move_text(m);
-      ASSERT_TRUE(mates(pos, m)) << sfen << " " << move_text(m);
+      ASSERT_TRUE(core_testing::contains(legal, m)) << sfen << " " << to_usi_string(m);
+      ASSERT_TRUE(pos.gives_check(m)) << sfen << " " << to_usi_string(m);
+      ASSERT_TRUE(mates(pos, m)) << sfen << " " << to_usi_string(m);
       continue;
     }
     for (const Move c : legal) {
       if (!examined(pos, c) || !pos.gives_check(c) || !mates(pos, c)) continue;
       ++missed;
-      ADD_FAILURE() << "missed " << move_text(c) << " in " << sfen;
+      ADD_FAILURE() << "missed " << to_usi_string(c) << " in " << sfen;
     }
   }
   // The sample must hold enough mates to mean something.
@@ -155,7 +155,7 @@ TEST(MateInOne, Cases) {
   for (const Case& c : cases) {
     TestPosition t(c.sfen);
     const Move m = t.pos.mate1ply();
-    EXPECT_EQ(move_text(m), c.expected) << c.name;
+    EXPECT_EQ(to_usi_string(m), c.expected) << c.name;
     if (m != MOVE_NONE) {
       EXPECT_TRUE(mates(t.pos, m)) << c.name;
     }

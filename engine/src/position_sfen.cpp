@@ -191,9 +191,10 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
     count_pending = false;
   }
 
-  // Move number: optional, but when present a positive decimal number of at most nine digits, so that
-  // sfen() writes back what was read and no game played from it overflows the ply count. Anything after
-  // it is ignored.
+  // Move number: optional, but when present a decimal number of at most nine digits, so that sfen()
+  // writes back what was read and no game played from it overflows the ply count. 0 is what sfen()
+  // writes for a position read without one (and what the search threads read back). Anything after it
+  // is ignored.
   while (i < n && is_space(text[i]))
     ++i;
   if (i < n) {
@@ -202,7 +203,7 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
       ++end;
     int ply = 0;
     const auto [stop, ec] = std::from_chars(text.data() + i, text.data() + end, ply);
-    if (ec != std::errc{} || stop != text.data() + end || ply < 1 || ply > MAX_MOVE_NUMBER)
+    if (text[i] == '-' || ec != std::errc{} || stop != text.data() + end || ply > MAX_MOVE_NUMBER)
       return std::unexpected(sfen_error("Invalid move number."));
     game_ply = ply;
   }

@@ -221,9 +221,9 @@ TEST_F(EnginePosition, SfenErrors) {
       {std::string(EMPTY_BOARD) + " b 18P1p 1", "Invalid SFEN. Too many pieces of a kind: p"},
       {"4k4/9/9/9/9/9/9/9/3KK4 b - 1", "Invalid SFEN. Too many kings: K"},
       {"4k3k/9/9/9/9/9/9/9/4K4 b - 1", "Invalid SFEN. Too many kings: k"},
-      // A move number that is present must be a positive number sfen() can write back.
+      // A move number that is present must be a number sfen() can write back.
       {full + " b - -5", "Invalid SFEN. Invalid move number."},
-      {full + " b - 0", "Invalid SFEN. Invalid move number."},
+      {full + " b - -0", "Invalid SFEN. Invalid move number."},
       {full + " b - +5", "Invalid SFEN. Invalid move number."},
       {full + " b - x", "Invalid SFEN. Invalid move number."},
       {full + " b - 12x", "Invalid SFEN. Invalid move number."},
@@ -239,6 +239,10 @@ TEST_F(EnginePosition, SfenErrors) {
   EXPECT_EQ(pos.sfen(pos.game_ply), full + " b - 999999999");
   EXPECT_EQ(error_of(full + " b - 007"), "ok");
   EXPECT_EQ(pos.game_ply, 7);
+  // A position read without a move number is written with 0, which reads back.
+  EXPECT_EQ(error_of(full + " b -"), "ok");
+  EXPECT_EQ(error_of(pos.sfen(pos.game_ply)), "ok");
+  EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(EnginePosition, KeysFromScratch) {

@@ -39,7 +39,7 @@ inline bool contains(const std::vector<Move>& moves, Move m) {
 // The legal move whose USI text is `text`, or MOVE_NONE.
 inline Move legal_move(const Position& pos, std::string_view text) {
   for (const Move m : legal_moves(pos)) {
-    if (move_text(m) == text) return m;
+    if (to_usi_string(m) == text) return m;
   }
   return MOVE_NONE;
 }

@@ -1,11 +1,9 @@
 #include "nnue/eval_file.hpp"
 
-#include <iostream>
-#include <mutex>
-
-#include "misc.hpp"
 #include "nnue/byte_source.hpp"
 #include "nnue/network_file.hpp"
+#include "usi/output_lines.hpp"
+#include "util/process.hpp"
 
 namespace engine {
 
@@ -100,11 +98,10 @@ EvalFileLoader& eval_file_loader() {
 void load_eval_file(std::string_view eval_dir) {
   const EvalLoadReport report = eval_file_loader().load(eval_dir, program_folder(), installed_network(),
                                                         SharingSettings::from_environment());
-  for (const std::string& line : report.lines) {
-    std::lock_guard lock(output_lock);
-    std::cout << line << std::endl;
-  }
-  if (report.code != ResultCode::Success) delayed_exit();
+  const bool failed = report.code != ResultCode::Success;
+  for (size_t i = 0; i + (failed ? 1 : 0) < report.lines.size(); ++i) write_line(report.lines[i]);
+  // The failure line goes out on the fatal path, which first stops the keep-alive lines.
+  if (failed) fatal_line(report.lines.back());
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "nnue/network_storage.hpp"
-#include "nnue/result_code.hpp"
+#include "util/result_code.hpp"
 
 namespace engine {
 
@@ -40,6 +40,8 @@ EvalLoadReport load_network(std::string_view eval_dir, std::string_view program_
 class EvalFileLoader {
  public:
   bool loaded() const { return loaded_; }
+  // The value the "EvalDir" handler stored last ("None" before its first call).
+  const std::string& last_eval_dir() const { return last_eval_dir_; }
   // Loads unless loaded already (then the report is empty with Success).
   EvalLoadReport load(std::string_view eval_dir, std::string_view program_folder, NetworkStorage& storage,
                       const SharingSettings& sharing);

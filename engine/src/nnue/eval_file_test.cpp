@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
+#include "engine_process.hpp"
+#include "nnue/murmur_hash.hpp"
 #include "nnue_test_support.hpp"
 
 namespace engine {
@@ -159,6 +163,7 @@ TEST(EvalFile, LoadedFlagAndTheEvalDirHandler) {
   NetworkStorage storage;
   EvalFileLoader loader;
   EXPECT_FALSE(loader.loaded());
+  EXPECT_EQ(loader.last_eval_dir(), "None");
   EXPECT_EQ(loader.load("eval", program.folder(), storage, PRIVATE).lines.size(), 2u);
   EXPECT_TRUE(loader.loaded());
   // Loaded: the next load prints nothing.
@@ -183,6 +188,104 @@ TEST(EvalFile, LoadedFlagAndTheEvalDirHandler) {
 TEST(EvalFileDeathTest, FailedLoadEndsTheProcessWithCode1) {
   TemporaryFolder missing;
   EXPECT_EXIT(load_eval_file(missing.path().string()), ::testing::ExitedWithCode(1), "");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The program: "isready" loads the folder's network, a failed load ends it.
+
+using engine::testing::EngineFolder;
+using engine::testing::EngineRun;
+using engine::testing::RunOptions;
+
+const std::string LOADED = LOADING + " [ok]\n" + FALLBACK + "\n";
+
+TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run(
+      "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1\neval\n"  // before the network: 0
+      "isready\nisready\neval\n"                             // the start position of isready
+      "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1\neval\ne\n"
+      "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1\ne\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "eval = 0\n" + LOADED + "readyok\nreadyok\neval = 0\neval = 360\neval = 360\neval = -360\n");
+}
+
+TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
+  const EngineFolder folder;
+  TemporaryFolder elsewhere;
+  write_network(elsewhere.path(), probe({output_bias(16 * 77)}));
+  const std::string dir = elsewhere.path().string();
+  const EngineRun run = folder.run("isready\nsetoption name EvalDir value " + dir +
+                                   "\nisready\neval\nsetoption name EvalDir value " + dir +
+                                   "\nisready\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, LOADED + "readyok\n" + "info string loading eval file (wide) : " + dir + "\\nn.bin [ok]\n" +
+                         FALLBACK + "\nreadyok\neval = 77\nreadyok\n");
+}
+
+struct FailingRun {
+  std::string name;
+  std::string setup;  // "missing", "internal" or a corruption written as eval/nn.bin
+  Corruption corruption = Corruption::None;
+  std::optional<std::string> description;
+  std::string expected;
+};
+
+// Each failure of the loader, in the program: its lines, no "readyok", exit code 1 after the pause.
+TEST(EvalFileProgram, AFailedLoadPrintsItsLinesAndEndsWithCode1WithoutReadyok) {
+  std::vector<FailingRun> rows;
+  rows.push_back({"missing", "missing", Corruption::None, {}, LOADING + " [not found]\n" + failed("FileNotFound") + "\n"});
+  rows.push_back({"internal", "internal", Corruption::None, {},
+                  "info string loading eval file : <internal>\n" + failed("FileReadError") + "\n"});
+  for (const LoadCase& c : load_cases()) {
+    if (c.code == ResultCode::Success) continue;
+    std::string expected = LOADING + " [ok]\n";
+    for (const std::string& line : c.lines) expected += line + "\n";
+    rows.push_back({c.name, "file", c.corruption, c.description, expected});
+  }
+  std::vector<std::unique_ptr<EngineFolder>> folders;
+  std::vector<std::future<std::pair<EngineRun, double>>> runs;
+  for (const FailingRun& row : rows) {
+    folders.push_back(std::make_unique<EngineFolder>());
+    const EngineFolder& folder = *folders.back();
+    std::string input = "isready\nquit\n";
+    if (row.setup == "missing") std::filesystem::remove(folder.path() / "eval" / "nn.bin");
+    if (row.setup == "internal") input = "setoption name EvalDir value <internal>\n" + input;
+    if (row.setup == "file") {
+      std::filesystem::remove(folder.path() / "eval" / "nn.bin");
+      write_network(folder.path() / "eval", corrupted(row.corruption, row.description));
+    }
+    // All at once: each run pauses 3 s before it ends.
+    runs.push_back(std::async(std::launch::async, [&folder, input] {
+      const auto start = std::chrono::steady_clock::now();
+      EngineRun run = folder.run(input);
+      return std::pair{run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+    }));
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto [run, seconds] = runs[i].get();
+    EXPECT_EQ(run.out, rows[i].expected) << rows[i].name;
+    EXPECT_EQ(run.exit_code, 1) << rows[i].name;
+    EXPECT_GE(seconds, 2.5) << rows[i].name << ": the failure line is followed by a pause";
+  }
+}
+
+TEST(EvalFileProgram, TwoProcessesShareOneSectionAndTheLastRemovesIt) {
+  const EngineFolder folder;
+  RunOptions shared;
+  shared.shared_network = true;
+  const std::string input = "isready\neval\nquit\n";
+  auto first = std::async(std::launch::async, [&] { return folder.run(input, shared); });
+  auto second = std::async(std::launch::async, [&] { return folder.run(input, shared); });
+  const std::string expected = LOADING + " [ok]\ninfo string NNUE shared memory: using shared memory\nreadyok\neval = 0\n";
+  EXPECT_EQ(first.get().out, expected);
+  EXPECT_EQ(second.get().out, expected);
+  // Both have ended: no section of this program is left behind.
+  const std::string program = folder.program().string();
+  const std::string path_hash =
+      std::to_string(murmur_hash64a_signed_tail(std::as_bytes(std::span(program.data(), program.size()))));
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+    EXPECT_EQ(entry.path().filename().string().find("$" + path_hash + "$"), std::string::npos) << entry.path();
 }
 
 }  // namespace

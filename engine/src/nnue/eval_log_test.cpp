@@ -138,6 +138,7 @@ TEST_F(EvalLogEnvironment, EachThreadReadsTheEnvironmentAtItsFirstEvaluation) {
 
 TEST_F(EvalLogEnvironment, TheEvaluationEntryLogsComputedAndCachedValues) {
   nnue_testing::InstalledNetwork installed(nnue_testing::material_network());
+  nnue_testing::EvaluationParameters defaults(16);
   setenv("EVAL_LOG_PATH", file.c_str(), 1);
   on_new_thread([] {
     core_testing::TestPosition t("4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1");

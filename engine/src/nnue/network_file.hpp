@@ -14,7 +14,7 @@
 
 #include "nnue/byte_source.hpp"
 #include "nnue/network_image.hpp"
-#include "nnue/result_code.hpp"
+#include "util/result_code.hpp"
 
 namespace engine {
 

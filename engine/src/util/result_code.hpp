@@ -1,6 +1,7 @@
-// The outcomes of the engine's file operations and their texts, as the failure lines print them.
+// The outcomes of the engine's file operations and their names.
 //
-//   fmt: "Error! : failed to read nn.bin : " + to_string(ResultCode::FileMissMatch)
+//   if (reader.open("engine_options.txt") != ResultCode::Success) return;
+//   std::cerr << to_string(ResultCode::FileNotFound);   // "FileNotFound"
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ enum class ResultCode : int32_t {
   NotImplementedError = 11,
 };
 
-// The text of a failure; the two codes that are no failure, and unknown values, read "OtherError".
+// The name of a failure; Success, EndOfFile and unknown values are "OtherError" (only failures are named).
 std::string_view to_string(ResultCode code);
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "nnue/result_code.hpp"
+#include "util/result_code.hpp"
 
 namespace engine {
 
@@ -24,11 +24,9 @@ std::string_view to_string(ResultCode code) {
       return "CreateFolderError";
     case ResultCode::NotImplementedError:
       return "NotImplementedError";
-    case ResultCode::Success:
-    case ResultCode::EndOfFile:
-      break;
+    default:
+      return "OtherError";
   }
-  return "OtherError";
 }
 
 }  // namespace engine
