@@ -87,6 +87,24 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
   const std::string cwd = options.working_directory.empty() ? program.parent_path().string()
                                                             : options.working_directory.string();
 
+  // The environment is made before the fork: between fork and exec a child of a threaded test may only
+  // make async-signal-safe calls.
+  std::vector<std::string> environment;
+  const auto overridden = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "TAVUM_ENGINE_NO_SHARED_NETWORK") return true;
+    for (const auto& [n, v] : options.environment)
+      if (n == name) return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!overridden(*e)) environment.emplace_back(*e);
+  if (!options.shared_network) environment.emplace_back("TAVUM_ENGINE_NO_SHARED_NETWORK=1");
+  for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -94,12 +112,7 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    if (options.shared_network)
-      unsetenv("TAVUM_ENGINE_NO_SHARED_NETWORK");
-    else
-      setenv("TAVUM_ENGINE_NO_SHARED_NETWORK", "1", 1);
-    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    execv(path.c_str(), argv.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);

@@ -2,9 +2,8 @@
 // lines, the parse, the installation and the storage line, and the loaded flag that the "EvalDir"
 // handler clears. The report is a value; load_eval_file prints it and ends the process on failure.
 //
-//   EvalFileLoader& loader = eval_file_loader();
-//   loader.on_eval_dir_changed(options["EvalDir"]);
-//   load_eval_file(options["EvalDir"]);   // prints the lines; exits with code 1 after 3 s on failure
+//   eval_file_loader().on_eval_dir_changed(options["EvalDir"].text());   // the option's handler
+//   load_eval_file(options["EvalDir"].text());   // prints the lines; exits with code 1 after 3 s on failure
 #pragma once
 
 #include <string>
