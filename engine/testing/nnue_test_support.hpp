@@ -2,7 +2,7 @@
 // indices by king square and piece feature number, and a scratch folder.
 //
 //   ZeroedBlock net = testing_network(probe({output_bias(1600)}));
-//   TemporaryFolder folder;  write_network(folder.path() / "eval", spec);
+//   TempFolder folder;  write_network(folder.path() / "eval", spec);
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "network_writer.hpp"
+#include "temp_folder.hpp"
 #include "nnue/architecture.hpp"
 #include "nnue/byte_source.hpp"
 #include "nnue/network_file.hpp"
@@ -23,6 +24,7 @@
 
 namespace engine::nnue_testing {
 
+using engine::testing::TempFolder;
 using nngen::NetworkMode;
 using nngen::NetworkSpec;
 using nngen::Parameter;
@@ -151,29 +153,6 @@ inline ZeroedBlock testing_network(const NetworkSpec& spec) {
   EXPECT_EQ(parsed.code, ResultCode::Success);
   return std::move(parsed.image);
 }
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    static std::atomic<int> serial{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("tavum-nnue-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(path_);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  // The folder as a program folder: its path with a final '/'.
-  std::string folder() const { return path_.string() + "/"; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Writes the spec's file as <folder>/<eval_dir>/nn.bin.
 inline void write_network(const std::filesystem::path& eval_folder, const NetworkSpec& spec) {

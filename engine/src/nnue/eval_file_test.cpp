@@ -17,6 +17,11 @@ using namespace nnue_testing;
 using nngen::Corruption;
 
 const SharingSettings PRIVATE{false, ""};
+
+// A test folder as the program's folder: its path with the final '/'.
+std::string program_folder_of(const TempFolder& folder) {
+  return folder.path().string() + "/";
+}
 const std::string LOADING = "info string loading eval file (wide) : eval\\nn.bin";
 const std::string FALLBACK = "info string NNUE shared memory: fallback to local memory";
 const std::string FEATURES_FAILED = "info string NNUE feature params read failed: FileReadError";
@@ -86,10 +91,10 @@ std::vector<LoadCase> load_cases() {
 TEST(EvalFile, EachConditionGivesItsLinesAndCode) {
   for (const LoadCase& c : load_cases()) {
     SCOPED_TRACE(c.name);
-    TemporaryFolder program;
+    TempFolder program;
     write_network(program.path() / "eval", corrupted(c.corruption, c.description));
     NetworkStorage storage;
-    const EvalLoadReport report = load_network("eval", program.folder(), storage, PRIVATE);
+    const EvalLoadReport report = load_network("eval", program_folder_of(program), storage, PRIVATE);
     std::vector<std::string> expected{LOADING + " [ok]"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(report.lines, expected);
@@ -100,13 +105,13 @@ TEST(EvalFile, EachConditionGivesItsLinesAndCode) {
 }
 
 TEST(EvalFile, MissingOrUnreadableFile) {
-  TemporaryFolder program;
+  TempFolder program;
   NetworkStorage storage;
   const std::vector<std::string> not_found{LOADING + " [not found]", failed("FileNotFound")};
-  EXPECT_EQ(load_network("eval", program.folder(), storage, PRIVATE).lines, not_found);
+  EXPECT_EQ(load_network("eval", program_folder_of(program), storage, PRIVATE).lines, not_found);
   // A folder where the file should be is not a file that can be read.
   std::filesystem::create_directories(program.path() / "eval" / "nn.bin");
-  const EvalLoadReport report = load_network("eval", program.folder(), storage, PRIVATE);
+  const EvalLoadReport report = load_network("eval", program_folder_of(program), storage, PRIVATE);
   EXPECT_EQ(report.lines, not_found);
   EXPECT_EQ(report.code, ResultCode::FileNotFound);
 }
@@ -120,11 +125,11 @@ TEST(EvalFile, BuiltInChoiceHasNoNetwork) {
 }
 
 TEST(EvalFile, DescriptionTextCannotBreakTheLine) {
-  TemporaryFolder program;
+  TempFolder program;
   write_network(program.path() / "eval",
                 corrupted(Corruption::BadHeaderHash, "x\nreadyok\r\nL1QB=128/i8"));
   NetworkStorage storage;
-  const EvalLoadReport report = load_network("eval", program.folder(), storage, PRIVATE);
+  const EvalLoadReport report = load_network("eval", program_folder_of(program), storage, PRIVATE);
   ASSERT_EQ(report.code, ResultCode::Success);
   ASSERT_EQ(report.lines.size(), 3u);
   EXPECT_EQ(report.lines[1].find_first_of("\r\n"), std::string::npos);
@@ -144,49 +149,49 @@ TEST(EvalFile, PathOfTheFile) {
 }
 
 TEST(EvalFile, AbsoluteAndEmptyFoldersLoad) {
-  TemporaryFolder program;
-  TemporaryFolder elsewhere;
+  TempFolder program;
+  TempFolder elsewhere;
   write_network(elsewhere.path(), {});
   write_network(program.path(), probe({output_bias(16)}));
   NetworkStorage storage;
-  EXPECT_EQ(load_network(elsewhere.path().string(), program.folder(), storage, PRIVATE).code, ResultCode::Success);
-  const EvalLoadReport beside = load_network("", program.folder(), storage, PRIVATE);
+  EXPECT_EQ(load_network(elsewhere.path().string(), program_folder_of(program), storage, PRIVATE).code, ResultCode::Success);
+  const EvalLoadReport beside = load_network("", program_folder_of(program), storage, PRIVATE);
   EXPECT_EQ(beside.code, ResultCode::Success);
   EXPECT_EQ(beside.lines.front(), "info string loading eval file (wide) : \\nn.bin [ok]");
   // The relative folder is the program's, never the working directory's.
-  EXPECT_EQ(load_network("eval", program.folder(), storage, PRIVATE).code, ResultCode::FileNotFound);
+  EXPECT_EQ(load_network("eval", program_folder_of(program), storage, PRIVATE).code, ResultCode::FileNotFound);
 }
 
 TEST(EvalFile, LoadedFlagAndTheEvalDirHandler) {
-  TemporaryFolder program;
+  TempFolder program;
   write_network(program.path() / "eval", {});
   NetworkStorage storage;
   EvalFileLoader loader;
   EXPECT_FALSE(loader.loaded());
   EXPECT_EQ(loader.last_eval_dir(), "None");
-  EXPECT_EQ(loader.load("eval", program.folder(), storage, PRIVATE).lines.size(), 2u);
+  EXPECT_EQ(loader.load("eval", program_folder_of(program), storage, PRIVATE).lines.size(), 2u);
   EXPECT_TRUE(loader.loaded());
   // Loaded: the next load prints nothing.
-  const EvalLoadReport again = loader.load("eval", program.folder(), storage, PRIVATE);
+  const EvalLoadReport again = loader.load("eval", program_folder_of(program), storage, PRIVATE);
   EXPECT_TRUE(again.lines.empty());
   EXPECT_EQ(again.code, ResultCode::Success);
   // The first change clears the flag even for the folder in use; the same value again does not.
   loader.on_eval_dir_changed("eval");
   EXPECT_FALSE(loader.loaded());
-  EXPECT_EQ(loader.load("eval", program.folder(), storage, PRIVATE).lines.size(), 2u);
+  EXPECT_EQ(loader.load("eval", program_folder_of(program), storage, PRIVATE).lines.size(), 2u);
   loader.on_eval_dir_changed("eval");
   EXPECT_TRUE(loader.loaded());
   loader.on_eval_dir_changed("other");
   EXPECT_FALSE(loader.loaded());
   // A failed load leaves the flag clear and the installed network in place.
   const std::byte* installed = storage.image().bytes();
-  EXPECT_EQ(loader.load("other", program.folder(), storage, PRIVATE).code, ResultCode::FileNotFound);
+  EXPECT_EQ(loader.load("other", program_folder_of(program), storage, PRIVATE).code, ResultCode::FileNotFound);
   EXPECT_FALSE(loader.loaded());
   EXPECT_EQ(storage.image().bytes(), installed);
 }
 
 TEST(EvalFileDeathTest, FailedLoadEndsTheProcessWithCode1) {
-  TemporaryFolder missing;
+  TempFolder missing;
   EXPECT_EXIT(load_eval_file(missing.path().string()), ::testing::ExitedWithCode(1), "");
 }
 
@@ -212,7 +217,7 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
   const EngineFolder folder;
-  TemporaryFolder elsewhere;
+  TempFolder elsewhere;
   write_network(elsewhere.path(), probe({output_bias(16 * 77)}));
   const std::string dir = elsewhere.path().string();
   const EngineRun run = folder.run("isready\nsetoption name EvalDir value " + dir +

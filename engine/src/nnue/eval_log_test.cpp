@@ -16,7 +16,7 @@
 namespace engine {
 namespace {
 
-using nnue_testing::TemporaryFolder;
+using engine::testing::TempFolder;
 using Record = std::array<unsigned char, EVAL_LOG_RECORD_BYTES>;
 
 std::vector<Record> records_in(const std::filesystem::path& file) {
@@ -45,7 +45,7 @@ class EvalLogEnvironment : public ::testing::Test {
     unsetenv("EVAL_LOG_PATH");
     unsetenv("EVAL_LOG_SAMPLE");
   }
-  TemporaryFolder folder;
+  TempFolder folder;
   std::filesystem::path file = folder.path() / "eval.log";
 };
 

@@ -71,12 +71,12 @@ std::array<int32_t, PIECE_FEATURES> material_of_features() {
     const Piece kind = type_of(pc);
     if (kind == NO_PIECE || kind == KING || kind > DRAGON) continue;
     // Seen from Black, Black's pieces are the friends.
-    const int32_t v = color_of(pc) == BLACK ? BOARD_PIECE_VALUE[kind] : -BOARD_PIECE_VALUE[kind];
+    const int32_t v = color_of(pc) == BLACK ? piece_value[kind] : -piece_value[kind];
     for (int sq = 0; sq < SQ_NB; ++sq) value[size_t(FEATURE_BASE_BOARD[pc].black_view) + size_t(sq)] = v;
   }
   for (Color owner : {BLACK, WHITE}) {
     for (int kind = PAWN; kind <= GOLD; ++kind) {
-      const int32_t v = owner == BLACK ? BOARD_PIECE_VALUE[kind] : -BOARD_PIECE_VALUE[kind];
+      const int32_t v = owner == BLACK ? piece_value[kind] : -piece_value[kind];
       const uint32_t base = FEATURE_BASE_HAND[owner][kind].black_view;
       const int most = kind == PAWN ? 18 : kind == BISHOP || kind == ROOK ? 2 : 4;
       for (int n = 0; n < most; ++n) value[base + size_t(n)] = v;
