@@ -204,6 +204,14 @@ using engine::testing::RunOptions;
 
 const std::string LOADED = LOADING + " [ok]\n" + FALLBACK + "\n";
 
+// The output without the empty lines that keep a long "isready" alive (one every 5 s; a slow build or a
+// busy machine can take that long to hash and share 192 MB).
+std::string without_keep_alive(std::string out) {
+  for (size_t at; (at = out.find("\n\n")) != std::string::npos;) out.erase(at, 1);
+  if (out.starts_with('\n')) out.erase(0, 1);
+  return out;
+}
+
 TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
   const EngineFolder folder;
   const EngineRun run = folder.run(
@@ -212,7 +220,8 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1\neval\ne\n"
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1\ne\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "eval = 0\n" + LOADED + "readyok\nreadyok\neval = 0\neval = 360\neval = 360\neval = -360\n");
+  EXPECT_EQ(without_keep_alive(run.out),
+            "eval = 0\n" + LOADED + "readyok\nreadyok\neval = 0\neval = 360\neval = 360\neval = -360\n");
 }
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
@@ -224,8 +233,8 @@ TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
                                    "\nisready\neval\nsetoption name EvalDir value " + dir +
                                    "\nisready\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, LOADED + "readyok\n" + "info string loading eval file (wide) : " + dir + "\\nn.bin [ok]\n" +
-                         FALLBACK + "\nreadyok\neval = 77\nreadyok\n");
+  EXPECT_EQ(without_keep_alive(run.out), LOADED + "readyok\n" + "info string loading eval file (wide) : " + dir +
+                                             "\\nn.bin [ok]\n" + FALLBACK + "\nreadyok\neval = 77\nreadyok\n");
 }
 
 struct FailingRun {
@@ -269,7 +278,7 @@ TEST(EvalFileProgram, AFailedLoadPrintsItsLinesAndEndsWithCode1WithoutReadyok) {
   }
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto [run, seconds] = runs[i].get();
-    EXPECT_EQ(run.out, rows[i].expected) << rows[i].name;
+    EXPECT_EQ(without_keep_alive(run.out), rows[i].expected) << rows[i].name;
     EXPECT_EQ(run.exit_code, 1) << rows[i].name;
     EXPECT_GE(seconds, 2.5) << rows[i].name << ": the failure line is followed by a pause";
   }
@@ -283,8 +292,8 @@ TEST(EvalFileProgram, TwoProcessesShareOneSectionAndTheLastRemovesIt) {
   auto first = std::async(std::launch::async, [&] { return folder.run(input, shared); });
   auto second = std::async(std::launch::async, [&] { return folder.run(input, shared); });
   const std::string expected = LOADING + " [ok]\ninfo string NNUE shared memory: using shared memory\nreadyok\neval = 0\n";
-  EXPECT_EQ(first.get().out, expected);
-  EXPECT_EQ(second.get().out, expected);
+  EXPECT_EQ(without_keep_alive(first.get().out), expected);
+  EXPECT_EQ(without_keep_alive(second.get().out), expected);
   // Both have ended: no section of this program is left behind.
   const std::string program = folder.program().string();
   const std::string path_hash =
