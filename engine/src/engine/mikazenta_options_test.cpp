@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/mikazenta_engine.hpp"
+#include "nnue/eval_file.hpp"
+#include "nnue/nnue_evaluate.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -102,10 +104,23 @@ TEST(EngineOptions, HooksReachTheirTargets) {
   e.set("DebugLogFile", "io.txt");
   e.set("EvalDir", "/opt/eval");
   e.set("FV_SCALE", "20");
+  e.set("GTAIL_T", "500");
+  e.set("GTAIL_GAIN", "150");
   EXPECT_THAT(e.engine.deferred_calls(),
               ElementsAre("set_tt_size 33554432", "resize_threads 2", "set_tt_size 33554432",
                           "set_numa_config_from_option Auto", "resize_threads 2", "set_tt_size 33554432",
-                          "debug_log_start io.txt", "eval_dir_changed /opt/eval", "fv_scale 20"));
+                          "debug_log_start io.txt"));
+  // The evaluation's rows reach the loader and the evaluation parameters.
+  EXPECT_EQ(eval_file_loader().last_eval_dir(), "/opt/eval");
+  EXPECT_FALSE(eval_file_loader().loaded());
+  EXPECT_EQ(evaluation_parameter(EvaluationParameter::FvScale), 20);
+  EXPECT_EQ(evaluation_parameter(EvaluationParameter::GtailT), 500);
+  EXPECT_EQ(evaluation_parameter(EvaluationParameter::GtailGain), 150);
+  e.set("FV_SCALE", "0");  // outside the range: refused, the parameter keeps its value
+  EXPECT_EQ(evaluation_parameter(EvaluationParameter::FvScale), 20);
+  set_evaluation_parameter(EvaluationParameter::FvScale, 16);
+  set_evaluation_parameter(EvaluationParameter::GtailT, 400);
+  set_evaluation_parameter(EvaluationParameter::GtailGain, 100);
   // "Threads" answers with the binding text, "NumaPolicy" with the processors and the binding.
   EXPECT_THAT(e.messages, ElementsAre("Using 0 thread", "\nUsing 0 thread"));
 }

@@ -96,7 +96,11 @@ TEST(CommandLoop, WithoutStartupTextTheFirstOutputAnswersTheFirstCommand) {
 
 TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
   const EngineFolder folder;
-  EXPECT_EQ(folder.run("isready\nquit\n").out, "readyok\n");
+  // The first "isready" also loads the network (the folder's eval/nn.bin, kept private in the tests).
+  const std::string network_loaded =
+      "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
+      "info string NNUE shared memory: fallback to local memory\n";
+  EXPECT_EQ(folder.run("isready\nquit\n").out, network_loaded + "readyok\n");
 
   folder.write("engine_options.txt", "USI_Hash = 256\nFV_SCALE 20\n");
   folder.write("eval/eval_options.txt", "FV_SCALE 24\nMultiPV 3\n");
@@ -108,7 +112,8 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
             "info string engine option override. name = FV_SCALE , value = 20\n"
             "info string read engine options, path = eval/eval_options.txt\n"
             "info string engine option override. name = FV_SCALE , value = 24\n"
-            "info string engine option override. name = MultiPV , value = 3\n"
+            "info string engine option override. name = MultiPV , value = 3\n" +
+                network_loaded +
             "readyok\n"
             "Options[USI_Hash]              = 256\n\n"
             "Options[FV_SCALE]              = 20\n\n"
