@@ -1,0 +1,59 @@
+// Test helper: a sysfs tree in a fresh temporary folder, for read_system_topology(root).
+//
+//   FakeSysfs sysfs;
+//   sysfs.online("0-7").node(0, "0-3").node(1, "4-7").l3(0, "0-3").l3(4, "4-7");
+//   SystemTopology topology = read_system_topology(sysfs.root());
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "numa/cpu_list.hpp"
+
+namespace engine::testing {
+
+class FakeSysfs {
+ public:
+  FakeSysfs() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fake-sysfs-XXXXXX").string();
+    root_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }
+  FakeSysfs(const FakeSysfs&) = delete;
+  FakeSysfs& operator=(const FakeSysfs&) = delete;
+  ~FakeSysfs() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  const std::filesystem::path& root() const { return root_; }
+
+  FakeSysfs& online(const std::string& cpus) { return write("cpu/online", cpus); }
+  FakeSysfs& node(size_t number, const std::string& cpus) {
+    return write("node/node" + std::to_string(number) + "/cpulist", cpus);
+  }
+  // Gives every CPU of the list an L3 cache entry shared by the whole list (cache index 3) and an L2
+  // entry of its own (index 2), which the reader must pass over.
+  FakeSysfs& l3(const std::string& cpus) {
+    const auto members = parse_cpu_list(cpus, CpuListRules{});
+    for (const size_t cpu : members.value()) {
+      const std::string cache = "cpu/cpu" + std::to_string(cpu) + "/cache/";
+      write(cache + "index2/level", "2").write(cache + "index2/shared_cpu_list", std::to_string(cpu));
+      write(cache + "index3/level", "3").write(cache + "index3/shared_cpu_list", cpus);
+    }
+    return *this;
+  }
+  FakeSysfs& write(const std::string& relative, const std::string& line) {
+    const std::filesystem::path file = root_ / "sys/devices/system" / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << line << '\n';
+    return *this;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace engine::testing
