@@ -16,12 +16,12 @@ void clear_in_parallel(ThreadPool& pool, void* table, size_t size, const LineSin
       " threads , size =  " + std::to_string(size / (1024 * 1024)) + "[MB]");
   auto* const bytes = static_cast<char*>(table);
   if (thread_count == 0) {
-    std::memset(bytes, 0, size);
+    if (size != 0) std::memset(bytes, 0, size);
   } else {
     for (size_t i = 0; i < thread_count; ++i)
       pool[i].run_job([=] {
         const auto [first, last] = clear_slice(size, thread_count, i);
-        std::memset(bytes + first, 0, last - first);
+        if (last != first) std::memset(bytes + first, 0, last - first);
       });
     for (size_t i = 0; i < thread_count; ++i) pool[i].wait_idle();
   }
