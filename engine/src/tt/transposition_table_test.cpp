@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "memory/relaxed.hpp"
@@ -341,6 +343,29 @@ TEST_F(TranspositionTableTest, ATableThatCannotBeHadLeavesNoTable) {
   EXPECT_EQ(tt.hashfull(0), 0);
   EXPECT_FALSE(tt.resize(0));
   EXPECT_TRUE(tt.resize(1));
+}
+
+TEST_F(TranspositionTableTest, ThreadsProbeAndStoreAtOnce) {
+  // Many threads on few clusters, so that entries are read while others rewrite them: every hit must
+  // still decode to a move of the position (or none), whatever mixture of two stores it reads.
+  const Board board(START_SFEN);
+  constexpr int thread_count = 4;
+  std::vector<std::thread> threads;
+  std::atomic<int> bad_moves = 0;
+  for (int t = 0; t < thread_count; ++t)
+    threads.emplace_back([&, t] {
+      std::mt19937_64 random(static_cast<uint64_t>(t));
+      const Move moves[] = {make_move(SQ_77, SQ_76, B_PAWN), make_move(SQ_27, SQ_26, B_PAWN), MOVE_NONE};
+      for (int i = 0; i < 20000; ++i) {
+        const uint64_t key = random() & 0x0003'0000'0000'00ff;  // 4 cluster pairs, 256 low keys
+        const TTProbeResult r = tt.probe(key, board.pos);
+        if (r.found && r.move != MOVE_NONE && moved_after_piece(r.move) != B_PAWN) ++bad_moves;
+        r.writer->save(key, i & 1023, (i & 1) != 0, BOUND_LOWER, i & 63, moves[i % 3], -(i & 1023), tt.generation());
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(bad_moves, 0);
+  EXPECT_GT(tt.hashfull(0), 0);
 }
 
 using TranspositionTableDeathTest = ::testing::Test;
