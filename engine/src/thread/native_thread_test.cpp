@@ -5,23 +5,16 @@
 #include <atomic>
 #include <thread>
 
+#include "thread/pool_test_support.hpp"
+
 namespace engine {
 namespace {
-
-size_t own_stack_size() {
-  pthread_attr_t attributes;
-  size_t size = 0;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
-  pthread_attr_getstacksize(&attributes, &size);
-  pthread_attr_destroy(&attributes);
-  return size;
-}
 
 TEST(NativeThread, RunsItsBodyOnAnotherThreadWithAnEightMebibyteStack) {
   size_t stack = 0;
   std::thread::id body_thread;
   NativeThread thread([&] {
-    stack = own_stack_size();
+    stack = testing::own_stack_size();
     body_thread = std::this_thread::get_id();
   });
   thread.join();

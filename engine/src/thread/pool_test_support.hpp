@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memory/large_pages.hpp"
+#include "numa/numa_config.hpp"
 #include "thread/search_worker_base.hpp"
 
 namespace engine::testing {
