@@ -16,8 +16,6 @@ using testing::RefPosition;
 
 class EngineLegality : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-
   void set(std::string_view sfen) {
     auto r = pos.set(sfen, &root);
     ASSERT_TRUE(r.has_value()) << sfen << ": " << r.error().message;

@@ -16,8 +16,6 @@ constexpr std::string_view PAWN_ZONE =
 
 class EnginePosition : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-
   void set(std::string_view sfen) {
     auto r = pos.set(sfen, &state);
     ASSERT_TRUE(r.has_value()) << sfen << ": " << r.error().message;
@@ -228,12 +226,28 @@ TEST_F(EnginePosition, SfenErrors) {
       {std::string(EMPTY_BOARD) + " b 18P1p 1", "Invalid SFEN. Too many pieces of a kind: p"},
       {"4k4/9/9/9/9/9/9/9/3KK4 b - 1", "Invalid SFEN. Too many kings: K"},
       {"4k3k/9/9/9/9/9/9/9/4K4 b - 1", "Invalid SFEN. Too many kings: k"},
+      // A move number that is present must be a number sfen() can write back.
+      {full + " b - -5", "Invalid SFEN. Invalid move number."},
+      {full + " b - -0", "Invalid SFEN. Invalid move number."},
+      {full + " b - +5", "Invalid SFEN. Invalid move number."},
+      {full + " b - x", "Invalid SFEN. Invalid move number."},
+      {full + " b - 12x", "Invalid SFEN. Invalid move number."},
+      {full + " b - 1000000000", "Invalid SFEN. Invalid move number."},
+      {full + " b - " + std::string(1000, '9'), "Invalid SFEN. Invalid move number."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of(c.text), c.message) << '"' << c.text << '"';
   // The limits themselves are accepted: one king each, 18 pawns, a full set.
   EXPECT_EQ(error_of("4k4/9/9/9/9/9/9/9/4K4 b 18P 1"), "ok");
   EXPECT_EQ(error_of("4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L9P9p 1"), "ok");
+  EXPECT_EQ(error_of(full + " b - 999999999"), "ok");
+  EXPECT_EQ(pos.sfen(pos.game_ply), full + " b - 999999999");
+  EXPECT_EQ(error_of(full + " b - 007"), "ok");
+  EXPECT_EQ(pos.game_ply, 7);
+  // A position read without a move number is written with 0, which reads back.
+  EXPECT_EQ(error_of(full + " b -"), "ok");
+  EXPECT_EQ(error_of(pos.sfen(pos.game_ply)), "ok");
+  EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(EnginePosition, KeysFromScratch) {

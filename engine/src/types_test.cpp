@@ -174,10 +174,10 @@ TEST(EngineTypes, SpecialMoves) {
   EXPECT_EQ(to_sq(knight_drop), 3);
   EXPECT_FALSE(is_special(knight_drop));
   EXPECT_FALSE(is_special(make_move16(SQ_77, SQ_76)));
-  EXPECT_EQ(move_text(MOVE_NONE), "none");
-  EXPECT_EQ(move_text(MOVE_NULL), "null");
-  EXPECT_EQ(move_text(MOVE_RESIGN), "resign");
-  EXPECT_EQ(move_text(MOVE_WIN), "win");
+  EXPECT_EQ(to_usi_string(MOVE_NONE), "none");
+  EXPECT_EQ(to_usi_string(MOVE_NULL), "null");
+  EXPECT_EQ(to_usi_string(MOVE_RESIGN), "resign");
+  EXPECT_EQ(to_usi_string(MOVE_WIN), "win");
 }
 
 TEST(EngineTypes, Move32Encoding) {
@@ -194,9 +194,9 @@ TEST(EngineTypes, Move32Encoding) {
   EXPECT_EQ(moved_after_piece(p), W_PRO_SILVER);
   EXPECT_EQ(p - make_move(SQ_24, SQ_23, W_SILVER), 0x8000u + 0x80000u);
   EXPECT_EQ(moved_after_piece(make_move_drop(SQ_55, ROOK, WHITE)), W_ROOK);
-  EXPECT_EQ(move_text(m), "7g7f");
-  EXPECT_EQ(move_text(make_move_promote16(SQ_36, SQ_37)), "3f3g+");
-  EXPECT_EQ(move_text(make_move_drop(SQ_36, PAWN, WHITE)), "P*3f");
+  EXPECT_EQ(to_usi_string(m), "7g7f");
+  EXPECT_EQ(to_usi_string(make_move_promote16(SQ_36, SQ_37)), "3f3g+");
+  EXPECT_EQ(to_usi_string(make_move_drop(SQ_36, PAWN, WHITE)), "P*3f");
 }
 
 TEST(EngineTypes, MoveList) {

@@ -1,5 +1,5 @@
-// Shared set-up of the board core's tests: the start-up tables, positions with their state records,
-// and moves looked up by their USI text.
+// Shared set-up of the board core's tests: positions with their state records, and moves looked up by
+// their USI text.
 //
 //   TestPosition t("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
 //   t.play("7g7f");
@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,15 +19,6 @@
 #include "position.hpp"
 
 namespace engine::core_testing {
-
-inline void init_all_tables() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    init_bitboard_tables();
-    init_check_candidate_tables();
-    init_zobrist_keys();
-  });
-}
 
 using Generator = Move* (*)(const Position&, Move*);
 
@@ -49,7 +39,7 @@ inline bool contains(const std::vector<Move>& moves, Move m) {
 // The legal move whose USI text is `text`, or MOVE_NONE.
 inline Move legal_move(const Position& pos, std::string_view text) {
   for (const Move m : legal_moves(pos)) {
-    if (move_text(m) == text) return m;
+    if (to_usi_string(m) == text) return m;
   }
   return MOVE_NONE;
 }
@@ -60,7 +50,6 @@ struct TestPosition {
   std::deque<StateInfo> line;
 
   explicit TestPosition(std::string_view sfen) {
-    init_all_tables();
     const auto result = pos.set(sfen, &root);
     EXPECT_TRUE(result.has_value()) << sfen;
   }

@@ -1,4 +1,4 @@
-// Shared helpers of the engine tests: the start-up tables, built once per test binary.
+// Shared helpers of the engine tests: piece steps walked one square at a time, and random occupancies.
 #pragma once
 
 #include <random>
@@ -6,19 +6,6 @@
 
 #include "bitboard.hpp"
 #include "position.hpp"
-
-namespace engine::testing {
-
-inline void init_tables() {
-  static const bool done = [] {
-    init_bitboard_tables();
-    init_zobrist_keys();
-    return true;
-  }();
-  (void)done;
-}
-
-}  // namespace engine::testing
 
 namespace engine::testing {
 

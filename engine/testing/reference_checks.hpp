@@ -78,14 +78,14 @@ inline void check_against_model(Position& pos, std::mt19937_64& rng) {
   const std::set<Move> legal_set(legal.begin(), legal.end());
   for (Move m : candidate_universe(pos)) {
     const bool model = legal_set.count(m) != 0;
-    ASSERT_EQ(pos.legal_input_move(m), model) << pos.sfen(-1) << " " << move_text(m);
+    ASSERT_EQ(pos.legal_input_move(m), model) << pos.sfen(-1) << " " << to_usi_string(m);
     if (model) {
-      ASSERT_TRUE(pos.pseudo_legal_all(m)) << pos.sfen(-1) << " " << move_text(m);
-      ASSERT_TRUE(pos.legal(m)) << pos.sfen(-1) << " " << move_text(m);
+      ASSERT_TRUE(pos.pseudo_legal_all(m)) << pos.sfen(-1) << " " << to_usi_string(m);
+      ASSERT_TRUE(pos.legal(m)) << pos.sfen(-1) << " " << to_usi_string(m);
     }
     // The default generators' test admits a subset of the all-kinds test.
     if (pos.pseudo_legal(m, false)) {
-      ASSERT_TRUE(pos.pseudo_legal_all(m)) << move_text(m);
+      ASSERT_TRUE(pos.pseudo_legal_all(m)) << to_usi_string(m);
     }
   }
 
@@ -93,10 +93,10 @@ inline void check_against_model(Position& pos, std::mt19937_64& rng) {
   for (Move m : legal) {
     const RefPosition next = ref.after(m);
     const bool checks = next.in_check(them);
-    ASSERT_EQ(pos.gives_check(m), checks) << pos.sfen(-1) << " " << move_text(m);
+    ASSERT_EQ(pos.gives_check(m), checks) << pos.sfen(-1) << " " << to_usi_string(m);
     StateInfo si;
     pos.do_move(m, si, checks);
-    ASSERT_EQ(si.checkers, next.attackers(us, next.king(them))) << move_text(m);
+    ASSERT_EQ(si.checkers, next.attackers(us, next.king(them))) << to_usi_string(m);
     pos.undo_move(m);
   }
 }

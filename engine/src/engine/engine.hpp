@@ -1,0 +1,105 @@
+// The common engine: the root position with its move history, the option table, the output handlers,
+// and the operations every engine of this program shares. MikazentaEngine derives from it.
+//
+//   MikazentaEngine engine;
+//   engine.add_options();
+//   engine.set_on_bestmove(...);
+//   engine.set_position(std::string(START_SFEN), {"7g7f", "3c3d"});
+//   engine.perft(engine.sfen(), 3);
+//
+// The search threads, the transposition table, the NUMA configuration and the debug log are built by
+// later layers. Until they exist, the operations that would reach them (resize_threads, set_tt_size,
+// set_numa_config_from_option, the debug-log start) record their calls in deferred_calls(), so the
+// option hooks that lead there are wired and testable now; the layers that build the targets replace
+// these records with the real work.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine_interface.hpp"
+
+namespace engine {
+
+// The score that means "no value".
+inline constexpr int32_t VALUE_NONE = 32002;
+
+class Engine : public IEngine {
+ public:
+  Engine();
+  ~Engine() override = default;
+
+  uint64_t perft(const std::string& sfen, int32_t depth) override;
+  void go(const SearchLimits& limits) override;
+  void stop() override {}
+  void wait_for_search_finished() override {}
+  std::expected<void, std::string> set_position(const std::string& sfen,
+                                                const std::vector<std::string>& moves) override;
+  void set_numa_config_from_option(const std::string& policy) override;
+  void resize_threads() override;
+  void set_tt_size(size_t) override {}
+  void set_pondering(bool) override {}
+  void reset_for_new_game() override;
+
+  void set_on_short_info(OnShortInfo handler) override { on_short_info = std::move(handler); }
+  void set_on_full_info(OnFullInfo handler) override { on_full_info = std::move(handler); }
+  void set_on_current_move(OnCurrentMove handler) override { on_current_move = std::move(handler); }
+  void set_on_bestmove(OnBestmove handler) override { on_bestmove = std::move(handler); }
+  void set_on_info_text(OnInfoString) override {}
+  void set_on_info_string(OnInfoString handler) override { on_info_string = std::move(handler); }
+  OnBestmove get_on_bestmove() override { return on_bestmove; }
+
+  void save_network(const std::string&) override {}
+  void trace_eval() override {}
+  int32_t evaluate() override { return VALUE_NONE; }
+
+  const OptionsMap& get_options() const override { return options; }
+  OptionsMap& get_options() override { return options; }
+  int32_t get_hashfull(int32_t) override { return 0; }
+
+  std::string sfen() override;
+  void flip() override;
+  std::string display() override;
+  std::string thread_binding_information() override;
+  std::string thread_binding_text() override;
+
+  void add_options() override;
+  Position& get_position() override { return pos; }
+
+  void usi() override;
+  void isready() override;
+  void usinewgame() override {}
+  void user(std::istream&) override {}
+
+  std::string get_engine_name() override { return "Mikazenta"; }
+  std::string get_engine_author() override { return "the Tavum developers"; }
+  std::string get_engine_version() override { return "9.30git"; }
+  std::string get_eval_name() override { return "NNUE"; }
+
+  // The calls that reached a target not built yet, in order ("resize_threads", "set_tt_size 64", ...).
+  const std::vector<std::string>& deferred_calls() const { return deferred_calls_; }
+  void record_deferred_call(std::string call) { deferred_calls_.push_back(std::move(call)); }
+
+ protected:
+  // The number of search threads (0 until the thread pool exists).
+  size_t search_thread_count() const { return 0; }
+
+  bool usi_ponder = false;
+  bool stochastic_ponder = false;
+  Position pos;
+  // One record per position from the set-up position to the current one; a deque, so records never move.
+  std::unique_ptr<std::deque<StateInfo>> states;
+  OptionsMap options;
+  OnShortInfo on_short_info;
+  OnFullInfo on_full_info;
+  OnCurrentMove on_current_move;
+  OnBestmove on_bestmove;
+  OnInfoString on_info_string;
+
+ private:
+  std::vector<std::string> deferred_calls_;
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/mikazenta_engine.hpp"
+
+#include <chrono>
+
+#include "evaluate.hpp"
+#include "util/keep_alive.hpp"
+#include "util/process.hpp"
+
+namespace engine {
+namespace {
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void MikazentaEngine::resize_threads() {
+  record_deferred_call("resize_threads " + options["Threads"].text());
+  set_tt_size(static_cast<size_t>(options["USI_Hash"].int_value()));
+}
+
+void MikazentaEngine::set_tt_size(size_t mb) {
+  wait_for_search_finished();
+  record_deferred_call("set_tt_size " + std::to_string(mb));
+}
+
+void MikazentaEngine::set_pondering(bool pondering) {
+  time_manager.ponderhit_time = now_ms();
+  time_manager.pondering.exchange(pondering);
+}
+
+int32_t MikazentaEngine::evaluate() {
+  before_evaluation_hook();
+  return evaluate_nnue(pos, false);
+}
+
+void MikazentaEngine::trace_eval() {
+  before_evaluation_hook();
+  write_line("eval = " + std::to_string(evaluate_nnue(pos, false)));
+}
+
+int32_t MikazentaEngine::get_hashfull(int32_t) {
+  // No transposition table yet: nothing is occupied.
+  return 0;
+}
+
+void MikazentaEngine::isready() {
+  {
+    const KeepAliveThread keep_alive;
+    // The evaluation network is loaded here, with the keep-alive lines running, once it exists.
+  }
+
+  states = std::make_unique<std::deque<StateInfo>>(1);
+  (void)pos.set(START_SFEN, &states->back());
+  resize_threads();
+  // The transposition table is cleared here, once it exists.
+
+  time_manager.previous_time_reduction = 0.85;
+  time_manager.calls_count = 0;
+  time_manager.best_previous_score = 32001;
+  time_manager.best_previous_average_score = 32001;
+  time_manager.previous_root_ply = 0;
+  // The book is read here, once it exists.
+  write_line("readyok");
+}
+
+}  // namespace engine
