@@ -9,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "bitboard.hpp"
 #include "memory/large_pages.hpp"
 #include "position.hpp"
 #include "thread/parallel_clear.hpp"
@@ -35,12 +34,6 @@ struct Pool {
 };
 
 void BM_TTProbeStore(benchmark::State& state) {
-  static const bool tables = [] {
-    init_bitboard_tables();
-    init_zobrist_keys();
-    return true;
-  }();
-  (void)tables;
   static TranspositionTable tt;
   // Touched once beforehand, so that page faults of the fresh mapping do not count as probes.
   if (state.thread_index() == 0 && tt.cluster_count() == 0 && tt.resize(256))

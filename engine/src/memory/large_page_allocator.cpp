@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "memory/large_pages.hpp"
-#include "misc/process_exit.hpp"
+#include "util/process.hpp"
 
 namespace engine {
 namespace {
@@ -119,7 +119,7 @@ void LargePageAllocator::release(void* block) {
 LargePageAllocator& process_large_page_allocator() {
   // Never destroyed: tables may be released by destructors that run after this function's statics.
   static auto* const pages = new SystemPageSource();
-  static auto* const allocator = new LargePageAllocator(*pages, write_output_line);
+  static auto* const allocator = new LargePageAllocator(*pages, write_line);
   return *allocator;
 }
 

@@ -2,7 +2,7 @@
 // tests can take huge pages away, or pretend to have them.
 //
 //   SystemPageSource pages;                                   // mmap, hugetlb pool under "/"
-//   LargePageAllocator allocator(pages, write_output_line);
+//   LargePageAllocator allocator(pages, write_line);
 //   void* block = allocator.allocate(64 << 20);
 //   allocator.release(block);
 #pragma once

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "memory/large_pages.hpp"
-#include "numa/fake_sysfs.hpp"
+#include "fake_sysfs.hpp"
 
 namespace engine {
 namespace {

@@ -3,20 +3,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "misc/process_exit.hpp"
+#include "util/process.hpp"
+#include "util/strings.hpp"
 
 namespace engine {
-namespace {
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
-
-}  // namespace
-
 void DebugLogFile::put(const char* marker, char c) {
   const std::lock_guard lock(mutex);
   if (buffer == nullptr) return;
@@ -71,8 +61,8 @@ void DebugLog::stop() {
 
 void DebugLog::start(std::string_view name) {
   std::string file_name(name);
-  if (upper(name) == "TRUE") file_name = "io_log.txt";
-  if (upper(name) == "FALSE") file_name.clear();
+  if (to_upper(name) == "TRUE") file_name = "io_log.txt";
+  if (to_upper(name) == "FALSE") file_name.clear();
   stop();
   if (file_name.empty()) return;
   {

@@ -2,19 +2,10 @@
 
 #include <charconv>
 
+#include "util/strings.hpp"
+
 namespace engine {
 namespace {
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return pieces;
-    start = end + 1;
-  }
-}
 
 std::expected<size_t, CpuListError> parse_number(std::string_view text) {
   size_t value = 0;
@@ -40,9 +31,9 @@ std::expected<void, CpuListError> check_on_machine(size_t cpu, const CpuListRule
 std::expected<std::vector<size_t>, CpuListError> parse_cpu_list(std::string_view text,
                                                                 const CpuListRules& rules) {
   std::vector<size_t> cpus;
-  for (const std::string_view piece : split(text, ',')) {
+  for (const std::string_view piece : split(text, ",")) {
     if (piece.empty()) continue;
-    const std::vector<std::string_view> bounds = split(piece, '-');
+    const std::vector<std::string_view> bounds = split(piece, "-");
     const auto not_a_range = [&] {
       return std::unexpected(CpuListError{"'" + std::string(piece) + "' is not a CPU or a range of CPUs"});
     };

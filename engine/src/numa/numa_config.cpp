@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <optional>
 
+#include "util/process.hpp"
+
 namespace engine {
 namespace {
 
@@ -192,7 +194,7 @@ std::expected<NumaSetting, CpuListError> numa_setting_for_policy(std::string_vie
   if (policy == "system") return NumaSetting{system(true), ThreadBinding::always};
   if (policy == "hardware") return NumaSetting{system(false), ThreadBinding::always};
   if (policy == "none")
-    return NumaSetting{NumaConfig::single_node(topology.logical_processor_count()), ThreadBinding::never};
+    return NumaSetting{NumaConfig::single_node(logical_processor_count()), ThreadBinding::never};
   auto custom = NumaConfig::from_text(policy, topology.online_cpus);
   if (!custom) return std::unexpected(custom.error());
   return NumaSetting{std::move(*custom), ThreadBinding::always};

@@ -89,7 +89,8 @@ struct NumaSetting {
 };
 
 // The setting of a "NumaPolicy" value (compared exactly: "Auto" is a CPU list, and a wrong one):
-// "auto", "system", "hardware", "none", or a CPU list checked against the machine's online CPUs.
+// "auto", "system", "hardware", "none" (one node of all logical processors), or a CPU list checked
+// against the machine's online CPUs.
 std::expected<NumaSetting, CpuListError> numa_setting_for_policy(std::string_view policy,
                                                                  const SystemTopology& topology,
                                                                  const StartupAffinity& affinity);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "numa/fake_sysfs.hpp"
+#include "fake_sysfs.hpp"
+#include "util/process.hpp"
 
 namespace engine {
 namespace {
@@ -227,7 +228,7 @@ TEST(NumaConfig, SettingForPolicy) {
       {"auto", "0-3:8-11", ThreadBinding::if_useful, false},
       {"system", "0-3:8-11", ThreadBinding::always, false},
       {"hardware", "0-7:8-15", ThreadBinding::always, true},
-      {"none", NumaConfig::single_node(topology.logical_processor_count()).to_text(), ThreadBinding::never,
+      {"none", NumaConfig::single_node(logical_processor_count()).to_text(), ThreadBinding::never,
        false},
       {"0:1", "0:1", ThreadBinding::always, true},
   };

@@ -84,10 +84,6 @@ std::set<size_t> first_cpus(size_t count) {
 
 }  // namespace
 
-size_t SystemTopology::logical_processor_count() const {
-  return std::max<size_t>({1, std::thread::hardware_concurrency(), online_cpus.size()});
-}
-
 SystemTopology read_system_topology(const fs::path& root) {
   const fs::path system = root / "sys/devices/system";
   SystemTopology topology;

@@ -22,9 +22,6 @@ struct SystemTopology {
   std::map<size_t, std::set<size_t>> numa_nodes;
   // Each distinct L3 cache with the online CPUs sharing it, in order of their smallest CPU.
   std::vector<std::set<size_t>> l3_domains;
-
-  // The larger of the library's hardware concurrency and the online CPU count, at least 1.
-  size_t logical_processor_count() const;
 };
 
 // Reads <root>/sys/devices/system/cpu/online, node/node<N>/cpulist and cpu/cpu<C>/cache/index<I>/{level,

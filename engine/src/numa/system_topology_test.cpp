@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "numa/fake_sysfs.hpp"
+#include "fake_sysfs.hpp"
 #include "numa/numa_config.hpp"
 #include "thread/native_thread.hpp"
 
@@ -45,7 +45,6 @@ TEST(SystemTopology, MissingFilesAreNoError) {
   EXPECT_EQ(*topology.online_cpus.begin(), 0u);
   EXPECT_TRUE(topology.numa_nodes.empty());
   EXPECT_TRUE(topology.l3_domains.empty());
-  EXPECT_EQ(topology.logical_processor_count(), hardware);
 }
 
 TEST(SystemTopology, UnreadableListsAreSkipped) {
@@ -54,13 +53,6 @@ TEST(SystemTopology, UnreadableListsAreSkipped) {
   const SystemTopology topology = read_system_topology(sysfs.root());
   EXPECT_EQ(topology.numa_nodes.size(), 1u);
   EXPECT_TRUE(topology.l3_domains.empty());
-}
-
-TEST(SystemTopology, LogicalProcessorCountCoversEveryOnlineCpu) {
-  SystemTopology topology;
-  for (size_t cpu = 0; cpu < 4096; ++cpu) topology.online_cpus.insert(cpu);
-  EXPECT_EQ(topology.logical_processor_count(), 4096u);
-  EXPECT_GE(SystemTopology{}.logical_processor_count(), 1u);
 }
 
 TEST(StartupAffinity, IsAbsentOnlyWhenEveryOnlineCpuIsAllowed) {

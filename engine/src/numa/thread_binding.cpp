@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "misc/process_exit.hpp"
+#include "util/process.hpp"
 #include "numa/numa_config.hpp"
 #include "thread/native_thread.hpp"
 

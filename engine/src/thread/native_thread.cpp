@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "misc/process_exit.hpp"
+#include "util/process.hpp"
 
 namespace engine {
 namespace {

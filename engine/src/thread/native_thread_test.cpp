@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "thread/pool_test_support.hpp"
+#include "pool_test_support.hpp"
 
 namespace engine {
 namespace {

@@ -19,6 +19,6 @@ namespace engine {
 std::pair<size_t, size_t> clear_slice(size_t size, size_t slice_count, size_t i);
 
 // A pool without threads clears on the calling thread, announced as one thread.
-void clear_in_parallel(ThreadPool& pool, void* table, size_t size, const LineSink& out = write_output_line);
+void clear_in_parallel(ThreadPool& pool, void* table, size_t size, const LineSink& out = write_line);
 
 }  // namespace engine

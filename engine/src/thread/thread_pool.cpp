@@ -1,9 +1,10 @@
 #include "thread/thread_pool.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
-#include "misc/process_exit.hpp"
+#include "util/process.hpp"
 #include "thread/shared_histories.hpp"
 
 namespace engine {
@@ -41,6 +42,15 @@ std::vector<size_t> ThreadPool::thread_counts_by_node() const {
     ++counts[node];
   }
   return counts;
+}
+
+std::vector<std::pair<size_t, size_t>> ThreadPool::thread_counts_by_numa_node(const NumaConfig& config) const {
+  const std::vector<size_t> counts = thread_counts_by_node();
+  std::vector<std::pair<size_t, size_t>> pairs;
+  if (counts.empty()) return pairs;
+  for (size_t node = 0; node < std::max(counts.size(), config.nodes.size()); ++node)
+    pairs.emplace_back(node < counts.size() ? counts[node] : 0, config.cpu_count(node));
+  return pairs;
 }
 
 void ThreadPool::set_thread_count(const NumaSetting& numa, const SearchSharedState& shared, size_t requested,

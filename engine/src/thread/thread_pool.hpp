@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "numa/numa_config.hpp"
@@ -51,6 +52,9 @@ class ThreadPool {
   const std::vector<size_t>& bound_nodes() const { return bound_node_; }
   // Threads per node index 0 .. the largest bound node; empty when threads are not bound.
   std::vector<size_t> thread_counts_by_node() const;
+  // Pairs (threads bound to node i, CPUs of node i) for every node of the configuration, the nodes
+  // without threads too; empty when the threads are not bound.
+  std::vector<std::pair<size_t, size_t>> thread_counts_by_numa_node(const NumaConfig& config) const;
 
   // Asks every worker to stop as soon as it polls; stored sequentially consistent.
   std::atomic<bool> stop = false;

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "thread/pool_test_support.hpp"
+#include "pool_test_support.hpp"
 #include "thread/shared_histories.hpp"
 
 namespace engine {
@@ -160,6 +160,31 @@ TEST_F(ThreadPoolTest, DestructionWaitsForTheMainThread) {
     });
   }
   EXPECT_TRUE(finished);
+}
+
+TEST(ThreadPool, ThreadCountsByNumaNode) {
+  using Pairs = std::vector<std::pair<size_t, size_t>>;
+  const struct {
+    std::string nodes;
+    ThreadBinding binding;
+    size_t threads;
+    Pairs pairs;
+  } cases[] = {
+      {"0-15", ThreadBinding::never, 3, {}},
+      {"0-15", ThreadBinding::always, 0, {}},
+      {"0-15:16-31", ThreadBinding::always, 8, {{4, 16}, {4, 16}}},
+      {"0-15:16-31", ThreadBinding::always, 7, {{4, 16}, {3, 16}}},
+      {"0-15:16-31:32-33", ThreadBinding::always, 2, {{1, 16}, {1, 16}, {0, 2}}},
+      {"0-15", ThreadBinding::always, 1, {{1, 16}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodes + " with " + std::to_string(c.threads));
+    const NumaSetting setting = setting_of(c.nodes, c.binding);
+    std::map<size_t, SharedHistories> histories;
+    ThreadPool pool([](const std::set<size_t>&) { return true; });
+    pool.set_thread_count(setting, {nullptr, &pool, nullptr, &histories}, c.threads, make_base_worker);
+    EXPECT_EQ(pool.thread_counts_by_numa_node(setting.config), c.pairs);
+  }
 }
 
 TEST(ThreadPool, ACpuListPinsTheThreads) {

@@ -6,7 +6,7 @@
 
 #include "memory/large_pages.hpp"
 #include "memory/relaxed.hpp"
-#include "misc/process_exit.hpp"
+#include "util/process.hpp"
 #include "thread/parallel_clear.hpp"
 
 namespace engine {

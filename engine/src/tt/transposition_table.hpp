@@ -84,7 +84,7 @@ class TranspositionTable {
   // memory cannot be had.
   bool resize(size_t mb);
   // Generation 0, then the whole table zeroed by every thread of the pool, with its two notice lines.
-  void clear(ThreadPool& pool, const LineSink& out = write_output_line);
+  void clear(ThreadPool& pool, const LineSink& out = write_line);
   // Generation + 1 mod 32; the main thread calls it at the start of every search.
   void new_search();
 

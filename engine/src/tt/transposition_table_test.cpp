@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "memory/relaxed.hpp"
-#include "test_support.hpp"
 #include "thread/shared_histories.hpp"
 #include "thread/thread_pool.hpp"
 
@@ -25,7 +24,6 @@ constexpr std::string_view promoted_pawn_sfen = "lnsgkgsnl/1r5b1/pppppppp+P/9/9/
 
 struct Board {
   explicit Board(std::string_view sfen) {
-    testing::init_tables();
     EXPECT_TRUE(pos.set(sfen, &state).has_value()) << sfen;
   }
   Position pos;

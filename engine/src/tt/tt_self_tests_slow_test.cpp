@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 
-#include "test_support.hpp"
 #include "thread/shared_histories.hpp"
 #include "thread/thread_pool.hpp"
 
@@ -13,7 +12,6 @@ namespace engine {
 namespace {
 
 TEST(TTSelfTest, TenWritesProbeBack) {
-  testing::init_tables();
   std::map<size_t, SharedHistories> histories;
   ThreadPool pool;
   pool.set_thread_count({NumaConfig::single_node(1), ThreadBinding::never}, {nullptr, &pool, nullptr, &histories}, 4,
