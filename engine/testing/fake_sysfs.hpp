@@ -5,30 +5,18 @@
 //   SystemTopology topology = read_system_topology(sysfs.root());
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "numa/cpu_list.hpp"
+#include "temp_folder.hpp"
 
 namespace engine::testing {
 
 class FakeSysfs {
  public:
-  FakeSysfs() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fake-sysfs-XXXXXX").string();
-    root_ = mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  FakeSysfs(const FakeSysfs&) = delete;
-  FakeSysfs& operator=(const FakeSysfs&) = delete;
-  ~FakeSysfs() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.path(); }
 
   FakeSysfs& online(const std::string& cpus) { return write("cpu/online", cpus); }
   FakeSysfs& node(size_t number, const std::string& cpus) {
@@ -46,14 +34,14 @@ class FakeSysfs {
     return *this;
   }
   FakeSysfs& write(const std::string& relative, const std::string& line) {
-    const std::filesystem::path file = root_ / "sys/devices/system" / relative;
+    const std::filesystem::path file = root() / "sys/devices/system" / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << line << '\n';
     return *this;
   }
 
  private:
-  std::filesystem::path root_;
+  TempFolder folder_{"fake-sysfs"};
 };
 
 }  // namespace engine::testing

@@ -4,10 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "engine_process.hpp"
+#include "temp_folder.hpp"
 
 namespace engine {
 namespace {
@@ -16,13 +14,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::EngineFolder;
 using testing::EngineRun;
-
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(EngineThreads, ThreadsAnswerWithTheirCount) {
   const EngineFolder folder;
@@ -107,7 +98,7 @@ TEST(EngineDiagnostics, LogCopiesBothDirectionsIntoIoLog) {
   const EngineRun run = folder.run("log\nsetoption name Threads value 2\nlog\ngetoption Threads\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   // The second "log" started the file again: only what came after it is left.
-  EXPECT_EQ(contents(folder.path() / "io_log.txt"),
+  EXPECT_EQ(testing::file_text(folder.path() / "io_log.txt"),
             ">> getoption Threads\n<< Options[Threads]               = 2\n<< \n>> quit\n");
   EXPECT_THAT(run.out, HasSubstr("info string Using 2 threads\n"));
 }

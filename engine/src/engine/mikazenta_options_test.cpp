@@ -1,17 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/mikazenta_engine.hpp"
 #include "numa/cpu_list.hpp"
+#include "temp_folder.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -157,9 +153,8 @@ TEST(EngineOptions, AMistypedNumaPolicyKeepsTheConfiguration) {
 }
 
 TEST(EngineOptions, DebugLogFileStartsAndStopsTheLog) {
-  std::string folder = (std::filesystem::temp_directory_path() / "debug-log-option-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string file = folder + "/io.txt";
+  const testing::TempFolder folder("debug-log-option");
+  const std::string file = (folder.path() / "io.txt").string();
   EngineWithOptions e;
   ::testing::internal::CaptureStdout();
   e.engine.get_options()["DebugLogFile"] = file;
@@ -167,11 +162,7 @@ TEST(EngineOptions, DebugLogFileStartsAndStopsTheLog) {
   e.engine.get_options()["DebugLogFile"] = "FALSE";
   write_line("not logged");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "logged\nnot logged\n");
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "<< logged\n");
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(testing::file_text(file), "<< logged\n");
 }
 
 TEST(EngineOptions, PonderFlags) {

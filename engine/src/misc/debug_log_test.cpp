@@ -1,33 +1,22 @@
 #include "misc/debug_log.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "temp_folder.hpp"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::file_text;
 
 class DebugLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "debug-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string read_line() {
     std::string line;
@@ -35,7 +24,8 @@ class DebugLogTest : public ::testing::Test {
     return line;
   }
 
-  fs::path dir;
+  testing::TempFolder folder{"debug-log"};
+  const fs::path& dir = folder.path();
   std::istringstream in{"usi\nisready\nquit\n"};
   std::ostringstream out;
 };
@@ -50,13 +40,13 @@ TEST_F(DebugLogTest, MarksEachLineWithItsDirection) {
     out << "id name X\nusiok" << std::endl;
     EXPECT_EQ(read_line(), "isready");
     out << "readyok" << std::endl;
-    EXPECT_EQ(contents(file), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");  // flushed by endl
+    EXPECT_EQ(file_text(file), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");  // flushed by endl
     log.start("");
     EXPECT_FALSE(log.running());
     EXPECT_EQ(read_line(), "quit");  // the streams work on after the log stops, unlogged
     out << "bye" << std::endl;
   }
-  EXPECT_EQ(contents(file), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");
+  EXPECT_EQ(file_text(file), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");
   EXPECT_EQ(out.str(), "id name X\nusiok\nreadyok\nbye\n");
 }
 
@@ -71,7 +61,7 @@ TEST_F(DebugLogTest, PeekingLogsNothingAndTheEndOfInputIsPassedOn) {
   EXPECT_EQ(short_input.get(), std::char_traits<char>::eof());
   EXPECT_TRUE(short_input.eof());
   out << std::flush;
-  EXPECT_EQ(contents(file), ">> ab");
+  EXPECT_EQ(file_text(file), ">> ab");
 }
 
 TEST_F(DebugLogTest, StartingAgainEmptiesTheFile) {
@@ -81,7 +71,7 @@ TEST_F(DebugLogTest, StartingAgainEmptiesTheFile) {
   out << "first" << std::endl;
   log.start(file.string());
   out << "second" << std::endl;
-  EXPECT_EQ(contents(file), "<< second\n");
+  EXPECT_EQ(file_text(file), "<< second\n");
 }
 
 TEST_F(DebugLogTest, ALineCutByAStopGetsNoMarkerAfterTheRestart) {
@@ -93,8 +83,8 @@ TEST_F(DebugLogTest, ALineCutByAStopGetsNoMarkerAfterTheRestart) {
   log.start("");
   log.start(second.string());
   out << " line" << std::endl << "next" << std::endl;
-  EXPECT_EQ(contents(first), "<< half");
-  EXPECT_EQ(contents(second), " line\n<< next\n");
+  EXPECT_EQ(file_text(first), "<< half");
+  EXPECT_EQ(file_text(second), " line\n<< next\n");
 }
 
 TEST_F(DebugLogTest, TrueAndFalseInAnyLetterCase) {
@@ -107,7 +97,7 @@ TEST_F(DebugLogTest, TrueAndFalseInAnyLetterCase) {
       log.start(on);
       EXPECT_TRUE(log.running());
       out << on << std::endl;
-      EXPECT_EQ(contents(dir / "io_log.txt"), "<< " + std::string(on) + "\n");
+      EXPECT_EQ(file_text(dir / "io_log.txt"), "<< " + std::string(on) + "\n");
       log.start("fAlSe");
       EXPECT_FALSE(log.running());
     }
@@ -116,7 +106,7 @@ TEST_F(DebugLogTest, TrueAndFalseInAnyLetterCase) {
     log.start("");
   }
   fs::current_path(previous);
-  EXPECT_EQ(contents(dir / "relative.txt"), "<< x\n");
+  EXPECT_EQ(file_text(dir / "relative.txt"), "<< x\n");
   EXPECT_FALSE(fs::exists(dir / "true"));
 }
 
