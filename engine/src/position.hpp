@@ -84,20 +84,6 @@ struct alignas(64) StateInfo {
 // 33 display names by piece code (" 歩", "^龍", ...): a blank before Black's, "^" before White's.
 extern const std::string_view PIECE_NAMES_JP[33];
 
-// Values the make-move code adds to Black's material (by piece code; White's entries equal Black's).
-inline constexpr int32_t CAPTURE_VALUE[PIECE_NB] = {
-    0, 180, 630, 810, 990, 1710, 1980, 1080, 0, 630, 855, 945, 1035, 1800, 2385, 0,
-    0, 180, 630, 810, 990, 1710, 1980, 1080, 0, 630, 855, 945, 1035, 1800, 2385, 0};
-inline constexpr int32_t PROMOTION_GAIN[PIECE_NB] = {0,   450, 225, 135, 45, 90, 405, 0,   0,   0,  0,
-                                                     0,   0,   0,   0,   0,  0,  450, 225, 135, 45, 90,
-                                                     405, 0,   0,   0,   0,  0,  0,   0,   0,   0};
-constexpr int32_t capture_value(Piece pc) {
-  return CAPTURE_VALUE[pc];
-}
-constexpr int32_t promotion_gain(Piece pc) {
-  return PROMOTION_GAIN[pc];
-}
-
 // The largest move number the SFEN reader accepts.
 inline constexpr int32_t MAX_MOVE_NUMBER = 999'999'999;
 

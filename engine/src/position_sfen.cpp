@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "position.hpp"
+#include "util/strings.hpp"
 
 namespace engine {
 namespace {
-
-constexpr bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 SfenError sfen_error(std::string_view what) {
   return SfenError{"Invalid SFEN. " + std::string(what)};
@@ -75,7 +72,7 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
     if (i == n) return std::unexpected(sfen_error("Unexpected end of stream."));
     const char c = text[i++];
     const bool board_full = rank == 8 && free_squares == 0;
-    if (is_space(c)) {
+    if (is_white_space(c)) {
       if (!board_full)
         return std::unexpected(sfen_error("Board state encoding ended but cursor not at end."));
       break;
@@ -97,7 +94,7 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
     if (c == '+') {
       if (i == n) return std::unexpected(sfen_error("Unexpected end of stream."));
       const char p = text[i++];
-      if (is_space(p)) {
+      if (is_white_space(p)) {
         if (!board_full)
           return std::unexpected(sfen_error("Board state encoding ended but cursor not at end."));
         return std::unexpected(sfen_error("Unexpected promoted marker."));
@@ -142,7 +139,7 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
     side_to_move = WHITE;
   else
     return std::unexpected(sfen_error("Invalid side to move: ", side));
-  if (i == n || !is_space(text[i]))
+  if (i == n || !is_white_space(text[i]))
     return std::unexpected(sfen_error("Expected whitespace after side to move."));
   ++i;
 
@@ -157,7 +154,7 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
       break;
     }
     const char c = text[i++];
-    if (c == '-' || is_space(c)) {
+    if (c == '-' || is_white_space(c)) {
       if (count_pending) return std::unexpected(sfen_error("Missing hand piece after count."));
       break;
     }
@@ -195,11 +192,11 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
   // writes back what was read and no game played from it overflows the ply count. 0 is what sfen()
   // writes for a position read without one (and what the search threads read back). Anything after it
   // is ignored.
-  while (i < n && is_space(text[i]))
+  while (i < n && is_white_space(text[i]))
     ++i;
   if (i < n) {
     size_t end = i;
-    while (end < n && !is_space(text[end]))
+    while (end < n && !is_white_space(text[end]))
       ++end;
     int ply = 0;
     const auto [stop, ec] = std::from_chars(text.data() + i, text.data() + end, ply);

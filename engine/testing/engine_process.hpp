@@ -3,7 +3,7 @@
 // the input lines written to its standard input, and its standard output, standard error and exit code
 // collected under a time-out.
 //
-//   EngineFolder folder;                                   // /tmp/tavum-engine-XXXXXX/TavumEngine
+//   EngineFolder folder;                                   // <temporary folder>/TavumEngine
 //   folder.write("startup_info.txt", "hello\n");
 //   EngineRun run = folder.run("usi\nquit\n");
 //   EXPECT_EQ(run.exit_code, 0);
@@ -20,13 +20,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "temp_folder.hpp"
 
 #ifndef TAVUM_ENGINE_PROGRAM
 #error "the engine process tests need TAVUM_ENGINE_PROGRAM, the path of the built program"
@@ -146,40 +146,19 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
 }
 
 // A temporary folder that holds a hard link to (or a copy of) the engine program; removed with the object.
-class EngineFolder {
+class EngineFolder : public TempFolder {
  public:
   EngineFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-engine-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     std::error_code linked;
     std::filesystem::create_hard_link(TAVUM_ENGINE_PROGRAM, program(), linked);
     if (linked) std::filesystem::copy_file(TAVUM_ENGINE_PROGRAM, program());
   }
-  ~EngineFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  EngineFolder(const EngineFolder&) = delete;
-  EngineFolder& operator=(const EngineFolder&) = delete;
 
-  const std::filesystem::path& path() const { return folder_; }
-  std::filesystem::path program() const { return folder_ / "TavumEngine"; }
-
-  // Writes a file below the folder (making its folders), bytes as given.
-  void write(const std::filesystem::path& relative, std::string_view content) const {
-    const std::filesystem::path file = folder_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << content;
-  }
+  std::filesystem::path program() const { return path() / "TavumEngine"; }
 
   EngineRun run(std::string_view input, const RunOptions& options = {}) const {
     return run_process(program(), input, options);
   }
-
- private:
-  std::filesystem::path folder_;
 };
 
 }  // namespace engine::testing

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "numa/cpu_list.hpp"
@@ -34,14 +33,12 @@ class FakeSysfs {
     return *this;
   }
   FakeSysfs& write(const std::string& relative, const std::string& line) {
-    const std::filesystem::path file = root() / "sys/devices/system" / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << line << '\n';
+    folder_.write(std::filesystem::path("sys/devices/system") / relative, line + "\n");
     return *this;
   }
 
  private:
-  TempFolder folder_{"fake-sysfs"};
+  TempFolder folder_;
 };
 
 }  // namespace engine::testing

@@ -1,46 +1,52 @@
-// Test helpers: a fresh temporary folder removed with its contents at the end of the scope, and the
-// whole text of a file.
+// A fresh folder below the system's temporary folder for one test, removed with the object.
 //
-//   TempFolder folder("debug-log");           // /tmp/debug-log-XXXXXX
-//   std::string text = file_text(folder.path() / "io.txt");
+//   const TempFolder folder;
+//   folder.write("engine_options.txt", "Threads 8\n");
+//   reader.open(folder.file("engine_options.txt"));     // an absolute path
+//   EXPECT_EQ(folder.read("out.txt"), "abc\r\n");
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace engine::testing {
 
 class TempFolder {
  public:
-  explicit TempFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-engine-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    folder_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+
+  const std::filesystem::path& path() const { return folder_; }
+  std::string file(const std::filesystem::path& relative) const { return (folder_ / relative).string(); }
+
+  // Writes the bytes as given, making the file's folders.
+  void write(const std::filesystem::path& relative, std::string_view bytes) const {
+    const std::filesystem::path target = folder_ / relative;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << bytes;
+  }
+  std::string read(const std::filesystem::path& relative) const {
+    std::ifstream in(folder_ / relative, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  const std::filesystem::path& path() const { return path_; }
-
  private:
-  std::filesystem::path path_;
+  std::filesystem::path folder_;
 };
-
-// Empty when the file cannot be read.
-inline std::string file_text(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace engine::testing

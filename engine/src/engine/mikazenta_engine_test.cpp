@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine_process.hpp"
-#include "temp_folder.hpp"
 
 namespace engine {
 namespace {
@@ -98,7 +97,7 @@ TEST(EngineDiagnostics, LogCopiesBothDirectionsIntoIoLog) {
   const EngineRun run = folder.run("log\nsetoption name Threads value 2\nlog\ngetoption Threads\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   // The second "log" started the file again: only what came after it is left.
-  EXPECT_EQ(testing::file_text(folder.path() / "io_log.txt"),
+  EXPECT_EQ(folder.read("io_log.txt"),
             ">> getoption Threads\n<< Options[Threads]               = 2\n<< \n>> quit\n");
   EXPECT_THAT(run.out, HasSubstr("info string Using 2 threads\n"));
 }

@@ -153,7 +153,7 @@ TEST(EngineOptions, AMistypedNumaPolicyKeepsTheConfiguration) {
 }
 
 TEST(EngineOptions, DebugLogFileStartsAndStopsTheLog) {
-  const testing::TempFolder folder("debug-log-option");
+  const testing::TempFolder folder;
   const std::string file = (folder.path() / "io.txt").string();
   EngineWithOptions e;
   ::testing::internal::CaptureStdout();
@@ -162,7 +162,7 @@ TEST(EngineOptions, DebugLogFileStartsAndStopsTheLog) {
   e.engine.get_options()["DebugLogFile"] = "FALSE";
   write_line("not logged");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "logged\nnot logged\n");
-  EXPECT_EQ(testing::file_text(file), "<< logged\n");
+  EXPECT_EQ(folder.read("io.txt"), "<< logged\n");
 }
 
 TEST(EngineOptions, PonderFlags) {

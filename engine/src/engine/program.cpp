@@ -1,12 +1,11 @@
 #include "engine/program.hpp"
 
-#include <iostream>
 #include <memory>
-#include <mutex>
 
 #include "engine/mikazenta_engine.hpp"
 #include "engine/registry.hpp"
 #include "usi/front_end.hpp"
+#include "usi/output_lines.hpp"
 #include "util/path.hpp"
 #include "util/process.hpp"
 #include "util/text_reader.hpp"
@@ -21,10 +20,8 @@ void print_startup_text() {
   TextReader reader;
   if (reader.open("startup_info.txt") != ResultCode::Success) return;
   std::string line;
-  while (reader.read_line(line) == ResultCode::Success) {
-    const std::lock_guard lock(output_lock);
-    std::cout << line << std::endl;
-  }
+  while (reader.read_line(line) == ResultCode::Success)
+    write_line(line);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::file_text;
-
 class DebugLogTest : public ::testing::Test {
  protected:
 
@@ -24,7 +22,7 @@ class DebugLogTest : public ::testing::Test {
     return line;
   }
 
-  testing::TempFolder folder{"debug-log"};
+  testing::TempFolder folder;
   const fs::path& dir = folder.path();
   std::istringstream in{"usi\nisready\nquit\n"};
   std::ostringstream out;
@@ -40,13 +38,13 @@ TEST_F(DebugLogTest, MarksEachLineWithItsDirection) {
     out << "id name X\nusiok" << std::endl;
     EXPECT_EQ(read_line(), "isready");
     out << "readyok" << std::endl;
-    EXPECT_EQ(file_text(file), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");  // flushed by endl
+    EXPECT_EQ(folder.read(file.filename()), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");  // flushed by endl
     log.start("");
     EXPECT_FALSE(log.running());
     EXPECT_EQ(read_line(), "quit");  // the streams work on after the log stops, unlogged
     out << "bye" << std::endl;
   }
-  EXPECT_EQ(file_text(file), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");
+  EXPECT_EQ(folder.read(file.filename()), ">> usi\n<< id name X\n<< usiok\n>> isready\n<< readyok\n");
   EXPECT_EQ(out.str(), "id name X\nusiok\nreadyok\nbye\n");
 }
 
@@ -61,7 +59,7 @@ TEST_F(DebugLogTest, PeekingLogsNothingAndTheEndOfInputIsPassedOn) {
   EXPECT_EQ(short_input.get(), std::char_traits<char>::eof());
   EXPECT_TRUE(short_input.eof());
   out << std::flush;
-  EXPECT_EQ(file_text(file), ">> ab");
+  EXPECT_EQ(folder.read(file.filename()), ">> ab");
 }
 
 TEST_F(DebugLogTest, StartingAgainEmptiesTheFile) {
@@ -71,7 +69,7 @@ TEST_F(DebugLogTest, StartingAgainEmptiesTheFile) {
   out << "first" << std::endl;
   log.start(file.string());
   out << "second" << std::endl;
-  EXPECT_EQ(file_text(file), "<< second\n");
+  EXPECT_EQ(folder.read(file.filename()), "<< second\n");
 }
 
 TEST_F(DebugLogTest, ALineCutByAStopGetsNoMarkerAfterTheRestart) {
@@ -83,8 +81,8 @@ TEST_F(DebugLogTest, ALineCutByAStopGetsNoMarkerAfterTheRestart) {
   log.start("");
   log.start(second.string());
   out << " line" << std::endl << "next" << std::endl;
-  EXPECT_EQ(file_text(first), "<< half");
-  EXPECT_EQ(file_text(second), " line\n<< next\n");
+  EXPECT_EQ(folder.read("first.txt"), "<< half");
+  EXPECT_EQ(folder.read("second.txt"), " line\n<< next\n");
 }
 
 TEST_F(DebugLogTest, TrueAndFalseInAnyLetterCase) {
@@ -97,7 +95,7 @@ TEST_F(DebugLogTest, TrueAndFalseInAnyLetterCase) {
       log.start(on);
       EXPECT_TRUE(log.running());
       out << on << std::endl;
-      EXPECT_EQ(file_text(dir / "io_log.txt"), "<< " + std::string(on) + "\n");
+      EXPECT_EQ(folder.read("io_log.txt"), "<< " + std::string(on) + "\n");
       log.start("fAlSe");
       EXPECT_FALSE(log.running());
     }
@@ -106,7 +104,7 @@ TEST_F(DebugLogTest, TrueAndFalseInAnyLetterCase) {
     log.start("");
   }
   fs::current_path(previous);
-  EXPECT_EQ(file_text(dir / "relative.txt"), "<< x\n");
+  EXPECT_EQ(folder.read("relative.txt"), "<< x\n");
   EXPECT_FALSE(fs::exists(dir / "true"));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "usi/options.hpp"
+#include "usi/output_lines.hpp"
 #include "util/process.hpp"
 #include "util/text_reader.hpp"
 
@@ -25,11 +26,6 @@ std::vector<std::string> blank_separated_words(const std::string& line) {
   }
   if (!word.empty()) words.push_back(std::move(word));
   return words;
-}
-
-void write_line(std::string_view text) {
-  const std::lock_guard lock(output_lock);
-  std::cout << text << std::endl;
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "temp_folder.hpp"
 #include "usi/options.hpp"
 
 namespace engine {
@@ -20,8 +18,6 @@ const std::string HEADER = "info string read engine options, path = <path>\n";
 
 struct SampleFile {
   SampleFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-options-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
     options.add("Threads", Option(int64_t{4}, 1, 1024));
     options.add("USI_Hash", Option(int64_t{1024}, 1, 33554432));
     options.add("MultiPV", Option(int64_t{1}, 1, 600));
@@ -29,12 +25,11 @@ struct SampleFile {
     options.add("BookFile", Option({"no_book", "standard_book.db"}, "standard_book.db"));
     options.add("FV_SCALE", Option(int64_t{16}, 1, 128));
   }
-  ~SampleFile() { std::filesystem::remove_all(folder_); }
 
   // Reads a file of these bytes and returns what the reader printed (the path shown as "<path>").
   std::string read(std::string_view bytes) {
-    const std::string path = (folder_ / "engine_options.txt").string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    folder.write("engine_options.txt", bytes);
+    const std::string path = folder.file("engine_options.txt");
     ::testing::internal::CaptureStdout();
     options.read_option_file(path);
     std::string printed = ::testing::internal::GetCapturedStdout();
@@ -43,7 +38,7 @@ struct SampleFile {
     return printed;
   }
 
-  std::filesystem::path folder_;
+  testing::TempFolder folder;
   OptionsMap options;
 };
 
@@ -100,7 +95,7 @@ TEST(OptionFile, OverriddenOptionsStayAsTheFileSetThem) {
 TEST(OptionFile, AMissingFilePrintsNothing) {
   SampleFile t;
   ::testing::internal::CaptureStdout();
-  t.options.read_option_file((t.folder_ / "absent.txt").string());
+  t.options.read_option_file(t.folder.file("absent.txt"));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(t.read(""), HEADER);
 }

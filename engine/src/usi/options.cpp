@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "usi/output_lines.hpp"
 #include "util/process.hpp"
 #include "util/strings.hpp"
 
@@ -22,11 +23,6 @@ char lower(char c) {
 bool equal_ignore_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                              [](char x, char y) { return lower(x) == lower(y); });
-}
-
-void write_line(std::string_view text) {
-  const std::lock_guard lock(output_lock);
-  std::cout << text << std::endl;
 }
 
 }  // namespace

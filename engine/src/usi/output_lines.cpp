@@ -4,16 +4,13 @@
 #include <mutex>
 
 #include "util/process.hpp"
+#include "util/strings.hpp"
 
 namespace engine {
 namespace {
 
 constexpr int32_t CENTIPAWN_LIMIT = 31753;
 constexpr int32_t MATE_VALUE = 32000;
-
-bool is_white_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 

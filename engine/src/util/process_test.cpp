@@ -6,12 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <thread>
 
+#include "temp_folder.hpp"
 #include "util/keep_alive.hpp"
 
 namespace engine {
@@ -19,21 +17,13 @@ namespace {
 
 class FatalExit : public ::testing::Test {
  protected:
-  FatalExit() {
-    // The child is forked from this test, so it writes to the files of this fixture.
-    GTEST_FLAG_SET(death_test_style, "fast");
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-exit-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-  }
-  ~FatalExit() override { std::filesystem::remove_all(folder_); }
+  // The child is forked from this test, so it writes to the files of this fixture.
+  FatalExit() { GTEST_FLAG_SET(death_test_style, "fast"); }
 
-  std::string file(const char* name) const { return (folder_ / name).string(); }
-  static std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string file(const char* name) const { return folder_.file(name); }
+  std::string contents(const char* name) const { return folder_.read(name); }
 
-  std::filesystem::path folder_;
+  testing::TempFolder folder_;
 };
 
 // In the child: standard output goes to `path`, and a handler that exit() would run changes the exit code
@@ -56,8 +46,8 @@ TEST_F(FatalExit, FromAnotherThreadFlushesAndSkipsTheExitHandlers) {
         std::thread([] { exit_now(1); }).join();
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(contents(out), "partial output");
-  EXPECT_EQ(contents(log), "buffered line");
+  EXPECT_EQ(contents("out.txt"), "partial output");
+  EXPECT_EQ(contents("log.txt"), "buffered line");
 }
 
 // The main thread ends through exit(), which runs the exit handlers (and the static destructors that

@@ -6,10 +6,6 @@
 namespace engine {
 namespace {
 
-bool is_stream_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 struct LeadingNumber {
   bool found = false;
   bool negative = false;
@@ -20,7 +16,7 @@ struct LeadingNumber {
 LeadingNumber read_leading_number(std::string_view text) {
   LeadingNumber n;
   size_t i = 0;
-  while (i < text.size() && is_stream_space(text[i])) ++i;
+  while (i < text.size() && is_white_space(text[i])) ++i;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     n.negative = text[i] == '-';
     ++i;

@@ -14,6 +14,11 @@
 
 namespace engine {
 
+// The white space of the C locale: blank, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool is_white_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Without trailing TAB, LF, CR and blanks.
 std::string trim_right(std::string_view text);
 

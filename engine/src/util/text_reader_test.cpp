@@ -1,12 +1,11 @@
 #include "util/text_reader.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "temp_folder.hpp"
 
 namespace engine {
 namespace {
@@ -14,16 +13,11 @@ namespace {
 // A file of the given bytes in a fresh temporary folder; absolute, so the program folder plays no part.
 class TextFile {
  public:
-  explicit TextFile(std::string_view bytes) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-text-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    std::ofstream(path(), std::ios::binary) << bytes;
-  }
-  ~TextFile() { std::filesystem::remove_all(folder_); }
-  std::string path() const { return (folder_ / "file.txt").string(); }
+  explicit TextFile(std::string_view bytes) { folder_.write("file.txt", bytes); }
+  std::string path() const { return folder_.file("file.txt"); }
 
  private:
-  std::filesystem::path folder_;
+  testing::TempFolder folder_;
 };
 
 std::vector<std::string> lines_of(std::string_view bytes, bool skip_empty = false) {

@@ -1,31 +1,20 @@
 #include "util/text_writer.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "temp_folder.hpp"
 
 namespace engine {
 namespace {
 
 class TextWriterTest : public ::testing::Test {
  protected:
-  TextWriterTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-writer-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-  }
-  ~TextWriterTest() override { std::filesystem::remove_all(folder_); }
+  std::string path() const { return folder_.file("out.txt"); }
+  std::string contents() const { return folder_.read("out.txt"); }
 
-  std::string path() const { return (folder_ / "out.txt").string(); }
-  std::string contents() const {
-    std::ifstream in(path(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  std::filesystem::path folder_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(TextWriterTest, LinesEndWithCrLfAndReachTheFileInWholeBlocks) {
@@ -79,7 +68,7 @@ TEST_F(TextWriterTest, OpenEmptiesTheFileAndTheDestructorWritesOut) {
   }
   EXPECT_EQ(contents(), "second\r\n");
   TextWriter writer;
-  EXPECT_EQ(writer.open((folder_ / "missing" / "out.txt").string()), ResultCode::FileOpenError);
+  EXPECT_EQ(writer.open(folder_.file("missing/out.txt")), ResultCode::FileOpenError);
 }
 
 }  // namespace
