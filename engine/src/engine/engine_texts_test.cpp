@@ -68,7 +68,7 @@ std::string option_block() {
 }
 
 std::string built_in_name() {
-#if defined(TAVUM_ENGINE_AVX2)
+#if defined(TAVUM_ENGINE_PROGRAM_AVX2)
   return "Mikazenta NNUE 9.30git 64AVX2 TOURNAMENT";
 #else
   return "Mikazenta NNUE 9.30git 64 TOURNAMENT";
