@@ -143,8 +143,11 @@ uint64_t nodes_searched(const std::string& out) {
 TEST(PerftCommand, PublishedCountsFromTheEvenStart) {
   const EngineFolder folder;
   const uint64_t counts[] = {30, 900, 25470, 719731, 19861490};
+  // Depth 5 takes about a minute in the sanitizer build.
+  testing::RunOptions patient;
+  patient.time_out = std::chrono::minutes(10);
   for (int depth = 1; depth <= 5; ++depth) {
-    const EngineRun run = folder.run("position startpos\ngo perft " + std::to_string(depth) + "\nquit\n");
+    const EngineRun run = folder.run("position startpos\ngo perft " + std::to_string(depth) + "\nquit\n", patient);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(nodes_searched(run.out), counts[depth - 1]) << depth;
     EXPECT_THAT(run.out, Not(HasSubstr("bestmove")));
