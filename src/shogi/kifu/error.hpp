@@ -118,6 +118,8 @@ struct KifuValidationError {
     NodeWithoutAction,
     // A children list names the same node twice.
     DuplicateChild,
+    // The start node records an action, which no position could show and no record file could hold.
+    RootHasAction,
   };
 
   Kind kind = Kind::StartNodeMissing;

@@ -198,6 +198,7 @@ std::expected<Kifu, KifuValidationError> Kifu::try_from_raw(RawKifu raw) {
   auto root_it = raw.nodes.find(root);
   if (root_it == raw.nodes.end()) return std::unexpected(refusal(Kind::StartNodeMissing, root));
   if (root_it->second.parent_id) return std::unexpected(refusal(Kind::RootHasParent, root));
+  if (root_it->second.last_action) return std::unexpected(refusal(Kind::RootHasAction, root));
   if (auto error = check_links(raw)) return std::unexpected(std::move(*error));
   for (const auto& [key, text] : raw.comment) {
     if (!raw.nodes.contains(key)) return std::unexpected(refusal(Kind::OrphanComment, key));

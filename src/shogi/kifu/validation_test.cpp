@@ -101,6 +101,12 @@ TEST(KifuLoadTest, CorruptRecordsAreRefusedWithTheirMessage) {
       {"a listed child that is not a node",
        record_json({{"A", nullptr, {"Q"}, nullptr, 1, "Black"}}),
        {"ノード Q の親は A ですが、親ノード A の子リストに Q が含まれていません"}},
+      {"a root with a move",
+       record_json({{"A", nullptr, {"B"}, k7g7f, 1, "Black"}, {"B", "A", {}, k3c3d, 2, "White"}}),
+       {"ルートノード A が指し手を持っています（ルートノードの指し手はNoneである必要があります）"}},
+      {"a root with a game end",
+       record_json({{"A", nullptr, {}, kResign, 1, "Black"}}),
+       {"ルートノード A が指し手を持っています（ルートノードの指し手はNoneである必要があります）"}},
       {"a comment on no node",
        record_json(line(), R"({"X":"hello"})"),
        {"存在しないノード X へのコメントが存在します"}},
@@ -229,14 +235,6 @@ TEST(KifuLoadTest, CorrectionsOfAWhollyWrongFileAreSummed) {
   EXPECT_EQ(loaded->node(NodeId("n40"))->ply, 41u);
   EXPECT_EQ(capture.records().size(), 11u);
   EXPECT_TRUE(capture.contains(log::Level::Warn, "30 more stored node fields corrected"));
-}
-
-TEST(KifuLoadTest, AStartNodeActionIsIgnored) {
-  auto nodes = line();
-  nodes[0].action = kResign;
-  auto loaded = Kifu::from_json(record_json(nodes));
-  ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  EXPECT_TRUE(loaded->position_at(NodeId("C")).has_value());
 }
 
 TEST(KifuLoadTest, ANewRecordIsWrittenWithItsKeysInOrder) {
