@@ -78,6 +78,9 @@ std::string KifuValidationError::message() const {
     case Kind::RootHasAction:
       return fmt::format(
           "ルートノード {} が指し手を持っています（ルートノードの指し手はNoneである必要があります）", id);
+    case Kind::ChildNotLinkedBack:
+      return fmt::format("ノード {} の子リストに {} がありますが、{} は {} を親に持つノードではありません",
+                         parent_id.text(), id, id, parent_id.text());
   }
   return {};
 }

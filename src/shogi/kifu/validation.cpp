@@ -60,7 +60,7 @@ std::optional<KifuValidationError> check_links(const RawKifu& raw) {
     for (const NodeId& child_id : node.children) {
       auto child = raw.nodes.find(child_id);
       if (child == raw.nodes.end() || !child->second.parent_id || *child->second.parent_id != key) {
-        return refusal(KifuValidationError::Kind::BrokenParentLink, child_id, key);
+        return refusal(KifuValidationError::Kind::ChildNotLinkedBack, child_id, key);
       }
     }
     if (auto twice = repeated.find(key.text()); twice != repeated.end()) {
