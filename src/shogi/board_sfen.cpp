@@ -42,22 +42,6 @@ constexpr std::array<std::string_view, 16> kHandicapSfens = {
     "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
 };
 
-// The most pieces of each kind in a game set, promoted pieces counted as their unpromoted kind.
-constexpr std::uint32_t piece_limit(PieceType piece_type) {
-  switch (piece_type) {
-    case PieceType::King:
-      return 2;
-    case PieceType::Rook:
-      return 2;
-    case PieceType::Bishop:
-      return 2;
-    case PieceType::Pawn:
-      return 18;
-    default:
-      return 4;
-  }
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -94,7 +78,7 @@ bool piece_counts_fit(std::string_view board, std::string_view hands) {
   }
   for (PieceType piece_type : ::shogi::ALL_PIECE_TYPES) {
     if (::shogi::is_promoted(piece_type)) continue;
-    if (counts[::shogi::index(piece_type)] > piece_limit(piece_type)) return false;
+    if (counts[::shogi::index(piece_type)] > ::shogi::full_set_count(piece_type)) return false;
   }
   return kings[0] <= 1 && kings[1] <= 1;
 }
