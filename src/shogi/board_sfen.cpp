@@ -185,7 +185,11 @@ std::optional<std::string_view> start_sfen(kifu::Handicap handicap) {
 
 BoardSfen::BoardSfen() : text_(kHirateSfen) {}
 
-std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
+namespace {
+
+enum class Strictness { EditedStart, RecordStart };
+
+std::expected<std::string, SfenError> validated(std::string_view text, Strictness strictness) {
   std::string sfen = resolve_startpos(text);
   auto rules_position = ::shogi::Position::from_sfen(sfen);
   if (!rules_position) return std::unexpected(rules_position.error());
@@ -195,15 +199,28 @@ std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
   if (tokens.size() != 4) return std::unexpected(SfenError::IllegalBoardState);
   const auto move_number = parse_move_number(tokens[3]);
   if (!move_number || *move_number < 1) return std::unexpected(SfenError::IllegalBoardState);
-  if (!piece_counts_fit(tokens[0], tokens[2]) || !no_piece_is_stuck(tokens[0]) ||
-      !no_double_pawn(tokens[0])) {
+  if (!piece_counts_fit(tokens[0], tokens[2])) return std::unexpected(SfenError::IllegalBoardState);
+  if (strictness == Strictness::EditedStart && (!no_piece_is_stuck(tokens[0]) || !no_double_pawn(tokens[0])))
     return std::unexpected(SfenError::IllegalBoardState);
-  }
   // The side that has just moved may not have left its king attacked.
   if (rules_position->in_check(::shogi::flip(rules_position->side_to_move()))) {
     return std::unexpected(SfenError::IllegalBoardState);
   }
-  return BoardSfen(std::move(sfen));
+  return sfen;
+}
+
+}  // namespace
+
+std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
+  auto sfen = validated(text, Strictness::EditedStart);
+  if (!sfen) return std::unexpected(sfen.error());
+  return BoardSfen(std::move(*sfen));
+}
+
+std::expected<BoardSfen, SfenError> BoardSfen::create_record_start(std::string_view text) {
+  auto sfen = validated(text, Strictness::RecordStart);
+  if (!sfen) return std::unexpected(sfen.error());
+  return BoardSfen(std::move(*sfen));
 }
 
 std::uint32_t BoardSfen::ply() const {

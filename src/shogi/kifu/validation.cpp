@@ -187,7 +187,7 @@ std::expected<Kifu, KifuValidationError> Kifu::try_from_raw(RawKifu raw) {
   using Kind = KifuValidationError::Kind;
   const NodeId& root = raw.start_position.node_id;
 
-  auto start = BoardSfen::create(raw.start_position.sfen);
+  auto start = BoardSfen::create_record_start(raw.start_position.sfen);
   if (!start) {
     KifuValidationError error;
     error.kind = Kind::InvalidStartSfen;

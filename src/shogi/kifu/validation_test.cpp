@@ -245,6 +245,19 @@ TEST(KifuLoadTest, CorrectionsOfAWhollyWrongFileAreSummed) {
   EXPECT_TRUE(capture.contains(log::Level::Warn, "30 more stored node fields corrected"));
 }
 
+TEST(KifuLoadTest, AProblemDiagramStartLoads) {
+  // Nine of White's pawns on one file, the last on its last rank; Black drops a lance.
+  constexpr const char* kNinePawns = "7pk/7p1/7p1/7p1/7p1/7p1/7p1/7p1/7p1 b 2R4L4s4n 1";
+  constexpr const char* kLanceDrop = R"({"Move":{"Drop":{"to":{"inner":2},"piece_type":"Lance"}}})";
+  auto loaded = Kifu::from_json(record_json(
+      {{"A", nullptr, {"B"}, nullptr, 1, "Black"}, {"B", "A", {}, kLanceDrop, 2, "White"}}, "{}", "{}", kNinePawns));
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_EQ(loaded->start_position().sfen.text(), kNinePawns);
+  auto position = loaded->position_at(NodeId("B"));
+  ASSERT_TRUE(position.has_value());
+  EXPECT_EQ(position->to_board_sfen().text(), "7pk/7p1/7pL/7p1/7p1/7p1/7p1/7p1/7p1 w 2R3L4s4n 2");
+}
+
 TEST(KifuLoadTest, ANewRecordIsWrittenWithItsKeysInOrder) {
   Kifu kifu{BoardSfen{}};
   const std::string text = kifu.serialize();

@@ -189,7 +189,7 @@ std::expected<BoardSfen, JkfImportError> start_of(const kifu_convert::JsonKifuFo
   } else {
     text = sfen_of_state(*record.initial->data);
   }
-  auto sfen = BoardSfen::create(text);
+  auto sfen = BoardSfen::create_record_start(text);
   if (!sfen) {
     return std::unexpected(JkfImportError::tree_construction(
         fmt::format("Failed to create BoardSfen from StateFormat: {}", ::shogi::name(sfen.error()))));
