@@ -198,6 +198,8 @@ TEST(PositionMakeMove, LegalityTable) {
        kind(MoveError::Kind::Uchifuzume)},
       {"pawn mate by moving is legal", "7nk/8P/8G/9/9/9/9/9/K8 b - 1", usi("1b1a+"), std::nullopt},
       {"dropped check by another kind is legal", "7nk/9/8G/9/9/9/9/9/K8 b L 1", usi("L*1b"), std::nullopt},
+      {"the dropped pawn blocks a bishop from the escape", "3nk4/3p1p3/9/2B6/9/9/9/9/K8 b P 1", usi("P*5b"),
+       std::nullopt},
       // Pieces that could never move again.
       {"pawn onto rank a", "4k4/P8/9/9/9/9/9/9/K8 b - 1", usi("9b9a"),
        kind(MoveError::Kind::NonMovablePiece)},
