@@ -92,14 +92,17 @@ TEST(CsaParser, EverySpecial) {
 
 TEST(CsaParser, PositionLines) {
   std::string rows(kEvenRows);
-  // A row that ends in "." and one whose trailing blank was dropped.
+  // A row with "." in place of its last blank, one with "." after its 27 cell characters, and one
+  // whose trailing blank was dropped.
   rows.replace(rows.find("P2 * -HI *  *  *  *  * -KA * \n"), 30, "P2 * -HI *  *  *  *  * -KA *.\n");
+  rows.replace(rows.find("P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"), 30, "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY.\n");
   rows.replace(rows.find("P4 *  *  *  *  *  *  *  *  * \n"), 30, "P4 *  *  *  *  *  *  *  *  *\n");
   auto record = parse_csa_record(rows + "P+00FU00AL\nP-\n-\n");
   ASSERT_TRUE(record);
   const CsaPosition& start = record->start;
   ASSERT_TRUE(start.rows);
   EXPECT_EQ((*start.rows)[0][0], (CsaCell{CsaColor::White, CsaPiece::Ky}));  // ９一
+  EXPECT_EQ((*start.rows)[0][8], (CsaCell{CsaColor::White, CsaPiece::Ky}));  // １一, before the "."
   EXPECT_EQ((*start.rows)[1][1], (CsaCell{CsaColor::White, CsaPiece::Hi}));  // ８二
   EXPECT_EQ((*start.rows)[1][8], std::nullopt);
   EXPECT_EQ((*start.rows)[7][7], (CsaCell{CsaColor::Black, CsaPiece::Hi}));  // ２八
