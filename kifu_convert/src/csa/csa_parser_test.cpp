@@ -53,15 +53,18 @@ TEST(CsaParser, MovesTimesAndSpecials) {
       "T3725\n"
       "+8822UM  ,T0  ,'comment, with commas\n"
       "-0055KA,T1.5\n"
+      "+5756FU\n"
+      "T3600\n"
       "%TORYO,'resigns\n"
       "T16\n");
   ASSERT_TRUE(record);
-  ASSERT_EQ(record->moves.size(), 5U);
+  ASSERT_EQ(record->moves.size(), 6U);
   EXPECT_EQ(record->moves[0], (CsaAction{CsaMove{CsaColor::Black, {7, 7}, {7, 6}, CsaPiece::Fu}, 12}));
   EXPECT_EQ(record->moves[1], (CsaAction{CsaMove{CsaColor::White, {3, 3}, {3, 4}, CsaPiece::Fu}, 3725}));
   EXPECT_EQ(record->moves[2], (CsaAction{CsaMove{CsaColor::Black, {8, 8}, {2, 2}, CsaPiece::Um}, 0}));
   EXPECT_EQ(record->moves[3], (CsaAction{CsaMove{CsaColor::White, {0, 0}, {5, 5}, CsaPiece::Ka}, 1}));
-  EXPECT_EQ(record->moves[4], (CsaAction{Special::Toryo, 16}));
+  EXPECT_EQ(record->moves[4], (CsaAction{CsaMove{CsaColor::Black, {5, 7}, {5, 6}, CsaPiece::Fu}, 3600}));
+  EXPECT_EQ(record->moves[5], (CsaAction{Special::Toryo, 16}));
 }
 
 TEST(CsaParser, EverySpecial) {
