@@ -2,11 +2,16 @@
 
 #include <limits>
 
+#include "misc/debug_log.hpp"
 #include "util/process.hpp"
 
 namespace engine {
 
-Engine::Engine() : states(std::make_unique<std::deque<StateInfo>>(1)) {
+Engine::Engine()
+    : topology(read_system_topology()),
+      startup_affinity(read_startup_affinity(topology)),
+      numa(*numa_setting_for_policy("auto", topology, startup_affinity)),
+      states(std::make_unique<std::deque<StateInfo>>(1)) {
   // The start position from the beginning, so that a command before the first "position" or "isready"
   // ("d", "moves", "go perft") finds a position to work on.
   (void)pos.set(START_SFEN, &states->back());
@@ -17,13 +22,27 @@ void Engine::go(const SearchLimits&) {
 }
 
 void Engine::resize_threads() {
+  threads.wait_for_helpers_idle();
   // Without an option "Threads" there is nothing to build.
   if (options.count("Threads") == 0) return;
-  record_deferred_call("resize_threads " + options["Threads"].text());
+  threads.set_thread_count(numa, shared_state(), static_cast<size_t>(options["Threads"].int_value()),
+                           make_base_worker);
+  after_resize();
+}
+
+void Engine::after_resize() {
+  for (size_t i = 0; i < threads.size(); ++i) threads[i].worker->after_resize();
 }
 
 void Engine::set_numa_config_from_option(const std::string& policy) {
-  record_deferred_call("set_numa_config_from_option " + policy);
+  auto setting = numa_setting_for_policy(policy, topology, startup_affinity);
+  if (!setting) {
+    // A mistyped policy changes nothing: the threads stay where they are.
+    numa_policy_refusal = "Error! : NumaPolicy refused, value = `" + policy + "` : " + setting.error().reason;
+    return;
+  }
+  numa_policy_refusal.reset();
+  numa = std::move(*setting);
   resize_threads();
 }
 
@@ -46,7 +65,9 @@ void Engine::add_options() {
               }));
   options.add("NumaPolicy", Option("auto", [this](const Option& o) {
                 set_numa_config_from_option(o.text());
-                return std::optional<std::string>(numa_config_information() + "\n" + thread_binding_information());
+                const std::string refusal = numa_policy_refusal ? *numa_policy_refusal + "\n" : "";
+                return std::optional<std::string>(refusal + numa_config_information() + "\n" +
+                                                  thread_binding_information());
               }));
   options.add("USI_Ponder", Option(false, [this](const Option& o) {
                 usi_ponder = o.int_value() != 0;
@@ -58,8 +79,8 @@ void Engine::add_options() {
               }));
   options.add("DepthLimit", Option(int64_t{0}, 0, std::numeric_limits<int32_t>::max()));
   options.add("NodesLimit", Option(int64_t{0}, 0, std::numeric_limits<int64_t>::max()));
-  options.add("DebugLogFile", Option("", [this](const Option& o) {
-                record_deferred_call("debug_log_start " + o.text());
+  options.add("DebugLogFile", Option("", [](const Option& o) {
+                DebugLog::process().start(o.text());
                 return std::optional<std::string>();
               }));
 }

@@ -7,19 +7,24 @@
 //   engine.set_position(std::string(START_SFEN), {"7g7f", "3c3d"});
 //   engine.perft(engine.sfen(), 3);
 //
-// The search threads, the transposition table, the NUMA configuration and the debug log are built by
-// later layers. Until they exist, the operations that would reach them (resize_threads, set_tt_size,
-// set_numa_config_from_option, the debug-log start) record their calls in deferred_calls(), so the
-// option hooks that lead there are wired and testable now; the layers that build the targets replace
-// these records with the real work.
+// The engine owns the search threads with their NUMA setting and shared histories, and the
+// transposition table; the derived engine sizes the table. Hooks whose targets are not built yet (the
+// evaluation's options) record their calls in deferred_calls(), so that they are wired and testable now.
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine_interface.hpp"
+#include "numa/numa_config.hpp"
+#include "numa/system_topology.hpp"
+#include "thread/shared_histories.hpp"
+#include "thread/thread_pool.hpp"
+#include "tt/transposition_table.hpp"
 
 namespace engine {
 
@@ -33,8 +38,8 @@ class Engine : public IEngine {
 
   uint64_t perft(const std::string& sfen, int32_t depth) override;
   void go(const SearchLimits& limits) override;
-  void stop() override {}
-  void wait_for_search_finished() override {}
+  void stop() override { threads.stop.exchange(true); }
+  void wait_for_search_finished() override { threads.wait_for_search_finished(); }
   std::expected<void, std::string> set_position(const std::string& sfen,
                                                 const std::vector<std::string>& moves) override;
   void set_numa_config_from_option(const std::string& policy) override;
@@ -62,10 +67,17 @@ class Engine : public IEngine {
   std::string sfen() override;
   void flip() override;
   std::string display() override;
+  std::vector<std::pair<size_t, size_t>> thread_counts_by_numa_node() override {
+    return threads.thread_counts_by_numa_node(numa.config);
+  }
+  std::string numa_config_text() override { return numa.config.to_text(); }
+  std::string numa_config_information() override { return "Available processors: " + numa_config_text(); }
   std::string thread_binding_information() override;
   std::string thread_binding_text() override;
 
   void add_options() override;
+  const ThreadPool& get_threads() const override { return threads; }
+  ThreadPool& get_threads() override { return threads; }
   Position& get_position() override { return pos; }
 
   void usi() override;
@@ -83,20 +95,35 @@ class Engine : public IEngine {
   void record_deferred_call(std::string call) { deferred_calls_.push_back(std::move(call)); }
 
  protected:
-  // The number of search threads (0 until the thread pool exists).
-  size_t search_thread_count() const { return 0; }
+  size_t search_thread_count() const { return threads.size(); }
+  SearchSharedState shared_state() {
+    return {&options, &threads, &tt, &shared_histories};
+  }
+  // Every worker's after_resize hook, once the threads are rebuilt.
+  void after_resize();
 
+  // Read once, when the engine is built: the machine and the affinity the process started with, against
+  // which every "NumaPolicy" is resolved.
+  SystemTopology topology;
+  StartupAffinity startup_affinity;
   bool usi_ponder = false;
   bool stochastic_ponder = false;
+  // The NUMA configuration with the binding rule of the policy that chose it.
+  NumaSetting numa;
+  // Why the last "NumaPolicy" was refused; empty after an accepted one.
+  std::optional<std::string> numa_policy_refusal;
   Position pos;
   // One record per position from the set-up position to the current one; a deque, so records never move.
   std::unique_ptr<std::deque<StateInfo>> states;
   OptionsMap options;
+  ThreadPool threads;
+  TranspositionTable tt;
   OnShortInfo on_short_info;
   OnFullInfo on_full_info;
   OnCurrentMove on_current_move;
   OnBestmove on_bestmove;
   OnInfoString on_info_string;
+  std::map<size_t, SharedHistories> shared_histories;
 
  private:
   std::vector<std::string> deferred_calls_;

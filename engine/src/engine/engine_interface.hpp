@@ -8,7 +8,6 @@
 //
 // Every operation is called from the command-loop thread; `stop` is the only one meant for a running
 // search. The operations follow one fixed order (their slots), which EngineWrapper forwards unchanged.
-// The thread pool's operations (get_threads) come with the pool.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,8 @@
 #include "usi/search_limits.hpp"
 
 namespace engine {
+
+class ThreadPool;
 
 class IEngine {
  public:
@@ -77,6 +78,8 @@ class IEngine {
 
   // Registers the engine's options.
   virtual void add_options() = 0;
+  virtual const ThreadPool& get_threads() const = 0;
+  virtual ThreadPool& get_threads() = 0;
   virtual Position& get_position() = 0;
 
   // The identification, the option list and "usiok".

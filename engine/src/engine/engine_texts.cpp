@@ -69,16 +69,16 @@ std::string Engine::display() {
 
 std::string Engine::thread_binding_text() {
   std::string text;
-  for (const auto& [threads, cpus] : thread_counts_by_numa_node()) {
+  for (const auto& [bound, cpus] : thread_counts_by_numa_node()) {
     if (!text.empty()) text += ':';
-    text += std::to_string(threads) + "/" + std::to_string(cpus);
+    text += std::to_string(bound) + "/" + std::to_string(cpus);
   }
   return text;
 }
 
 std::string Engine::thread_binding_information() {
-  const size_t threads = search_thread_count();
-  std::string text = "Using " + std::to_string(threads) + (threads >= 2 ? " threads" : " thread");
+  const size_t count = search_thread_count();
+  std::string text = "Using " + std::to_string(count) + (count >= 2 ? " threads" : " thread");
   if (const std::string binding = thread_binding_text(); !binding.empty())
     text += " with NUMA node thread binding: " + binding;
   return text;

@@ -59,6 +59,8 @@ class EngineWrapper final : public IEngine {
   std::string thread_binding_text() override { return engine_->thread_binding_text(); }
 
   void add_options() override { engine_->add_options(); }
+  const ThreadPool& get_threads() const override { return engine_->get_threads(); }
+  ThreadPool& get_threads() override { return engine_->get_threads(); }
   Position& get_position() override { return engine_->get_position(); }
 
   void usi() override { engine_->usi(); }

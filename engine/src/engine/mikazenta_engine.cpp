@@ -17,13 +17,17 @@ int64_t now_ms() {
 }  // namespace
 
 void MikazentaEngine::resize_threads() {
-  record_deferred_call("resize_threads " + options["Threads"].text());
+  threads.wait_for_helpers_idle();
+  // The search's own worker replaces the bare one when the search lands.
+  threads.set_thread_count(numa, shared_state(), static_cast<size_t>(options["Threads"].int_value()),
+                           make_base_worker);
   set_tt_size(static_cast<size_t>(options["USI_Hash"].int_value()));
+  after_resize();
 }
 
 void MikazentaEngine::set_tt_size(size_t mb) {
   wait_for_search_finished();
-  record_deferred_call("set_tt_size " + std::to_string(mb));
+  resize_tt_or_exit(tt, mb);
 }
 
 void MikazentaEngine::set_pondering(bool pondering) {
@@ -41,9 +45,8 @@ void MikazentaEngine::trace_eval() {
   write_line("eval = " + std::to_string(evaluate_nnue(pos, false)));
 }
 
-int32_t MikazentaEngine::get_hashfull(int32_t) {
-  // No transposition table yet: nothing is occupied.
-  return 0;
+int32_t MikazentaEngine::get_hashfull(int32_t max_age) {
+  return tt.hashfull(max_age);
 }
 
 void MikazentaEngine::isready() {
@@ -55,7 +58,7 @@ void MikazentaEngine::isready() {
   states = std::make_unique<std::deque<StateInfo>>(1);
   (void)pos.set(START_SFEN, &states->back());
   resize_threads();
-  // The transposition table is cleared here, once it exists.
+  tt.clear(threads);
 
   time_manager.previous_time_reduction = 0.85;
   time_manager.calls_count = 0;

@@ -6,8 +6,8 @@
 //   add_evaluation_options(*engine);               // rows 39-42 (the engine entry's)
 //   engine->isready();                             // ... "readyok"
 //
-// The network load, the book and the transposition table join isready where their layers land (marked
-// in isready); until then the table size and the threads are recorded as deferred calls.
+// isready rebuilds the threads, sizes the transposition table from "USI_Hash" and clears it with every
+// thread; the network load and the book join it where their layers land (marked in isready).
 #pragma once
 
 #include "engine/engine.hpp"

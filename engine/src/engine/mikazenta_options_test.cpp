@@ -6,12 +6,19 @@
 #include <vector>
 
 #include "engine/mikazenta_engine.hpp"
+#include "numa/cpu_list.hpp"
+#include "temp_folder.hpp"
 #include "util/process.hpp"
 
 namespace engine {
 namespace {
 
 using ::testing::ElementsAre;
+
+// The program's engine, with a look at its table.
+struct TestEngine : MikazentaEngine {
+  const TranspositionTable& table() const { return tt; }
+};
 
 // The program's engine with its whole option list, and the output of what a test does to it.
 struct EngineWithOptions {
@@ -28,7 +35,7 @@ struct EngineWithOptions {
     printed += ::testing::internal::GetCapturedStdout();
   }
 
-  MikazentaEngine engine;
+  TestEngine engine;
   std::vector<std::string> messages;
   std::string printed;
 };
@@ -96,18 +103,66 @@ TEST(EngineOptions, BookFileAcceptsOnlyItsList) {
 
 TEST(EngineOptions, HooksReachTheirTargets) {
   EngineWithOptions e;
-  e.set("USI_Hash", "33554432");
+  e.set("USI_Hash", "2");  // the table is allocated at once
+  EXPECT_EQ(e.engine.table().cluster_count(), 2u * 32768);
   e.set("Threads", "2");
-  e.set("NumaPolicy", "Auto");
-  e.set("DebugLogFile", "io.txt");
+  EXPECT_EQ(e.engine.get_threads().size(), 2u);
+  e.set("NumaPolicy", "none");
+  EXPECT_EQ(e.engine.get_threads().size(), 2u);
   e.set("EvalDir", "/opt/eval");
   e.set("FV_SCALE", "20");
-  EXPECT_THAT(e.engine.deferred_calls(),
-              ElementsAre("set_tt_size 33554432", "resize_threads 2", "set_tt_size 33554432",
-                          "set_numa_config_from_option Auto", "resize_threads 2", "set_tt_size 33554432",
-                          "debug_log_start io.txt", "eval_dir_changed /opt/eval", "fv_scale 20"));
+  EXPECT_THAT(e.engine.deferred_calls(), ElementsAre("eval_dir_changed /opt/eval", "fv_scale 20"));
   // "Threads" answers with the binding text, "NumaPolicy" with the processors and the binding.
-  EXPECT_THAT(e.messages, ElementsAre("Using 0 thread", "\nUsing 0 thread"));
+  const std::string processors = "Available processors: 0-" + std::to_string(logical_processor_count() - 1);
+  EXPECT_THAT(e.messages, ElementsAre("Using 2 threads", processors + "\nUsing 2 threads"));
+  EXPECT_EQ(e.printed, "");
+}
+
+TEST(EngineOptions, AMistypedNumaPolicyKeepsTheConfiguration) {
+  EngineWithOptions e;
+  e.set("Threads", "3");
+  const std::string before = e.engine.numa_config_text();
+  const std::string machine = cpu_runs_text(read_system_topology().online_cpus);
+  const struct {
+    std::string policy, reason;
+  } cases[] = {
+      {"Auto", "'Auto' is not a CPU number"},
+      {"0,0", "CPU 0 is listed twice"},
+      {":", "no CPU is listed"},
+      {"0:100000", "CPU 100000 is not a processor of this machine (this machine has " + machine + ")"},
+      {"0-18446744073709551615",
+       "the range 0-18446744073709551615 goes beyond the processors of this machine (this machine has " + machine +
+           ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.policy);
+    e.messages.clear();
+    e.set("NumaPolicy", c.policy);
+    EXPECT_THAT(e.messages, ElementsAre("Error! : NumaPolicy refused, value = `" + c.policy + "` : " + c.reason +
+                                        "\nAvailable processors: " + before + "\nUsing 3 threads"));
+    EXPECT_EQ(e.engine.numa_config_text(), before);
+    EXPECT_EQ(e.engine.get_threads().size(), 3u);
+  }
+  e.messages.clear();
+  const std::string cpu = std::to_string(*calling_thread_cpus().begin());
+  e.set("NumaPolicy", cpu);  // a good one afterwards is taken
+  EXPECT_EQ(e.engine.numa_config_text(), cpu);
+  EXPECT_EQ(e.engine.thread_binding_text(), "3/1");
+  EXPECT_THAT(e.messages, ElementsAre("Available processors: " + cpu +
+                                      "\nUsing 3 threads with NUMA node thread binding: 3/1"));
+}
+
+TEST(EngineOptions, DebugLogFileStartsAndStopsTheLog) {
+  const testing::TempFolder folder;
+  const std::string file = (folder.path() / "io.txt").string();
+  EngineWithOptions e;
+  ::testing::internal::CaptureStdout();
+  e.engine.get_options()["DebugLogFile"] = file;
+  write_line("logged");
+  e.engine.get_options()["DebugLogFile"] = "FALSE";
+  write_line("not logged");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "logged\nnot logged\n");
+  EXPECT_EQ(folder.read("io.txt"), "<< logged\n");
 }
 
 TEST(EngineOptions, PonderFlags) {

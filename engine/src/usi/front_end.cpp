@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "misc/build_info.hpp"
+#include "misc/debug_log.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -14,7 +16,7 @@ constexpr std::string_view MATSURI_SFEN =
 // The commands whose work belongs to layers not built yet.
 bool not_available_yet(const std::string& word) {
   for (const std::string_view command :
-       {"compiler", "config", "log", "bench", "speedtest", "unittest", "makebook", "filter_quiet"})
+       {"bench", "speedtest", "unittest", "makebook", "filter_quiet"})
     if (word == command) return true;
   return false;
 }
@@ -90,6 +92,12 @@ bool UsiFrontEnd::execute(const std::string& line) {
     std::istringstream sfen{std::string(MATSURI_SFEN)};
     position(sfen);
     write_line("The matsuri position has been set.");
+  } else if (command == "compiler") {
+    write_line(compiler_text());
+  } else if (command == "config") {
+    write_line(config_text());
+  } else if (command == "log") {
+    DebugLog::process().start("io_log.txt");
   } else if (not_available_yet(command)) {
     write_line(info_string_line("Error! : " + command + " is not available yet."));
   } else if (!command.empty()) {
