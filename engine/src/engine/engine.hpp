@@ -21,14 +21,12 @@
 #include "engine/engine_interface.hpp"
 #include "numa/numa_config.hpp"
 #include "numa/system_topology.hpp"
+#include "search/search_values.hpp"
 #include "thread/shared_histories.hpp"
 #include "thread/thread_pool.hpp"
 #include "tt/transposition_table.hpp"
 
 namespace engine {
-
-// The score that means "no value".
-inline constexpr int32_t VALUE_NONE = 32002;
 
 class Engine : public IEngine {
  public:

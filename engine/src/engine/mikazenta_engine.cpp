@@ -1,22 +1,11 @@
 #include "engine/mikazenta_engine.hpp"
 
-#include <chrono>
-
 #include "nnue/eval_file.hpp"
 #include "nnue/nnue_evaluate.hpp"
 #include "util/keep_alive.hpp"
 #include "util/process.hpp"
 
 namespace engine {
-namespace {
-
-int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
 void MikazentaEngine::resize_threads() {
   threads.wait_for_helpers_idle();
   // The search's own worker replaces the bare one when the search lands.
@@ -32,8 +21,8 @@ void MikazentaEngine::set_tt_size(size_t mb) {
 }
 
 void MikazentaEngine::set_pondering(bool pondering) {
-  time_manager.ponderhit_time = now_ms();
-  time_manager.pondering.exchange(pondering);
+  time_manager.ponderhit_time = time_manager.environment.now();
+  time_manager.ponder.exchange(pondering);
 }
 
 int32_t MikazentaEngine::evaluate() {
@@ -65,7 +54,7 @@ void MikazentaEngine::isready() {
   time_manager.calls_count = 0;
   time_manager.best_previous_score = 32001;
   time_manager.best_previous_average_score = 32001;
-  time_manager.previous_root_ply = 0;
+  time_manager.root_game_ply = 0;
   // The book is read here, once it exists.
   write_line("readyok");
 }

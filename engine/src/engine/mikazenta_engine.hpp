@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/engine.hpp"
-#include "engine/time_manager.hpp"
+#include "search/time_manager.hpp"
 
 namespace engine {
 
