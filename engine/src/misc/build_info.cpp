@@ -69,7 +69,8 @@ std::string compiler_text() {
 
 std::string config_line(std::string_view name, std::string_view value) {
   constexpr size_t name_width = 20;
-  std::string line = "\n" + std::string(name.substr(0, name_width));
+  std::string line = "\n";
+  line += name.substr(0, name_width);
   line.resize(1 + name_width, ' ');
   line += " : ";
   line += value;

@@ -7,12 +7,20 @@
 namespace engine {
 namespace {
 
+// 'text', built by appending: g++ 12 warns falsely (-Wrestrict) on a literal plus a string.
+std::string quoted(std::string_view text) {
+  std::string result = "'";
+  result += text;
+  result += '\'';
+  return result;
+}
+
 std::expected<size_t, CpuListError> parse_number(std::string_view text) {
   size_t value = 0;
   const char* const end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc{} || stop != end)
-    return std::unexpected(CpuListError{"'" + std::string(text) + "' is not a CPU number"});
+    return std::unexpected(CpuListError{quoted(text) + " is not a CPU number"});
   return value;
 }
 
@@ -35,7 +43,7 @@ std::expected<std::vector<size_t>, CpuListError> parse_cpu_list(std::string_view
     if (piece.empty()) continue;
     const std::vector<std::string_view> bounds = split(piece, "-");
     const auto not_a_range = [&] {
-      return std::unexpected(CpuListError{"'" + std::string(piece) + "' is not a CPU or a range of CPUs"});
+      return std::unexpected(CpuListError{quoted(piece) + " is not a CPU or a range of CPUs"});
     };
     if (bounds.size() > 2) {
       if (rules.skip_multi_dash_pieces) continue;
