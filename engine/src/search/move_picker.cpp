@@ -44,11 +44,6 @@ MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t depth, const M
       capture_history_(&capture_history),
       pawn_history_(&pawn_history),
       tt_move_(tt_move),
-      cur_(moves_),
-      end_moves_(moves_),
-      end_bad_captures_(moves_),
-      begin_bad_quiets_(moves_),
-      end_bad_quiets_(moves_),
       depth_(depth),
       ply_(ply),
       all_moves_(all_moves) {
@@ -66,11 +61,6 @@ MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t threshold, con
     : pos_(pos),
       capture_history_(&capture_history),
       tt_move_(tt_move),
-      cur_(moves_),
-      end_moves_(moves_),
-      end_bad_captures_(moves_),
-      begin_bad_quiets_(moves_),
-      end_bad_quiets_(moves_),
       threshold_(threshold),
       all_moves_(all_moves) {
   // Only a capture can be the table move here; the search exchange-tests what it gets.

@@ -102,12 +102,12 @@ class MovePicker {
   const PieceToHistory* continuation_[6] = {};
   const PawnHistoryEntry* pawn_history_ = nullptr;
   Move tt_move_;
-  ExtMove* cur_;
-  ExtMove* end_moves_;
-  ExtMove* end_bad_captures_;
-  ExtMove* begin_bad_quiets_;
-  ExtMove* end_bad_quiets_;
-  PickerStage stage_;
+  ExtMove* cur_ = moves_;
+  ExtMove* end_moves_ = moves_;
+  ExtMove* end_bad_captures_ = moves_;
+  ExtMove* begin_bad_quiets_ = moves_;
+  ExtMove* end_bad_quiets_ = moves_;
+  PickerStage stage_ = MAKE_CAPTURES;
   int32_t threshold_ = 0;
   int32_t depth_ = 0;
   int32_t ply_ = 0;
