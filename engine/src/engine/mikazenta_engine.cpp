@@ -2,15 +2,18 @@
 
 #include "nnue/eval_file.hpp"
 #include "nnue/nnue_evaluate.hpp"
+#include "search/search_worker.hpp"
 #include "util/keep_alive.hpp"
 #include "util/process.hpp"
 
 namespace engine {
+
 void MikazentaEngine::resize_threads() {
   threads.wait_for_helpers_idle();
-  // The search's own worker replaces the bare one when the search lands.
   threads.set_thread_count(numa, shared_state(), static_cast<size_t>(options["Threads"].int_value()),
-                           make_base_worker);
+                           [this](const SearchSharedState& shared, const WorkerContext& context) {
+                             return create_worker(shared, context);
+                           });
   set_tt_size(static_cast<size_t>(options["USI_Hash"].int_value()));
   after_resize();
 }
@@ -35,6 +38,17 @@ void MikazentaEngine::trace_eval() {
   write_line("eval = " + std::to_string(engine::evaluate(pos)));
 }
 
+LargePagePtr<SearchWorkerBase> MikazentaEngine::create_worker(const SearchSharedState& shared,
+                                                              const WorkerContext& context) {
+  auto worker = make_large_page<SearchWorker>(shared, context);
+  if (worker) {
+    worker->time_manager = &time_manager;
+    worker->output.on_full_info = &on_full_info;
+    worker->output.on_bestmove = &on_bestmove;
+  }
+  return worker;
+}
+
 int32_t MikazentaEngine::get_hashfull(int32_t max_age) {
   return tt.hashfull(max_age);
 }
@@ -45,8 +59,11 @@ void MikazentaEngine::isready() {
     load_eval_file(options["EvalDir"].text());
   }
 
-  states = std::make_unique<std::deque<StateInfo>>(1);
-  (void)pos.set(START_SFEN, &states->back());
+  // The position of an earlier "position" stays: a GUI may check readiness between setting it and "go".
+  if (!position_was_set) {
+    states = std::make_unique<std::deque<StateInfo>>(1);
+    (void)pos.set(START_SFEN, &states->back());
+  }
   resize_threads();
   tt.clear(threads);
 

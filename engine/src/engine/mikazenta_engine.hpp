@@ -6,9 +6,13 @@
 //   add_evaluation_options(*engine);               // rows 39-42 (the engine entry's)
 //   engine->isready();                             // ... "readyok"
 //
-// isready rebuilds the threads, sizes the transposition table from "USI_Hash" and clears it with every
-// thread; the network load and the book join it where their layers land (marked in isready).
+// isready loads the network, rebuilds the threads, sizes the transposition table from "USI_Hash" and
+// clears it with every thread; the book joins it where its layer lands (marked in isready). go hands the
+// root to every search thread and starts the main one, which ends the search with "bestmove".
 #pragma once
+
+#include <deque>
+#include <memory>
 
 #include "engine/engine.hpp"
 #include "search/time_manager.hpp"
@@ -20,6 +24,9 @@ class MikazentaEngine : public Engine {
   MikazentaEngine() = default;
   ~MikazentaEngine() override = default;
 
+  // Builds the root moves, copies the root into every worker and starts the main search thread; returns
+  // at once. Before the first "isready" it first builds what "isready" would: network, threads, table.
+  void go(const SearchLimits& limits) override;
   void resize_threads() override;
   void set_tt_size(size_t mb) override;
   void set_pondering(bool pondering) override;
@@ -29,7 +36,14 @@ class MikazentaEngine : public Engine {
   void add_options() override;
   void isready() override;
 
+  // The worker factory of this engine: the search's worker with the time manager and the handlers.
+  LargePagePtr<SearchWorkerBase> create_worker(const SearchSharedState& shared, const WorkerContext& context);
+
   TimeManager time_manager;
+
+ private:
+  // The history of the position the last "go" searched; every worker's root record links into it.
+  std::unique_ptr<std::deque<StateInfo>> search_states;
 };
 
 // The evaluation's options, which the engine entry adds after add_options: "EvalDir", "FV_SCALE",
