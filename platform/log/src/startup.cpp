@@ -37,8 +37,8 @@ LogStart configure_logging(const LogSetup& setup) {
   return start;
 }
 
-std::optional<std::filesystem::path> data_folder_for(std::string_view app_identifier, const char* xdg_data_home,
-                                                     const char* home) {
+std::optional<std::filesystem::path> data_folder_for(std::string_view app_identifier,
+                                                     const char* xdg_data_home, const char* home) {
   std::filesystem::path data_home;
   // A relative data home is ignored, as the XDG base directory rules say.
   if (xdg_data_home != nullptr && std::filesystem::path(xdg_data_home).is_absolute()) {
@@ -51,8 +51,8 @@ std::optional<std::filesystem::path> data_folder_for(std::string_view app_identi
   return data_home / std::string(app_identifier);
 }
 
-std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier, const char* xdg_data_home,
-                                                    const char* home) {
+std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier,
+                                                    const char* xdg_data_home, const char* home) {
   std::optional<std::filesystem::path> folder = data_folder_for(app_identifier, xdg_data_home, home);
   if (folder) *folder /= "logs";
   return folder;
