@@ -92,6 +92,8 @@ class GameResult {
   };
   using Variant = std::variant<Win, Draw>;
 
+  // A draw: the value a reader starts from.
+  constexpr GameResult() : value_(Draw{}) {}
   constexpr explicit GameResult(Win win) : value_(win) {}
   constexpr explicit GameResult(Draw draw) : value_(draw) {}
   static constexpr GameResult win(::shogi::Color winner) { return GameResult(Win{winner}); }

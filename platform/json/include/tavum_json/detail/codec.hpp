@@ -1171,7 +1171,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
     using A = typename Alt::alternative_type;
     const Alt& alt = std::get<I>(d.alternatives);
     constexpr auto kind = AlternativeKind<Alt>::value;
-    A alternative{};
+    A alternative = blank<A>();
     if constexpr (kind == VariantEntry::Kind::Unit) {
       if (in_object && !r.read_unit("unit")) return false;
     } else {
@@ -1227,7 +1227,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
     using A = typename Alt::alternative_type;
     const Alt& alt = std::get<I>(d.alternatives);
     constexpr auto kind = AlternativeKind<Alt>::value;
-    A alternative{};
+    A alternative = blank<A>();
     if constexpr (kind == VariantEntry::Kind::Unit) {
       if (content != nullptr && !content->is_null()) {
         error = invalid_type(unexpected_value(*content), "unit");
@@ -1434,9 +1434,11 @@ template <class K, class V, class Hash, class Equal, class A>
 struct Codec<std::unordered_map<K, V, Hash, Equal, A>>
     : MapCodec<std::unordered_map<K, V, Hash, Equal, A>, K, V> {};
 
+// Asks whether T{} is well-formed rather than whether T is default constructible: that trait, once
+// asked while a nested alternative's enclosing class was incomplete, stays false.
 template <class T>
 T blank() {
-  if constexpr (std::is_default_constructible_v<T>) {
+  if constexpr (requires { T{}; }) {
     return T{};
   } else {
     using First = std::tuple_element_t<0, decltype(description_of<T>().alternatives)>;
