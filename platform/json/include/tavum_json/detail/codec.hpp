@@ -1442,7 +1442,7 @@ T blank() {
     return T{};
   } else {
     using First = std::tuple_element_t<0, decltype(description_of<T>().alternatives)>;
-    return make_variant<T, 0>(typename First::alternative_type{});
+    return make_variant<T, 0>(blank<typename First::alternative_type>());
   }
 }
 
