@@ -1,7 +1,7 @@
 // The evaluation's hooks into the board core: the accumulator kept in every state record and the
 // evaluation entry that position set-up calls (the values and feature numbers are material.hpp's).
 //
-// Until the network exists, evaluate_nnue is a seam that evaluates material from the side to move's view.
+// evaluate_nnue is defined with the network (nnue/nnue_evaluate.cpp).
 //
 //   st.material = compute_material(pos);
 //   int32_t v = evaluate_nnue(pos, true);

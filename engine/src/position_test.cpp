@@ -87,8 +87,9 @@ TEST_F(EnginePosition, StartPositionRoundTrip) {
   EXPECT_EQ(pos.entering_king_rule, EKR_NONE);
   EXPECT_EQ(state.material, 0);
   EXPECT_EQ(state.previous, nullptr);
-  EXPECT_EQ(state.accumulator.value_valid, 1);
-  EXPECT_EQ(state.accumulator.cached_value, 0);
+  // No network is installed here, so the forced evaluation of set() leaves both flags clear.
+  EXPECT_EQ(state.accumulator.value_valid, 0);
+  EXPECT_EQ(state.accumulator.sums_valid, 0);
   // Kings have fixed numbers; the other pieces are numbered in reading order within their kind.
   EXPECT_EQ(pos.piece_list.number_by_square[SQ_59], PIECE_NUMBER_BKING);
   EXPECT_EQ(pos.piece_list.number_by_square[SQ_51], PIECE_NUMBER_WKING);
@@ -98,22 +99,16 @@ TEST_F(EnginePosition, StartPositionRoundTrip) {
   EXPECT_EQ(pos.piece_list.white_view[0], FEATURE_BASE_BOARD[W_PAWN].white_view + 80 - SQ_93);
 }
 
-TEST_F(EnginePosition, MaterialEvaluationSeam) {
+// The evaluation of these positions with the material network is in nnue/nnue_evaluate_test.cpp.
+TEST_F(EnginePosition, MaterialBalance) {
   // Black has a rook in hand, White a gold and a pawn more on the board: 990 - 540 - 90.
   set("4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1");
   EXPECT_EQ(state.material, 990 - 540 - 90);
   EXPECT_EQ(compute_material(pos), state.material);
-  EXPECT_EQ(state.accumulator.cached_value, -(990 - 540 - 90));  // for White, to move
-  EXPECT_EQ(evaluate_nnue(pos, false), -(990 - 540 - 90));
-  state.accumulator.cached_value = 7;
-  EXPECT_EQ(evaluate_nnue(pos, false), 7);  // a cached value is reused
-  EXPECT_EQ(evaluate_nnue(pos, true), -(990 - 540 - 90));
-  // Clamped to the evaluation's range.
   set("4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1");
-  EXPECT_EQ(state.accumulator.cached_value, 2 * 990 + 2 * 855 + 4 * (540 + 495 + 405 + 315) + 18 * 90);
+  EXPECT_EQ(state.material, 2 * 990 + 2 * 855 + 4 * (540 + 495 + 405 + 315) + 18 * 90);
   set("+P+P+P+P+P+P+P+P+P/+P+P+P+P+P+P+P+P+P/+R+R+B+BGGGG1/+S+S+S+S+N+N+N+N1/+L+L+L+L5/9/9/9/4K4 b - 1");
   EXPECT_EQ(state.material, 38040);
-  EXPECT_EQ(state.accumulator.cached_value, EVALUATION_LIMIT);
 }
 
 TEST_F(EnginePosition, NewPositionHasNoRuleYet) {

@@ -9,7 +9,9 @@
 //   EXPECT_EQ(run.exit_code, 0);
 //   EXPECT_THAT(run.out, HasSubstr("usiok"));
 //
-// The program under test is the build's TavumEngine (TAVUM_ENGINE_PROGRAM).
+// The program under test is the build's TavumEngine (TAVUM_ENGINE_PROGRAM); the folder holds the build's
+// default network as eval/nn.bin (TAVUM_DEFAULT_NETWORK), and runs keep their network private unless
+// RunOptions::shared_network asks for the shared section.
 #pragma once
 
 #include <fcntl.h>
@@ -24,12 +26,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "temp_folder.hpp"
 
 #ifndef TAVUM_ENGINE_PROGRAM
 #error "the engine process tests need TAVUM_ENGINE_PROGRAM, the path of the built program"
+#endif
+#ifndef TAVUM_DEFAULT_NETWORK
+#error "the engine process tests need TAVUM_DEFAULT_NETWORK, the path of the build's default network"
 #endif
 
 namespace engine::testing {
@@ -47,6 +53,11 @@ struct RunOptions {
   std::chrono::milliseconds time_out{20000};
   // The path the program is started by (argument 0); empty: the program's full path.
   std::string argument0;
+  // Whether the network may go into the shared section (the tests' runs keep theirs private by default,
+  // so runs in parallel never meet in one section).
+  bool shared_network = false;
+  // Further variables of the program's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The options of a run in another working directory.
@@ -76,6 +87,24 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
   const std::string cwd = options.working_directory.empty() ? program.parent_path().string()
                                                             : options.working_directory.string();
 
+  // The environment is made before the fork: between fork and exec a child of a threaded test may only
+  // make async-signal-safe calls.
+  std::vector<std::string> environment;
+  const auto overridden = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "TAVUM_ENGINE_NO_SHARED_NETWORK") return true;
+    for (const auto& [n, v] : options.environment)
+      if (n == name) return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!overridden(*e)) environment.emplace_back(*e);
+  if (!options.shared_network) environment.emplace_back("TAVUM_ENGINE_NO_SHARED_NETWORK=1");
+  for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -83,7 +112,7 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    execv(path.c_str(), argv.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
@@ -149,15 +178,22 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
 class EngineFolder : public TempFolder {
  public:
   EngineFolder() {
-    std::error_code linked;
-    std::filesystem::create_hard_link(TAVUM_ENGINE_PROGRAM, program(), linked);
-    if (linked) std::filesystem::copy_file(TAVUM_ENGINE_PROGRAM, program());
+    link_or_copy(TAVUM_ENGINE_PROGRAM, program());
+    std::filesystem::create_directories(path() / "eval");
+    link_or_copy(TAVUM_DEFAULT_NETWORK, path() / "eval" / "nn.bin");
   }
 
   std::filesystem::path program() const { return path() / "TavumEngine"; }
 
   EngineRun run(std::string_view input, const RunOptions& options = {}) const {
     return run_process(program(), input, options);
+  }
+
+ private:
+  static void link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code linked;
+    std::filesystem::create_hard_link(from, to, linked);
+    if (linked) std::filesystem::copy_file(from, to);
   }
 };
 

@@ -8,8 +8,7 @@
 //   engine.perft(engine.sfen(), 3);
 //
 // The engine owns the search threads with their NUMA setting and shared histories, and the
-// transposition table; the derived engine sizes the table. Hooks whose targets are not built yet (the
-// evaluation's options) record their calls in deferred_calls(), so that they are wired and testable now.
+// transposition table; the derived engine sizes the table.
 #pragma once
 
 #include <deque>
@@ -88,10 +87,6 @@ class Engine : public IEngine {
   std::string get_engine_version() override { return "9.30git"; }
   std::string get_eval_name() override { return "NNUE"; }
 
-  // The calls that reached a target not built yet, in order ("resize_threads", "set_tt_size 64", ...).
-  const std::vector<std::string>& deferred_calls() const { return deferred_calls_; }
-  void record_deferred_call(std::string call) { deferred_calls_.push_back(std::move(call)); }
-
  protected:
   size_t search_thread_count() const { return threads.size(); }
   SearchSharedState shared_state() {
@@ -122,9 +117,6 @@ class Engine : public IEngine {
   OnBestmove on_bestmove;
   OnInfoString on_info_string;
   std::map<size_t, SharedHistories> shared_histories;
-
- private:
-  std::vector<std::string> deferred_calls_;
 };
 
 }  // namespace engine

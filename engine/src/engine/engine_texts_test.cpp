@@ -67,6 +67,7 @@ std::string option_block() {
          "usiok\n";
 }
 
+// The name of the program under test, which is the AVX2 build's also when these tests are the portable ones.
 std::string built_in_name() {
 #if defined(TAVUM_ENGINE_PROGRAM_AVX2)
   return "Mikazenta NNUE 9.30git 64AVX2 TOURNAMENT";

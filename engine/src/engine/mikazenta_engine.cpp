@@ -1,6 +1,7 @@
 #include "engine/mikazenta_engine.hpp"
 
-#include "evaluate.hpp"
+#include "nnue/eval_file.hpp"
+#include "nnue/nnue_evaluate.hpp"
 #include "util/keep_alive.hpp"
 #include "util/process.hpp"
 
@@ -27,12 +28,12 @@ void MikazentaEngine::set_pondering(bool pondering) {
 
 int32_t MikazentaEngine::evaluate() {
   before_evaluation_hook();
-  return evaluate_nnue(pos, false);
+  return engine::evaluate(pos);
 }
 
 void MikazentaEngine::trace_eval() {
   before_evaluation_hook();
-  write_line("eval = " + std::to_string(evaluate_nnue(pos, false)));
+  write_line("eval = " + std::to_string(engine::evaluate(pos)));
 }
 
 int32_t MikazentaEngine::get_hashfull(int32_t max_age) {
@@ -42,7 +43,7 @@ int32_t MikazentaEngine::get_hashfull(int32_t max_age) {
 void MikazentaEngine::isready() {
   {
     const KeepAliveThread keep_alive;
-    // The evaluation network is loaded here, with the keep-alive lines running, once it exists.
+    load_eval_file(options["EvalDir"].text());
   }
 
   states = std::make_unique<std::deque<StateInfo>>(1);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/mikazenta_engine.hpp"
+#include "nnue/eval_file.hpp"
+#include "nnue/nnue_evaluate.hpp"
 
 namespace engine {
 namespace {
@@ -83,16 +85,19 @@ void MikazentaEngine::add_options() {
 
 void add_evaluation_options(Engine& engine) {
   OptionsMap& options = engine.get_options();
-  const auto deferred = [&engine](std::string name) {
-    return [&engine, name](const Option& o) {
-      engine.record_deferred_call(name + " " + o.text());
+  const auto parameter = [](EvaluationParameter p) {
+    return [p](const Option& o) {
+      set_evaluation_parameter(p, evaluation_parameter_value(o.type() == "spin", o.text()));
       return no_message();
     };
   };
-  options.add("EvalDir", Option("eval", deferred("eval_dir_changed")));
-  options.add("FV_SCALE", Option(int64_t{16}, 1, 128, deferred("fv_scale")));
-  options.add("GTAIL_T", Option(int64_t{400}, 0, 8000, deferred("gtail_t")));
-  options.add("GTAIL_GAIN", Option(int64_t{100}, 100, 2000, deferred("gtail_gain")));
+  options.add("EvalDir", Option("eval", [](const Option& o) {
+                eval_file_loader().on_eval_dir_changed(o.text());
+                return no_message();
+              }));
+  options.add("FV_SCALE", Option(int64_t{16}, 1, 128, parameter(EvaluationParameter::FvScale)));
+  options.add("GTAIL_T", Option(int64_t{400}, 0, 8000, parameter(EvaluationParameter::GtailT)));
+  options.add("GTAIL_GAIN", Option(int64_t{100}, 100, 2000, parameter(EvaluationParameter::GtailGain)));
 }
 
 }  // namespace engine

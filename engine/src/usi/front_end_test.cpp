@@ -96,10 +96,14 @@ TEST(CommandLoop, WithoutStartupTextTheFirstOutputAnswersTheFirstCommand) {
 
 TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
   const EngineFolder folder;
-  EXPECT_EQ(folder.run("isready\nquit\n").out,
-            "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
-            "info string USI_Hash : Finish clearing.\n"
-            "readyok\n");
+  // The first "isready" also loads the network (the folder's eval/nn.bin, kept private in the tests).
+  const std::string network_loaded =
+      "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
+      "info string NNUE shared memory: fallback to local memory\n";
+  EXPECT_EQ(folder.run("isready\nquit\n").out, network_loaded +
+                                                 "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
+                                                 "info string USI_Hash : Finish clearing.\n"
+                                                 "readyok\n");
 
   folder.write("engine_options.txt", "USI_Hash = 256\nFV_SCALE 20\n");
   folder.write("eval/eval_options.txt", "FV_SCALE 24\nMultiPV 3\n");
@@ -111,9 +115,10 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
             "info string engine option override. name = FV_SCALE , value = 20\n"
             "info string read engine options, path = eval/eval_options.txt\n"
             "info string engine option override. name = FV_SCALE , value = 24\n"
-            "info string engine option override. name = MultiPV , value = 3\n"
-            "info string USI_Hash : Start clearing with 4 threads , size =  256[MB]\n"
-            "info string USI_Hash : Finish clearing.\n"
+            "info string engine option override. name = MultiPV , value = 3\n" +
+                network_loaded +
+                "info string USI_Hash : Start clearing with 4 threads , size =  256[MB]\n"
+                "info string USI_Hash : Finish clearing.\n"
             "readyok\n"
             "Options[USI_Hash]              = 256\n\n"
             "Options[FV_SCALE]              = 20\n\n"
