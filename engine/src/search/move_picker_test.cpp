@@ -233,6 +233,29 @@ TEST(MovePicker, QuietScoresAroundTheBadQuietLimit) {
   }
 }
 
+// The quiet moves are sorted only down to -3560 x depth; below it they keep the order the sort leaves.
+// Generation order 9h9g (0), 8i9g (-5000), 9i8h (-4000).
+TEST(MovePicker, QuietSortLimitFollowsTheDepth) {
+  const struct {
+    int32_t depth;
+    Sequence quiets;
+  } cases[] = {
+      {1, {"good_quiet 9h9g", "good_quiet 8i9g", "good_quiet 9i8h"}},  // limit -3560: neither is sorted
+      {2, {"good_quiet 9h9g", "good_quiet 9i8h", "good_quiet 8i9g"}},  // limit -7120: both are
+      {5, {"good_quiet 9h9g", "good_quiet 9i8h", "good_quiet 8i9g"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    Node n(BASE);
+    n.h.main_of(n.move("8i9g")) = -2500;
+    n.h.main_of(n.move("9i8h")) = -2000;
+    Sequence expected = {"good_capture 2e2d"};
+    expected.insert(expected.end(), c.quiets.begin(), c.quiets.end());
+    expected.push_back("bad_capture 8i7g");
+    EXPECT_EQ(n.main(MOVE_NONE, c.depth), expected);
+  }
+}
+
 // The low-ply term 8 * entry / (ply + 1), truncated toward zero, from ply 0 to 4 only.
 TEST(MovePicker, LowPlyTerm) {
   const struct {

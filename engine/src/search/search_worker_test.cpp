@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ struct PoolCase {
   ThreadBinding binding;
   size_t threads;
 };
+
+void PrintTo(const PoolCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SearchWorkerPoolTest : public ::testing::TestWithParam<PoolCase> {
  protected:
