@@ -45,9 +45,11 @@ void UsiFrontEnd::loop() {
   const auto waiting_lines_may_run = [&] { return !waiting_for_search_.empty() && !engine.is_searching(); };
   for (;;) {
     std::string line;
+    bool deferred = false;
     if (waiting_lines_may_run()) {
       line = std::move(waiting_for_search_.front());
       waiting_for_search_.pop_front();
+      deferred = true;
     } else if (!pending_commands.empty()) {
       line = std::move(pending_commands.front());
       pending_commands.pop_front();
@@ -57,7 +59,7 @@ void UsiFrontEnd::loop() {
       // The end of the input (or a read error) is a "quit".
       if (got == LineWait::EndOfInput) line = "quit";
     }
-    if (!execute(line)) break;
+    if (!execute(line, deferred)) break;
   }
   engine.wait_for_search_finished();
 }
@@ -68,12 +70,13 @@ bool UsiFrontEnd::must_wait(const std::string& command) {
   return !waiting_for_search_.empty() || (waits_for_search(command) && engine.is_searching());
 }
 
-bool UsiFrontEnd::execute(const std::string& line) {
+bool UsiFrontEnd::execute(const std::string& line, bool deferred) {
   std::istringstream words(line);
   std::string command;
   words >> command;
 
-  if (must_wait(command)) {
+  // A waiting line that went back behind the lines after it would never run.
+  if (!deferred && must_wait(command)) {
     waiting_for_search_.push_back(line);
     return true;
   }

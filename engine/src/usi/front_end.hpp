@@ -64,7 +64,8 @@ class UsiFrontEnd {
 
  private:
   // Runs one line; false when it was "quit".
-  bool execute(const std::string& line);
+  // `deferred`: the line comes from the waiting queue, its turn has come and it runs now.
+  bool execute(const std::string& line, bool deferred = false);
   // Whether the line must wait for the running search (or for the lines already waiting).
   bool must_wait(const std::string& command);
   void ponderhit();
