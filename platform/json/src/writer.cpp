@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <iterator>
+
 #include "tavum_json/detail/format.hpp"
 
 namespace tavum::json::detail {
@@ -116,7 +119,7 @@ thread_local std::vector<std::string> kept_buffers;
 
 }  // namespace
 
-TextWriter::TextWriter(bool pretty) : pretty_(pretty) {
+TextWriter::TextWriter(bool pretty, PathPolicy paths) : pretty_(pretty), lossy_paths_(paths == PathPolicy::Lossy) {
   if (!kept_buffers.empty()) {
     out_ = std::move(kept_buffers.back());
     kept_buffers.pop_back();
@@ -188,6 +191,11 @@ void TextWriter::string(std::string_view text) {
 
 bool TextWriter::path(std::string_view text) {
   if (!is_valid_utf8(text)) {
+    if (lossy_paths_) {
+      before_value();
+      append_escaped(out_, replace_invalid_utf8(text));
+      return true;
+    }
     error_ = JsonError{std::string(INVALID_PATH)};
     return false;
   }
@@ -289,7 +297,13 @@ void ValueWriter::number(double value) {
   put(JsonValue::from_double(value));
 }
 void ValueWriter::number(float value) {
-  put(JsonValue::from_double(static_cast<double>(value)));
+  // The double nearest the float's shortest decimal form, as the text writer writes it: 0.15F is
+  // kept as 0.15, not as 0.15000000596046448.
+  char digits[32];
+  auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+  double widened = static_cast<double>(value);
+  if (written.ec == std::errc()) std::from_chars(std::begin(digits), written.ptr, widened);
+  put(JsonValue::from_double(widened));
 }
 void ValueWriter::value(const JsonValue& value) {
   put(value);

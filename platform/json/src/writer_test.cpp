@@ -99,6 +99,16 @@ TEST(Writers, PathsMustBeUtf8) {
   EXPECT_EQ(json::serialize_pretty(file).error().text(), "path contains invalid UTF-8 characters");
 }
 
+// Text for display never fails on a path: the bad bytes become U+FFFD, the good ones stay.
+TEST(Writers, LossyPathsReplaceInvalidBytes) {
+  KifuFile file;
+  file.path = std::filesystem::path("/home/user/\xff\xfe棋譜.kif");
+  const std::string text = json::serialize_lossy_paths(file);
+  EXPECT_NE(text.find("\"/home/user/\uFFFD\uFFFD棋譜.kif\""), std::string::npos) << text;
+  file.path = "/home/user/a.kif";
+  EXPECT_EQ(json::serialize_lossy_paths(file), *json::serialize(file));
+}
+
 TEST(Writers, DeclarationOrderAndKeyOrder) {
   Piece piece{PieceType::Rook, Color::White};
   EXPECT_EQ(*json::serialize(piece), R"({"piece_type":"Rook","color":"White"})");

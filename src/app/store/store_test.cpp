@@ -10,11 +10,9 @@
 #include "src/app/store/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 
-namespace tavum::app::store::contents {
-inline void PrintTo(const DisplaySettings& value, std::ostream* out) {
-  *out << json::debug_text(value);
-}
-}  // namespace tavum::app::store::contents
+namespace tavum::app::state::display_settings {
+inline void PrintTo(const DisplaySettings& value, std::ostream* out) { *out << json::debug_text(value); }
+}  // namespace tavum::app::state::display_settings
 
 namespace tavum::app::store {
 namespace {
@@ -266,6 +264,8 @@ TEST_F(StoreFolder, FirstStartGivesTheDefaultsAndTheFirstSavesCreateTheFiles) {
     std::string_view data_key;
     std::string_view saved_default;
   };
+  // The board design's default, as its own JSON form writes it.
+  const std::string board_default = *json::serialize(contents::BoardDesignSettings{});
   const Row rows[] = {
       {"layout_prefs.json", [](StorePlugin& p) { return save_layout_prefs(p, load_layout_prefs(p)); },
        "layout_prefs",
@@ -289,9 +289,7 @@ TEST_F(StoreFolder, FirstStartGivesTheDefaultsAndTheFirstSavesCreateTheFiles) {
        R"({"advanced_mode":false,"log_level":"Info","threshold_even":300,"threshold_advantage":800,
            "threshold_superior":1500,"win_rate_constant":600.0})"},
       {"board_design.json", [](StorePlugin& p) { return save_board_design(p, load_board_design(p)); },
-       "settings",
-       R"({"piece_image":null,"board_image":null,"piece_stand_image":null,"background_image":null,
-           "builtin_levels":null,"show_board_numbers":null,"show_win_rate_bar":null,"arrow":null})"},
+       "settings", board_default},
   };
   std::filesystem::remove_all(folder());
   StoreLog log;
@@ -305,18 +303,23 @@ TEST_F(StoreFolder, FirstStartGivesTheDefaultsAndTheFirstSavesCreateTheFiles) {
   EXPECT_EQ(files().size(), std::size(rows));
 }
 
-// The two stand-in contents keep what their owners' files hold, member by member.
-TEST_F(StoreFolder, StandInContentsKeepEveryMemberTheyRead) {
-  const std::string_view board =
-      R"({"piece_image":{"source":"Builtin","design":"Classic"},"board_image":"kaya",
-      "piece_stand_image":null,"background_image":{"mode":"Tile"},"builtin_levels":[1,2,3,4],
-      "show_board_numbers":true,"show_win_rate_bar":false,"arrow":{"mode":"BestOnly"}})";
-  const std::string_view profiles = R"({"profiles":[{"id":"p1","name":"one","path":null,
-      "option_values":{"Hash":256,"Ponder":true},"future_member":[1]}]})";
+// The board design and the engine profiles keep every member of their owners' forms: what a file
+// holds comes back from a load and goes out again with the next save.
+TEST_F(StoreFolder, RichContentsKeepEveryMemberTheyRead) {
+  contents::BoardDesignSettings changed;
+  changed.board_image.display_mode = state::design_profiles::ImageDisplayMode::Center;
+  changed.background_image.path = std::filesystem::path("/images/bg.png");
+  changed.show_board_numbers = false;
+  changed.arrow.display_mode = state::design_profiles::ArrowDisplayMode::PrimaryOnly;
+  const std::string board = *json::serialize(changed);
+  const std::string_view profiles = R"({"profiles":[{"id":"p1","name":"one","path":"/usr/games/gpsshogi",
+      "option_values":{"Hash":{"Int":256},"Ponder":{"Bool":true}}}]})";
   write("board_design.json", fmt::format(R"({{"_version":0,"settings":{}}})", board));
   write("engine_profiles.json", fmt::format(R"({{"_version":0,"profiles":{}}})", profiles));
+  StoreLog log;
   ASSERT_TRUE(save_board_design(plugin(), load_board_design(plugin())).has_value());
   ASSERT_TRUE(save_engine_profiles(plugin(), load_engine_profiles(plugin())).has_value());
+  EXPECT_EQ(log.lines(), std::vector<LogLine>{});
   EXPECT_EQ(*json_of(*read("board_design.json")).find("settings"), json_of(board));
   EXPECT_EQ(*json_of(*read("engine_profiles.json")).find("profiles"), json_of(profiles));
 }

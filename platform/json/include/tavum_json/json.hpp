@@ -34,6 +34,10 @@ std::expected<JsonValue, JsonError> parse(std::string_view text);
 
 template <class T>
 std::expected<std::string, JsonError> serialize(const T& value);
+// Never fails: a path that is not valid UTF-8 is written with each invalid sequence replaced by
+// U+FFFD. For text shown to the user (the interface's snapshots), never for text read back.
+template <class T>
+std::string serialize_lossy_paths(const T& value);
 template <class T>
 std::expected<std::string, JsonError> serialize_pretty(const T& value);
 template <class T>

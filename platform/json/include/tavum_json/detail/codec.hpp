@@ -1492,6 +1492,13 @@ std::expected<std::string, JsonError> serialize(const T& value) {
 }
 
 template <class T>
+std::string serialize_lossy_paths(const T& value) {
+  detail::TextWriter writer(false, detail::PathPolicy::Lossy);
+  detail::Codec<T>::write(writer, value);
+  return writer.take();
+}
+
+template <class T>
 std::expected<std::string, JsonError> serialize_pretty(const T& value) {
   detail::TextWriter writer(true);
   if (!detail::Codec<T>::write(writer, value)) return std::unexpected(std::move(*writer.error()));

@@ -12,9 +12,13 @@
 
 namespace tavum::json::detail {
 
+// Strict: a path that is not valid UTF-8 fails the write. Lossy: it is written with each invalid
+// sequence replaced by U+FFFD, for text that only shows paths.
+enum class PathPolicy : std::uint8_t { Strict, Lossy };
+
 class TextWriter {
  public:
-  explicit TextWriter(bool pretty);
+  explicit TextWriter(bool pretty, PathPolicy paths = PathPolicy::Strict);
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -48,6 +52,7 @@ class TextWriter {
   void new_line();
 
   bool pretty_;
+  bool lossy_paths_;
   bool after_key_ = false;
   // A buffer kept by the thread between writes, so that a large text is not grown from nothing each time.
   std::string out_;

@@ -1,0 +1,87 @@
+#include "src/app/state/file/mod.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "tavum_json/json.hpp"
+#include "tavum_log/log.hpp"
+
+namespace tavum::app::state::file {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "tavum_lib::app::state::file";
+
+struct PathParts {
+  bool absolute = false;
+  std::vector<std::string_view> names;
+  friend bool operator==(const PathParts&, const PathParts&) = default;
+};
+
+PathParts parts_of(std::string_view text) {
+  PathParts parts;
+  parts.absolute = !text.empty() && text.front() == '/';
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view name = text.substr(start, end - start);
+    const bool leading_dot_of_relative = name == "." && !parts.absolute && parts.names.empty() && start == 0;
+    if (!name.empty() && (name != "." || leading_dot_of_relative)) parts.names.push_back(name);
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return parts_of(a.native()) == parts_of(b.native());
+}
+
+void RecentFiles::push(const std::filesystem::path& path) {
+  auto equal = std::find_if(recent.begin(), recent.end(),
+                            [&](const std::filesystem::path& entry) { return same_path(entry, path); });
+  if (equal != recent.end()) recent.erase(equal);
+  if (recent.size() >= kMaxEntries) recent.resize(kMaxEntries - 1);
+  recent.insert(recent.begin(), path);
+}
+
+void FileState::set_current_file(const std::optional<std::filesystem::path>& path) {
+  log::debug(kLogTarget, "FileState::set_current_file: path={}", json::debug_text(path));
+  current = path;
+  if (path) recent.push(*path);
+}
+
+void FileState::set_auto_save_enabled(bool enabled) {
+  log::debug(kLogTarget, "FileState::set_auto_save_enabled: enabled={}", enabled);
+  auto_save_enabled = enabled;
+}
+
+void FileState::set_confirm_analysis_overwrite(bool enabled) {
+  log::debug(kLogTarget, "FileState::set_confirm_analysis_overwrite: enabled={}", enabled);
+  confirm_analysis_overwrite = enabled;
+}
+
+FileSettings file_settings(const FileState& state) {
+  return FileSettings{state.auto_save_enabled, state.confirm_analysis_overwrite};
+}
+
+FileState file_state_from(RecentFiles recent, const FileSettings& settings) {
+  return FileState{std::nullopt, std::move(recent), settings.auto_save_enabled,
+                   settings.confirm_analysis_overwrite};
+}
+
+RecentFiles storable_recent_files(const RecentFiles& recent) {
+  RecentFiles storable;
+  for (const std::filesystem::path& path : recent.recent) {
+    if (json::serialize(path)) {
+      storable.recent.push_back(path);
+    } else {
+      log::warn(kLogTarget, "recent file left out: its name is not valid UTF-8: {}", json::debug_text(path));
+    }
+  }
+  return storable;
+}
+
+}  // namespace tavum::app::state::file

@@ -1,0 +1,81 @@
+// Record import: the decoded text of a record file or of the clipboard, in a known format, becomes a
+// `Kifu`. KIF, KI2 and CSA text go through their readers and then `jkf_to_kifu`, JKF text through
+// the JSON reader and `jkf_to_kifu`, SFEN and position text straight into a record.
+//
+//   auto kifu = import_kifu(text, KifuFormat::Kif);
+//   if (!kifu) show(kifu.error().display_text());   // "KIF形式のパースに失敗しました"
+//
+// The cause of a failure goes to the log at Error (target tavum_lib::shogi::converter); the user
+// sees one fixed message per format. A text in which the reader recognised nothing at all (empty,
+// only NUL bytes or byte-order marks, nothing of a record) is refused with the format's message,
+// never taken as an empty game. A CSA refusal names the line where the parser knows it.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kifu_convert/jkf.hpp"
+#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/kifu_format.hpp"
+#include "src/shogi/kifu/mod.hpp"
+
+namespace tavum::shogi::converter {
+
+struct ImportError {
+  enum class Kind : std::uint8_t { Parse, UnknownFormat };
+  Kind kind = Kind::Parse;
+  std::string message;  // Parse
+
+  static ImportError parse(std::string message) { return {Kind::Parse, std::move(message)}; }
+  static ImportError unknown_format() { return {Kind::UnknownFormat, {}}; }
+
+  // The message, or "不明な棋譜形式です".
+  std::string display_text() const;
+  // Parse("…") or UnknownFormat.
+  std::string debug_text() const;
+  friend bool operator==(const ImportError&, const ImportError&) = default;
+};
+
+struct TextImportError {
+  enum class Kind : std::uint8_t { ParseFailed, JkfConversion };
+  Kind kind = Kind::ParseFailed;
+  std::string text;                 // ParseFailed
+  jkf::JkfImportError conversion;   // JkfConversion
+  // Where a CSA text was refused, when the parser knows it (1-based).
+  std::optional<std::size_t> line;
+
+  // ParseFailed("…") or JkfConversion(…).
+  std::string debug_text() const;
+  friend bool operator==(const TextImportError&, const TextImportError&) = default;
+};
+
+std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format);
+
+// A text of unknown format, as the clipboard gives it: SFEN, JKF, CSA, KI2 (only when the text has
+// move marks) and KIF (only when it has KIF features or move marks) are tried in this order, and the
+// first that reads wins. No format reading it: nothing.
+struct DetectedImport {
+  KifuFormat format = KifuFormat::Unknown;
+  kifu::Kifu kifu;
+};
+std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text);
+
+std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text);
+std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text);
+std::expected<kifu::Kifu, TextImportError> import_csa(std::string_view text);
+std::expected<kifu::Kifu, jkf::JkfImportError> import_jkf(std::string_view text);
+
+// The readers' step from text to the record-format library's form. The one place that knows which
+// reader serves which text format.
+std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(std::string_view text,
+                                                                             KifuFormat format);
+
+// Whether some line, stripped of leading white space, begins with a move mark (▲ △ ☗ ☖).
+bool is_likely_ki2(std::string_view text);
+// Whether some line, stripped at both ends, has a feature only KIF text has (a header entry, a hand
+// line, the move-list heading, a variation heading, a board border, a comment, a numbered move line).
+bool is_likely_kif(std::string_view text);
+
+}  // namespace tavum::shogi::converter
