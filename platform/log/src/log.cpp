@@ -1,18 +1,23 @@
 #include "tavum_log/log.hpp"
 
+#include <spdlog/details/log_msg.h>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
+#include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <ctime>
+#include <memory>
 #include <mutex>
 
 namespace tavum::log {
 namespace {
 
-std::atomic<Level> g_level{Level::Info};
+std::atomic<LevelFilter> g_max_level{LevelFilter::Info};
+std::atomic<RecordFilter> g_filter{nullptr};
+std::atomic<TimeSource> g_time_source{nullptr};
 
 struct CaptureState {
   std::mutex mutex;
@@ -23,6 +28,12 @@ struct CaptureState {
 CaptureState& capture_state() {
   static CaptureState state;
   return state;
+}
+
+bool capturing() {
+  CaptureState& state = capture_state();
+  std::lock_guard lock(state.mutex);
+  return state.innermost != nullptr;
 }
 
 spdlog::level::level_enum to_spdlog(Level level) {
@@ -36,17 +47,51 @@ spdlog::level::level_enum to_spdlog(Level level) {
   return spdlog::level::info;
 }
 
-std::shared_ptr<spdlog::logger> make_logger() {
-  auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-  auto logger = std::make_shared<spdlog::logger>("tavum", console);
-  logger->set_level(spdlog::level::trace);
-  logger->set_pattern("[%Y-%m-%d][%H:%M:%S%.e][%v");
-  return logger;
+// The sinks get the finished line; spdlog adds only the line end.
+std::unique_ptr<spdlog::formatter> line_only() { return std::make_unique<spdlog::pattern_formatter>("%v"); }
+
+template <class Sink>
+std::shared_ptr<spdlog::sinks::sink> make_sink(Sink sink) {
+  sink->set_formatter(line_only());
+  sink->set_level(spdlog::level::trace);
+  return sink;
 }
 
-spdlog::logger& logger() {
-  static std::shared_ptr<spdlog::logger> instance = make_logger();
-  return *instance;
+std::shared_ptr<spdlog::sinks::sink> console_sink(Console console) {
+  switch (console) {
+    case Console::StandardOutput: return make_sink(std::make_shared<spdlog::sinks::stdout_sink_mt>());
+    case Console::StandardError: return make_sink(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    case Console::None: return nullptr;
+  }
+  return nullptr;
+}
+
+struct Sinks {
+  std::mutex mutex;
+  std::shared_ptr<spdlog::sinks::sink> console = console_sink(Console::StandardError);
+  std::shared_ptr<spdlog::sinks::sink> file;
+};
+
+Sinks& sinks() {
+  static Sinks instance;
+  return instance;
+}
+
+bool passes(Level level, std::string_view target) {
+  if (static_cast<int>(filter_of(level)) > static_cast<int>(g_max_level.load(std::memory_order_relaxed))) {
+    return false;
+  }
+  RecordFilter filter = g_filter.load(std::memory_order_relaxed);
+  return filter == nullptr || filter(level, target);
+}
+
+std::string format_line(std::chrono::system_clock::time_point time, Level level, std::string_view target,
+                        std::string_view message) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  return fmt::format("[{:04}-{:02}-{:02}][{:02}:{:02}:{:02}][{}][{}] {}", utc.tm_year + 1900, utc.tm_mon + 1,
+                     utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, target, level_label(level), message);
 }
 
 }  // namespace
@@ -72,26 +117,62 @@ std::string_view level_name(Level level) {
   return "info";
 }
 
-void set_level(Level level) { g_level.store(level); }
-Level current_level() { return g_level.load(); }
+std::string_view level_label(Level level) {
+  switch (level) {
+    case Level::Error: return "ERROR";
+    case Level::Warn: return "WARN";
+    case Level::Info: return "INFO";
+    case Level::Debug: return "DEBUG";
+    case Level::Trace: return "TRACE";
+  }
+  return "INFO";
+}
 
-bool enabled(Level level) {
-  if (static_cast<int>(level) <= static_cast<int>(g_level.load())) return true;
-  CaptureState& state = capture_state();
-  std::lock_guard lock(state.mutex);
-  return state.innermost != nullptr;
+LevelFilter filter_of(Level level) { return static_cast<LevelFilter>(static_cast<int>(level) + 1); }
+
+void set_max_level(LevelFilter filter) { g_max_level.store(filter, std::memory_order_relaxed); }
+LevelFilter max_level() { return g_max_level.load(std::memory_order_relaxed); }
+void set_level(Level level) { set_max_level(filter_of(level)); }
+
+void set_record_filter(RecordFilter filter) { g_filter.store(filter); }
+
+bool enabled(Level level, std::string_view target) { return passes(level, target) || capturing(); }
+
+void set_console(Console console) {
+  auto sink = console_sink(console);
+  Sinks& all = sinks();
+  std::lock_guard lock(all.mutex);
+  all.console = std::move(sink);
 }
 
 bool open_log_file(const std::filesystem::path& path) {
   try {
     std::filesystem::create_directories(path.parent_path());
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
-    logger().sinks().push_back(std::move(sink));
+    auto sink = make_sink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false));
+    Sinks& all = sinks();
+    std::lock_guard lock(all.mutex);
+    all.file = std::move(sink);
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
+
+void close_log_file() {
+  std::shared_ptr<spdlog::sinks::sink> closed;
+  Sinks& all = sinks();
+  std::lock_guard lock(all.mutex);
+  closed.swap(all.file);
+}
+
+void flush() {
+  Sinks& all = sinks();
+  std::lock_guard lock(all.mutex);
+  if (all.console) all.console->flush();
+  if (all.file) all.file->flush();
+}
+
+void set_time_source(TimeSource source) { g_time_source.store(source); }
 
 void write(Level level, std::string_view target, std::string_view message) {
   {
@@ -101,9 +182,18 @@ void write(Level level, std::string_view target, std::string_view message) {
       state.records.push_back({state.innermost, Record{level, std::string(target), std::string(message)}});
     }
   }
-  if (static_cast<int>(level) > static_cast<int>(g_level.load())) return;
-  logger().log(to_spdlog(level), "{}][{}] {}", target, fmt::string_view(level_name(level).data(), level_name(level).size()), message);
-  if (level <= Level::Warn) logger().flush();
+  if (!passes(level, target)) return;
+  TimeSource source = g_time_source.load();
+  const auto time = source != nullptr ? source() : std::chrono::system_clock::now();
+  const std::string line = format_line(time, level, target, message);
+  const spdlog::details::log_msg record(time, spdlog::source_loc{}, "tavum", to_spdlog(level), line);
+  Sinks& all = sinks();
+  std::lock_guard lock(all.mutex);
+  for (auto* sink : {all.console.get(), all.file.get()}) {
+    if (sink == nullptr) continue;
+    sink->log(record);
+    if (level <= Level::Warn) sink->flush();
+  }
 }
 
 ScopedLogCapture::ScopedLogCapture() {

@@ -1,0 +1,65 @@
+// The logging configuration of the application's start-up, on top of the facility of log.hpp.
+//
+//   auto folder = tavum::log::default_log_folder("com.example.tavum");   // .../<app id>/logs
+//   tavum::log::configure_logging({.log_folder = folder});
+//   tavum::log::apply_app_log_level(tavum::log::LevelFilter::Warn);       // from the settings
+//
+// After `configure_logging`, records go to standard output and to "Tavum.log" in the log folder
+// (a file larger than 5,000,000 bytes at that moment is deleted and begun anew; while the program
+// runs it keeps growing). The facility's own stage lets everything through and `log_level_filter`
+// decides: a record passes when its level is within `APP_LOG_LEVEL`, and the records of the window
+// library (the GLib, GTK and WebKit log domains, routed in by `route_glib_logs`) pass only at Error.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavum_log/log.hpp"
+
+namespace tavum::log {
+
+// The process-wide application log level as a level-filter number: 0 Off, 1 Error, 2 Warn, 3 Info,
+// 4 Debug, 5 Trace. 3 until the settings are applied. Read for every record, with relaxed loads.
+extern std::atomic<unsigned> APP_LOG_LEVEL;
+
+// Stores `filter` into both places that filter records: `APP_LOG_LEVEL` and the facility's maximum
+// level (which is tested before a record is formatted).
+void apply_app_log_level(LevelFilter filter);
+
+// Targets of the records routed in from GLib: "glib::" and the log domain ("glib::Gtk").
+inline constexpr std::string_view kWindowLibraryTargetPrefix = "glib::";
+
+// The record filter of start-up.
+bool log_level_filter(Level level, std::string_view target);
+
+struct LogSetup {
+  // None: standard output alone.
+  std::optional<std::filesystem::path> log_folder;
+  std::string file_name = "Tavum.log";
+  std::uintmax_t max_file_size = 5'000'000;
+  TimeSource clock = nullptr;  // nullptr: the system clock
+};
+
+struct LogStart {
+  std::optional<std::filesystem::path> file;  // the log file in use; none when it could not be opened
+  bool replaced_oversized_file = false;
+};
+
+LogStart configure_logging(const LogSetup& setup);
+
+// `<data home>/<app identifier>/logs`, where the data home is $XDG_DATA_HOME when it is an absolute
+// path and ~/.local/share otherwise; none without a usable home folder.
+std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier, const char* xdg_data_home,
+                                                    const char* home);
+// The same from this process's environment.
+std::optional<std::filesystem::path> default_log_folder(std::string_view app_identifier);
+
+// Routes GLib's structured and classic log records (every domain: GLib, GTK, WebKit, ...) through
+// the facility, under the targets above. Takes effect once per process; later calls do nothing.
+void route_glib_logs();
+
+}  // namespace tavum::log
