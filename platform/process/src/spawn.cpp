@@ -8,6 +8,7 @@
 #include <linux/close_range.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -171,6 +172,9 @@ class Launcher {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, nullptr);
+    // At a normal exit the death signal reaches every child, but not what a child started itself:
+    // its whole group is killed too.
+    std::atexit(kill_all_children);
     std::thread([this] { run(); }).detach();
   }
 
