@@ -8,49 +8,39 @@
 namespace usi {
 namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-
 void append_duration(std::string& out, std::string_view keyword, const std::optional<Duration>& duration) {
   if (!duration) return;
   out += keyword;
   fmt::format_to(std::back_inserter(out), "{}", whole_milliseconds(*duration));
 }
 
-void append_command(std::string& out, const UsiCommand& command) {
-  std::visit(Overloaded{
-                 [&](const UsiCommand::GameOver& game_over) {
-                   out += "gameover ";
-                   out += game_over_result_text(game_over.result);
-                 },
-                 [&](const UsiCommand::Go& go) {
-                   out += "go";
-                   append_go_params(out, go.params);
-                 },
-                 [&](const UsiCommand::IsReady&) { out += "isready"; },
-                 [&](const UsiCommand::PonderHit&) { out += "ponderhit"; },
-                 [&](const UsiCommand::Position& position) {
-                   // A prefix test on the bytes: "startpos moves ..." is also written without "sfen".
-                   out += position.text.starts_with("startpos") ? "position " : "position sfen ";
-                   out += position.text;
-                 },
-                 [&](const UsiCommand::SetOption& set_option) {
-                   out += "setoption name ";
-                   out += set_option.name;
-                   if (set_option.value) {
-                     out += " value ";
-                     out += *set_option.value;
-                   }
-                 },
-                 [&](const UsiCommand::Stop&) { out += "stop"; },
-                 [&](const UsiCommand::Usi&) { out += "usi"; },
-                 [&](const UsiCommand::UsiNewGame&) { out += "usinewgame"; },
-                 [&](const UsiCommand::Quit&) { out += "quit"; },
-             },
-             command.variant());
+void append(std::string& out, const UsiCommand::GameOver& game_over) {
+  out += "gameover ";
+  out += game_over_result_text(game_over.result);
 }
+void append(std::string& out, const UsiCommand::Go& go) {
+  out += "go";
+  append_go_params(out, go.params);
+}
+void append(std::string& out, const UsiCommand::IsReady&) { out += "isready"; }
+void append(std::string& out, const UsiCommand::PonderHit&) { out += "ponderhit"; }
+void append(std::string& out, const UsiCommand::Position& position) {
+  // A prefix test on the bytes: "startpos moves ..." is also written without "sfen".
+  out += position.text.starts_with("startpos") ? "position " : "position sfen ";
+  out += position.text;
+}
+void append(std::string& out, const UsiCommand::SetOption& set_option) {
+  out += "setoption name ";
+  out += set_option.name;
+  if (set_option.value) {
+    out += " value ";
+    out += *set_option.value;
+  }
+}
+void append(std::string& out, const UsiCommand::Stop&) { out += "stop"; }
+void append(std::string& out, const UsiCommand::Usi&) { out += "usi"; }
+void append(std::string& out, const UsiCommand::UsiNewGame&) { out += "usinewgame"; }
+void append(std::string& out, const UsiCommand::Quit&) { out += "quit"; }
 
 }  // namespace
 
@@ -80,19 +70,17 @@ void append_go_params(std::string& out, const GoParams& params) {
   append_duration(out, " winc ", params.winc);
   if (params.infinite) out += " infinite";
   if (params.mate) {
-    std::visit(Overloaded{
-                   [&](const MateLimit::Infinite&) { out += " mate infinite"; },
-                   [&](const MateLimit::Timeout& timeout) {
-                     append_duration(out, " mate ", timeout.duration);
-                   },
-               },
-               params.mate->variant());
+    if (const auto* timeout = std::get_if<MateLimit::Timeout>(&params.mate->variant())) {
+      append_duration(out, " mate ", timeout->duration);
+    } else {
+      out += " mate infinite";
+    }
   }
 }
 
 std::expected<std::string, CommandTextError> command_text(const UsiCommand& command) {
   std::string text;
-  append_command(text, command);
+  std::visit([&](const auto& alternative) { append(text, alternative); }, command.variant());
   if (text.find_first_of("\r\n") != std::string::npos) return std::unexpected(CommandTextError{std::move(text)});
   return text;
 }

@@ -1,29 +1,24 @@
 #include "src/shogi/usi/error.hpp"
 
+#include <array>
+#include <string_view>
+
 namespace tavum::shogi::usi {
-namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-
-}  // namespace
 
 std::string UsiError::display_text() const {
-  return std::visit(Overloaded{
-                        [](const PathNotFound&) { return std::string("パスが見つかりません"); },
-                        [](const LaunchProcessFailed&) { return std::string("プロセスの起動に失敗しました"); },
-                        [](const ProcessExited&) { return std::string("プロセスが終了しました"); },
-                        [](const ParseError& error) { return "文字列の解析に失敗しました: " + error.raw_str; },
-                        [](const UnexpectedCommand&) {
-                          return std::string("エンジンからの予期せぬコマンドを受信しました");
-                        },
-                        [](const Timeout&) { return std::string("タイムアウトが発生しました"); },
-                        [](const ReportFailed&) { return std::string("レポートの送信に失敗しました"); },
-                        [](const IdNameNotReturned&) { return std::string("エンジンがid nameを返しませんでした"); },
-                    },
-                    value_);
+  static constexpr std::array<std::string_view, std::variant_size_v<Variant>> kTexts = {
+      "パスが見つかりません",
+      "プロセスの起動に失敗しました",
+      "プロセスが終了しました",
+      "文字列の解析に失敗しました: ",
+      "エンジンからの予期せぬコマンドを受信しました",
+      "タイムアウトが発生しました",
+      "レポートの送信に失敗しました",
+      "エンジンがid nameを返しませんでした",
+  };
+  std::string text(kTexts[value_.index()]);
+  if (const auto* parse_error = std::get_if<ParseError>(&value_)) text += parse_error->raw_str;
+  return text;
 }
 
 }  // namespace tavum::shogi::usi

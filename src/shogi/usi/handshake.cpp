@@ -32,11 +32,12 @@ struct Handshake {
   Options options;
 };
 
-// What a step of the handshake does when a wait for a line ends without a line to act on.
+// The two steps that wait for the engine: "usi" … "usiok" and "isready" … "readyok".
 enum class Step { Usi, IsReady };
 
+std::string_view step_name(Step step) { return step == Step::Usi ? "send_usi" : "send_isready"; }
+
 UsiError closed_or_timed_out(Step step, const RecvOutcome& outcome, bool budget_spent, Duration budget) {
-  const std::string_view name = step == Step::Usi ? "send_usi" : "send_isready";
   if (outcome.get_if<RecvOutcome::Closed>()) {
     if (step == Step::Usi) {
       log::warn(kLogTarget, "send_usi: process exited during handshake");
@@ -46,10 +47,10 @@ UsiError closed_or_timed_out(Step step, const RecvOutcome& outcome, bool budget_
     return UsiError(UsiError::ProcessExited{});
   }
   if (budget_spent) {
-    log::warn(kLogTarget, "{}: the engine kept writing without finishing the handshake within {}", name,
+    log::warn(kLogTarget, "{}: the engine kept writing without finishing the handshake within {}", step_name(step),
               json::debug_text(budget));
   } else {
-    log::warn(kLogTarget, "{}: timeout waiting engine response", name);
+    log::warn(kLogTarget, "{}: timeout waiting engine response", step_name(step));
   }
   return UsiError(UsiError::Timeout{});
 }
@@ -58,45 +59,59 @@ bool deadline_passed(const async::Clock& clock, async::Deadline deadline) {
   return !deadline.is_never() && clock.now() >= deadline.time();
 }
 
-async::Task<std::expected<Handshake, UsiError>> send_usi(CommandSender& sender, UsiReceiver& receiver,
-                                                         async::Deadline overall, Duration budget) {
-  log::debug(kLogTarget, "send_usi: start");
-  if (auto sent = co_await send_command_until(sender, ::usi::UsiCommand::usi(), overall); !sent) {
-    co_return std::unexpected(sent.error().is<UsiError::Timeout>() ? sent.error()
-                                                                   : UsiError(UsiError::ProcessExited{}));
-  }
-  Handshake handshake;
+// Sends the step's command; an input that has closed is ProcessExited, the handshake's deadline Timeout.
+async::Task<std::expected<void, UsiError>> send_step_command(CommandSender& sender, ::usi::UsiCommand command,
+                                                             async::Deadline overall) {
+  auto sent = co_await send_command_until(sender, std::move(command), overall);
+  if (!sent && !sent.error().is<UsiError::Timeout>()) co_return std::unexpected(UsiError(UsiError::ProcessExited{}));
+  co_return sent;
+}
+
+// The next line of a step that parsed, or the step's failure. Empty lines are skipped, unparsable
+// ones logged and skipped.
+async::Task<std::expected<UsiResponse, UsiError>> next_response(Step step, UsiReceiver& receiver,
+                                                                async::Deadline overall, Duration budget) {
   for (;;) {
     RecvOutcome outcome = co_await recv_line_until(receiver, overall);
     if (outcome.get_if<RecvOutcome::Empty>()) continue;
     if (const auto* unparsable = outcome.get_if<RecvOutcome::Unparsable>()) {
-      log::warn(kLogTarget, "send_usi: ignoring unparsable line: {}", unparsable->line);
+      log::warn(kLogTarget, "{}: ignoring unparsable line: {}", step_name(step), unparsable->line);
       continue;
     }
-    const auto* line = outcome.get_if<RecvOutcome::Response>();
-    if (line == nullptr) {
-      co_return std::unexpected(
-          closed_or_timed_out(Step::Usi, outcome, deadline_passed(*receiver.clock, overall), budget));
-    }
-    const UsiResponse& response = line->response;
-    if (const auto* id = response.get_if<UsiResponse::Id>()) {
+    if (const auto* line = outcome.get_if<RecvOutcome::Response>()) co_return line->response;
+    co_return std::unexpected(
+        closed_or_timed_out(step, outcome, deadline_passed(*receiver.clock, overall), budget));
+  }
+}
+
+async::Task<std::expected<Handshake, UsiError>> send_usi(CommandSender& sender, UsiReceiver& receiver,
+                                                         async::Deadline overall, Duration budget) {
+  log::debug(kLogTarget, "send_usi: start");
+  if (auto sent = co_await send_step_command(sender, ::usi::UsiCommand::usi(), overall); !sent) {
+    co_return std::unexpected(sent.error());
+  }
+  Handshake handshake;
+  for (;;) {
+    auto response = co_await next_response(Step::Usi, receiver, overall, budget);
+    if (!response) co_return std::unexpected(response.error());
+    if (const auto* id = response->get_if<UsiResponse::Id>()) {
       if (const auto* name = std::get_if<::usi::IdEntry::Name>(&id->entry.variant())) handshake.name = name->text;
       if (const auto* author = std::get_if<::usi::IdEntry::Author>(&id->entry.variant())) {
         handshake.author = author->text;
       }
-    } else if (const auto* option = response.get_if<UsiResponse::Option>()) {
+    } else if (const auto* option = response->get_if<UsiResponse::Option>()) {
       log::trace(kLogTarget, "send_usi: option declared: {} -> {}", option->params.name,
                  json::debug_text(option->params.value));
       handshake.options.declare(OptionKey{option->params.name}, option->params.value);
-    } else if (response.get_if<UsiResponse::Info>()) {
+    } else if (response->get_if<UsiResponse::Info>()) {
       continue;
-    } else if (response.get_if<UsiResponse::UsiOk>()) {
+    } else if (response->get_if<UsiResponse::UsiOk>()) {
       log::debug(kLogTarget, "send_usi: ok (name={}, author={}, options={})", json::debug_text(handshake.name),
                  json::debug_text(handshake.author), handshake.options.size());
       if (!handshake.name) co_return std::unexpected(UsiError(UsiError::IdNameNotReturned{}));
       co_return handshake;
     } else {
-      log::warn(kLogTarget, "send_usi: ignoring unexpected command: {}", json::debug_text(response));
+      log::warn(kLogTarget, "send_usi: ignoring unexpected command: {}", json::debug_text(*response));
     }
   }
 }
@@ -123,28 +138,18 @@ async::Task<std::expected<OptionValues, UsiError>> send_set_options(CommandSende
 async::Task<std::expected<void, UsiError>> send_isready(CommandSender& sender, UsiReceiver& receiver,
                                                         async::Deadline overall, Duration budget) {
   log::debug(kLogTarget, "send_isready: -> isready");
-  if (auto sent = co_await send_command_until(sender, ::usi::UsiCommand::is_ready(), overall); !sent) {
-    co_return std::unexpected(sent.error().is<UsiError::Timeout>() ? sent.error()
-                                                                   : UsiError(UsiError::ProcessExited{}));
+  if (auto sent = co_await send_step_command(sender, ::usi::UsiCommand::is_ready(), overall); !sent) {
+    co_return std::unexpected(sent.error());
   }
   for (;;) {
-    RecvOutcome outcome = co_await recv_line_until(receiver, overall);
-    if (outcome.get_if<RecvOutcome::Empty>()) continue;
-    if (const auto* unparsable = outcome.get_if<RecvOutcome::Unparsable>()) {
-      log::warn(kLogTarget, "send_isready: ignoring unparsable line: {}", unparsable->line);
-      continue;
-    }
-    const auto* line = outcome.get_if<RecvOutcome::Response>();
-    if (line == nullptr) {
-      co_return std::unexpected(
-          closed_or_timed_out(Step::IsReady, outcome, deadline_passed(*receiver.clock, overall), budget));
-    }
-    if (line->response.get_if<UsiResponse::Info>()) continue;
-    if (line->response.get_if<UsiResponse::ReadyOk>()) {
+    auto response = co_await next_response(Step::IsReady, receiver, overall, budget);
+    if (!response) co_return std::unexpected(response.error());
+    if (response->get_if<UsiResponse::Info>()) continue;
+    if (response->get_if<UsiResponse::ReadyOk>()) {
       log::debug(kLogTarget, "send_isready: <- readyok");
       co_return std::expected<void, UsiError>();
     }
-    log::warn(kLogTarget, "send_isready: ignoring unexpected response: {}", json::debug_text(line->response));
+    log::warn(kLogTarget, "send_isready: ignoring unexpected response: {}", json::debug_text(*response));
   }
 }
 

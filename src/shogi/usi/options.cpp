@@ -5,43 +5,34 @@
 namespace tavum::shogi::usi {
 namespace {
 
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
+using K = ::usi::OptionKind;
 
-bool fits(const ::usi::OptionKind& kind, const OptionValue& value) {
-  using K = ::usi::OptionKind;
+bool fits(const K::Check&, const OptionValue& value) { return value.get_if<OptionValue::Bool>() != nullptr; }
+
+bool fits(const K::Spin& spin, const OptionValue& value) {
+  const auto* number = value.get_if<OptionValue::Int>();
+  if (number == nullptr) return false;
+  // Inclusive bounds; an undeclared bound does not limit; the default is not consulted.
+  return (!spin.min || number->number >= *spin.min) && (!spin.max || number->number <= *spin.max);
+}
+
+bool fits(const K::Combo& combo, const OptionValue& value) {
   const auto* text = value.get_if<OptionValue::Str>();
-  return std::visit(Overloaded{
-                        [&](const K::Check&) { return value.get_if<OptionValue::Bool>() != nullptr; },
-                        [&](const K::Spin& spin) {
-                          const auto* number = value.get_if<OptionValue::Int>();
-                          if (number == nullptr) return false;
-                          // Inclusive bounds; an undeclared bound does not limit.
-                          return (!spin.min || number->number >= *spin.min) &&
-                                 (!spin.max || number->number <= *spin.max);
-                        },
-                        [&](const K::Combo& combo) {
-                          return text != nullptr &&
-                                 std::find(combo.vars.begin(), combo.vars.end(), text->text) != combo.vars.end();
-                        },
-                        [&](const K::Button&) { return text != nullptr; },
-                        [&](const K::String&) { return text != nullptr; },
-                        [&](const K::Filename&) { return text != nullptr; },
-                    },
-                    kind.variant());
+  return text != nullptr && std::find(combo.vars.begin(), combo.vars.end(), text->text) != combo.vars.end();
+}
+
+// Button, String and Filename take any text.
+template <class Kind>
+bool fits(const Kind&, const OptionValue& value) {
+  return value.get_if<OptionValue::Str>() != nullptr;
 }
 
 }  // namespace
 
 std::string OptionValue::to_usi_string() const {
-  return std::visit(Overloaded{
-                        [](const Str& str) { return str.text; },
-                        [](const Int& number) { return std::to_string(number.number); },
-                        [](const Bool& flag) { return std::string(flag.flag ? "true" : "false"); },
-                    },
-                    value_);
+  if (const auto* str = get_if<Str>()) return str->text;
+  if (const auto* number = get_if<Int>()) return std::to_string(number->number);
+  return std::get<Bool>(value_).flag ? "true" : "false";
 }
 
 std::string_view option_warning_name(OptionWarning warning) {
@@ -59,7 +50,8 @@ std::optional<OptionWarning> Options::validate(const OptionKey& key, const Optio
   }
   const auto declared = entries.find(key);
   if (declared == entries.end()) return OptionWarning::Unsupported;
-  if (!fits(declared->second, value)) return OptionWarning::InvalidValue;
+  const bool fitting = std::visit([&](const auto& kind) { return fits(kind, value); }, declared->second.variant());
+  if (!fitting) return OptionWarning::InvalidValue;
   return std::nullopt;
 }
 

@@ -11,8 +11,12 @@
 namespace tavum::shogi::usi {
 namespace {
 
-using testing::kPatient;
 using testing::run;
+
+// Real engines read their data files at start, which takes long on a loaded machine; each wait for a
+// line may last this long, and a whole conversation four times that.
+constexpr std::chrono::seconds kEngineTimeout{60};
+constexpr std::chrono::seconds kConversation = 4 * kEngineTimeout;
 
 const EnginePosition kStartpos{"startpos", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {}};
 
@@ -25,7 +29,7 @@ TEST(RealEngineTest, GpsshogiProfileAndStart) {
   require(gpsusi);
   async::Runtime runtime;
   // gpsshogi takes about two seconds to answer "usi" and two more to answer "isready".
-  auto profile = run(runtime, get_profile(runtime, gpsusi, kPatient));
+  auto profile = run(runtime, get_profile(runtime, gpsusi, kEngineTimeout), kConversation);
   ASSERT_TRUE(profile.has_value()) << profile.error().display_text();
   EXPECT_TRUE(profile->name.starts_with("gpsshogi")) << profile->name;
   EXPECT_EQ(profile->author, "teamgps");
@@ -33,7 +37,7 @@ TEST(RealEngineTest, GpsshogiProfileAndStart) {
   EXPECT_EQ(profile->options.entries.at(OptionKey{"CSAFile"}), ::usi::OptionKind(::usi::OptionKind::String{""}));
 
   auto engine = run(runtime, start(runtime, gpsusi, kStartpos, {{OptionKey{"Thread"}, OptionValue::integer(1)}},
-                                   kPatient));
+                                   kEngineTimeout), kConversation);
   ASSERT_TRUE(engine.has_value()) << engine.error().display_text();
   EXPECT_EQ(engine->option_values, (OptionValues{{OptionKey{"Thread"}, OptionValue::integer(1)}}));
 }
@@ -43,7 +47,7 @@ TEST(RealEngineTest, FairyStockfishProfileAndStart) {
   require(stockfish);
   async::Runtime runtime;
   log::ScopedLogCapture logs;
-  auto profile = run(runtime, get_profile(runtime, stockfish, kPatient));
+  auto profile = run(runtime, get_profile(runtime, stockfish, kEngineTimeout), kConversation);
   ASSERT_TRUE(profile.has_value()) << profile.error().display_text();
   EXPECT_TRUE(profile->name.starts_with("Fairy-Stockfish")) << profile->name;
   EXPECT_EQ(profile->author, "Fabian Fichter");
@@ -56,11 +60,11 @@ TEST(RealEngineTest, FairyStockfishProfileAndStart) {
                                    {{OptionKey{"MultiPV"}, OptionValue::integer(2)},
                                     {OptionKey{"Hash"}, OptionValue::integer(16)},
                                     {OptionKey{"USI_Hash"}, OptionValue::integer(16)}},
-                                   kPatient));
+                                   kEngineTimeout), kConversation);
   ASSERT_TRUE(engine.has_value()) << engine.error().display_text();
   EXPECT_EQ(engine->option_values, (OptionValues{{OptionKey{"Hash"}, OptionValue::integer(16)},
                                                  {OptionKey{"MultiPV"}, OptionValue::integer(2)}}));
-  engine = run(runtime, set_option(std::move(*engine), OptionKey{"Skill Level"}, OptionValue::integer(-5)));
+  engine = run(runtime, set_option(std::move(*engine), OptionKey{"Skill Level"}, OptionValue::integer(-5)), kConversation);
   ASSERT_TRUE(engine.has_value());
   EXPECT_EQ(engine->option_values.at(OptionKey{"Skill Level"}), OptionValue::integer(-5));
 }

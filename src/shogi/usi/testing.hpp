@@ -26,10 +26,10 @@ using process::testing::wait_for_exit_of;
 inline constexpr std::chrono::seconds kPatient{20};
 
 // Runs a task of the client to its end on `runtime` from the test's thread; a task that does not
-// end within three patient waits fails the test (and is abandoned) instead of hanging it.
+// end within `bound` ends the test run instead of hanging it.
 template <class T>
-T run(async::Runtime& runtime, async::Task<T> task) {
-  auto result = runtime.block_on(std::move(task), runtime.clock().after(3 * kPatient));
+T run(async::Runtime& runtime, async::Task<T> task, async::Duration bound = 3 * kPatient) {
+  auto result = runtime.block_on(std::move(task), runtime.clock().after(bound));
   if (!result) {
     ADD_FAILURE() << "the task did not finish";
     std::abort();
