@@ -19,15 +19,6 @@ const char* const POSITIONS[] = {
     "ln1g5/1r2S1k2/p2pppn2/2ps2p2/1p7/2P6/PPSPPPPLP/2G2K1pr/LN4G1b w BGSLPnp 62",
 };
 
-void init_once() {
-  static const bool done = [] {
-    init_bitboard_tables();
-    init_zobrist_keys();
-    return true;
-  }();
-  (void)done;
-}
-
 // Every legal move of the position (found by completing each 16-bit move the encoding can name).
 std::vector<Move> legal_moves(const Position& pos) {
   std::vector<Move> out;
@@ -47,7 +38,6 @@ std::vector<Move> legal_moves(const Position& pos) {
 }
 
 void BM_MakeUnmake(benchmark::State& state) {
-  init_once();
   struct Case {
     Position pos;
     StateInfo root;
@@ -81,7 +71,6 @@ void BM_MakeUnmake(benchmark::State& state) {
 BENCHMARK(BM_MakeUnmake);
 
 void BM_AttackersTo(benchmark::State& state) {
-  init_once();
   std::vector<std::unique_ptr<Position>> positions;
   std::vector<std::unique_ptr<StateInfo>> roots;
   for (const char* sfen : POSITIONS) {
@@ -108,7 +97,6 @@ BENCHMARK(BM_AttackersTo);
 // The slider attacks alone, under random occupancies: the selected implementation and the portable one.
 template <Bitboard (*Bishop)(Square, const Bitboard&), Bitboard (*RookRank)(Square, const Bitboard&)>
 void BM_SliderAttacks(benchmark::State& state) {
-  init_once();
   std::mt19937_64 rng(3);
   std::vector<Bitboard> occupancies;
   for (int i = 0; i < 256; ++i)

@@ -5,23 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "mate1ply.hpp"
 #include "position.hpp"
 
 namespace {
 
-void init_tables() {
-  static const bool done = [] {
-    engine::init_bitboard_tables();
-    engine::init_check_candidate_tables();
-    engine::init_zobrist_keys();
-    return true;
-  }();
-  (void)done;
-}
-
 void run_perft(benchmark::State& state, std::string_view sfen, int depth, uint64_t expected) {
-  init_tables();
   engine::Position pos;
   engine::StateInfo root{};
   if (!pos.set(sfen, &root)) {

@@ -1,6 +1,7 @@
 // The game record's cost per node as it grows: adding moves one after another, writing the record as
-// JSON and loading it back (which checks every link and replays every move). The "per_node" counter is
-// the time per node; it should stay flat from 1,000 to 10,000 nodes.
+// JSON and loading it back (which checks every link and replays every move), for one long line and for
+// one node with very many children. The "per_node" counter is the time per node; it should stay flat
+// from 1,000 to 10,000 nodes (to 100,000 children).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -57,5 +58,24 @@ void BM_Load(benchmark::State& state) {
   per_node(state);
 }
 BENCHMARK(BM_Load)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// Every first move of the even game, over and over, as children of the root.
+Kifu siblings(std::int64_t children) {
+  constexpr std::array<std::string_view, 4> kFirstMoves = {"7g7f", "2g2f", "5i4h", "9g9f"};
+  Kifu kifu{BoardSfen{}};
+  for (std::int64_t i = 0; i < children; ++i) {
+    auto move = ::shogi::Move::from_usi(kFirstMoves[static_cast<std::size_t>(i % 4)]);
+    (void)kifu.add_action(kifu.root_id(), KifuAction{*move}, KifuTime{});
+  }
+  return kifu;
+}
+
+void BM_LoadSiblings(benchmark::State& state) {
+  const std::string text = siblings(state.range(0)).serialize();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Kifu::from_json(text));
+  per_node(state);
+}
+BENCHMARK(BM_LoadSiblings)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,21 +1,15 @@
-// Feeds arbitrary bytes to the KI2 reader (which normalises what it reads); a refusal's text must
-// still be produced.
+// Feeds arbitrary record-file bytes to the KI2 reader (which normalises what it reads).
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
+#include "fuzz/record_text_fuzz.hpp"
 #include "kifu_convert/kif_reader.hpp"
-#include "tavum_log/log.hpp"
 
-// The readers warn about records cut short; fuzz inputs are mostly that, so only errors are logged.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tavum::log::set_level(tavum::log::Level::Error);
+  tavum::fuzz::log_errors_only();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto record = kifu_convert::read_ki2_text(text);
-  if (!record) (void)record.error().debug_text();
-  return 0;
+  return tavum::fuzz::read_record_bytes(data, size, kifu_convert::read_ki2_text);
 }

@@ -1,4 +1,4 @@
-// 81-square bitboards, the attack tables built once at start-up, and the attacks of every piece under
+// 81-square bitboards, the attack tables (filled at compile time), and the attacks of every piece under
 // any occupancy.
 //
 // Square s is bit s of p[0] for s = 0..62 (files 1 to 7) and bit s - 63 of p[1] for s = 63..80 (files 8
@@ -7,7 +7,6 @@
 // reversal and a 128-bit decrement ("the reversal method"), four rays at a time in AVX2 registers in the
 // avx2 build or one word pair at a time in the portable build.
 //
-//   init_bitboard_tables();                                // once, before any position exists
 //   Bitboard b = attacks_bb<ROOK>(SQ_55, occupied);
 //   while (b) { Square s = b.pop(); ... }                  // ascending squares
 #pragma once
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "const_table.hpp"
 #include "types.hpp"
 
 #if defined(TAVUM_ENGINE_AVX2)
@@ -233,26 +233,28 @@ inline constexpr Bitboard FORWARD_RANKS_BB[COLOR_NB][RANK_NB] = {TAVUM_FORWARD_R
 inline constexpr Bitboard PROMOTION_ZONE_BB[COLOR_NB] = {FORWARD_RANKS_BB[BLACK][3],
                                                          FORWARD_RANKS_BB[WHITE][5]};
 
-extern Bitboard SQUARE_BB[SQ_NB_PLUS1];
-extern Bitboard PAWN_EFFECT_BB[SQ_NB_PLUS1][COLOR_NB];
-extern Bitboard KNIGHT_EFFECT_BB[SQ_NB_PLUS1][COLOR_NB];
-extern Bitboard SILVER_EFFECT_BB[SQ_NB_PLUS1][COLOR_NB];
-extern Bitboard GOLD_EFFECT_BB[SQ_NB_PLUS1][COLOR_NB];
-extern Bitboard KING_EFFECT_BB[SQ_NB_PLUS1];
-extern Bitboard LANCE_REACH_BB[SQ_NB_PLUS1][COLOR_NB];
-extern Bitboard BISHOP_REACH_BB[SQ_NB_PLUS1];
-extern Bitboard ROOK_REACH_BB[SQ_NB_PLUS1];
+// Built at compile time (board_tables.cpp).
+extern const ConstTable<Bitboard, SQ_NB_PLUS1> SQUARE_BB;
+extern const ConstTable<Bitboard[COLOR_NB], SQ_NB_PLUS1> PAWN_EFFECT_BB;
+extern const ConstTable<Bitboard[COLOR_NB], SQ_NB_PLUS1> KNIGHT_EFFECT_BB;
+extern const ConstTable<Bitboard[COLOR_NB], SQ_NB_PLUS1> SILVER_EFFECT_BB;
+extern const ConstTable<Bitboard[COLOR_NB], SQ_NB_PLUS1> GOLD_EFFECT_BB;
+extern const ConstTable<Bitboard, SQ_NB_PLUS1> KING_EFFECT_BB;
+extern const ConstTable<Bitboard[COLOR_NB], SQ_NB_PLUS1> LANCE_REACH_BB;
+extern const ConstTable<Bitboard, SQ_NB_PLUS1> BISHOP_REACH_BB;
+extern const ConstTable<Bitboard, SQ_NB_PLUS1> ROOK_REACH_BB;
 // Unpacked: low words (DIR_LEFT ray, byte-reversed DIR_RIGHT ray), then the high words in that order.
-extern Bitboard256 ROOK_RANK_RAYS[SQ_NB_PLUS1];
+extern const ConstTable<Bitboard256, SQ_NB_PLUS1> ROOK_RANK_RAYS;
 // [0] the low words of (DIR_UP_LEFT, reversed DIR_UP_RIGHT, DIR_DOWN_LEFT, reversed DIR_DOWN_RIGHT), [1] the
 // high words in that order.
-extern Bitboard256 BISHOP_RAYS[SQ_NB_PLUS1][2];
+extern const ConstTable<Bitboard256[2], SQ_NB_PLUS1> BISHOP_RAYS;
 // Rows 0-2: directions 0-2 byte-reversed; rows 3-5: directions 5-7 as they are.
-extern Bitboard DIRECTION_RAY_BB[6][SQ_NB_PLUS1];
-extern uint8_t DIRECTION_BETWEEN[SQ_NB][SQ_NB_PLUS1];
-extern uint16_t BETWEEN_INDEX[SQ_NB][SQ_NB_PLUS1];
+extern const ConstTable<Bitboard[SQ_NB_PLUS1], 6> DIRECTION_RAY_BB;
+// The direction bit (1 << Direction) from a to b when they share a line, else 0.
+extern const ConstTable<uint8_t[SQ_NB_PLUS1], SQ_NB> DIRECTION_BETWEEN;
+extern const ConstTable<uint16_t[SQ_NB_PLUS1], SQ_NB> BETWEEN_INDEX;
 inline constexpr int BETWEEN_BB_NB = 785;
-extern Bitboard BETWEEN_BB[BETWEEN_BB_NB];
+extern const ConstTable<Bitboard, BETWEEN_BB_NB> BETWEEN_BB;
 
 inline uint8_t direction_between(Square a, Square b) {
   return DIRECTION_BETWEEN[a][b];
@@ -260,9 +262,6 @@ inline uint8_t direction_between(Square a, Square b) {
 inline const Bitboard& between_bb(Square a, Square b) {
   return BETWEEN_BB[BETWEEN_INDEX[a][b]];
 }
-
-// Builds every table that is not constant data. Call once at start-up, before any position is set.
-void init_bitboard_tables();
 
 // ---------------------------------------------------------------------------------------------------
 // Sliding attacks. Every ray includes its first occupied square and stops there.

@@ -14,10 +14,7 @@ using testing::random_occupancy;
 using testing::reference_attacks;
 using testing::square_set;
 
-class EngineBitboard : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-};
+class EngineBitboard : public ::testing::Test {};
 
 constexpr Piece ALL_KINDS[] = {PAWN, LANCE,    KNIGHT,    SILVER,     BISHOP,     ROOK,  GOLD,
                                KING, PRO_PAWN, PRO_LANCE, PRO_KNIGHT, PRO_SILVER, HORSE, DRAGON};

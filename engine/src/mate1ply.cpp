@@ -5,8 +5,6 @@
 
 namespace engine {
 
-Bitboard CHECK_CANDIDATE_BB[SQ_NB_PLUS1][CHECK_CANDIDATE_KIND_NB][COLOR_NB];
-
 namespace {
 
 template <Color Us>
@@ -14,12 +12,6 @@ constexpr Color THEM = Us == BLACK ? WHITE : BLACK;
 
 inline bool contains(const Bitboard& b, Square sq) {
   return any(b & SQUARE_BB[sq]);
-}
-
-Bitboard union_over(const Bitboard& origins, auto&& table) {
-  Bitboard result = ZERO_BB;
-  each_square(origins, [&](Square s) { result = result | table(s); });
-  return result;
 }
 
 template <Color C>
@@ -443,65 +435,5 @@ template bool Position::can_piece_capture<BLACK>(Square, const Bitboard&, const 
 template bool Position::can_piece_capture<WHITE>(Square, const Bitboard&, const Bitboard&) const;
 template Move Position::mate1ply<BLACK>() const;
 template Move Position::mate1ply<WHITE>() const;
-
-void init_check_candidate_tables() {
-  for (int kind = 0; kind < CHECK_CANDIDATE_KIND_NB; ++kind) {
-    for (Square k = SQ_ZERO; k < SQ_NB; ++k) {
-      for (const Color c : {BLACK, WHITE}) {
-        const Color t = c == BLACK ? WHITE : BLACK;
-        const Bitboard z = PROMOTION_ZONE_BB[c];
-        const Bitboard gold_zone = z & GOLD_EFFECT_BB[k][t];
-        Bitboard entry = ZERO_BB;
-        switch (kind) {
-          case CAND_PAWN: {
-            const Bitboard d = and_not(PAWN_EFFECT_BB[k][t], z);
-            if (any(d)) entry = PAWN_EFFECT_BB[d.lsb()][t];
-            break;
-          }
-          case CAND_PAWN_PROMOTE:
-            // One rank back toward c's own side: the pawns stepping onto those squares.
-            each_square(gold_zone, [&](Square s) { entry = entry | SQUARE_BB[c == BLACK ? s + 1 : s - 1]; });
-            break;
-          case CAND_LANCE:
-            entry = LANCE_REACH_BB[k][t];
-            if (any(z & SQUARE_BB[k])) {
-              if (file_of(k) != FILE_1) entry = entry | LANCE_REACH_BB[k - 9][t];
-              if (file_of(k) != FILE_9) entry = entry | LANCE_REACH_BB[k + 9][t];
-            }
-            break;
-          case CAND_KNIGHT: {
-            auto knight = [&](Square s) { return KNIGHT_EFFECT_BB[s][t]; };
-            entry = union_over(KNIGHT_EFFECT_BB[k][t], knight) | union_over(gold_zone, knight);
-            break;
-          }
-          case CAND_SILVER: {
-            auto silver = [&](Square s) { return SILVER_EFFECT_BB[s][t]; };
-            entry = union_over(SILVER_EFFECT_BB[k][t], silver) | union_over(gold_zone, silver);
-            const Rank near_rank = c == BLACK ? RANK_4 : RANK_6;
-            if (rank_of(k) == near_rank) {
-              const Square e = make_square(file_of(k), c == BLACK ? RANK_3 : RANK_7);
-              entry = entry | SQUARE_BB[e] | (KING_EFFECT_BB[e] & BISHOP_REACH_BB[e]);
-              if (e >= 18) entry = entry | SQUARE_BB[e - 18];
-              if (e <= 62) entry = entry | SQUARE_BB[e + 18];
-            }
-            if (rank_of(k) == RANK_5) entry = entry | KNIGHT_EFFECT_BB[k][c];
-            break;
-          }
-          case CAND_GOLD:
-            entry = union_over(GOLD_EFFECT_BB[k][t], [&](Square s) { return GOLD_EFFECT_BB[s][t]; });
-            break;
-          case CAND_STEP_PIECES:
-            entry = CHECK_CANDIDATE_BB[k][CAND_PAWN][c] | CHECK_CANDIDATE_BB[k][CAND_PAWN_PROMOTE][c] |
-                    CHECK_CANDIDATE_BB[k][CAND_KNIGHT][c] | CHECK_CANDIDATE_BB[k][CAND_SILVER][c] |
-                    CHECK_CANDIDATE_BB[k][CAND_GOLD][c];
-            break;
-          default:
-            break;
-        }
-        CHECK_CANDIDATE_BB[k][kind][c] = and_not(entry, SQUARE_BB[k]);
-      }
-    }
-  }
-}
 
 }  // namespace engine

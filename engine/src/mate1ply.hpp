@@ -1,7 +1,6 @@
 // Mate in one ply without a move list: contact checks and knight checks are tried on the unchanged
 // position, each with bitboard tests of escapes, protection and captures.
 //
-//   init_bitboard_tables(); init_check_candidate_tables();  // once, at start-up
 //   Move mate = pos.mate1ply();  // MOVE_NONE when none is found; the side to move must not be in check
 #pragma once
 
@@ -23,11 +22,9 @@ enum CheckCandidateKind : uint8_t {
 };
 
 // [king square][kind][attacker colour]: the origins from which a piece of that kind can move to check a
-// king of the other colour on that square (a superset; the king square itself never included).
-extern Bitboard CHECK_CANDIDATE_BB[SQ_NB_PLUS1][CHECK_CANDIDATE_KIND_NB][COLOR_NB];
-
-// Builds CHECK_CANDIDATE_BB; once at start-up, after init_bitboard_tables.
-void init_check_candidate_tables();
+// king of the other colour on that square (a superset; the king square itself never included). Built at
+// compile time with the other board tables (board_tables.cpp).
+extern const ConstTable<Bitboard[CHECK_CANDIDATE_KIND_NB][COLOR_NB], SQ_NB_PLUS1> CHECK_CANDIDATE_BB;
 
 // True when `from` is pinned and moving to `to` leaves its line through `king`.
 bool leaves_pin_line(Square from, Square to, Square king, const Bitboard& pinned);

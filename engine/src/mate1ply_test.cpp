@@ -106,7 +106,6 @@ bool examined(const Position& pos, Move m) {
 }
 
 TEST(MateInOne, PropertyOverRandomPositions) {
-  core_testing::init_all_tables();
   Xorshift64Star random(4242);
   int positions = 0, found = 0, missed = 0;
   for (int i = 0; i < 16000; ++i) {
@@ -119,15 +118,15 @@ TEST(MateInOne, PropertyOverRandomPositions) {
     const std::vector<Move> legal = legal_moves(pos);
     if (m != MOVE_NONE) {
       ++found;
-      ASSERT_TRUE(core_testing::contains(legal, m)) << sfen << " " << move_text(m);
-      ASSERT_TRUE(pos.gives_check(m)) << sfen << " " << move_text(m);
-      ASSERT_TRUE(mates(pos, m)) << sfen << " " << move_text(m);
+      ASSERT_TRUE(core_testing::contains(legal, m)) << sfen << " " << to_usi_string(m);
+      ASSERT_TRUE(pos.gives_check(m)) << sfen << " " << to_usi_string(m);
+      ASSERT_TRUE(mates(pos, m)) << sfen << " " << to_usi_string(m);
       continue;
     }
     for (const Move c : legal) {
       if (!examined(pos, c) || !pos.gives_check(c) || !mates(pos, c)) continue;
       ++missed;
-      ADD_FAILURE() << "missed " << move_text(c) << " in " << sfen;
+      ADD_FAILURE() << "missed " << to_usi_string(c) << " in " << sfen;
     }
   }
   // The sample must hold enough mates to mean something.
@@ -156,7 +155,7 @@ TEST(MateInOne, Cases) {
   for (const Case& c : cases) {
     TestPosition t(c.sfen);
     const Move m = t.pos.mate1ply();
-    EXPECT_EQ(move_text(m), c.expected) << c.name;
+    EXPECT_EQ(to_usi_string(m), c.expected) << c.name;
     if (m != MOVE_NONE) {
       EXPECT_TRUE(mates(t.pos, m)) << c.name;
     }
@@ -166,7 +165,6 @@ TEST(MateInOne, Cases) {
 // Every origin from which a step piece can move to check a king (on an otherwise empty board) is among
 // the candidates of its kind; the king's own square and the row of "no square" never are.
 TEST(CheckCandidates, CoverEveryCheckingOrigin) {
-  core_testing::init_all_tables();
   for (const Color c : {BLACK, WHITE}) {
     const Bitboard zone = PROMOTION_ZONE_BB[c];
     for (Square k = SQ_11; k < SQ_NB; ++k) {

@@ -22,7 +22,7 @@ using core_testing::TestPosition;
 std::vector<std::string> texts(const std::vector<Move>& moves) {
   std::vector<std::string> result;
   for (const Move m : moves)
-    result.push_back(move_text(m));
+    result.push_back(to_usi_string(m));
   return result;
 }
 
@@ -30,7 +30,7 @@ std::vector<std::string> texts(const std::vector<Move>& moves) {
 std::vector<std::string> texts_from(const std::vector<Move>& moves, Square from) {
   std::vector<std::string> result;
   for (const Move m : moves) {
-    if (!is_drop(m) && from_sq(m) == from) result.push_back(move_text(m));
+    if (!is_drop(m) && from_sq(m) == from) result.push_back(to_usi_string(m));
   }
   return result;
 }
@@ -310,7 +310,6 @@ TEST(MoveBuffer, LargestListsOfTheFixturesFit) {
 
 // Both divisions of captures and quiets give the same moves, and non-evasions are their union.
 TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
-  core_testing::init_all_tables();
   Xorshift64Star random(20261215);
   for (int game = 0; game < 8; ++game) {
     TestPosition t(core_testing::HIRATE);
@@ -346,7 +345,7 @@ TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
       const std::set<Move> distinct(legal.begin(), legal.end());
       ASSERT_EQ(distinct.size(), legal.size());
       for (const Move m : legal)
-        ASSERT_TRUE(t.pos.pseudo_legal_all(m) && t.pos.legal(m)) << move_text(m);
+        ASSERT_TRUE(t.pos.pseudo_legal_all(m) && t.pos.legal(m)) << to_usi_string(m);
       t.make(legal[random.next() % legal.size()]);
     }
   }
@@ -355,7 +354,6 @@ TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
 // The legal list is the `_all` list with each illegal move replaced by the list's last move, so the
 // survivors keep their order except where a removed slot was refilled.
 TEST(LegalMoves, IllegalMovesAreReplacedByTheLastMove) {
-  core_testing::init_all_tables();
   Xorshift64Star random(7);
   int refilled = 0;
   for (int game = 0; game < 10; ++game) {

@@ -58,7 +58,6 @@ TEST(PackedSfen, KnownRecords) {
 
 // Positions along random games, and copies with pieces taken off the board, survive the round trip.
 TEST(PackedSfen, RoundTripAlongRandomGames) {
-  core_testing::init_all_tables();
   Xorshift64Star random(114514);
   for (int game = 0; game < 10; ++game) {
     TestPosition t(core_testing::HIRATE);

@@ -1,6 +1,6 @@
+// The leaf count of the legal move tree, the board core's regression signature.
 #include "movegen.hpp"
 #include "position.hpp"
-#include "square_walk.hpp"
 
 namespace engine {
 namespace {
@@ -31,22 +31,6 @@ uint64_t perft_from(Position& pos, int depth) {
 
 uint64_t Position::perft(int depth) {
   return side_to_move == BLACK ? perft_from<BLACK>(*this, depth) : perft_from<WHITE>(*this, depth);
-}
-
-Bitboard Position::attacks_by(Color c, Piece kind) const {
-  Bitboard attacks = ZERO_BB;
-  each_square(by_type[kind] & by_color[c],
-              [&](Square sq) { attacks |= effects_from(board[sq], sq, by_type[0]); });
-  return attacks;
-}
-
-bool Position::pos_is_ok() const {
-  const Color us = side_to_move;
-  if (st->hand != hand[us]) return false;
-  if (st->checkers != attackers_to(~us, king_square[us])) return false;
-  if (attackers_to(us, king_square[~us])) return false;
-  if (by_type[0] != (by_color[BLACK] | by_color[WHITE]) || (by_color[BLACK] & by_color[WHITE])) return false;
-  return !(st->checkers & by_color[us]);
 }
 
 }  // namespace engine

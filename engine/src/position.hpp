@@ -3,7 +3,6 @@
 //
 // The caller owns every state record and keeps it in place until the move that linked it is unmade.
 //
-//   init_bitboard_tables(); init_zobrist_keys();       // once, at start-up
 //   Position pos;
 //   StateInfo root;
 //   if (auto r = pos.set(START_SFEN, &root); !r) { /* r.error().message */ }
@@ -22,37 +21,9 @@
 #include "evaluate.hpp"
 #include "position_rules.hpp"
 #include "types.hpp"
+#include "zobrist.hpp"
 
 namespace engine {
-
-// ---------------------------------------------------------------------------------------------------
-// Hash keys
-
-// xorshift64*: the generator of the key tables.
-class Xorshift64Star {
- public:
-  explicit constexpr Xorshift64Star(uint64_t seed) : x_(seed) {}
-  constexpr uint64_t next() {
-    x_ ^= x_ >> 12;
-    x_ ^= x_ << 25;
-    x_ ^= x_ >> 27;
-    return x_ * 0x2545F4914F6CDD1DULL;
-  }
-
- private:
-  uint64_t x_;
-};
-
-struct ZobristKeys {
-  static constexpr uint64_t side = 0x909D1E2758B29699ULL;
-  static constexpr uint64_t no_pawns = 0xC2B1AB598A3406E5ULL;
-  static constexpr uint64_t seed = 0x9897858E423554F8ULL;
-  static uint64_t psq[PIECE_NB][SQ_NB_PLUS1];    // row 0 and column 81 stay 0
-  static uint64_t hand[COLOR_NB][PIECE_RAW_NB];  // column 0 stays 0
-};
-
-// Fills ZobristKeys; once at start-up, after init_bitboard_tables and before any position is set.
-void init_zobrist_keys();
 
 // ---------------------------------------------------------------------------------------------------
 // Piece list and state record
@@ -113,19 +84,8 @@ struct alignas(64) StateInfo {
 // 33 display names by piece code (" 歩", "^龍", ...): a blank before Black's, "^" before White's.
 extern const std::string_view PIECE_NAMES_JP[33];
 
-// Values the make-move code adds to Black's material (by piece code; White's entries equal Black's).
-inline constexpr int32_t CAPTURE_VALUE[PIECE_NB] = {
-    0, 180, 630, 810, 990, 1710, 1980, 1080, 0, 630, 855, 945, 1035, 1800, 2385, 0,
-    0, 180, 630, 810, 990, 1710, 1980, 1080, 0, 630, 855, 945, 1035, 1800, 2385, 0};
-inline constexpr int32_t PROMOTION_GAIN[PIECE_NB] = {0,   450, 225, 135, 45, 90, 405, 0,   0,   0,  0,
-                                                     0,   0,   0,   0,   0,  0,  450, 225, 135, 45, 90,
-                                                     405, 0,   0,   0,   0,  0,  0,   0,   0,   0};
-constexpr int32_t capture_value(Piece pc) {
-  return CAPTURE_VALUE[pc];
-}
-constexpr int32_t promotion_gain(Piece pc) {
-  return PROMOTION_GAIN[pc];
-}
+// The largest move number the SFEN reader accepts.
+inline constexpr int32_t MAX_MOVE_NUMBER = 999'999'999;
 
 // The error of the SFEN reader: one of the fixed texts ("Invalid SFEN. ...").
 struct SfenError {
@@ -148,7 +108,7 @@ class Position {
   Position(const Position&) = delete;
   Position& operator=(const Position&) = delete;
 
-  // --- SFEN ---
+  // --- SFEN (position_sfen.cpp) ---
   // Sets the position from SFEN text; `state` becomes the first record. On error the position must be set
   // again before use.
   std::expected<void, SfenError> set(std::string_view sfen, StateInfo* state);
@@ -157,22 +117,23 @@ class Position {
   // The same position seen from the other player.
   std::string flipped_sfen(int ply) const;
 
-  // --- From-scratch state and check information ---
+  // --- From-scratch state (position.cpp) and check information (position_move.cpp) ---
   void rebuild_state();
   template <Color SideToMove>
   void update_check_info();
   template <Color SideToMove>
   void set_check_info();
 
-  // --- Attacks ---
+  // --- Attacks, legality and conversions (position_legal.cpp) ---
   Bitboard all_attackers_to(Square sq, const Bitboard& occupied) const;
   template <Color C>
   Bitboard attackers_to(Square sq, const Bitboard& occupied) const;
   Bitboard attackers_to(Color c, Square sq, const Bitboard& occupied) const;
   Bitboard attackers_to(Color c, Square sq) const { return attackers_to(c, sq, by_type[NO_PIECE]); }
   bool in_check() const { return bool(st->checkers); }
+  // The squares the pieces of colour c and kind (or group) attack.
+  Bitboard attacks_by(Color c, Piece kind) const;
 
-  // --- Legality ---
   template <Color Us>
   bool pawn_drop_allowed(Square sq) const;
   bool pawn_drop_allowed(Color c, Square sq) const;
@@ -187,7 +148,6 @@ class Position {
   // piece dropped or moved unpromoted where it has no further move).
   bool legal_input_move(Move m) const;
 
-  // --- Conversions ---
   // Completes a 16-bit move with the piece after the move; MOVE_NONE when it cannot be completed (also
   // for a square outside the board).
   Move to_move(Move16 m16) const;
@@ -195,7 +155,7 @@ class Position {
   // is a legal move of this position; otherwise reports it and returns MOVE_NONE.
   Move to_move(std::string_view text) const;
 
-  // --- Making and unmaking ---
+  // --- Making and unmaking (position_move.cpp) ---
   template <Color Us>
   void do_move(Move m, StateInfo& new_state, bool gives_check);
   void do_move(Move m, StateInfo& new_state, bool gives_check) {
@@ -209,7 +169,7 @@ class Position {
   void do_null_move(StateInfo& new_state);
   void undo_null_move();
 
-  // --- Exchange evaluation, repetition and entering king ---
+  // --- Exchange evaluation (see.cpp), repetition (repetition.cpp), entering king (entering_king.cpp) ---
   // Whether the exchange that m starts on its destination is worth at least `threshold` to the mover.
   bool see_ge(Move m, int32_t threshold) const;
   // The repetition state of the current record; `found_ply`, when given, receives the distance back.
@@ -219,7 +179,7 @@ class Position {
   // MOVE_WIN, the try-rule king move, or MOVE_NONE.
   Move declaration_win() const;
 
-  // --- Mate in one (the side to move must not be in check) ---
+  // --- Mate in one (mate1ply.cpp; the side to move must not be in check) ---
   template <Color C>
   Move mate1ply() const;
   Move mate1ply() const;
@@ -231,15 +191,17 @@ class Position {
   template <Color C>
   bool can_piece_capture(Square to, const Bitboard& pinned, const Bitboard& occupied) const;
 
-  // --- Packed positions, consistency and perft ---
+  // --- Packed positions (packed_sfen.cpp) ---
   // PACKED_SFEN_OK, or PACKED_SFEN_INVALID for a record no correct writer makes.
   int set_from_packed_sfen(const PackedSfen& record, StateInfo* state);
   // The number of bits the position needs: PACKED_SFEN_BITS when it fits (otherwise the record is zero).
   int to_packed_sfen(PackedSfen& record) const;
+
+  // --- Consistency (validate.cpp) and perft (perft.cpp) ---
   // Refuses a position read from outside that would corrupt the state (see PositionError).
   std::expected<void, PositionError> validate() const;
+  // The invariants of the current record that every make and unmake keeps (tests and self-tests).
   bool pos_is_ok() const;
-  Bitboard attacks_by(Color c, Piece kind) const;
   // Leaves of the legal move tree of `depth` (1 or more) plies.
   uint64_t perft(int depth);
 

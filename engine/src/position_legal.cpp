@@ -2,8 +2,9 @@
 // outside.
 #include <iostream>
 
-#include "misc.hpp"
 #include "position.hpp"
+#include "square_walk.hpp"
+#include "util/process.hpp"
 
 namespace engine {
 
@@ -37,6 +38,13 @@ Bitboard Position::all_attackers_to(Square sq, const Bitboard& occupied) const {
   r |= (lances | by_type[ROOK_DRAGON]) & rook_attacks_bb(sq, occupied);
   r |= by_type[BISHOP_HORSE] & bishop_attacks_bb(sq, occupied);
   return r;
+}
+
+Bitboard Position::attacks_by(Color c, Piece kind) const {
+  Bitboard attacks = ZERO_BB;
+  each_square(by_type[kind] & by_color[c],
+              [&](Square sq) { attacks |= effects_from(board[sq], sq, by_type[0]); });
+  return attacks;
 }
 
 template <Color Us>
@@ -215,35 +223,11 @@ Move Position::to_move(Move16 m16) const {
   return static_cast<Move>(static_cast<uint32_t>(m16) + (static_cast<uint32_t>(after) << 16));
 }
 
-namespace {
-
-bool parse_square(char file, char rank, Square& out) {
-  if (file < '1' || file > '9' || rank < 'a' || rank > 'i') return false;
-  out = make_square(static_cast<File>(file - '1'), static_cast<Rank>(rank - 'a'));
-  return true;
-}
-
-// The 16-bit move of a USI move text, or MOVE16_NONE when the text is not one.
-Move16 parse_usi_move(std::string_view text) {
-  Square from, to;
-  if (text.size() == 4 && text[1] == '*') {
-    const size_t kind = PIECE_LETTERS.find(text[0]);
-    if (kind == std::string_view::npos || kind < PAWN || kind > GOLD) return MOVE16_NONE;
-    if (!parse_square(text[2], text[3], to)) return MOVE16_NONE;
-    return make_move_drop(to, static_cast<Piece>(kind));
-  }
-  if (text.size() != 4 && !(text.size() == 5 && text[4] == '+')) return MOVE16_NONE;
-  if (!parse_square(text[0], text[1], from) || !parse_square(text[2], text[3], to)) return MOVE16_NONE;
-  return text.size() == 5 ? make_move_promote16(from, to) : make_move16(from, to);
-}
-
-}  // namespace
-
 Move Position::to_move(std::string_view text) const {
   if (text == "win") return MOVE_WIN;
   if (text == "0000" || text == "null" || text == "pass") return MOVE_NULL;
   if (text == "resign") return MOVE_RESIGN;
-  const Move16 m16 = parse_usi_move(text);
+  const Move16 m16 = to_move16(text);
   if (m16 != MOVE16_NONE) {
     const Move m = to_move(m16);
     if (m != MOVE_NONE && !is_special(m) && legal_input_move(m)) return m;

@@ -16,8 +16,6 @@ using testing::RefPosition;
 
 class EngineLegality : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-
   void set(std::string_view sfen) {
     auto r = pos.set(sfen, &root);
     ASSERT_TRUE(r.has_value()) << sfen << ": " << r.error().message;
@@ -194,6 +192,39 @@ TEST_F(EngineLegality, InputMovesObeyEveryRule) {
   // A promotion that starts in the zone and leaves it is allowed.
   set("4k4/9/2S6/9/9/9/9/9/4K4 b - 1");
   EXPECT_NE(pos.to_move(std::string_view("7c6d+")), MOVE_NONE);
+}
+
+TEST_F(EngineLegality, InputMovesAgainstThePosition) {
+  struct Case {
+    std::string_view sfen, text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {START_SFEN, "7g7f", true},
+      {START_SFEN, "5i5h+", false},  // a king does not promote
+      {START_SFEN, "6i5h+", false},  // nor does a gold
+      {START_SFEN, "7g7f++", false},
+      {START_SFEN, "7g7e", false},
+      {START_SFEN, "3c3d", false},  // White's pawn, Black to move
+      {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "P*5e", true},
+      {"4k4/9/9/9/9/9/9/9/4K4 b P 1", "p*5e", false},
+      {"4k4/9/9/9/9/9/9/9/4K4 b - 1", "P*5e", false},  // nothing in hand
+      // The king may not step back along the rook's line it was blocking.
+      {"4r4/9/9/9/4K4/9/9/9/9 b - 1", "5e5f", false},
+      {"4r4/9/9/9/4K4/9/9/9/9 b - 1", "5e4f", true},
+  };
+  for (const Case& c : cases) {
+    set(c.sfen);
+    ::testing::internal::CaptureStdout();
+    const Move m = pos.to_move(c.text);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(m != MOVE_NONE, c.accepted) << c.sfen << " " << c.text;
+    EXPECT_EQ(printed, c.accepted ? "" : "info string Error! : Illegal Input Move : " + std::string(c.text) + "\n")
+        << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(to_usi_string(m), c.text);
+    }
+  }
 }
 
 TEST_F(EngineLegality, SixteenBitMovesOutsideTheBoardAreRefused) {

@@ -133,7 +133,7 @@ void Position::do_move(Move m, StateInfo& new_state, bool gives_check) {
     const Piece moved = board[from];
     const Piece arriving = moved_after_piece(m);
     const Piece captured = board[to];
-    if (is_promote(m)) delta = promotion_gain(moved);
+    if (is_promote(m)) delta = promotion_gain[moved];
 
     if (captured != NO_PIECE) {
       const Piece kind = raw_type_of(captured);
@@ -158,7 +158,7 @@ void Position::do_move(Move m, StateInfo& new_state, bool gives_check) {
       n.material_key -= ZobristKeys::psq[captured][8];
       board_key ^= ZobristKeys::psq[captured][to];
       hand_key += ZobristKeys::hand[Us][kind];
-      delta += capture_value(captured);
+      delta += capture_piece_value[captured];
       n.captured = captured;
     } else {
       n.captured = NO_PIECE;

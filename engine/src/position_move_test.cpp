@@ -17,8 +17,6 @@ using testing::RefPosition;
 
 class EngineMakeMove : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-
   void set(std::string_view sfen) {
     auto r = pos.set(sfen, &root);
     ASSERT_TRUE(r.has_value()) << sfen << ": " << r.error().message;
@@ -89,6 +87,11 @@ TEST_F(EngineMakeMove, DropChecksDiscoveredAndDoubleChecks) {
   StateInfo discovered;
   pos.do_move(move("5e6d"), discovered);
   EXPECT_EQ(pos.st->checkers, SQUARE_BB[SQ_58]);
+  // The silver steps along the lance's own line: it checks alone, the lance behind it stays blocked.
+  set("4k4/9/4S4/9/9/9/9/4L4/K8 b - 1");
+  StateInfo along;
+  pos.do_move(move("5c5b"), along);
+  EXPECT_EQ(pos.st->checkers, SQUARE_BB[SQ_52]);
   // The knight checks from 4c and uncovers the lance: two checkers.
   set("4k4/9/9/9/4N4/9/9/4L4/K8 b - 1");
   StateInfo two;

@@ -1,8 +1,7 @@
 // Value types of the board core's rules layer that the position's interface names: the repetition
-// result, the exchange values of the pieces, and the 32-byte packed position record.
+// result and the 32-byte packed position record.
 //
 //   if (pos.is_repetition() == REPETITION_DRAW) ...
-//   int gain = piece_value[pos.board[to]];
 //   PackedSfen record; if (pos.to_packed_sfen(record) == PACKED_SFEN_BITS) store(record);
 #pragma once
 
@@ -26,11 +25,6 @@ enum RepetitionState : int32_t {
 
 inline constexpr std::array<std::string_view, REPETITION_NB> REPETITION_NAMES = {
     "rep_none", "rep_win", "rep_lose", "rep_draw", "rep_sup", "rep_inf"};
-
-// Exchange values by piece code; White's pieces are worth what Black's are.
-inline constexpr int32_t piece_value[PIECE_NB] = {0,   90,  315,   405,  495, 855, 990, 540, 15000, 540, 540,
-                                                  540, 540, 945,   1395, 0,   0,   90,  315, 405,   495, 855,
-                                                  990, 540, 15000, 540,  540, 540, 540, 945, 1395,  0};
 
 inline constexpr int PACKED_SFEN_BYTES = 32;
 inline constexpr int PACKED_SFEN_BITS = PACKED_SFEN_BYTES * 8;

@@ -11,7 +11,6 @@ namespace {
 
 class EngineBoardSlow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
   Position pos;
   StateInfo root;
 };

@@ -16,8 +16,6 @@ constexpr std::string_view PAWN_ZONE =
 
 class EnginePosition : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { testing::init_tables(); }
-
   void set(std::string_view sfen) {
     auto r = pos.set(sfen, &state);
     ASSERT_TRUE(r.has_value()) << sfen << ": " << r.error().message;
@@ -89,8 +87,9 @@ TEST_F(EnginePosition, StartPositionRoundTrip) {
   EXPECT_EQ(pos.entering_king_rule, EKR_NONE);
   EXPECT_EQ(state.material, 0);
   EXPECT_EQ(state.previous, nullptr);
-  EXPECT_EQ(state.accumulator.value_valid, 1);
-  EXPECT_EQ(state.accumulator.cached_value, 0);
+  // No network is installed here, so the forced evaluation of set() leaves both flags clear.
+  EXPECT_EQ(state.accumulator.value_valid, 0);
+  EXPECT_EQ(state.accumulator.sums_valid, 0);
   // Kings have fixed numbers; the other pieces are numbered in reading order within their kind.
   EXPECT_EQ(pos.piece_list.number_by_square[SQ_59], PIECE_NUMBER_BKING);
   EXPECT_EQ(pos.piece_list.number_by_square[SQ_51], PIECE_NUMBER_WKING);
@@ -100,22 +99,16 @@ TEST_F(EnginePosition, StartPositionRoundTrip) {
   EXPECT_EQ(pos.piece_list.white_view[0], FEATURE_BASE_BOARD[W_PAWN].white_view + 80 - SQ_93);
 }
 
-TEST_F(EnginePosition, MaterialEvaluationSeam) {
+// The evaluation of these positions with the material network is in nnue/nnue_evaluate_test.cpp.
+TEST_F(EnginePosition, MaterialBalance) {
   // Black has a rook in hand, White a gold and a pawn more on the board: 990 - 540 - 90.
   set("4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1");
   EXPECT_EQ(state.material, 990 - 540 - 90);
   EXPECT_EQ(compute_material(pos), state.material);
-  EXPECT_EQ(state.accumulator.cached_value, -(990 - 540 - 90));  // for White, to move
-  EXPECT_EQ(evaluate_nnue(pos, false), -(990 - 540 - 90));
-  state.accumulator.cached_value = 7;
-  EXPECT_EQ(evaluate_nnue(pos, false), 7);  // a cached value is reused
-  EXPECT_EQ(evaluate_nnue(pos, true), -(990 - 540 - 90));
-  // Clamped to the evaluation's range.
   set("4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1");
-  EXPECT_EQ(state.accumulator.cached_value, 2 * 990 + 2 * 855 + 4 * (540 + 495 + 405 + 315) + 18 * 90);
+  EXPECT_EQ(state.material, 2 * 990 + 2 * 855 + 4 * (540 + 495 + 405 + 315) + 18 * 90);
   set("+P+P+P+P+P+P+P+P+P/+P+P+P+P+P+P+P+P+P/+R+R+B+BGGGG1/+S+S+S+S+N+N+N+N1/+L+L+L+L5/9/9/9/4K4 b - 1");
   EXPECT_EQ(state.material, 38040);
-  EXPECT_EQ(state.accumulator.cached_value, EVALUATION_LIMIT);
 }
 
 TEST_F(EnginePosition, NewPositionHasNoRuleYet) {
@@ -228,12 +221,28 @@ TEST_F(EnginePosition, SfenErrors) {
       {std::string(EMPTY_BOARD) + " b 18P1p 1", "Invalid SFEN. Too many pieces of a kind: p"},
       {"4k4/9/9/9/9/9/9/9/3KK4 b - 1", "Invalid SFEN. Too many kings: K"},
       {"4k3k/9/9/9/9/9/9/9/4K4 b - 1", "Invalid SFEN. Too many kings: k"},
+      // A move number that is present must be a number sfen() can write back.
+      {full + " b - -5", "Invalid SFEN. Invalid move number."},
+      {full + " b - -0", "Invalid SFEN. Invalid move number."},
+      {full + " b - +5", "Invalid SFEN. Invalid move number."},
+      {full + " b - x", "Invalid SFEN. Invalid move number."},
+      {full + " b - 12x", "Invalid SFEN. Invalid move number."},
+      {full + " b - 1000000000", "Invalid SFEN. Invalid move number."},
+      {full + " b - " + std::string(1000, '9'), "Invalid SFEN. Invalid move number."},
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of(c.text), c.message) << '"' << c.text << '"';
   // The limits themselves are accepted: one king each, 18 pawns, a full set.
   EXPECT_EQ(error_of("4k4/9/9/9/9/9/9/9/4K4 b 18P 1"), "ok");
   EXPECT_EQ(error_of("4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L9P9p 1"), "ok");
+  EXPECT_EQ(error_of(full + " b - 999999999"), "ok");
+  EXPECT_EQ(pos.sfen(pos.game_ply), full + " b - 999999999");
+  EXPECT_EQ(error_of(full + " b - 007"), "ok");
+  EXPECT_EQ(pos.game_ply, 7);
+  // A position read without a move number is written with 0, which reads back.
+  EXPECT_EQ(error_of(full + " b -"), "ok");
+  EXPECT_EQ(error_of(pos.sfen(pos.game_ply)), "ok");
+  EXPECT_EQ(pos.game_ply, 0);
 }
 
 TEST_F(EnginePosition, KeysFromScratch) {

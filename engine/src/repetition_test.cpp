@@ -164,7 +164,7 @@ TEST(EnteringKing, TryRule) {
   for (const Case& c : cases) {
     TestPosition t(c.sfen);
     t.pos.entering_king_rule = EKR_TRY_RULE;
-    EXPECT_EQ(move_text(t.pos.declaration_win()), c.expected) << c.sfen;
+    EXPECT_EQ(to_usi_string(t.pos.declaration_win()), c.expected) << c.sfen;
   }
 }
 

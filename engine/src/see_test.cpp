@@ -12,9 +12,9 @@ using core_testing::TestPosition;
 
 // see_ge answers true at the exchange value and below it, false above it.
 void expect_exchange_value(const Position& pos, Move m, int32_t value) {
-  EXPECT_TRUE(pos.see_ge(m, value)) << move_text(m) << " at " << value;
-  EXPECT_FALSE(pos.see_ge(m, value + 1)) << move_text(m) << " at " << value + 1;
-  EXPECT_TRUE(pos.see_ge(m, value - 1)) << move_text(m) << " at " << value - 1;
+  EXPECT_TRUE(pos.see_ge(m, value)) << to_usi_string(m) << " at " << value;
+  EXPECT_FALSE(pos.see_ge(m, value + 1)) << to_usi_string(m) << " at " << value + 1;
+  EXPECT_TRUE(pos.see_ge(m, value - 1)) << to_usi_string(m) << " at " << value - 1;
 }
 
 TEST(StaticExchange, BishopTradeAndHorseLine) {

@@ -2,7 +2,7 @@
 // tester, records every check with a short text and never stops at a failed one.
 //
 //   UnitTester tester(std::cout);
-//   tester.options().set("random_player_loop", Option("spin", "0"));
+//   tester.options().add("random_player_loop", Option(int64_t{0}, -1, 100000));
 //   bitboard_unit_test(tester);
 //   bitboard256_unit_test(tester);
 //   position_unit_test(tester);

@@ -10,10 +10,9 @@ namespace engine {
 namespace {
 
 TEST(SelfTestSlow, PositionTestPassesWithRandomGames) {
-  core_testing::init_all_tables();
   std::ostringstream out;
   UnitTester tester(out);
-  tester.options().set("random_player_loop", Option("spin", "3"));
+  tester.options().add("random_player_loop", Option(int64_t{3}, -1, 100000));
   position_unit_test(tester);
   EXPECT_TRUE(tester.failed_lines().empty()) << out.str();
   const std::string text = out.str();

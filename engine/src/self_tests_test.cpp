@@ -11,7 +11,6 @@ namespace engine {
 namespace {
 
 TEST(SelfTest, BitboardTestsPassWithEveryCheckCompared) {
-  core_testing::init_all_tables();
   std::ostringstream out;
   UnitTester tester(out);
   bitboard_unit_test(tester);

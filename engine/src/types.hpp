@@ -307,8 +307,14 @@ constexpr Move make_move_drop(Square to, Piece kind, Color c) {
                            (static_cast<uint32_t>(make_piece(c, kind)) << 16));
 }
 
-// USI text of a move: "7g7f", "3f3g+", "P*3f"; the special moves give "none", "null", "resign", "win".
-std::string move_text(uint32_t m);
+// USI text of a move (only its low 16 bits are read): "7g7f", "3f3g+", "P*3f"; the special moves give
+// "none", "null", "resign", "win", and any other value whose origin field equals its destination field
+// the empty text.
+std::string to_usi_string(uint32_t m);
+// The 16-bit move of a USI move text without a position: "7g7f", "3f3g+" or "P*3f" (the upper-case drop
+// letters only); MOVE16_NONE for anything else, trailing characters included. The special words are
+// the position's business (Position::to_move).
+Move16 to_move16(std::string_view text);
 
 inline constexpr int MAX_MOVES = 600;
 // Room of a move buffer: the longest pseudo-legal list of any position within the standard set of pieces

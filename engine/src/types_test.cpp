@@ -174,10 +174,10 @@ TEST(EngineTypes, SpecialMoves) {
   EXPECT_EQ(to_sq(knight_drop), 3);
   EXPECT_FALSE(is_special(knight_drop));
   EXPECT_FALSE(is_special(make_move16(SQ_77, SQ_76)));
-  EXPECT_EQ(move_text(MOVE_NONE), "none");
-  EXPECT_EQ(move_text(MOVE_NULL), "null");
-  EXPECT_EQ(move_text(MOVE_RESIGN), "resign");
-  EXPECT_EQ(move_text(MOVE_WIN), "win");
+  EXPECT_EQ(to_usi_string(MOVE_NONE), "none");
+  EXPECT_EQ(to_usi_string(MOVE_NULL), "null");
+  EXPECT_EQ(to_usi_string(MOVE_RESIGN), "resign");
+  EXPECT_EQ(to_usi_string(MOVE_WIN), "win");
 }
 
 TEST(EngineTypes, Move32Encoding) {
@@ -194,9 +194,52 @@ TEST(EngineTypes, Move32Encoding) {
   EXPECT_EQ(moved_after_piece(p), W_PRO_SILVER);
   EXPECT_EQ(p - make_move(SQ_24, SQ_23, W_SILVER), 0x8000u + 0x80000u);
   EXPECT_EQ(moved_after_piece(make_move_drop(SQ_55, ROOK, WHITE)), W_ROOK);
-  EXPECT_EQ(move_text(m), "7g7f");
-  EXPECT_EQ(move_text(make_move_promote16(SQ_36, SQ_37)), "3f3g+");
-  EXPECT_EQ(move_text(make_move_drop(SQ_36, PAWN, WHITE)), "P*3f");
+  EXPECT_EQ(to_usi_string(m), "7g7f");
+  EXPECT_EQ(to_usi_string(make_move_promote16(SQ_36, SQ_37)), "3f3g+");
+  EXPECT_EQ(to_usi_string(make_move_drop(SQ_36, PAWN, WHITE)), "P*3f");
+}
+
+TEST(EngineTypes, UsiMoveTextBothWays) {
+  struct Case {
+    std::string_view text;
+    Move16 move;  // MOVE16_NONE: not a move text
+  };
+  const Case cases[] = {
+      {"7g7f", make_move16(SQ_77, SQ_76)},
+      {"8h2b+", make_move_promote16(SQ_88, SQ_22)},
+      {"P*5e", make_move_drop(SQ_55, PAWN)},
+      {"G*1i", make_move_drop(SQ_19, GOLD)},
+      {"9a1i", make_move16(SQ_91, SQ_19)},
+      // Invalid forms: too short, outside the files and ranks, a lower-case or unknown drop letter, a king
+      // drop, trailing characters.
+      {"", MOVE16_NONE},
+      {"7g", MOVE16_NONE},
+      {"0g7f", MOVE16_NONE},
+      {"7g0f", MOVE16_NONE},
+      {"7j7f", MOVE16_NONE},
+      {"7g7z", MOVE16_NONE},
+      {"p*5e", MOVE16_NONE},
+      {"K*5e", MOVE16_NONE},
+      {"X*5e", MOVE16_NONE},
+      {"P*5j", MOVE16_NONE},
+      {"7g7f=", MOVE16_NONE},
+      {"7g7fxx", MOVE16_NONE},
+      {"P*5e+", MOVE16_NONE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_move16(c.text), c.move) << c.text;
+    if (c.move != MOVE16_NONE) {
+      EXPECT_EQ(to_usi_string(c.move), c.text);
+    }
+  }
+  // Every 16-bit value whose origin field equals its destination field is special; only four have a name.
+  EXPECT_EQ(to_usi_string(0), "none");
+  EXPECT_EQ(to_usi_string(129), "null");
+  EXPECT_EQ(to_usi_string(258), "resign");
+  EXPECT_EQ(to_usi_string(387), "win");
+  EXPECT_EQ(to_usi_string(516), "");
+  // Only the low 16 bits are read.
+  EXPECT_EQ(to_usi_string(make_move_promote(SQ_24, SQ_23, B_SILVER)), "2d2c+");
 }
 
 TEST(EngineTypes, MoveList) {

@@ -9,41 +9,17 @@
 //   tester.pop_section();
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "usi/options.hpp"
+
 namespace engine {
 
-// One named setting of the unittest command; only its integer reading is needed here.
-class Option {
- public:
-  Option() = default;
-  Option(std::string kind, std::string value) : kind_(std::move(kind)), value_(std::move(value)) {}
-  // A "spin" option reads its value as a decimal number; any other kind gives
-  // 1 for "true" and 0 otherwise.
-  std::int64_t int_value() const;
-
- private:
-  std::string kind_;
-  std::string value_;
-};
-
-// Options found by name regardless of letter case.
-class OptionsMap {
- public:
-  void set(std::string_view name, Option option);
-  bool contains(std::string_view name) const;
-  // A missing name is a programming error: prints the error line and stops the program.
-  const Option& operator[](std::string_view name) const;
-
- private:
-  std::map<std::string, Option> options_;
-};
-
+// The tester carries its own option table: the unittest command's parameters (such as
+// "random_player_loop"), registered by whoever runs the self-tests.
 class UnitTester {
  public:
   explicit UnitTester(std::ostream& out) : out_(out) {}

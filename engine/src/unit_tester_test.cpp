@@ -31,12 +31,12 @@ TEST(UnitTester, LinesArePaddedToTheResultColumn) {
 TEST(UnitTester, OptionsIgnoreLetterCase) {
   std::ostringstream out;
   UnitTester tester(out);
-  tester.options().set("random_player_loop", Option("spin", "12"));
-  tester.options().set("Flag", Option("check", "true"));
+  tester.options().add("random_player_loop", Option(int64_t{12}, -1, 100000));
+  tester.options().add("Flag", Option(true));
   EXPECT_EQ(tester.options()["Random_Player_Loop"].int_value(), 12);
   EXPECT_EQ(tester.options()["flag"].int_value(), 1);
-  EXPECT_EQ(Option("check", "false").int_value(), 0);
-  EXPECT_EQ(Option("spin", "-3").int_value(), -3);
+  EXPECT_EQ(Option(false).int_value(), 0);
+  EXPECT_EQ(Option(int64_t{-3}, -10, 10).int_value(), -3);
 }
 
 TEST(UnitTesterDeathTest, MissingOptionStopsTheProgram) {

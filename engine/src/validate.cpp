@@ -1,3 +1,5 @@
+// Consistency checks of a position: the refusal of positions read from outside, and the invariants the
+// tests and self-tests check after moves.
 #include "position.hpp"
 
 namespace engine {
@@ -26,6 +28,15 @@ std::expected<void, PositionError> Position::validate() const {
     return std::unexpected(PositionError{"Invalid position. The side not to move is in check."});
   }
   return {};
+}
+
+bool Position::pos_is_ok() const {
+  const Color us = side_to_move;
+  if (st->hand != hand[us]) return false;
+  if (st->checkers != attackers_to(~us, king_square[us])) return false;
+  if (attackers_to(us, king_square[~us])) return false;
+  if (by_type[0] != (by_color[BLACK] | by_color[WHITE]) || (by_color[BLACK] & by_color[WHITE])) return false;
+  return !(st->checkers & by_color[us]);
 }
 
 }  // namespace engine

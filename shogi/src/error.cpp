@@ -5,17 +5,18 @@
 namespace shogi {
 namespace {
 
-constexpr std::array<std::string_view, 6> SFEN_ERROR_MESSAGES = {
+constexpr std::array<std::string_view, 7> SFEN_ERROR_MESSAGES = {
     "data fields are missing",
     "an illegal piece notation is found",
     "the side to move needs to be black or white",
     "an illegal move count notation is found",
     "an illegal move notation is found",
     "an illegal board state notation is found",
+    "an illegal hand count notation is found",
 };
-constexpr std::array<std::string_view, 6> SFEN_ERROR_NAMES = {
-    "MissingDataFields", "IllegalPieceType", "IllegalSideToMove",
-    "IllegalMoveCount",  "IllegalMove",      "IllegalBoardState",
+constexpr std::array<std::string_view, 7> SFEN_ERROR_NAMES = {
+    "MissingDataFields", "IllegalPieceType",  "IllegalSideToMove", "IllegalMoveCount",
+    "IllegalMove",       "IllegalBoardState", "IllegalHandCount",
 };
 constexpr std::array<std::string_view, 6> MOVE_ERROR_NAMES = {
     "InCheck", "Nifu", "Uchifuzume", "EnemysTurn", "NonMovablePiece", "Inconsistent",

@@ -18,6 +18,7 @@ TEST(SfenError, MessagesAndNames) {
       {SfenError::IllegalMoveCount, "IllegalMoveCount", "an illegal move count notation is found"},
       {SfenError::IllegalMove, "IllegalMove", "an illegal move notation is found"},
       {SfenError::IllegalBoardState, "IllegalBoardState", "an illegal board state notation is found"},
+      {SfenError::IllegalHandCount, "IllegalHandCount", "an illegal hand count notation is found"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(name(c.error), c.name);

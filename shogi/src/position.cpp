@@ -115,23 +115,34 @@ std::expected<void, SfenError> Position::read_board(std::string_view board) {
   return {};
 }
 
+// A count (1 when absent or 0) before each letter. A count beyond what a game set holds, a kind given
+// twice for one side and digits left without a letter are refused rather than read as something else.
 std::expected<void, SfenError> Position::read_hands(std::string_view hands) {
   hand_ = {};
   if (hands == "-") return {};
-  std::uint8_t count = 0;
+  std::array<std::array<bool, PIECE_TYPE_COUNT>, 2> listed{};
+  unsigned count = 0;
+  bool has_count = false;
   for (char c : hands) {
     if (c >= '0' && c <= '9') {
-      // Counts are 8 bits wide; a longer number wraps.
-      count = static_cast<std::uint8_t>(count * 10 + (c - '0'));
+      // Any count past the largest set fails anyway; stop growing before it could wrap.
+      if (count < 1000) count = count * 10 + static_cast<unsigned>(c - '0');
+      has_count = true;
       continue;
     }
     const auto piece = Piece::from_sfen(c);
     if (!piece) return std::unexpected(SfenError::IllegalPieceType);
-    // A king or a promoted piece in hand is skipped; a later count of a kind replaces an earlier one.
-    if (can_be_in_hand(piece->piece_type))
-      hand_slot(piece->color, piece->piece_type) = count == 0 ? 1 : count;
+    // A king or a promoted piece in hand is skipped.
+    if (can_be_in_hand(piece->piece_type)) {
+      bool& seen = listed[index(piece->color)][index(piece->piece_type)];
+      if (seen || count > full_set_count(piece->piece_type)) return std::unexpected(SfenError::IllegalHandCount);
+      seen = true;
+      hand_slot(piece->color, piece->piece_type) = static_cast<std::uint8_t>(count == 0 ? 1 : count);
+    }
     count = 0;
+    has_count = false;
   }
+  if (has_count) return std::unexpected(SfenError::IllegalHandCount);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <variant>
 
 #include "shogi/perft.hpp"
@@ -65,7 +66,10 @@ TEST(PositionFromSfen, ReadsAndWritesBack) {
       {"+p+l+n+s+b+rgk1/9/9/9/9/9/9/9/+P+L+N+S+B+RGK1 b - 1",
        "+p+l+n+s+b+rgk1/9/9/9/9/9/9/9/+P+L+N+S+B+RGK1 b - 1"},
       {"9/9/9/9/9/9/9/9/9 b 2P3p 1", "9/9/9/9/9/9/9/9/9 b 2P3p 1"},
-      {"9/9/9/9/9/9/9/9/9 b P2P 1", "9/9/9/9/9/9/9/9/9 b 2P 1"},
+      {"9/9/9/9/9/9/9/9/9 b 0P 1", "9/9/9/9/9/9/9/9/9 b P 1"},
+      {"9/9/9/9/9/9/9/9/9 b 18Pp 1", "9/9/9/9/9/9/9/9/9 b 18Pp 1"},
+      {"9/9/9/9/9/9/9/9/9 b 2R2B4G4S4N4L18P2r2b4g4s4n4l18p 1",
+       "9/9/9/9/9/9/9/9/9 b 2R2B4G4S4N4L18P2r2b4g4s4n4l18p 1"},
       {"9/9/9/9/9/9/9/9/9 b KkP 1", "9/9/9/9/9/9/9/9/9 b P 1"},
       {"9/9/9/9/9/9/9/9/9 b 2PRGb 1", "9/9/9/9/9/9/9/9/9 b RG2Pb 1"},
       {"9/9/9/9/9/9/9/9/9 b 18P2L4n 1", "9/9/9/9/9/9/9/9/9 b 2L18P4n 1"},
@@ -82,9 +86,10 @@ TEST(PositionFromSfen, ReadsAndWritesBack) {
 
 TEST(PositionFromSfen, RefusesWithTheKindOfFault) {
   struct Case {
-    const char* sfen;
+    std::string sfen;
     SfenError error;
   };
+  const std::string empty_board = "9/9/9/9/9/9/9/9/9 b ";
   const Case cases[] = {
       {"", SfenError::MissingDataFields},
       {"   ", SfenError::MissingDataFields},
@@ -103,6 +108,21 @@ TEST(PositionFromSfen, RefusesWithTheKindOfFault) {
       {"9/9/9/9/9/9/9/9/9 b x 1", SfenError::IllegalPieceType},
       {"9/9/9/9/9/9/9/9/9 b +P 1", SfenError::IllegalPieceType},
       {"9/9/9/9/9/9/9/9/9 b -P 1", SfenError::IllegalPieceType},
+      {empty_board + "19P 1", SfenError::IllegalHandCount},
+      {empty_board + "256P 1", SfenError::IllegalHandCount},
+      {empty_board + std::string(1000, '9') + "P 1", SfenError::IllegalHandCount},
+      {empty_board + "3R 1", SfenError::IllegalHandCount},
+      {empty_board + "3b 1", SfenError::IllegalHandCount},
+      {empty_board + "5G 1", SfenError::IllegalHandCount},
+      {empty_board + "5s 1", SfenError::IllegalHandCount},
+      {empty_board + "5N 1", SfenError::IllegalHandCount},
+      {empty_board + "5L 1", SfenError::IllegalHandCount},
+      {empty_board + "P2P 1", SfenError::IllegalHandCount},
+      {empty_board + "PP 1", SfenError::IllegalHandCount},
+      {empty_board + "PRp2P 1", SfenError::IllegalHandCount},
+      {empty_board + std::string(300, 'P') + " 1", SfenError::IllegalHandCount},
+      {empty_board + "2 1", SfenError::IllegalHandCount},
+      {empty_board + "P2 1", SfenError::IllegalHandCount},
       {"9/9/9/9/9/9/9/9/9 B - 1", SfenError::IllegalSideToMove},
       {"9/9/9/9/9/9/9/9/9 black - 1", SfenError::IllegalSideToMove},
       {"9/9/9/9/9/9/9/9/9 - - 1", SfenError::IllegalSideToMove},
@@ -178,6 +198,8 @@ TEST(PositionMakeMove, LegalityTable) {
        kind(MoveError::Kind::Uchifuzume)},
       {"pawn mate by moving is legal", "7nk/8P/8G/9/9/9/9/9/K8 b - 1", usi("1b1a+"), std::nullopt},
       {"dropped check by another kind is legal", "7nk/9/8G/9/9/9/9/9/K8 b L 1", usi("L*1b"), std::nullopt},
+      {"the dropped pawn blocks a bishop from the escape", "3nk4/3p1p3/9/2B6/9/9/9/9/K8 b P 1", usi("P*5b"),
+       std::nullopt},
       // Pieces that could never move again.
       {"pawn onto rank a", "4k4/P8/9/9/9/9/9/9/K8 b - 1", usi("9b9a"),
        kind(MoveError::Kind::NonMovablePiece)},

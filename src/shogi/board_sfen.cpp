@@ -42,22 +42,6 @@ constexpr std::array<std::string_view, 16> kHandicapSfens = {
     "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
 };
 
-// The most pieces of each kind in a game set, promoted pieces counted as their unpromoted kind.
-constexpr std::uint32_t piece_limit(PieceType piece_type) {
-  switch (piece_type) {
-    case PieceType::King:
-      return 2;
-    case PieceType::Rook:
-      return 2;
-    case PieceType::Bishop:
-      return 2;
-    case PieceType::Pawn:
-      return 18;
-    default:
-      return 4;
-  }
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -94,7 +78,7 @@ bool piece_counts_fit(std::string_view board, std::string_view hands) {
   }
   for (PieceType piece_type : ::shogi::ALL_PIECE_TYPES) {
     if (::shogi::is_promoted(piece_type)) continue;
-    if (counts[::shogi::index(piece_type)] > piece_limit(piece_type)) return false;
+    if (counts[::shogi::index(piece_type)] > ::shogi::full_set_count(piece_type)) return false;
   }
   return kings[0] <= 1 && kings[1] <= 1;
 }
@@ -201,7 +185,11 @@ std::optional<std::string_view> start_sfen(kifu::Handicap handicap) {
 
 BoardSfen::BoardSfen() : text_(kHirateSfen) {}
 
-std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
+namespace {
+
+enum class Strictness { EditedStart, RecordStart };
+
+std::expected<std::string, SfenError> validated(std::string_view text, Strictness strictness) {
   std::string sfen = resolve_startpos(text);
   auto rules_position = ::shogi::Position::from_sfen(sfen);
   if (!rules_position) return std::unexpected(rules_position.error());
@@ -211,15 +199,28 @@ std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
   if (tokens.size() != 4) return std::unexpected(SfenError::IllegalBoardState);
   const auto move_number = parse_move_number(tokens[3]);
   if (!move_number || *move_number < 1) return std::unexpected(SfenError::IllegalBoardState);
-  if (!piece_counts_fit(tokens[0], tokens[2]) || !no_piece_is_stuck(tokens[0]) ||
-      !no_double_pawn(tokens[0])) {
+  if (!piece_counts_fit(tokens[0], tokens[2])) return std::unexpected(SfenError::IllegalBoardState);
+  if (strictness == Strictness::EditedStart && (!no_piece_is_stuck(tokens[0]) || !no_double_pawn(tokens[0])))
     return std::unexpected(SfenError::IllegalBoardState);
-  }
   // The side that has just moved may not have left its king attacked.
   if (rules_position->in_check(::shogi::flip(rules_position->side_to_move()))) {
     return std::unexpected(SfenError::IllegalBoardState);
   }
-  return BoardSfen(std::move(sfen));
+  return sfen;
+}
+
+}  // namespace
+
+std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
+  auto sfen = validated(text, Strictness::EditedStart);
+  if (!sfen) return std::unexpected(sfen.error());
+  return BoardSfen(std::move(*sfen));
+}
+
+std::expected<BoardSfen, SfenError> BoardSfen::create_record_start(std::string_view text) {
+  auto sfen = validated(text, Strictness::RecordStart);
+  if (!sfen) return std::unexpected(sfen.error());
+  return BoardSfen(std::move(*sfen));
 }
 
 std::uint32_t BoardSfen::ply() const {

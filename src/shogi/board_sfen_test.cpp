@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "src/shogi/kifu/types.hpp"
@@ -96,6 +97,28 @@ TEST(BoardSfenTest, AcceptsAndRefusesExactlyTheListedCases) {
       EXPECT_EQ(sfen->text(), c.stored.empty() ? c.text : c.stored);
     }
   }
+}
+
+// A record's start gives the same answers, except that problem diagrams may hold pieces that could
+// never move and two pawns of a side on a file.
+TEST(BoardSfenTest, ARecordStartAcceptsProblemDiagrams) {
+  const std::set<std::string_view> accepted_as_record_start = {
+      "black pawn on rank 1",       "black lance on rank 1",      "black knight on rank 2",
+      "white pawn on rank 9",       "white knight on rank 8",     "two black pawns on a file",
+      "two white pawns on a file",  "a 0 in a row keeps the pawn on file 9"};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto sfen = BoardSfen::create_record_start(c.text);
+    if (c.error && !accepted_as_record_start.contains(c.name)) {
+      ASSERT_FALSE(sfen.has_value()) << sfen->text();
+      EXPECT_EQ(sfen.error(), *c.error);
+    } else {
+      ASSERT_TRUE(sfen.has_value()) << ::shogi::name(sfen.error());
+      EXPECT_EQ(sfen->text(), c.stored.empty() ? c.text : c.stored);
+    }
+  }
+  // Nine of White's pawns on one file, one of them on its last rank.
+  EXPECT_TRUE(BoardSfen::create_record_start("7pk/7p1/7p1/7p1/7p1/7p1/7p1/7p1/7p1 b 2R4L4s4n 1").has_value());
 }
 
 TEST(BoardSfenTest, DefaultIsTheEvenGame) {

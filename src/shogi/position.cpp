@@ -87,7 +87,7 @@ Position Position::from_board_sfen(const BoardSfen& sfen) {
 
 BoardSfen Position::to_board_sfen() const {
   const std::string sfen = rules_position_.to_sfen();
-  auto board_sfen = BoardSfen::create(sfen);
+  auto board_sfen = BoardSfen::create_record_start(sfen);
   // Every position reached by legal moves from a valid start is itself a valid start.
   if (!board_sfen) stop(fmt::format("Position::to_board_sfen: refused {}", sfen));
   return *board_sfen;

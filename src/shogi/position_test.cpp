@@ -153,6 +153,8 @@ const GameEndCase kGameEndCases[] = {
     {"mated Black loses to White", "4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1", false,
      GameEnd{GameResult::win(Color::White), GameEndReason::Checkmate}},
     {"in check with a drop to block", "4k4/9/9/9/9/9/9/9/r3K4 b G 1", true, std::nullopt},
+    {"in check, the one way out a capture that must promote", "6l1n/r7P/7K1/r7g/9/9/9/9/k8 b - 1", true,
+     std::nullopt},
 };
 
 TEST(PositionTest, FindsLegalMovesAndCheckmate) {

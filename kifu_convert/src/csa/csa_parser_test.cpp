@@ -53,15 +53,18 @@ TEST(CsaParser, MovesTimesAndSpecials) {
       "T3725\n"
       "+8822UM  ,T0  ,'comment, with commas\n"
       "-0055KA,T1.5\n"
+      "+5756FU\n"
+      "T3600\n"
       "%TORYO,'resigns\n"
       "T16\n");
   ASSERT_TRUE(record);
-  ASSERT_EQ(record->moves.size(), 5U);
+  ASSERT_EQ(record->moves.size(), 6U);
   EXPECT_EQ(record->moves[0], (CsaAction{CsaMove{CsaColor::Black, {7, 7}, {7, 6}, CsaPiece::Fu}, 12}));
   EXPECT_EQ(record->moves[1], (CsaAction{CsaMove{CsaColor::White, {3, 3}, {3, 4}, CsaPiece::Fu}, 3725}));
   EXPECT_EQ(record->moves[2], (CsaAction{CsaMove{CsaColor::Black, {8, 8}, {2, 2}, CsaPiece::Um}, 0}));
   EXPECT_EQ(record->moves[3], (CsaAction{CsaMove{CsaColor::White, {0, 0}, {5, 5}, CsaPiece::Ka}, 1}));
-  EXPECT_EQ(record->moves[4], (CsaAction{Special::Toryo, 16}));
+  EXPECT_EQ(record->moves[4], (CsaAction{CsaMove{CsaColor::Black, {5, 7}, {5, 6}, CsaPiece::Fu}, 3600}));
+  EXPECT_EQ(record->moves[5], (CsaAction{Special::Toryo, 16}));
 }
 
 TEST(CsaParser, EverySpecial) {
@@ -92,14 +95,17 @@ TEST(CsaParser, EverySpecial) {
 
 TEST(CsaParser, PositionLines) {
   std::string rows(kEvenRows);
-  // A row that ends in "." and one whose trailing blank was dropped.
+  // A row with "." in place of its last blank, one with "." after its 27 cell characters, and one
+  // whose trailing blank was dropped.
   rows.replace(rows.find("P2 * -HI *  *  *  *  * -KA * \n"), 30, "P2 * -HI *  *  *  *  * -KA *.\n");
+  rows.replace(rows.find("P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"), 30, "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY.\n");
   rows.replace(rows.find("P4 *  *  *  *  *  *  *  *  * \n"), 30, "P4 *  *  *  *  *  *  *  *  *\n");
   auto record = parse_csa_record(rows + "P+00FU00AL\nP-\n-\n");
   ASSERT_TRUE(record);
   const CsaPosition& start = record->start;
   ASSERT_TRUE(start.rows);
   EXPECT_EQ((*start.rows)[0][0], (CsaCell{CsaColor::White, CsaPiece::Ky}));  // ９一
+  EXPECT_EQ((*start.rows)[0][8], (CsaCell{CsaColor::White, CsaPiece::Ky}));  // １一, before the "."
   EXPECT_EQ((*start.rows)[1][1], (CsaCell{CsaColor::White, CsaPiece::Hi}));  // ８二
   EXPECT_EQ((*start.rows)[1][8], std::nullopt);
   EXPECT_EQ((*start.rows)[7][7], (CsaCell{CsaColor::Black, CsaPiece::Hi}));  // ２八

@@ -50,10 +50,11 @@ TEST(CsaToJkf, MovesAsWritten) {
       {CsaMove{CsaColor::White, {0, 0}, {5, 5}, CsaPiece::Ka}, 59},
       {CsaMove{CsaColor::Black, {8, 8}, {2, 2}, CsaPiece::Um}, std::nullopt},
       {Special::Toryo, 16},
+      {CsaMove{CsaColor::White, {3, 3}, {3, 4}, CsaPiece::Fu}, 3600},
   };
   auto jkf = csa_record_to_jkf(record);
   ASSERT_TRUE(jkf);
-  ASSERT_EQ(jkf->moves.size(), 5U);
+  ASSERT_EQ(jkf->moves.size(), 6U);
   EXPECT_EQ(jkf->moves[0], MoveFormat{});
   const MoveMoveFormat& first = *jkf->moves[1].move;
   EXPECT_EQ(first.from, (PlaceFormat{7, 7}));
@@ -67,6 +68,7 @@ TEST(CsaToJkf, MovesAsWritten) {
   EXPECT_FALSE(jkf->moves[3].move->promote || jkf->moves[3].move->capture || jkf->moves[3].time);
   EXPECT_EQ(jkf->moves[4].special, Special::Toryo);
   EXPECT_FALSE(jkf->moves[4].move);
+  EXPECT_EQ(jkf->moves[5].time, (Time{TimeFormat{1, 0, 0}, TimeFormat{std::nullopt, 0, 0}}));  // one hour
 }
 
 TEST(CsaToJkf, AllCannotBeAMove) {

@@ -213,33 +213,47 @@ std::optional<std::vector<std::string>> comment_lines(std::string_view& text) {
   return comments;
 }
 
-void attach_variations(std::vector<MoveFormat>& main_line, std::vector<VariationRun> runs) {
-  auto hang = [](MoveFormat& entry, std::vector<MoveFormat>&& moves) {
-    if (!entry.forks) entry.forks.emplace();
-    entry.forks->push_back(std::move(moves));
+std::vector<UnplacedRun> attach_variations(std::vector<MoveFormat>& main_line, std::vector<VariationRun> runs) {
+  // First where each run hangs, in text order; then the runs are moved into their lines from the
+  // last one back, so that a run has all of its own variations before it moves.
+  struct Place {
+    std::size_t run;
+    std::size_t entry;
   };
-  std::vector<std::size_t> stack;
-  for (std::size_t k = runs.size(); k-- > 0;) {
-    stack.push_back(k);
-    if (k == 0) break;
-    VariationRun& parent = runs[k - 1];
-    while (!stack.empty() && runs[stack.back()].start >= parent.start) {
-      VariationRun& run = runs[stack.back()];
-      stack.pop_back();
-      std::uint64_t index = run.start - parent.start;
-      if (index < parent.moves.size())
-        hang(parent.moves[static_cast<std::size_t>(index)], std::move(run.moves));
+  const std::size_t main = runs.size();
+  std::vector<std::vector<Place>> hanging(runs.size() + 1);  // by line: the runs under it, in text order
+  std::vector<UnplacedRun> unplaced;
+  // The lines a later run may branch from, starts rising to the top; the main line lies beneath them.
+  std::vector<std::size_t> open;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::uint64_t start = runs[k].start;
+    while (!open.empty() && runs[open.back()].start > start)
+      open.pop_back();
+    while (!open.empty() && start - runs[open.back()].start >= runs[open.back()].moves.size())
+      open.pop_back();
+    if (!open.empty()) {
+      hanging[open.back()].push_back({k, static_cast<std::size_t>(start - runs[open.back()].start)});
+    } else if (start < main_line.size()) {
+      hanging[main].push_back({k, static_cast<std::size_t>(start)});
+    } else {
+      unplaced.push_back({start, runs[k].source});  // the runs under it go with it
     }
+    open.push_back(k);
   }
-  while (!stack.empty()) {
-    VariationRun& run = runs[stack.back()];
-    stack.pop_back();
-    if (run.start < main_line.size())
-      hang(main_line[static_cast<std::size_t>(run.start)], std::move(run.moves));
-  }
+  const auto hang_under = [&](std::vector<MoveFormat>& line, const std::vector<Place>& places) {
+    for (const Place& place : places) {
+      MoveFormat& entry = line[place.entry];
+      if (!entry.forks) entry.forks.emplace();
+      entry.forks->push_back(std::move(runs[place.run].moves));
+    }
+  };
+  for (std::size_t k = runs.size(); k-- > 0;)
+    hang_under(runs[k].moves, hanging[k]);
+  hang_under(main_line, hanging[main]);
+  return unplaced;
 }
 
-std::vector<MoveFormat> kif_moves(std::string_view& text) {
+std::vector<MoveFormat> kif_moves(std::string_view& text, std::vector<UnplacedRun>* unplaced) {
   std::vector<MoveFormat> moves(1);
   MoveFormat& start = moves.front();
   // Comments may stand before the move-table heading as well as after it.
@@ -259,12 +273,15 @@ std::vector<MoveFormat> kif_moves(std::string_view& text) {
   while (true) {
     std::string_view rest = text;
     skip_other_lines(rest);
+    const char* source = rest.data();
     std::optional<VariationRun> run = move_run(rest);
     if (!run) break;
+    run->source = source;
     runs.push_back(std::move(*run));
     text = rest;
   }
-  attach_variations(moves, std::move(runs));
+  std::vector<UnplacedRun> left = attach_variations(moves, std::move(runs));
+  if (unplaced != nullptr) *unplaced = std::move(left);
   return moves;
 }
 

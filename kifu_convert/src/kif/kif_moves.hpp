@@ -22,11 +22,19 @@ namespace kifu_convert::kif {
 struct VariationRun {
   std::uint64_t start = 0;
   std::vector<MoveFormat> moves;
+  const char* source = nullptr;  // where its first move line stands in the text read
+};
+
+// A variation block that no line read before it reaches: its start and where it stands in the text.
+struct UnplacedRun {
+  std::uint64_t start = 0;
+  const char* source = nullptr;
 };
 
 // The start entry and the main line, with the variations attached. Never fails: the first line it
 // cannot read ends the section and stays in `text`. Blank lines are skipped wherever they stand.
-std::vector<MoveFormat> kif_moves(std::string_view& text);
+// The variation blocks that could not be attached go to `unplaced`, when given, in text order.
+std::vector<MoveFormat> kif_moves(std::string_view& text, std::vector<UnplacedRun>* unplaced = nullptr);
 
 // One numbered move line: the written number and the entry (colour still provisional).
 std::optional<std::pair<std::uint64_t, MoveFormat>> move_line(std::string_view& text);
@@ -41,9 +49,12 @@ std::optional<std::pair<PlaceFormat, bool>> destination(std::string_view& text);
 // "不成" is false, "成" true.
 std::optional<bool> promotion_word(std::string_view& text);
 
-// Hangs each run under the nearest earlier run whose start is not greater than its own, or else
-// under the main line, at the move with its start number. Runs that reach past the line they branch
-// from are dropped. Iterative, so any number of runs with the same start nest without recursion.
-void attach_variations(std::vector<MoveFormat>& main_line, std::vector<VariationRun> runs);
+// Hangs each run under the nearest earlier run whose start is not greater than its own, at the move
+// with its start number. When that run ends before the start, the run hangs under the next line
+// down that chain that holds the move (finally the main line), and the lines passed over are closed:
+// a writer that lists a line's variations by ascending move has left them. A run that no line holds
+// is not attached (nor are the runs under it); those runs are returned, in text order. Iterative,
+// so any number of runs with the same start nest without recursion.
+std::vector<UnplacedRun> attach_variations(std::vector<MoveFormat>& main_line, std::vector<VariationRun> runs);
 
 }  // namespace kifu_convert::kif

@@ -280,6 +280,67 @@ TEST(KifMoves, ARunPastTheMainLineIsDropped) {
   EXPECT_EQ((*main_line[30].forks)[0][0].move->to.x, 2);
 }
 
+// The fork structure of a line: each entry with forks as "index(" its forks ")", a fork as the label
+// of its first move (its destination file as a letter) and, in braces, its own forks.
+std::string forks_of(const std::vector<MoveFormat>& line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!line[i].forks) continue;
+    out += (out.empty() ? "" : " ") + std::to_string(i) + "(";
+    for (std::size_t f = 0; f < line[i].forks->size(); ++f) {
+      const std::vector<MoveFormat>& fork = (*line[i].forks)[f];
+      if (f > 0) out += ' ';
+      out += static_cast<char>('a' + fork[0].move->to.x);
+      std::string inner = forks_of(fork);
+      if (!inner.empty()) out += "{" + inner + "}";
+    }
+    out += ")";
+  }
+  return out;
+}
+
+TEST(KifMoves, AttachVariationsFindsTheLineThatHoldsEachStart) {
+  struct Run {
+    std::uint64_t start;
+    std::size_t length;
+  };
+  struct Case {
+    const char* name;
+    std::size_t main_moves;
+    std::vector<Run> runs;  // labelled a, b, c, … in this order
+    std::string forks;
+    std::vector<std::uint64_t> unplaced;
+  };
+  const std::vector<Case> cases = {
+      {"a later start after a short block hangs on the main line", 10, {{3, 2}, {8, 1}}, "3(a) 8(b)", {}},
+      {"the same two blocks in the other order", 10, {{8, 1}, {3, 2}}, "3(b) 8(a)", {}},
+      {"a block inside the short one, then the later start", 10, {{3, 2}, {4, 1}, {8, 1}},
+       "3(a{1(b)}) 8(c)", {}},
+      {"the block below the nearest one holds the start", 10, {{2, 5}, {3, 1}, {5, 2}}, "2(a{1(b) 3(c)})", {}},
+      {"a block just past its line hangs lower down", 10, {{3, 2}, {5, 1}}, "3(a) 5(b)", {}},
+      {"two blocks on one move keep their order", 10, {{3, 1}, {8, 1}, {3, 1}}, "3(a c) 8(b)", {}},
+      {"nothing reaches the start", 4, {{2, 1}, {7, 1}}, "2(a)", {7}},
+      {"a block under a block nothing reaches goes with it", 4, {{7, 2}, {8, 1}, {2, 1}}, "2(c)", {7}},
+      {"a later block nothing reaches either", 4, {{7, 1}, {8, 1}}, "", {7, 8}},
+  };
+  for (const Case& c : cases) {
+    std::vector<MoveFormat> main_line(c.main_moves + 1);
+    std::vector<VariationRun> runs;
+    for (std::size_t k = 0; k < c.runs.size(); ++k) {
+      MoveFormat entry;
+      entry.move.emplace();
+      entry.move->to = PlaceFormat{static_cast<std::uint8_t>(k), 1};
+      runs.push_back({c.runs[k].start, std::vector<MoveFormat>(c.runs[k].length, entry), nullptr});
+    }
+    std::vector<UnplacedRun> unplaced = attach_variations(main_line, std::move(runs));
+    EXPECT_EQ(forks_of(main_line), c.forks) << c.name;
+    std::vector<std::uint64_t> starts;
+    for (const UnplacedRun& run : unplaced)
+      starts.push_back(run.start);
+    EXPECT_EQ(starts, c.unplaced) << c.name;
+  }
+}
+
 TEST(KifMoves, WriterOrderOfForksReadsBackNested) {
   // An entry with forks [B, C] is written with C's block first, then B's.
   std::string_view text =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "kif/header.hpp"
 #include "kif/ki2_moves.hpp"
@@ -65,6 +66,26 @@ void warn_about_unread_moves(std::string_view whole, std::string_view rest, Nota
   }
 }
 
+// Warns about each variation block the move section read but could not attach (the first ten, then
+// how many more), so that a record missing a variation is noticed.
+void warn_about_unplaced_variations(std::string_view whole, const std::vector<kif::UnplacedRun>& unplaced) {
+  constexpr std::size_t kNamed = 10;
+  std::size_t line_number = 1;
+  const char* counted = whole.data();
+  for (std::size_t i = 0; i < unplaced.size() && i < kNamed; ++i) {
+    line_number += static_cast<std::size_t>(std::count(counted, unplaced[i].source, '\n'));
+    counted = unplaced[i].source;
+    tavum::log::warn(kLogTarget,
+                     "KIF variation at line {} starts at move {}, which no line before it reaches; its move "
+                     "lines were not read",
+                     line_number, unplaced[i].start);
+  }
+  if (unplaced.size() > kNamed) {
+    tavum::log::warn(kLogTarget, "{} more KIF variations were not read for the same reason",
+                     unplaced.size() - kNamed);
+  }
+}
+
 std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text, Notation notation) {
   std::string_view rest = text;
   kif::HeaderSection header = kif::header_section(rest);
@@ -72,7 +93,9 @@ std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text,
   record.header = std::move(header.header);
   bool white_starts_diagram = header.initial.data && header.initial.data->color == JkfColor::White;
   record.initial = std::move(header.initial);
-  record.moves = notation == Notation::Kif ? kif::kif_moves(rest) : kif::ki2_moves(rest);
+  std::vector<kif::UnplacedRun> unplaced;
+  record.moves = notation == Notation::Kif ? kif::kif_moves(rest, &unplaced) : kif::ki2_moves(rest);
+  warn_about_unplaced_variations(text, unplaced);
   warn_about_unread_moves(text, rest, notation);
   if (notation == Notation::Kif && white_starts_diagram) invert_move_colours(record.moves);
   if (auto normalized = normalize_jkf(record); !normalized) {

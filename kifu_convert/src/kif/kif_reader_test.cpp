@@ -240,6 +240,30 @@ TEST(KifReader, UnreadMoveLinesAreReportedWithTheirLine) {
   EXPECT_TRUE(ki2.contains(tavum::log::Level::Warn, "KI2 move section ended at line 2"));
 }
 
+TEST(KifReader, AVariationBeyondTheBlockBeforeItHangsOnTheMainLine) {
+  const std::string main_line =
+      "手数--\n1 ７六歩(77)\n2 ３四歩(33)\n3 ２六歩(27)\n4 ８四歩(83)\n5 ２五歩(26)\n6 ８五歩(84)\n"
+      "7 ７八金(69)\n8 ３二金(41)\n";
+  tavum::log::ScopedLogCapture capture;
+  JsonKifuFormat record = read_kif_ok(main_line +
+                                      "\n変化：3手\n3 ６六歩(67)\n4 ８四歩(83)\n"
+                                      "\n変化：8手\n8 ５二玉(51)\n");
+  ASSERT_TRUE(record.moves[3].forks);
+  EXPECT_EQ((*record.moves[3].forks)[0][0].move->to, (PlaceFormat{6, 6}));
+  ASSERT_TRUE(record.moves[8].forks);
+  EXPECT_EQ((*record.moves[8].forks)[0][0].move->to, (PlaceFormat{5, 2}));
+  EXPECT_TRUE(capture.records().empty());
+
+  // A block past the end of every line is reported with its line; the rest of the record stands.
+  tavum::log::ScopedLogCapture warned;
+  record = read_kif_ok(main_line + "\n変化：3手\n3 ６六歩(67)\n\n変化：10手\n10 ５二玉(51)\n");
+  ASSERT_TRUE(record.moves[3].forks);
+  EXPECT_EQ(record.moves.size(), 9U);
+  EXPECT_TRUE(warned.contains(tavum::log::Level::Warn,
+                              "KIF variation at line 15 starts at move 10, which no line before it reaches; "
+                              "its move lines were not read"));
+}
+
 TEST(KifReader, NormaliserRefusal) {
   // Two golds can reach ５八 and nothing says which.
   auto record = read_ki2_text("▲５八金\n");

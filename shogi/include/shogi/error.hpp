@@ -21,6 +21,9 @@ enum class SfenError : std::uint8_t {
   IllegalMoveCount,
   IllegalMove,
   IllegalBoardState,
+  // A hand count above the kind's number in a game set, a kind listed twice for one side, or digits
+  // with no piece after them.
+  IllegalHandCount,
 };
 
 // The error's display text: "data fields are missing", ...

@@ -98,7 +98,7 @@ inline auto describe(tavum::json::type_tag<SfenError>) {
   return tavum::json::unit_enum<SfenError>(
       {"SfenError", "shogi::error", " The error type for SFEN serialize/deserialize operations."},
       "MissingDataFields", "IllegalPieceType", "IllegalSideToMove", "IllegalMoveCount", "IllegalMove",
-      "IllegalBoardState");
+      "IllegalBoardState", "IllegalHandCount");
 }
 
 }  // namespace shogi

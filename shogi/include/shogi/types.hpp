@@ -123,6 +123,20 @@ constexpr PieceType hand_kind(PieceType piece_type) {
 constexpr bool can_be_in_hand(PieceType piece_type) {
   return piece_type != PieceType::King && !is_promoted(piece_type);
 }
+// How many pieces of the kind one game set holds, a promoted kind counted as its unpromoted one:
+// 2 kings, rooks and bishops, 4 golds, silvers, knights and lances, 18 pawns.
+constexpr unsigned full_set_count(PieceType piece_type) {
+  switch (hand_kind(piece_type)) {
+    case PieceType::King:
+    case PieceType::Rook:
+    case PieceType::Bishop:
+      return 2;
+    case PieceType::Pawn:
+      return 18;
+    default:
+      return 4;
+  }
+}
 
 // The kind of one SFEN letter in either case ("p" or "P" is Pawn); never a promoted kind.
 std::optional<PieceType> piece_type_from_sfen(char letter);

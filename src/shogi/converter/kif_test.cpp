@@ -157,6 +157,17 @@ TEST(KifExport, MovesTimesAndForks) {
   EXPECT_FALSE((*moves[3].forks)[0][0].move->same.has_value());
   EXPECT_EQ(moves[1].time->total, (kifu_convert::TimeFormat{std::nullopt, 0, 10}));
   EXPECT_EQ(moves[2].time->total, (kifu_convert::TimeFormat{std::nullopt, 0, 5}));
+
+  // 同 only after a move: a first move onto 1一 (square 0) is written with its square.
+  Kifu custom{*BoardSfen::create("4k4/7S1/9/9/9/9/9/9/K8 b - 1")};
+  ASSERT_TRUE(
+      custom.add_action(custom.root_id(), Move::normal(sq("2b"), sq("1a"), false), kifu::KifuTime{}).has_value());
+  auto first = kifu_to_jkf(custom);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(first->moves[1].move->same.has_value());
+  auto text = export_kif(custom);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find("１一銀(22)"), std::string::npos) << *text;
 }
 
 TEST(KifExport, GameEndsAsSpecials) {

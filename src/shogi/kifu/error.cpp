@@ -75,6 +75,12 @@ std::string KifuValidationError::message() const {
       return fmt::format("ノード {} に指し手がありません（ルート以外のノードには指し手が必要です）", id);
     case Kind::DuplicateChild:
       return fmt::format("ノード {} の子リストに {} が重複しています", parent_id.text(), id);
+    case Kind::RootHasAction:
+      return fmt::format(
+          "ルートノード {} が指し手を持っています（ルートノードの指し手はNoneである必要があります）", id);
+    case Kind::ChildNotLinkedBack:
+      return fmt::format("ノード {} の子リストに {} がありますが、{} は {} を親に持つノードではありません",
+                         parent_id.text(), id, id, parent_id.text());
   }
   return {};
 }

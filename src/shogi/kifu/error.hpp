@@ -118,11 +118,17 @@ struct KifuValidationError {
     NodeWithoutAction,
     // A children list names the same node twice.
     DuplicateChild,
+    // The start node records an action, which no position could show and no record file could hold.
+    RootHasAction,
+    // A children list names a node that does not name that list's node as its parent (a node that is
+    // not there, a root, a node of another parent, or the list's own parent in a cycle).
+    ChildNotLinkedBack,
   };
 
   Kind kind = Kind::StartNodeMissing;
   NodeId node_id;                    // the node the refusal is about (the child of a broken link)
-  NodeId parent_id;                  // BrokenParentLink, DuplicateChild: the node whose children are wrong
+  NodeId parent_id;                  // BrokenParentLink, DuplicateChild, ChildNotLinkedBack: the node whose
+                                     // children are wrong
   std::string error;                 // IllegalNodeAction: the refusal's kind; InvalidStartSfen: the SFEN text
   std::optional<KifuAction> action;  // IllegalNodeAction
 

@@ -65,7 +65,7 @@ std::expected<Position, KifuError> Kifu::replay_to(const NodeId& id) const {
   const NodeId* current = &id;
   bool from_cursor = false;
   while (true) {
-    if (cursor_ && cursor_->node == *current) {
+    if (cursor_ && cursor_->node() == *current) {
       from_cursor = true;
       break;
     }
@@ -90,6 +90,48 @@ std::expected<Position, KifuError> Kifu::replay_to(const NodeId& id) const {
     }
   }
   return position;
+}
+
+std::expected<void, KifuError> Kifu::move_cursor_to(const NodeId& id) {
+  if (!cursor_) {
+    Cursor start{{{root_id(), false}}, {{root_id(), 0}}, Position::from_board_sfen(start_position_.sfen)};
+    cursor_.emplace(std::move(start));
+  }
+  Cursor& cursor = *cursor_;
+  // The nodes between the path and `id`, from `id` upwards. The root is always on the path, so every
+  // node of a well-linked tree meets it.
+  std::vector<std::pair<const NodeId*, const KifuNode*>> down;
+  const NodeId* current = &id;
+  std::size_t meet = 0;
+  while (true) {
+    if (auto on_path = cursor.depth.find(*current); on_path != cursor.depth.end()) {
+      meet = on_path->second;
+      break;
+    }
+    auto it = nodes_.find(*current);
+    if (it == nodes_.end()) return std::unexpected(KifuError::node_not_found(*current));
+    if (!it->second.parent_id) violated("Kifu::add_action: a node does not lead to the root");
+    down.emplace_back(&it->first, &it->second);
+    current = &*it->second.parent_id;
+  }
+  while (cursor.path.size() > meet + 1) {
+    if (cursor.path.back().played && !cursor.position.unmake_action())
+      violated("unmake_action should succeed after make_action");
+    cursor.depth.erase(cursor.path.back().node);
+    cursor.path.pop_back();
+  }
+  for (auto step = down.rbegin(); step != down.rend(); ++step) {
+    const auto& [key, node] = *step;
+    if (node->last_action) {
+      if (auto made = cursor.position.make_action(*node->last_action); !made) {
+        return std::unexpected(KifuError::illegal_action(*node->parent_id, *node->last_action,
+                                                         std::string(position_error_name(made.error()))));
+      }
+    }
+    cursor.depth.emplace(*key, cursor.path.size());
+    cursor.path.push_back({*key, node->last_action.has_value()});
+  }
+  return {};
 }
 
 std::expected<Position, KifuError> Kifu::position_at(const NodeId& id) const {
@@ -119,11 +161,7 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   auto parent_it = nodes_.find(parent);
   if (parent_it == nodes_.end()) return std::unexpected(KifuError::parent_not_found(std::move(parent)));
 
-  if (!cursor_ || cursor_->node != parent) {
-    auto position = replay_to(parent);
-    if (!position) return std::unexpected(std::move(position.error()));
-    cursor_.emplace(Cursor{parent, std::move(*position)});
-  }
+  if (auto moved = move_cursor_to(parent); !moved) return std::unexpected(std::move(moved.error()));
   // Playing the action on the kept position checks it and, when accepted, leaves the position where the
   // new node stands; a refused action leaves the position unchanged.
   auto made = cursor_->position.make_action(action);
@@ -143,7 +181,8 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   child.time = time;
   parent_it->second.children.push_back(id);
   nodes_.emplace(id, std::move(child));
-  cursor_->node = id;
+  cursor_->depth.emplace(id, cursor_->path.size());
+  cursor_->path.push_back({id, true});
   return id;
 }
 
@@ -240,7 +279,7 @@ void Kifu::remove_subtree(const NodeId& id) {
                     [&](const NodeId& child) { return collected.contains(child); });
     }
   }
-  if (cursor_ && collected.contains(cursor_->node)) cursor_.reset();
+  if (cursor_ && collected.contains(cursor_->node())) cursor_.reset();
   for (const NodeId& gone : collected) {
     comment_.erase(gone);
     node_analyses_.erase(gone);

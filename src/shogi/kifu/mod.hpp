@@ -8,8 +8,9 @@
 //   std::string stored = kifu.serialize();
 //   auto again = Kifu::from_json(stored);  // the same record, or the reading error's message
 //
-// The record keeps no current node; it does keep the position of the node it last grew from, so that a
-// line grown move by move costs the same per move however long it gets.
+// The record keeps no current node; it does keep the position of the node it last grew from, with the
+// path that leads there, so that growing the tree in any order that walks it (a line move by move, a
+// variation after the line it leaves) costs the same per move however deep it gets.
 #pragma once
 
 #include <cstddef>
@@ -106,6 +107,9 @@ class Kifu {
 
   // The position after the node's action, replayed from the start or from the kept position.
   std::expected<Position, KifuError> replay_to(const NodeId& id) const;
+  // Moves the kept position to the node: back to the last node its path shares with the node's path,
+  // then forward. A refused action leaves it at the node before that action.
+  std::expected<void, KifuError> move_cursor_to(const NodeId& id);
 
   StartPosition start_position_;
   std::unordered_map<NodeId, KifuNode> nodes_;
@@ -115,10 +119,18 @@ class Kifu {
   std::unordered_map<NodeId, std::string> comment_;
   std::unordered_map<NodeId, NodeAnalysis> node_analyses_;
 
-  // The position of the node the record last grew from (or at); add_action continues from it.
+  // The position of the node the record last grew from (or at), and the path from the root to that
+  // node; add_action continues from it.
   struct Cursor {
-    NodeId node;
+    struct Step {
+      NodeId node;
+      bool played = false;  // whether the node's action is in `position` (never the root's)
+    };
+    std::vector<Step> path;
+    std::unordered_map<NodeId, std::size_t> depth;  // each path node's index in `path`
     Position position;
+
+    const NodeId& node() const { return path.back().node; }
   };
   std::optional<Cursor> cursor_;
 };

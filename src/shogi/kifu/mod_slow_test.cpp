@@ -44,5 +44,22 @@ TEST(KifuSlowTest, AVeryLongLineLoadsSavesAndIsWalked) {
   EXPECT_EQ(loaded->nodes().size(), 1u);
 }
 
+// 100,000 children of one node load, each found in its parent's list without a search through it
+// (kifu_bench's BM_LoadSiblings times it).
+TEST(KifuSlowTest, AHundredThousandSiblingsLoad) {
+  constexpr std::array<std::string_view, 4> kFirstMoves = {"7g7f", "2g2f", "5i4h", "9g9f"};
+  constexpr std::size_t kChildren = 100'000;
+  Kifu kifu{BoardSfen{}};
+  for (std::size_t i = 0; i < kChildren; ++i) {
+    auto added =
+        kifu.add_action(kifu.root_id(), KifuAction{*::shogi::Move::from_usi(kFirstMoves[i % 4])}, KifuTime{});
+    ASSERT_TRUE(added.has_value());
+  }
+  auto loaded = Kifu::from_json(kifu.serialize());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  EXPECT_TRUE(*loaded == kifu);
+  EXPECT_EQ(loaded->node(loaded->root_id())->children.size(), kChildren);
+}
+
 }  // namespace
 }  // namespace tavum::shogi::kifu

@@ -237,6 +237,23 @@ const std::vector<Scenario>& scenarios() {
          EXPECT_EQ(position->rules_position().to_sfen(),
                    "lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 4");
        }},
+      {"growing on one branch after another plays each from where they part",
+       [](Tree& t) {
+         t.add("v4", "v3", act("8d8e"));  // from w1 back to the root, then down the variation
+         t.add("m4", "m3", act("8c8d"));  // back to m1, then down the main line
+         if (auto r = drop_value(t.kifu.add_action(t["v2"], act("7f7e"), KifuTime{})); !r) return r;
+         return drop_value(t.kifu.add_action(t["v4"], act("8e8f"), KifuTime{}));
+       },
+       [](const Tree& t) -> std::optional<KifuError> {
+         return KifuError::illegal_action(t["v4"], act("8e8f"), "IllegalMove");  // White's pawn, Black to move
+       },
+       [](const Tree& t) {
+         EXPECT_EQ(t.kifu.position_at(t["v4"])->rules_position().to_sfen(),
+                   "lnsgkgsnl/1r5b1/p1ppppppp/9/1p7/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5");
+         EXPECT_EQ(t.kifu.position_at(t["m4"])->rules_position().to_sfen(),
+                   "lnsgkgsnl/1r5b1/p1pppp1pp/1p4p2/9/2P4P1/PP1PPPP1P/1B5R1/LNSGKGSNL b - 5");
+         EXPECT_EQ(t.node("v2").children.size(), 2u);
+       }},
       {"reset keeps the root id and comment, drops the rest",
        [](Tree& t) {
          (void)t.kifu.set_comment(t["root"], "start");

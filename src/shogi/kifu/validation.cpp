@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -35,25 +37,34 @@ std::string_view refusal_name(PositionError error) {
 }
 
 std::optional<KifuValidationError> check_links(const RawKifu& raw) {
+  // Each children list as a set, built once, so that finding a node in its parent's list costs the
+  // same however many siblings it has; a list's first repeated entry is noted on the way.
+  std::unordered_map<std::string_view, std::unordered_set<std::string_view>> listed;
+  std::unordered_map<std::string_view, const NodeId*> repeated;
+  listed.reserve(raw.nodes.size());
+  for (const auto& [key, node] : raw.nodes) {
+    auto& children = listed[key.text()];
+    children.reserve(node.children.size());
+    for (const NodeId& child_id : node.children) {
+      if (!children.insert(child_id.text()).second) repeated.try_emplace(key.text(), &child_id);
+    }
+  }
   for (const auto& [key, node] : raw.nodes) {
     if (node.parent_id) {
-      auto parent = raw.nodes.find(*node.parent_id);
-      if (parent == raw.nodes.end() ||
-          std::find(parent->second.children.begin(), parent->second.children.end(), key) ==
-              parent->second.children.end()) {
+      auto parent = listed.find(node.parent_id->text());
+      if (parent == listed.end() || !parent->second.contains(key.text())) {
         return refusal(KifuValidationError::Kind::BrokenParentLink, key, *node.parent_id);
       }
       if (!node.last_action) return refusal(KifuValidationError::Kind::NodeWithoutAction, key);
     }
-    std::unordered_set<std::string_view> seen;
     for (const NodeId& child_id : node.children) {
       auto child = raw.nodes.find(child_id);
       if (child == raw.nodes.end() || !child->second.parent_id || *child->second.parent_id != key) {
-        return refusal(KifuValidationError::Kind::BrokenParentLink, child_id, key);
+        return refusal(KifuValidationError::Kind::ChildNotLinkedBack, child_id, key);
       }
-      if (!seen.insert(child_id.text()).second) {
-        return refusal(KifuValidationError::Kind::DuplicateChild, child_id, key);
-      }
+    }
+    if (auto twice = repeated.find(key.text()); twice != repeated.end()) {
+      return refusal(KifuValidationError::Kind::DuplicateChild, *twice->second, key);
     }
   }
   return std::nullopt;
@@ -176,7 +187,7 @@ std::expected<Kifu, KifuValidationError> Kifu::try_from_raw(RawKifu raw) {
   using Kind = KifuValidationError::Kind;
   const NodeId& root = raw.start_position.node_id;
 
-  auto start = BoardSfen::create(raw.start_position.sfen);
+  auto start = BoardSfen::create_record_start(raw.start_position.sfen);
   if (!start) {
     KifuValidationError error;
     error.kind = Kind::InvalidStartSfen;
@@ -187,6 +198,7 @@ std::expected<Kifu, KifuValidationError> Kifu::try_from_raw(RawKifu raw) {
   auto root_it = raw.nodes.find(root);
   if (root_it == raw.nodes.end()) return std::unexpected(refusal(Kind::StartNodeMissing, root));
   if (root_it->second.parent_id) return std::unexpected(refusal(Kind::RootHasParent, root));
+  if (root_it->second.last_action) return std::unexpected(refusal(Kind::RootHasAction, root));
   if (auto error = check_links(raw)) return std::unexpected(std::move(*error));
   for (const auto& [key, text] : raw.comment) {
     if (!raw.nodes.contains(key)) return std::unexpected(refusal(Kind::OrphanComment, key));

@@ -93,14 +93,28 @@ TEST(KifuLoadTest, CorruptRecordsAreRefusedWithTheirMessage) {
        {"ノード B の親は A ですが、親ノード A の子リストに B が含まれていません"}},
       {"a listed child that names no parent",
        record_json({{"A", nullptr, {"B"}, nullptr, 1, "Black"}, {"B", nullptr, {}, k7g7f, 2, "White"}}),
-       {"ノード B の親は A ですが、親ノード A の子リストに B が含まれていません"}},
+       {"ノード A の子リストに B がありますが、B は A を親に持つノードではありません"}},
       {"a listed child that names another parent",
        record_json({{"A", nullptr, {"B"}, nullptr, 1, "Black"}, {"B", "Z", {}, k7g7f, 2, "White"}}),
-       {"ノード B の親は A ですが、親ノード A の子リストに B が含まれていません",
+       {"ノード A の子リストに B がありますが、B は A を親に持つノードではありません",
         "ノード B の親は Z ですが、親ノード Z の子リストに B が含まれていません"}},
       {"a listed child that is not a node",
        record_json({{"A", nullptr, {"Q"}, nullptr, 1, "Black"}}),
-       {"ノード Q の親は A ですが、親ノード A の子リストに Q が含まれていません"}},
+       {"ノード A の子リストに Q がありますが、Q は A を親に持つノードではありません"}},
+      {"a child that lists the root, its parent, as its child",
+       record_json({{"A", nullptr, {"B"}, nullptr, 1, "Black"}, {"B", "A", {"A"}, k7g7f, 2, "White"}}),
+       {"ノード B の子リストに A がありますが、A は B を親に持つノードではありません"}},
+      {"a child that lists its parent as its child further down",
+       record_json({{"A", nullptr, {"B"}, nullptr, 1, "Black"},
+                    {"B", "A", {"C"}, k7g7f, 2, "White"},
+                    {"C", "B", {"B"}, k3c3d, 3, "Black"}}),
+       {"ノード C の子リストに B がありますが、B は C を親に持つノードではありません"}},
+      {"a root with a move",
+       record_json({{"A", nullptr, {"B"}, k7g7f, 1, "Black"}, {"B", "A", {}, k3c3d, 2, "White"}}),
+       {"ルートノード A が指し手を持っています（ルートノードの指し手はNoneである必要があります）"}},
+      {"a root with a game end",
+       record_json({{"A", nullptr, {}, kResign, 1, "Black"}}),
+       {"ルートノード A が指し手を持っています（ルートノードの指し手はNoneである必要があります）"}},
       {"a comment on no node",
        record_json(line(), R"({"X":"hello"})"),
        {"存在しないノード X へのコメントが存在します"}},
@@ -231,12 +245,17 @@ TEST(KifuLoadTest, CorrectionsOfAWhollyWrongFileAreSummed) {
   EXPECT_TRUE(capture.contains(log::Level::Warn, "30 more stored node fields corrected"));
 }
 
-TEST(KifuLoadTest, AStartNodeActionIsIgnored) {
-  auto nodes = line();
-  nodes[0].action = kResign;
-  auto loaded = Kifu::from_json(record_json(nodes));
+TEST(KifuLoadTest, AProblemDiagramStartLoads) {
+  // Nine of White's pawns on one file, the last on its last rank; Black drops a lance.
+  constexpr const char* kNinePawns = "7pk/7p1/7p1/7p1/7p1/7p1/7p1/7p1/7p1 b 2R4L4s4n 1";
+  constexpr const char* kLanceDrop = R"({"Move":{"Drop":{"to":{"inner":2},"piece_type":"Lance"}}})";
+  auto loaded = Kifu::from_json(record_json(
+      {{"A", nullptr, {"B"}, nullptr, 1, "Black"}, {"B", "A", {}, kLanceDrop, 2, "White"}}, "{}", "{}", kNinePawns));
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  EXPECT_TRUE(loaded->position_at(NodeId("C")).has_value());
+  EXPECT_EQ(loaded->start_position().sfen.text(), kNinePawns);
+  auto position = loaded->position_at(NodeId("B"));
+  ASSERT_TRUE(position.has_value());
+  EXPECT_EQ(position->to_board_sfen().text(), "7pk/7p1/7pL/7p1/7p1/7p1/7p1/7p1/7p1 w 2R3L4s4n 2");
 }
 
 TEST(KifuLoadTest, ANewRecordIsWrittenWithItsKeysInOrder) {

@@ -189,7 +189,7 @@ std::expected<BoardSfen, JkfImportError> start_of(const kifu_convert::JsonKifuFo
   } else {
     text = sfen_of_state(*record.initial->data);
   }
-  auto sfen = BoardSfen::create(text);
+  auto sfen = BoardSfen::create_record_start(text);
   if (!sfen) {
     return std::unexpected(JkfImportError::tree_construction(
         fmt::format("Failed to create BoardSfen from StateFormat: {}", ::shogi::name(sfen.error()))));
@@ -281,6 +281,14 @@ Color node_turn(const Kifu& kifu, const NodeId& id) {
   return node != nullptr ? node->turn : Color::Black;
 }
 
+// The node when its action is a game end, after which nothing can be played.
+const kifu::KifuNode* ends_the_game(const Kifu& kifu, const NodeId& id) {
+  const kifu::KifuNode* node = kifu.node(id);
+  if (node == nullptr || !node->last_action || !std::holds_alternative<GameEnd>(*node->last_action))
+    return nullptr;
+  return node;
+}
+
 // Steps C and D without recursion: a line is added entry by entry; the alternatives met on the way
 // wait on a stack and are added once their line is done, the deepest first, one entry's
 // alternatives in their order. That is the order in which each parent gains its children.
@@ -309,6 +317,13 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
         if (i == 0 && is_start_comment_entry(entry) && entry.comments)
           (void)kifu.set_comment(parent, joined(*entry.comments));
         continue;
+      }
+      // Some writers put a second game end (or moves) after the first; the first one stands.
+      if (const kifu::KifuNode* ended = ends_the_game(kifu, parent)) {
+        tavum::log::warn(kLogTarget,
+                         "the game ended at move {}; the entries after it on that line were not read",
+                         ended->ply - kifu.node(kifu.root_id())->ply);
+        break;
       }
       const bool is_game_end = std::holds_alternative<GameEnd>(**action);
       auto added = kifu.add_action(parent, **action, time_of(entry));

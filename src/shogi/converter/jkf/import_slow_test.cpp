@@ -4,7 +4,9 @@
 
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/jkf/import.hpp"
+#include "kifu_convert/kif_reader.hpp"
 #include "src/shogi/converter/kif.hpp"
+#include "src/shogi/converter/testing/nested_variations.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
@@ -32,6 +34,28 @@ TEST(TavumDataSlow, PayloadInflatingBeyondTheCapIsIgnored) {
                        "data: inflated data exceeds 67108864 bytes\" } (metadata will be lost)"));
   EXPECT_EQ(back->mainline_ids().size(), 2U);
   EXPECT_NE(back->mainline_ids()[1], kifu.mainline_ids()[1]);
+}
+
+// Every variation branches from the one before it, 200,000 deep: the import walks the tree once
+// (the benchmark kif_import_bench times it).
+TEST(KifImportSlow, TwoHundredThousandNestedVariations) {
+  constexpr std::size_t kVariations = 200'000;
+  auto record = kifu_convert::read_kif_text(testing::nested_variations_kif(kVariations));
+  ASSERT_TRUE(record.has_value()) << record.error().debug_text();
+  auto kifu = jkf_to_kifu(std::move(*record));
+  ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
+  EXPECT_EQ(kifu->nodes().size(), 2 * kVariations + 3);
+  // Down the first move of every variation: each node there has its line's move and the variation.
+  const kifu::KifuNode* node = kifu->node(kifu->node(kifu->root_id())->children.front());
+  std::size_t depth = 0;
+  while (node->children.size() == 2) {
+    node = kifu->node(node->children[1]);
+    ++depth;
+  }
+  EXPECT_EQ(depth, kVariations);
+  EXPECT_EQ(node->ply, kVariations + 2);  // the root stands at move 1, its first move at 2
+  ASSERT_EQ(node->children.size(), 1U);
+  EXPECT_TRUE(kifu->position_at(node->children.front()).has_value());
 }
 
 }  // namespace

@@ -322,6 +322,31 @@ TEST(JkfToKifu, PlainConversionCases) {
               kifu::KifuAction(GameEnd{GameResult::win(Color::White), GameEndReason::IllegalMove}));
     EXPECT_EQ(kifu->node(line[2])->children.size(), 2U);
   }
+  {  // After a game end the line stops, with a warning: a second game end and a move are not read.
+    for (const bool second_is_move : {false, true}) {
+      JsonKifuFormat record;
+      record.moves.emplace_back();
+      record.moves.push_back(entry(JkfColor::Black, kifu_convert::PlaceFormat{7, 7}, {7, 6}, Kind::Fu));
+      record.moves.emplace_back().special = kifu_convert::Special::Toryo;
+      if (second_is_move) {
+        record.moves.push_back(entry(JkfColor::White, kifu_convert::PlaceFormat{3, 3}, {3, 4}, Kind::Fu));
+      } else {
+        record.moves.emplace_back().special = kifu_convert::Special::Chudan;
+      }
+      record.moves.back().forks = std::vector<std::vector<MoveFormat>>{
+          {entry(JkfColor::White, kifu_convert::PlaceFormat{8, 3}, {8, 4}, Kind::Fu)}};
+      tavum::log::ScopedLogCapture capture;
+      auto kifu = jkf_to_kifu(record);
+      ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
+      const auto line = kifu->mainline_ids();
+      ASSERT_EQ(line.size(), 3U);
+      EXPECT_EQ(*kifu->node(line[2])->last_action,
+                kifu::KifuAction(GameEnd{GameResult::win(Color::Black), GameEndReason::Resign}));
+      EXPECT_TRUE(kifu->node(line[2])->children.empty());
+      EXPECT_TRUE(capture.contains(
+          tavum::log::Level::Warn, "the game ended at move 2; the entries after it on that line were not read"));
+    }
+  }
   {  // Coordinates out of range fail.
     JsonKifuFormat record;
     record.moves.emplace_back();

@@ -227,6 +227,15 @@ TEST(LegalWorkspaceRemove, Cases) {
   {
     auto workspace = f.workspace();
     ASSERT_TRUE(workspace.navigate(f.m3, NavigationAnimationMode::None));
+    ASSERT_TRUE(workspace.remove_node(f.m3));  // the current node itself: back to its parent
+    EXPECT_EQ(workspace.current_node_id(), f.m2);
+    EXPECT_EQ(workspace.kifu().node(f.m3), nullptr);
+    EXPECT_TRUE(workspace.is_consistent());
+    EXPECT_EQ(workspace.position().rules_position().move_history().size(), 2u);
+  }
+  {
+    auto workspace = f.workspace();
+    ASSERT_TRUE(workspace.navigate(f.m3, NavigationAnimationMode::None));
     ASSERT_TRUE(workspace.remove_node(f.branch));  // another branch: the current node stays
     EXPECT_EQ(workspace.current_node_id(), f.m3);
     EXPECT_TRUE(workspace.move_list().items[2].sibling_ids.empty());

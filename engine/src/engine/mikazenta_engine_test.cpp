@@ -1,0 +1,106 @@
+// Threads, the transposition table, the NUMA policy and the diagnostics, driven through the program.
+#include "engine/mikazenta_engine.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_process.hpp"
+
+namespace engine {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::EngineFolder;
+using testing::EngineRun;
+
+TEST(EngineThreads, ThreadsAnswerWithTheirCount) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run(
+      "setoption name USI_Hash value 1\n"
+      "setoption name Threads value 3\n"
+      "setoption name Threads value 1\n"
+      "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "info string Using 3 threads\ninfo string Using 1 thread\n");
+}
+
+TEST(EngineThreads, IsreadyClearsTheTableWithEveryThread) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run(
+      "setoption name USI_Hash value 16\n"
+      "setoption name Threads value 3\n"
+      "isready\n"
+      "isready\n"
+      "setoption name USI_Hash value 2\n"
+      "setoption name Threads value 2\n"
+      "isready\n"
+      "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string ready_with_three =
+      "info string USI_Hash : Start clearing with 3 threads , size =  16[MB]\n"
+      "info string USI_Hash : Finish clearing.\n"
+      "readyok\n";
+  EXPECT_EQ(run.out,
+            "info string Using 3 threads\n" + ready_with_three + ready_with_three +
+                "info string Using 2 threads\n"
+                "info string USI_Hash : Start clearing with 2 threads , size =  2[MB]\n"
+                "info string USI_Hash : Finish clearing.\n"
+                "readyok\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(EngineThreads, AMistypedNumaPolicyNeverEndsTheEngine) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run(
+      "setoption name USI_Hash value 1\n"
+      "setoption name Threads value 2\n"
+      "setoption name NumaPolicy value 0,0\n"
+      "setoption name NumaPolicy value 99999-0\n"
+      "setoption name NumaPolicy value 0-4000000000\n"
+      "setoption name NumaPolicy value 4000000000\n"
+      "isready\n"
+      "quit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_THAT(run.out, HasSubstr("info string Error! : NumaPolicy refused, value = `0,0` : CPU 0 is listed twice\n"
+                                 "info string Available processors: "));
+  EXPECT_THAT(run.out, HasSubstr("info string Error! : NumaPolicy refused, value = `99999-0` : no CPU is listed\n"));
+  EXPECT_THAT(run.out, HasSubstr("value = `0-4000000000` : the range 0-4000000000 goes beyond the processors"));
+  EXPECT_THAT(run.out, HasSubstr("value = `4000000000` : CPU 4000000000 is not a processor of this machine"));
+  EXPECT_THAT(run.out, HasSubstr("info string USI_Hash : Start clearing with 2 threads , size =  1[MB]\n"));
+  EXPECT_THAT(run.out, HasSubstr("readyok\n"));
+}
+
+TEST(EngineThreads, NumaPolicyNoneAnswersWithTheProcessors) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run("setoption name Threads value 2\nsetoption name NumaPolicy value none\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.out, HasSubstr("info string Available processors: 0"));
+  EXPECT_THAT(run.out, HasSubstr("\ninfo string Using 2 threads\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("binding")));
+}
+
+TEST(EngineDiagnostics, CompilerAndConfig) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run("compiler\nconfig\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_THAT(run.out, ::testing::StartsWith("\nCompiled by "));
+  EXPECT_THAT(run.out, HasSubstr("\nCompilation architecture   : "));
+  EXPECT_THAT(run.out, HasSubstr("\nCompiler __VERSION__ macro : "));
+  EXPECT_THAT(run.out, HasSubstr("\n\n\nconfigured by config\nEVAL                 : halfkp_768x2_16_32\n"));
+  EXPECT_THAT(run.out, ::testing::EndsWith("USE_MATE_DFPN        : true\n"));
+}
+
+TEST(EngineDiagnostics, LogCopiesBothDirectionsIntoIoLog) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run("log\nsetoption name Threads value 2\nlog\ngetoption Threads\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  // The second "log" started the file again: only what came after it is left.
+  EXPECT_EQ(folder.read("io_log.txt"),
+            ">> getoption Threads\n<< Options[Threads]               = 2\n<< \n>> quit\n");
+  EXPECT_THAT(run.out, HasSubstr("info string Using 2 threads\n"));
+}
+
+}  // namespace
+}  // namespace engine

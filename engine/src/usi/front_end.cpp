@@ -1,0 +1,156 @@
+// The command loop and its dispatch table.
+#include "usi/front_end.hpp"
+
+#include <mutex>
+
+#include "misc/build_info.hpp"
+#include "misc/debug_log.hpp"
+#include "util/process.hpp"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view MATSURI_SFEN =
+    "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w GR5pnsg 1";
+
+// The commands whose work belongs to layers not built yet.
+bool not_available_yet(const std::string& word) {
+  for (const std::string_view command :
+       {"bench", "speedtest", "unittest", "makebook", "filter_quiet"})
+    if (word == command) return true;
+  return false;
+}
+
+}  // namespace
+
+void UsiFrontEnd::loop() {
+  for (;;) {
+    std::string line;
+    if (!pending_commands.empty()) {
+      line = std::move(pending_commands.front());
+      pending_commands.pop_front();
+    } else if (!std::getline(input_, line)) {
+      // The end of the input (or a read error) is a "quit".
+      line = "quit";
+    }
+    if (!execute(line)) break;
+  }
+  engine.wait_for_search_finished();
+}
+
+bool UsiFrontEnd::execute(const std::string& line) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+
+  if (command == "quit") {
+    engine.stop();
+    return false;
+  }
+  if (command == "usi") {
+    engine.usi();
+  } else if (command == "isready") {
+    isready();
+  } else if (command == "setoption") {
+    engine.wait_for_search_finished();
+    engine.get_options().setoption(words);
+  } else if (command == "getoption") {
+    getoption(engine, words);
+  } else if (command == "usinewgame") {
+    engine.usinewgame();
+  } else if (command == "position") {
+    last_position_command = line;
+    position(words);
+  } else if (command == "go") {
+    last_go_command = line;
+    go(words);
+  } else if (command == "stop" || command == "gameover") {
+    engine.stop();
+  } else if (command == "ponderhit") {
+    ponderhit();
+  } else if (command == "d") {
+    const std::string board = engine.display();
+    const std::lock_guard lock(output_lock);
+    std::cout << board << std::endl;
+  } else if (command == "eval") {
+    engine.trace_eval();
+  } else if (command == "e") {
+    write_line("eval = " + std::to_string(engine.evaluate()));
+  } else if (command == "flip") {
+    engine.flip();
+  } else if (command == "moves") {
+    print_legal_moves(engine);
+  } else if (command == "f") {
+    command_file(words);
+  } else if (command == "export_net") {
+    std::string file_name;
+    words >> file_name;
+    engine.save_network(file_name);
+  } else if (command == "user") {
+    engine.user(words);
+  } else if (command == "matsuri") {
+    std::istringstream sfen{std::string(MATSURI_SFEN)};
+    position(sfen);
+    write_line("The matsuri position has been set.");
+  } else if (command == "compiler") {
+    write_line(compiler_text());
+  } else if (command == "config") {
+    write_line(config_text());
+  } else if (command == "log") {
+    DebugLog::process().start("io_log.txt");
+  } else if (not_available_yet(command)) {
+    write_line(info_string_line("Error! : " + command + " is not available yet."));
+  } else if (!command.empty()) {
+    option_shorthand(command, words);
+  }
+  return true;
+}
+
+void UsiFrontEnd::option_shorthand(const std::string& name, std::istream& words) {
+  std::string value;
+  words >> value;
+  if (value == "=") {
+    value.clear();
+    words >> value;
+  }
+  write_line(engine.get_options().set_by_name(name, value));
+}
+
+void UsiFrontEnd::ponderhit() {
+  if (!option_is_on(engine.get_options(), "Stochastic_Ponder")) {
+    engine.set_pondering(false);
+    return;
+  }
+  // The ponder search ran on the position before the expected move: end it without its bestmove and
+  // search the real position afresh with the same clock.
+  const OnBestmove saved = engine.get_on_bestmove();
+  engine.set_on_bestmove(silent_bestmove());
+  engine.stop();
+  engine.wait_for_search_finished();
+  engine.set_on_bestmove(saved);
+
+  std::istringstream position_line(last_position_command);
+  std::string word;
+  position_line >> word;
+  position(position_line);
+
+  std::istringstream go_line(last_go_command);
+  go_line >> word >> word;  // "go" and "ponder"
+  go(go_line);
+}
+
+void UsiFrontEnd::install_callbacks() {
+  engine.set_on_current_move([](const InfoIteration& info) { write_line(current_move_line(info)); });
+  engine.set_on_short_info([](const InfoShort& info) { write_line(short_info_line(info)); });
+  engine.set_on_full_info([](const InfoFull& info) { print_full_info(info); });
+  engine.set_on_bestmove(
+      [](std::string_view best, std::string_view ponder) { write_line(bestmove_line(best, ponder)); });
+  engine.set_on_info_string([](std::string_view text) { write_line(info_string_line(text)); });
+  engine.set_on_info_text([](std::string_view text) { print_info_string(text); });
+}
+
+void UsiFrontEnd::on_option_info(const std::optional<std::string>& message) {
+  if (message) print_info_string(*message);
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "usi/search_limits.hpp"
+
+#include <chrono>
+#include <istream>
+#include <limits>
+
+#include "engine/engine_interface.hpp"
+#include "util/strings.hpp"
+
+namespace engine {
+namespace {
+
+template <class T>
+void read_number(std::istream& words, T& field) {
+  if (!(words >> field)) field = 0;
+}
+
+}  // namespace
+
+SearchLimits parse_limits(IEngine& engine, std::istream& words) {
+  SearchLimits limits;
+  limits.start_time = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  const OptionsMap& options = engine.get_options();
+  if (options.count("DepthLimit") == 1) limits.depth = static_cast<int32_t>(options["DepthLimit"].int_value());
+  if (options.count("NodesLimit") == 1) limits.nodes = static_cast<uint64_t>(options["NodesLimit"].int_value());
+
+  std::string word;
+  while (words >> word) {
+    if (word == "searchmoves") {
+      while (words >> word)
+        limits.searchmoves.push_back(word);
+    } else if (word == "btime") {
+      read_number(words, limits.time[BLACK]);
+    } else if (word == "wtime") {
+      read_number(words, limits.time[WHITE]);
+    } else if (word == "binc") {
+      read_number(words, limits.inc[BLACK]);
+    } else if (word == "winc") {
+      read_number(words, limits.inc[WHITE]);
+    } else if (word == "byoyomi") {
+      read_number(words, limits.byoyomi[BLACK]);
+      limits.byoyomi[WHITE] = limits.byoyomi[BLACK];
+    } else if (word == "rtime") {
+      read_number(words, limits.rtime);
+    } else if (word == "movetime") {
+      read_number(words, limits.movetime);
+    } else if (word == "mate") {
+      std::string value;
+      words >> value;
+      limits.mate = value.empty() || value == "infinite" ? std::numeric_limits<int32_t>::max()
+                                                         : to_int(value);
+    } else if (word == "infinite") {
+      limits.infinite = 1;
+    } else if (word == "ponder") {
+      limits.ponder = true;
+    } else if (word == "depth") {
+      read_number(words, limits.depth);
+    } else if (word == "nodes") {
+      read_number(words, limits.nodes);
+    } else if (word == "perft") {
+      read_number(words, limits.perft);
+    }
+  }
+  return limits;
+}
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "usi/usi_unit_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace engine {
+namespace {
+
+TEST(UsiSelfTest, TheLongGameReplaysToItsUnpromotedPawnMove) {
+  std::ostringstream out;
+  UnitTester tester(out);
+  usi_unit_test(tester);
+  EXPECT_EQ(tester.check_count(), 1);
+  EXPECT_TRUE(tester.failed_lines().empty()) << out.str();
+  EXPECT_EQ(out.str().find("[USI::to_move()] pawn's unpromoted move"), 0u);
+}
+
+}  // namespace
+}  // namespace engine

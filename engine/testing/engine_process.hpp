@@ -1,0 +1,200 @@
+// Runs the TavumEngine program as a child process for the tests: a temporary program folder holding the
+// program (hard-linked, or copied where a link is not possible) and whatever files a test puts there,
+// the input lines written to its standard input, and its standard output, standard error and exit code
+// collected under a time-out.
+//
+//   EngineFolder folder;                                   // <temporary folder>/TavumEngine
+//   folder.write("startup_info.txt", "hello\n");
+//   EngineRun run = folder.run("usi\nquit\n");
+//   EXPECT_EQ(run.exit_code, 0);
+//   EXPECT_THAT(run.out, HasSubstr("usiok"));
+//
+// The program under test is the build's TavumEngine (TAVUM_ENGINE_PROGRAM); the folder holds the build's
+// default network as eval/nn.bin (TAVUM_DEFAULT_NETWORK), and runs keep their network private unless
+// RunOptions::shared_network asks for the shared section.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "temp_folder.hpp"
+
+#ifndef TAVUM_ENGINE_PROGRAM
+#error "the engine process tests need TAVUM_ENGINE_PROGRAM, the path of the built program"
+#endif
+#ifndef TAVUM_DEFAULT_NETWORK
+#error "the engine process tests need TAVUM_DEFAULT_NETWORK, the path of the build's default network"
+#endif
+
+namespace engine::testing {
+
+struct EngineRun {
+  std::string out;
+  std::string err;
+  int exit_code = -1;  // 128 + the signal when a signal ended it
+  bool timed_out = false;
+};
+
+struct RunOptions {
+  std::filesystem::path working_directory;  // empty: the program folder
+  std::vector<std::string> arguments;       // after argument 0
+  std::chrono::milliseconds time_out{20000};
+  // The path the program is started by (argument 0); empty: the program's full path.
+  std::string argument0;
+  // Whether the network may go into the shared section (the tests' runs keep theirs private by default,
+  // so runs in parallel never meet in one section).
+  bool shared_network = false;
+  // Further variables of the program's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// The options of a run in another working directory.
+inline RunOptions working_in(const std::filesystem::path& folder) {
+  RunOptions options;
+  options.working_directory = folder;
+  return options;
+}
+
+
+// Starts `program` with `input` on its standard input (closed after the last byte, which the engine reads
+// as the end of input) and waits for it to end or for the time-out, after which it is killed.
+inline EngineRun run_process(const std::filesystem::path& program, std::string_view input, const RunOptions& options) {
+  // A child that ends before reading all its input must not take the test down with a SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe2 failed");
+  const std::string argument0 = options.argument0.empty() ? program.string() : options.argument0;
+  std::vector<std::string> args{argument0};
+  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string path = program.string();
+  const std::string cwd = options.working_directory.empty() ? program.parent_path().string()
+                                                            : options.working_directory.string();
+
+  // The environment is made before the fork: between fork and exec a child of a threaded test may only
+  // make async-signal-safe calls.
+  std::vector<std::string> environment;
+  const auto overridden = [&](std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "TAVUM_ENGINE_NO_SHARED_NETWORK") return true;
+    for (const auto& [n, v] : options.environment)
+      if (n == name) return true;
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!overridden(*e)) environment.emplace_back(*e);
+  if (!options.shared_network) environment.emplace_back("TAVUM_ENGINE_NO_SHARED_NETWORK=1");
+  for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  // The engine may answer before it has read everything; write in steps between the reads.
+  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+
+  EngineRun run;
+  const auto deadline = std::chrono::steady_clock::now() + options.time_out;
+  std::string_view pending = input;
+  int in_fd = in_pipe[1];
+  if (pending.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  int out_fd = out_pipe[0], err_fd = err_pipe[0];
+  while (out_fd >= 0 || err_fd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[3];
+    nfds_t count = 0;
+    if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
+    if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
+    if (in_fd >= 0) fds[count++] = {in_fd, POLLOUT, 0};
+    if (poll(fds, count, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == in_fd) {
+        const ssize_t n = ::write(in_fd, pending.data(), pending.size());
+        if (n > 0) pending.remove_prefix(static_cast<size_t>(n));
+        if (n < 0 && errno != EAGAIN && errno != EINTR) pending = {};
+        if (pending.empty()) {
+          close(in_fd);
+          in_fd = -1;
+        }
+        continue;
+      }
+      char buffer[65536];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (fds[i].fd == out_fd ? run.out : run.err).append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close(fds[i].fd);
+        (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  if (out_fd >= 0) close(out_fd);
+  if (err_fd >= 0) close(err_fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return run;
+}
+
+// A temporary folder that holds a hard link to (or a copy of) the engine program; removed with the object.
+class EngineFolder : public TempFolder {
+ public:
+  EngineFolder() {
+    link_or_copy(TAVUM_ENGINE_PROGRAM, program());
+    std::filesystem::create_directories(path() / "eval");
+    link_or_copy(TAVUM_DEFAULT_NETWORK, path() / "eval" / "nn.bin");
+  }
+
+  std::filesystem::path program() const { return path() / "TavumEngine"; }
+
+  EngineRun run(std::string_view input, const RunOptions& options = {}) const {
+    return run_process(program(), input, options);
+  }
+
+ private:
+  static void link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code linked;
+    std::filesystem::create_hard_link(from, to, linked);
+    if (linked) std::filesystem::copy_file(from, to);
+  }
+};
+
+}  // namespace engine::testing
