@@ -23,8 +23,6 @@
 
 namespace tavum::shogi::usi {
 
-using OptionValues = std::map<OptionKey, OptionValue>;
-
 class UsiEngine {
  public:
   struct Parts {

@@ -182,10 +182,11 @@ TEST_F(HandshakeTest, FailuresOfTheHandshake) {
        "send_usi: timeout waiting engine response"},
       {"silence after isready", "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nhang\n", 300ms,
        UsiError(UsiError::Timeout{}), "send_isready: timeout waiting engine response"},
-      {"endless chatter before usiok", "pidfile pid\nexpect usi\nchatter 20 info string loading\n", 300ms,
-       UsiError(UsiError::Timeout{}), "send_usi: the engine kept writing without finishing the handshake within 1.2s"},
+      // A line every 20 ms never lets one time-out pass, even on a loaded machine.
+      {"endless chatter before usiok", "pidfile pid\nexpect usi\nchatter 20 info string loading\n", 1s,
+       UsiError(UsiError::Timeout{}), "send_usi: the engine kept writing without finishing the handshake within 4s"},
       {"endless chatter before readyok",
-       "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nchatter 20 info depth 1\n", 300ms,
+       "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nchatter 20 info depth 1\n", 1s,
        UsiError(UsiError::Timeout{}), "send_isready: the engine kept writing without finishing the handshake"},
       {"exit during the handshake", "pidfile pid\nexpect usi\nsend id name X\nexit 0\n", kPatient,
        UsiError(UsiError::ProcessExited{}), "send_usi: process exited during handshake"},
@@ -353,8 +354,10 @@ TEST_F(HandshakeTest, SetOptionOnASearchingEnginePanics) {
 TEST_F(HandshakeTest, QuitIgnoredIsKilledAfterTheTimeout) {
   FakeEngineFolder folder("pidfile pid\nexpect usi\nsend id name Stubborn\nsend usiok\nexpect isready\n"
                           "send readyok\nhang\n");
-  auto engine = start_in(folder, {}, 500ms);
+  auto engine = start_in(folder);
   ASSERT_TRUE(engine.has_value());
+  // A short wait at exit only: the handshake itself may be slow on a loaded machine.
+  engine->timeout = 500ms;
   engine = std::unexpected(UsiError(UsiError::ProcessExited{}));
   EXPECT_TRUE(wait_for_log(logs, Level::Warn, "exit: process kill issued due to timeout or error"));
   expect_gone(folder);

@@ -101,6 +101,9 @@ struct Options {
   friend bool operator==(const Options&, const Options&) = default;
 };
 
+// Values by option name, kept in byte order of the names: the order they are sent in.
+using OptionValues = std::map<OptionKey, OptionValue>;
+
 // Whether the text holds a C0 control character (U+0000 to U+001F): such text cannot stand inside
 // one command line.
 bool has_control_character(std::string_view text);
@@ -120,20 +123,19 @@ inline auto describe(tavum::json::type_tag<OptionValue>) {
       {"OptionValue", kUsiModule,
        " USIエンジンのオプション値\n\n エンジンに設定できるオプションの値を表現します。\n"
        " USIプロトコルで定義される各オプション型に対応します。"},
-      json::NewtypeMemberVariant<V::Str, std::string>{
-          "Str", &V::Str::text, " 文字列値（String型、Filename型、Combo型、Button型のオプションに使用）"},
-      json::NewtypeMemberVariant<V::Int, std::int32_t>{"Int", &V::Int::number, " 整数値（Spin型のオプションに使用）"},
-      json::NewtypeMemberVariant<V::Bool, bool>{"Bool", &V::Bool::flag, " 真偽値（Check型のオプションに使用）"});
+      json::newtype_variant("Str", &V::Str::text)
+          .documented(" 文字列値（String型、Filename型、Combo型、Button型のオプションに使用）"),
+      json::newtype_variant("Int", &V::Int::number).documented(" 整数値（Spin型のオプションに使用）"),
+      json::newtype_variant("Bool", &V::Bool::flag).documented(" 真偽値（Check型のオプションに使用）"));
 }
 
-// The per-alternative texts " エンジンが対応していないオプション" (Unsupported) and
-// " オプションの型や範囲に合わない無効な値" (InvalidValue) wait for documented unit enumerations in the
-// JSON layer.
 inline auto describe(tavum::json::type_tag<OptionWarning>) {
-  return tavum::json::unit_enum<OptionWarning>(
+  namespace json = tavum::json;
+  return json::unit_enum<OptionWarning>(
       {"OptionWarning", kUsiModule,
        " USIエンジンのオプション設定時の警告\n\n オプションを設定する際に発生する可能性のある警告です。"},
-      "Unsupported", "InvalidValue");
+      json::unit("Unsupported", " エンジンが対応していないオプション"),
+      json::unit("InvalidValue", " オプションの型や範囲に合わない無効な値"));
 }
 
 inline auto describe(tavum::json::type_tag<Options>) {

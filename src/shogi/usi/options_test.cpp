@@ -170,6 +170,14 @@ TEST(OptionTypesTest, CatalogueEntries) {
   EXPECT_EQ(variants[1].documentation, " 整数値（Spin型のオプションに使用）");
   EXPECT_EQ(variants[2].name, "Bool");
   EXPECT_EQ(variants[2].documentation, " 真偽値（Check型のオプションに使用）");
+
+  const auto* warning = catalogue.find(catalogue.type_reference<OptionWarning>());
+  const auto& warnings = std::get<json::EnumShape>(warning->shape).variants;
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0].name, "Unsupported");
+  EXPECT_EQ(warnings[0].documentation, " エンジンが対応していないオプション");
+  EXPECT_EQ(warnings[1].name, "InvalidValue");
+  EXPECT_EQ(warnings[1].documentation, " オプションの型や範囲に合わない無効な値");
 }
 
 }  // namespace
