@@ -77,8 +77,9 @@ TEST(AppInterfaceTypes, WrittenReadBackAndShown) {
   fetched.path = "/usr/games/gpsusi";
   fetched.builtin = false;
   fetched.info = EngineInfo(EngineInfo::Fetched{"gpsshogi", std::nullopt, {}});
-  fetched.option_values.emplace(::usi::OptionKey("USI_Hash"), ::usi::OptionValue::integer(256));
-  fetched.option_warnings.emplace(::usi::OptionKey("USI_Hash"), ::usi::OptionWarning::Unsupported);
+  namespace engine_usi = tavum::shogi::usi;
+  fetched.option_values.emplace(engine_usi::OptionKey("USI_Hash"), engine_usi::OptionValue::integer(256));
+  fetched.option_warnings.emplace(engine_usi::OptionKey("USI_Hash"), engine_usi::OptionWarning::Unsupported);
 
   LayoutPrefs layout;
   layout.sidebar_ratio = 0.3F;

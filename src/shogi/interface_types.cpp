@@ -10,7 +10,7 @@
 #include "src/shogi/position.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/json.hpp"
-#include "usi/options.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::shogi {
@@ -33,8 +33,8 @@ void register_shogi_interface_types(tavum::json::TypeCatalogue& catalogue) {
                EngineProfileName, NodeAnalysis, ReviewAnalysis, GameSideAnalysis, KifuError,
                converter::KifuFormat>(catalogue);
   register_all<::usi::SearchInfo, ::usi::Pv, ::usi::DisplayPv, ::usi::EvalScore, ::usi::PvTerminal,
-               ::usi::TerminalKind, ::usi::TerminalResult, ::usi::OptionKey, ::usi::OptionValue,
-               ::usi::OptionWarning, ::usi::Options>(catalogue);
+               ::usi::TerminalKind, ::usi::TerminalResult, usi::OptionKey, usi::OptionValue,
+               usi::OptionWarning, usi::Options>(catalogue);
   register_all<util::time::UnixTime, util::time::DurationMS>(catalogue);
 }
 

@@ -4,13 +4,6 @@
 
 namespace usi {
 
-std::string_view score_kind_name(ScoreKind kind) {
-  static constexpr std::array<std::string_view, kScoreKindCount> kNames = {
-      "CpExact",      "CpLowerbound",   "CpUpperbound",  "MateExact",
-      "MateSignOnly", "MateLowerbound", "MateUpperbound"};
-  return kNames[static_cast<std::size_t>(kind)];
-}
-
 std::string_view terminal_kind_name(TerminalKind kind) {
   static constexpr std::array<std::string_view, kTerminalKindCount> kNames = {"Mate", "Resign",
                                                                               "DeclarationWin"};

@@ -1,9 +1,12 @@
-// Text codecs for record files, as the WHATWG Encoding Standard defines them: strict UTF-8, UTF-16LE
-// and UTF-16BE, byte-order-mark sniffing, and the Shift_JIS decoder and encoder (with the Windows
-// code page 932 extensions). Decoding never replaces anything: a malformed sequence is an error.
+// Text codecs for record files and engine output, as the WHATWG Encoding Standard defines them:
+// strict UTF-8, UTF-16LE and UTF-16BE, byte-order-mark sniffing, and the Shift_JIS decoder and encoder
+// (with the Windows code page 932 extensions). `decode` never replaces anything: a malformed sequence
+// is an error. `decode_replacing` is the standard's replacement mode, for text that must be shown
+// whatever it holds.
 //
 //   auto text = kifu_convert::decode_with_bom(bytes, kifu_convert::Encoding::ShiftJis);
 //   if (!text) { /* text.error().offset is where the bytes stopped making sense */ }
+//   std::string shown = kifu_convert::decode_replacing(bytes, kifu_convert::Encoding::ShiftJis);
 //   auto encoded = kifu_convert::encode_shift_jis("▲７六歩");  // error when a character has no mapping
 #pragma once
 
@@ -27,6 +30,11 @@ struct DecodeError {
 
 // Decodes the whole input into UTF-8 text. A byte-order mark is not treated specially here.
 std::expected<std::string, DecodeError> decode(std::string_view bytes, Encoding encoding);
+
+// Decodes the whole input, each malformed sequence becoming one U+FFFD where the standard's decoder
+// puts one (a byte that breaks a sequence, when it could begin one, is read again). No byte-order mark
+// is treated specially.
+std::string decode_replacing(std::string_view bytes, Encoding encoding);
 
 struct ByteOrderMark {
   Encoding encoding = Encoding::Utf8;

@@ -17,14 +17,18 @@ constexpr std::size_t kEncoderSkipFirst = 8272;
 constexpr std::size_t kEncoderSkipLast = 8835;
 
 
-// Reads one strict UTF-8 sequence at `pos`; returns the code point and advances, or nothing.
-std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
+// One step of the UTF-8 decoder at `pos`: a code point and its length, or a malformed sequence and
+// how many bytes the replacement mode replaces with one U+FFFD (the standard's maximal subpart: the
+// byte that breaks a sequence is read again as the start of the next one).
+struct Utf8Step {
+  std::optional<char32_t> code_point;
+  std::size_t length = 1;
+};
+
+Utf8Step read_utf8(std::string_view bytes, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
+  if (lead < 0x80) return {lead, 1};
   std::size_t length = 0;
   char32_t cp = 0;
   // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
@@ -44,29 +48,76 @@ std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
     if (lead == 0xF0) lower = 0x90;
     if (lead == 0xF4) upper = 0x8F;
   } else {
-    return std::nullopt;
+    return {std::nullopt, 1};
   }
-  if (bytes.size() - pos < length) return std::nullopt;
   for (std::size_t i = 1; i < length; ++i) {
+    if (pos + i >= bytes.size()) return {std::nullopt, i};
     const unsigned char trail = byte(pos + i);
-    if (trail < lower || trail > upper) return std::nullopt;
+    if (trail < lower || trail > upper) return {std::nullopt, i};
     lower = 0x80;
     upper = 0xBF;
     cp = (cp << 6) | (trail & 0x3Fu);
   }
-  pos += length;
-  return cp;
+  return {cp, length};
 }
 
-std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (!next_utf8(bytes, pos)) return std::unexpected(DecodeError{Encoding::Utf8, pos});
+// Reads one strict UTF-8 sequence at `pos`; returns the code point and advances, or nothing.
+std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
+  const Utf8Step step = read_utf8(bytes, pos);
+  if (step.code_point) pos += step.length;
+  return step.code_point;
+}
+
+// Where a decoder met a malformed sequence: in the fatal mode decoding stops there; in the
+// replacement mode the sequence becomes U+FFFD and decoding goes on.
+class DecodeOutput {
+ public:
+  DecodeOutput(Encoding encoding, bool fatal, std::size_t expected_size) : encoding_(encoding), fatal_(fatal) {
+    text_.reserve(expected_size);
   }
-  return std::string(bytes);
+  void append(char32_t cp) { append_utf8(text_, cp); }
+  // False when decoding has to stop.
+  bool malformed(std::size_t offset) {
+    if (fatal_) {
+      error_ = DecodeError{encoding_, offset};
+      return false;
+    }
+    append_utf8(text_, 0xFFFD);
+    return true;
+  }
+  std::expected<std::string, DecodeError> finish() {
+    if (error_) return std::unexpected(*error_);
+    return std::move(text_);
+  }
+
+ private:
+  Encoding encoding_;
+  bool fatal_;
+  std::string text_;
+  std::optional<DecodeError> error_;
+};
+
+std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes, bool fatal) {
+  std::size_t pos = 0;
+  // Valid input is its own text: check first, copy once.
+  while (pos < bytes.size() && next_utf8(bytes, pos)) {
+  }
+  if (pos == bytes.size()) return std::string(bytes);
+  if (fatal) return std::unexpected(DecodeError{Encoding::Utf8, pos});
+  std::string text(bytes.substr(0, pos));
+  while (pos < bytes.size()) {
+    const Utf8Step step = read_utf8(bytes, pos);
+    if (step.code_point) {
+      text.append(bytes.substr(pos, step.length));
+    } else {
+      append_utf8(text, 0xFFFD);
+    }
+    pos += step.length;
+  }
+  return text;
 }
 
-std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Encoding encoding) {
+std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Encoding encoding, bool fatal) {
   const bool little = encoding == Encoding::Utf16Le;
   const auto unit = [&](std::size_t i) {
     const auto first = static_cast<unsigned char>(bytes[i]);
@@ -74,63 +125,89 @@ std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Enc
     return little ? static_cast<char32_t>(first | (second << 8))
                   : static_cast<char32_t>((first << 8) | second);
   };
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
+  DecodeOutput out(encoding, fatal, bytes.size() * 3 / 2);
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (bytes.size() - pos < 2) return std::unexpected(DecodeError{encoding, pos});
-    const char32_t first = unit(pos);
-    if (first >= 0xDC00 && first <= 0xDFFF) return std::unexpected(DecodeError{encoding, pos});
-    if (first >= 0xD800 && first <= 0xDBFF) {
-      if (bytes.size() - pos < 4) return std::unexpected(DecodeError{encoding, pos});
-      const char32_t second = unit(pos + 2);
-      if (second < 0xDC00 || second > 0xDFFF) return std::unexpected(DecodeError{encoding, pos});
-      append_utf8(out, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
-      pos += 4;
-    } else {
-      append_utf8(out, first);
-      pos += 2;
+    if (bytes.size() - pos < 2) {
+      out.malformed(pos);
+      break;
     }
+    const char32_t first = unit(pos);
+    if (first >= 0xD800 && first <= 0xDBFF && bytes.size() - pos >= 4) {
+      const char32_t second = unit(pos + 2);
+      if (second >= 0xDC00 && second <= 0xDFFF) {
+        out.append(0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        pos += 4;
+        continue;
+      }
+    }
+    if (first >= 0xD800 && first <= 0xDFFF) {
+      // A lone surrogate; the unit after an unpaired lead is read again on its own, and a lead
+      // followed by a single last byte is one malformed sequence.
+      if (!out.malformed(pos) || bytes.size() - pos == 3) break;
+    } else {
+      out.append(first);
+    }
+    pos += 2;
   }
-  return out;
+  return out.finish();
 }
 
-std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
+std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes, bool fatal) {
+  DecodeOutput out(Encoding::ShiftJis, fatal, bytes.size() * 3 / 2);
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
     if (lead <= 0x80) {
-      append_utf8(out, lead);
+      out.append(lead);
       ++pos;
       continue;
     }
     if (lead >= 0xA1 && lead <= 0xDF) {
-      append_utf8(out, 0xFF61 + static_cast<char32_t>(lead - 0xA1));
+      out.append(0xFF61 + static_cast<char32_t>(lead - 0xA1));
       ++pos;
       continue;
     }
     if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) || pos + 1 >= bytes.size()) {
-      return std::unexpected(DecodeError{Encoding::ShiftJis, pos});
+      if (!out.malformed(pos)) break;
+      ++pos;
+      continue;
     }
     const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
-    if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) {
-      return std::unexpected(DecodeError{Encoding::ShiftJis, pos});
+    std::optional<char32_t> cp;
+    if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
+      const std::size_t lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+      const std::size_t trail_offset = trail < 0x7F ? 0x40 : 0x41;
+      const std::size_t pointer = (lead - lead_offset) * 188 + trail - trail_offset;
+      if (pointer >= kEudcFirst && pointer <= kEudcLast) {
+        cp = static_cast<char32_t>(0xE000 + (pointer - kEudcFirst));
+      } else if (pointer < kJis0208Size && kJis0208[pointer] != 0) {
+        cp = kJis0208[pointer];
+      }
     }
-    const std::size_t lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
-    const std::size_t trail_offset = trail < 0x7F ? 0x40 : 0x41;
-    const std::size_t pointer = (lead - lead_offset) * 188 + trail - trail_offset;
-    if (pointer >= kEudcFirst && pointer <= kEudcLast) {
-      append_utf8(out, static_cast<char32_t>(0xE000 + (pointer - kEudcFirst)));
-    } else if (pointer < kJis0208Size && kJis0208[pointer] != 0) {
-      append_utf8(out, kJis0208[pointer]);
-    } else {
-      return std::unexpected(DecodeError{Encoding::ShiftJis, pos});
+    if (cp) {
+      out.append(*cp);
+      pos += 2;
+      continue;
     }
-    pos += 2;
+    if (!out.malformed(pos)) break;
+    // An ASCII trail byte is read again on its own; any other is part of the malformed pair.
+    pos += trail < 0x80 ? 1 : 2;
   }
-  return out;
+  return out.finish();
+}
+
+std::expected<std::string, DecodeError> decode_in_mode(std::string_view bytes, Encoding encoding, bool fatal) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return decode_utf8(bytes, fatal);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+      return decode_utf16(bytes, encoding, fatal);
+    case Encoding::ShiftJis:
+      return decode_shift_jis(bytes, fatal);
+  }
+  return std::unexpected(DecodeError{encoding, 0});
 }
 
 // Code point (basic plane) to pointer + 1, 0 for none.
@@ -156,16 +233,11 @@ const EncoderTable& encoder_table() {
 }  // namespace
 
 std::expected<std::string, DecodeError> decode(std::string_view bytes, Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Utf8:
-      return decode_utf8(bytes);
-    case Encoding::Utf16Le:
-    case Encoding::Utf16Be:
-      return decode_utf16(bytes, encoding);
-    case Encoding::ShiftJis:
-      return decode_shift_jis(bytes);
-  }
-  return std::unexpected(DecodeError{encoding, 0});
+  return decode_in_mode(bytes, encoding, true);
+}
+
+std::string decode_replacing(std::string_view bytes, Encoding encoding) {
+  return *decode_in_mode(bytes, encoding, false);
 }
 
 std::optional<ByteOrderMark> sniff_byte_order_mark(std::string_view bytes) {
@@ -185,7 +257,10 @@ std::expected<std::string, DecodeError> decode_with_bom(std::string_view bytes, 
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  return decode_utf8(bytes).has_value();
+  std::size_t pos = 0;
+  while (pos < bytes.size() && next_utf8(bytes, pos)) {
+  }
+  return pos == bytes.size();
 }
 
 std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_view text) {

@@ -222,5 +222,62 @@ TEST(ByteOrderMarkTest, MarkDecidesTheEncodingAndIsDropped) {
   EXPECT_FALSE(sniff_byte_order_mark("\xEF\xBB").has_value());
 }
 
+TEST(ReplacementDecodingTest, EachMalformedSequenceBecomesOneReplacementCharacter) {
+  struct Case {
+    std::string bytes;
+    Encoding encoding;
+    std::string text;
+  };
+  using namespace std::string_literals;
+  const std::string r = "\uFFFD";
+  const Case cases[] = {
+      // UTF-8: the byte that breaks a sequence starts the next one.
+      {"a\x80" "b", Encoding::Utf8, "a" + r + "b"},
+      {"\xE3\x81\x82", Encoding::Utf8, "\u3042"},
+      {"\xC3", Encoding::Utf8, r},
+      {"\xE3\x81", Encoding::Utf8, r},
+      {"\xE3\x81" "A", Encoding::Utf8, r + "A"},
+      {"\xF0\x90\x80" "A", Encoding::Utf8, r + "A"},
+      {"\xC0\xAF", Encoding::Utf8, r + r},
+      {"\xED\xA0\x80", Encoding::Utf8, r + r + r},
+      {"\xF4\x90\x80\x80", Encoding::Utf8, r + r + r + r},
+      {"\xFF\xFE", Encoding::Utf8, r + r},
+      {"\xE3\xE3\x81\x82", Encoding::Utf8, r + "\u3042"},
+      // UTF-16: an odd last byte, lone surrogates; the unit after an unpaired lead stands alone.
+      {"a\0"s, Encoding::Utf16Le, "a"},
+      {"a\0b"s, Encoding::Utf16Le, "a" + r},
+      {"\x00\xD8" "a\0"s, Encoding::Utf16Le, r + "a"},
+      {"\x00\xDC"s, Encoding::Utf16Le, r},
+      {"\x3D\xD8\x00\xDE"s, Encoding::Utf16Le, "\U0001F600"},
+      {"\x00\xD8\x41"s, Encoding::Utf16Le, r},
+      {"\xD8\x3D\xDE\x00"s, Encoding::Utf16Be, "\U0001F600"},
+      {"\xD8\x00\x00" "a"s, Encoding::Utf16Be, r + "a"},
+      {"\x30\x42\x00"s, Encoding::Utf16Be, "\u3042" + r},
+      // Shift_JIS corner bytes.
+      {"\x80", Encoding::ShiftJis, "\u0080"},
+      {"\xA0", Encoding::ShiftJis, r},
+      {"\xFD\xFE\xFF", Encoding::ShiftJis, r + r + r},
+      {"\x5C\x7E", Encoding::ShiftJis, "\\~"},
+      {"\xA1\xDF", Encoding::ShiftJis, "\uFF61\uFF9F"},
+      {"\x81\x40", Encoding::ShiftJis, "\u3000"},
+      {"\x87\x40", Encoding::ShiftJis, "\u2460"},
+      {"\xED\x40", Encoding::ShiftJis, "\u7E8A"},
+      {"\xFA\x40", Encoding::ShiftJis, "\u2170"},
+      {"\xF0\x40", Encoding::ShiftJis, "\uE000"},
+      {"\xF9\xFC", Encoding::ShiftJis, "\uE757"},
+      // An unmapped pair or a bad trail: an ASCII trail is read again, any other goes with the lead.
+      {"\x82" "A", Encoding::ShiftJis, r + "A"},
+      {"\xEB\x40", Encoding::ShiftJis, r + "@"},
+      {"\x81\x7F", Encoding::ShiftJis, r + "\x7F"},
+      {"\x82\xFD" "a", Encoding::ShiftJis, r + "a"},
+      {"\x82\xA0\x82", Encoding::ShiftJis, "\u3042" + r},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode_replacing(c.bytes, c.encoding), c.text);
+    // The fatal mode refuses exactly what the replacement mode had to replace.
+    EXPECT_EQ(decode(c.bytes, c.encoding).has_value(), c.text.find(r) == std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kifu_convert

@@ -138,12 +138,12 @@ std::expected<Position, KifuError> Kifu::position_at(const NodeId& id) const {
   return replay_to(id);
 }
 
-std::optional<::usi::UsiPosition> Kifu::usi_position_at(const NodeId& id) const {
+std::optional<::usi::EnginePosition> Kifu::usi_position_at(const NodeId& id) const {
   auto position = position_at(id);
   if (!position) return std::nullopt;
   std::string text = position->rules_position().to_usi_position();
   std::string resolved = resolve_startpos(text);
-  return ::usi::UsiPosition{std::move(text), std::move(resolved), {}};
+  return ::usi::EnginePosition{std::move(text), std::move(resolved), {}};
 }
 
 std::optional<NodeId> Kifu::find_child_by_action(const NodeId& parent, const KifuAction& action) const {

@@ -64,7 +64,7 @@ class Kifu {
   std::optional<std::string_view> comment_of(const NodeId& id) const;
   // The position after the node's action.
   std::expected<Position, KifuError> position_at(const NodeId& id) const;
-  std::optional<::usi::UsiPosition> usi_position_at(const NodeId& id) const;
+  std::optional<::usi::EnginePosition> usi_position_at(const NodeId& id) const;
   // The first child of `parent` whose action equals `action`.
   std::optional<NodeId> find_child_by_action(const NodeId& parent, const KifuAction& action) const;
 

@@ -333,9 +333,9 @@ const std::vector<Scenario>& scenarios() {
          EXPECT_EQ(at_end->game_end(), (GameEnd{GameResult::win(Color::Black), GameEndReason::Resign}));
          auto usi_position = t.kifu.usi_position_at(t["end"]);
          ASSERT_TRUE(usi_position.has_value());
-         EXPECT_EQ(usi_position->text, std::string(hirate_sfen()) + " moves 7g7f 3c3d 2g2f");
-         EXPECT_EQ(usi_position->resolved_text, usi_position->text);
-         EXPECT_EQ(t.kifu.usi_position_at(t["root"])->text, std::string(hirate_sfen()));
+         EXPECT_EQ(usi_position->sfen, std::string(hirate_sfen()) + " moves 7g7f 3c3d 2g2f");
+         EXPECT_EQ(usi_position->resolved_sfen, usi_position->sfen);
+         EXPECT_EQ(t.kifu.usi_position_at(t["root"])->sfen, std::string(hirate_sfen()));
          EXPECT_EQ(t.kifu.usi_position_at(NodeId("nope")), std::nullopt);
          EXPECT_EQ(t.kifu.position_at(NodeId("nope")).error(), KifuError::node_not_found(NodeId("nope")));
        }},

@@ -1,52 +1,10 @@
 #include "src/shogi/kifu/types.hpp"
 
-#include <sys/random.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include "src/util/uuid.hpp"
 
 namespace tavum::shogi::kifu {
-namespace {
 
-std::array<std::uint8_t, 16> random_bytes() {
-  std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      // Without the random source no id can be made unique; nothing sensible can continue.
-      std::fputs("NodeId: the operating system's random source failed\n", stderr);
-      std::abort();
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  return bytes;
-}
-
-}  // namespace
-
-NodeId NodeId::generate() {
-  auto bytes = random_bytes();
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // variant 10xx
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(36);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(kHex[bytes[i] >> 4]);
-    text.push_back(kHex[bytes[i] & 0x0F]);
-  }
-  return NodeId(std::move(text));
-}
-
-}  // namespace tavum::shogi::kifu
-
-namespace tavum::shogi::kifu {
+NodeId NodeId::generate() { return NodeId(util::uuid_text(util::random_uuid())); }
 
 std::string_view game_end_reason_name(GameEndReason reason) {
   static constexpr std::string_view kNames[kGameEndReasonCount] = {

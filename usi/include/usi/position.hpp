@@ -1,8 +1,9 @@
-// The position argument of the "position" command sent to an engine: the text as the record holds
-// it, the same text with the keyword "startpos" spelled out as the even-game SFEN, and the moves.
+// The position an engine is told about: the text written after "position" (as the record holds it,
+// "startpos" or an SFEN, optionally followed by " moves " and USI moves), the same text with exactly
+// "startpos" spelled out as the even-game SFEN, and the moves, kept for the engine's owner.
 //
-//   usi::UsiPosition position{"startpos", "lnsgkgsnl/... b - 1", {}};
-//   send("position " + position.text);
+//   usi::EnginePosition position{"startpos", "lnsgkgsnl/... b - 1", {}};
+//   usi::UsiCommand::position(position.sfen);   // "position startpos"
 #pragma once
 
 #include <string>
@@ -12,12 +13,12 @@
 
 namespace usi {
 
-struct UsiPosition {
-  std::string text;           // written as the command's argument
-  std::string resolved_text;  // `text` with exactly "startpos" replaced by the even-game SFEN
+struct EnginePosition {
+  std::string sfen;           // written as the command's argument
+  std::string resolved_sfen;  // `sfen` with exactly "startpos" replaced by the even-game SFEN
   std::vector<::shogi::Move> moves;
 
-  friend bool operator==(const UsiPosition&, const UsiPosition&) = default;
+  friend bool operator==(const EnginePosition&, const EnginePosition&) = default;
 };
 
 }  // namespace usi

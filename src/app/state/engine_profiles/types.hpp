@@ -19,7 +19,7 @@
 
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
-#include "usi/options.hpp"
+#include "src/shogi/usi/options.hpp"
 
 namespace tavum::app::state::engine_profiles {
 
@@ -68,7 +68,7 @@ class EngineInfo {
   struct Fetched {
     std::string engine_name;
     std::optional<std::string> author;
-    ::usi::Options options;
+    tavum::shogi::usi::Options options;
     friend bool operator==(const Fetched&, const Fetched&) = default;
   };
   struct FailedToFetch {
@@ -104,8 +104,8 @@ inline auto describe(tavum::json::type_tag<EngineInfo>) {
       json::unit_variant<I::FailedToFetch>("FailedToFetch").documented(" 取得失敗"));
 }
 
-using OptionValues = std::map<::usi::OptionKey, ::usi::OptionValue>;
-using OptionWarnings = std::map<::usi::OptionKey, ::usi::OptionWarning>;
+using OptionValues = tavum::shogi::usi::OptionValues;
+using OptionWarnings = std::map<tavum::shogi::usi::OptionKey, tavum::shogi::usi::OptionWarning>;
 
 // The built-in profile (`builtin`) is read-only and always first.
 struct EngineProfileEntry {

@@ -47,7 +47,8 @@ constexpr std::string_view kDefaultAnalysisDebug =
 
 TEST(SessionInterfaceTypes, WrittenReadBackAndShown) {
   ReviewSettings review{"検討", "/engines/a", {}, 0, 3};
-  review.engine_options.emplace(::usi::OptionKey("MultiPV"), ::usi::OptionValue::integer(3));
+  review.engine_options.emplace(tavum::shogi::usi::OptionKey("MultiPV"),
+                                tavum::shogi::usi::OptionValue::integer(3));
 
   GameConfig game;
   game.players = {PlayerType::Human, PlayerType::Engine};

@@ -20,7 +20,7 @@
 #include "src/shogi/kifu/types.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
-#include "usi/options.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::analysis {
@@ -32,7 +32,7 @@ inline constexpr std::string_view kAnalysisModule = "tavum_lib::app::state::sess
 struct AnalysisSettings {
   tavum::shogi::kifu::EngineProfileName engine_profile;
   std::filesystem::path engine_path;
-  std::map<::usi::OptionKey, ::usi::OptionValue> engine_options;
+  tavum::shogi::usi::OptionValues engine_options;
   std::uint32_t think_time_ms = 3000;    // per position
   std::uint32_t start_ply = 0;           // 0: the start position
   std::optional<std::uint32_t> end_ply;  // absent: to the last position

@@ -24,7 +24,7 @@
 #include "src/shogi/kifu/types.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
-#include "usi/options.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::game {
@@ -60,7 +60,7 @@ inline auto describe(tavum::json::type_tag<GamePlayers>) {
 struct GameEngineConfig {
   tavum::shogi::kifu::EngineProfileName profile_name;
   std::filesystem::path engine_path;
-  std::map<::usi::OptionKey, ::usi::OptionValue> engine_options;
+  tavum::shogi::usi::OptionValues engine_options;
 
   friend bool operator==(const GameEngineConfig&, const GameEngineConfig&) = default;
 };

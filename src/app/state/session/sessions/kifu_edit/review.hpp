@@ -19,7 +19,7 @@
 #include "src/shogi/kifu/types.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
-#include "usi/options.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {
@@ -31,7 +31,7 @@ inline constexpr std::string_view kKifuEditModule = "tavum_lib::app::state::sess
 struct ReviewSettings {
   tavum::shogi::kifu::EngineProfileName engine_profile;
   std::filesystem::path engine_path;
-  std::map<::usi::OptionKey, ::usi::OptionValue> engine_options;
+  tavum::shogi::usi::OptionValues engine_options;
   std::uint32_t think_time_ms = 0;  // 0: no limit
   std::uint32_t multi_pv = 3;
 
