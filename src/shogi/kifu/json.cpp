@@ -381,6 +381,10 @@ void write(Writer& w, const usi::TerminalResult& terminal) {
   w.raw("}");
 }
 
+void write(Writer& w, usi::PvTerminal terminal) {
+  w.string(terminal == usi::PvTerminal::Resign ? "Resign" : "Win");
+}
+
 void write(Writer& w, const usi::Pv& pv) {
   w.raw("{");
   w.key("moves", true);
@@ -1328,6 +1332,10 @@ bool read(Reader& r, usi::TerminalResult& out) {
     return read(r, out.plies);
   });
 }
+
+constexpr std::array<std::string_view, 2> kPvTerminalNames = {"Resign", "Win"};
+
+bool read(Reader& r, usi::PvTerminal& out) { return read_unit_enum(r, kPvTerminalNames, out); }
 
 bool read(Reader& r, usi::Pv& out) {
   static constexpr std::array<Field, 4> kFields = {
