@@ -41,8 +41,12 @@ TEST(EngineThreads, IsreadyClearsTheTableWithEveryThread) {
       "info string USI_Hash : Start clearing with 3 threads , size =  16[MB]\n"
       "info string USI_Hash : Finish clearing.\n"
       "readyok\n";
+  // The first "isready" also loads the network.
+  const std::string network_loaded =
+      "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
+      "info string NNUE shared memory: fallback to local memory\n";
   EXPECT_EQ(run.out,
-            "info string Using 3 threads\n" + ready_with_three + ready_with_three +
+            "info string Using 3 threads\n" + network_loaded + ready_with_three + ready_with_three +
                 "info string Using 2 threads\n"
                 "info string USI_Hash : Start clearing with 2 threads , size =  2[MB]\n"
                 "info string USI_Hash : Finish clearing.\n"

@@ -203,6 +203,10 @@ using engine::testing::EngineRun;
 using engine::testing::RunOptions;
 
 const std::string LOADED = LOADING + " [ok]\n" + FALLBACK + "\n";
+// Every "isready" then clears the transposition table (the default 1024 MB with the default 4 threads).
+const std::string CLEARED =
+    "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
+    "info string USI_Hash : Finish clearing.\n";
 
 // The output without the empty lines that keep a long "isready" alive (one every 5 s; a slow build or a
 // busy machine can take that long to hash and share 192 MB).
@@ -221,7 +225,8 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1\ne\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out),
-            "eval = 0\n" + LOADED + "readyok\nreadyok\neval = 0\neval = 360\neval = 360\neval = -360\n");
+            "eval = 0\n" + LOADED + CLEARED + "readyok\n" + CLEARED +
+                "readyok\neval = 0\neval = 360\neval = 360\neval = -360\n");
 }
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
@@ -233,8 +238,9 @@ TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
                                    "\nisready\neval\nsetoption name EvalDir value " + dir +
                                    "\nisready\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(without_keep_alive(run.out), LOADED + "readyok\n" + "info string loading eval file (wide) : " + dir +
-                                             "\\nn.bin [ok]\n" + FALLBACK + "\nreadyok\neval = 77\nreadyok\n");
+  EXPECT_EQ(without_keep_alive(run.out), LOADED + CLEARED + "readyok\n" + "info string loading eval file (wide) : " +
+                                             dir + "\\nn.bin [ok]\n" + FALLBACK + "\n" + CLEARED +
+                                             "readyok\neval = 77\n" + CLEARED + "readyok\n");
 }
 
 struct FailingRun {
@@ -291,7 +297,8 @@ TEST(EvalFileProgram, TwoProcessesShareOneSectionAndTheLastRemovesIt) {
   const std::string input = "isready\neval\nquit\n";
   auto first = std::async(std::launch::async, [&] { return folder.run(input, shared); });
   auto second = std::async(std::launch::async, [&] { return folder.run(input, shared); });
-  const std::string expected = LOADING + " [ok]\ninfo string NNUE shared memory: using shared memory\nreadyok\neval = 0\n";
+  const std::string expected =
+      LOADING + " [ok]\ninfo string NNUE shared memory: using shared memory\n" + CLEARED + "readyok\neval = 0\n";
   EXPECT_EQ(without_keep_alive(first.get().out), expected);
   EXPECT_EQ(without_keep_alive(second.get().out), expected);
   // Both have ended: no section of this program is left behind.

@@ -37,8 +37,8 @@ LogStart configure_logging(const LogSetup& setup) {
   return start;
 }
 
-std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier, const char* xdg_data_home,
-                                                    const char* home) {
+std::optional<std::filesystem::path> data_folder_for(std::string_view app_identifier,
+                                                     const char* xdg_data_home, const char* home) {
   std::filesystem::path data_home;
   // A relative data home is ignored, as the XDG base directory rules say.
   if (xdg_data_home != nullptr && std::filesystem::path(xdg_data_home).is_absolute()) {
@@ -48,7 +48,18 @@ std::optional<std::filesystem::path> log_folder_for(std::string_view app_identif
   } else {
     return std::nullopt;
   }
-  return data_home / std::string(app_identifier) / "logs";
+  return data_home / std::string(app_identifier);
+}
+
+std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier,
+                                                    const char* xdg_data_home, const char* home) {
+  std::optional<std::filesystem::path> folder = data_folder_for(app_identifier, xdg_data_home, home);
+  if (folder) *folder /= "logs";
+  return folder;
+}
+
+std::optional<std::filesystem::path> default_data_folder(std::string_view app_identifier) {
+  return data_folder_for(app_identifier, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 std::optional<std::filesystem::path> default_log_folder(std::string_view app_identifier) {

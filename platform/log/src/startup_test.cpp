@@ -130,6 +130,9 @@ TEST(LogFolder, FollowsTheDataHomeOfTheUser) {
   for (const Row& row : rows) {
     EXPECT_EQ(log_folder_for("app.id", row.xdg_data_home, row.home), row.expected)
         << (row.xdg_data_home ? row.xdg_data_home : "(unset)");
+    // The settings live in the folder that holds the logs.
+    EXPECT_EQ(data_folder_for("app.id", row.xdg_data_home, row.home),
+              row.expected ? std::optional(row.expected->parent_path()) : std::nullopt);
   }
 }
 

@@ -8,6 +8,7 @@
 //   sleep <ms>            waits
 //   repeat <n> <text>     writes the line n times
 //   chatter <ms> <text>   writes the line every <ms> milliseconds, for ever
+//   flood <n>             writes n bytes "x" with no line feed
 //   pidfile <name>        writes its process id into the file
 //   describe              writes "argc=<n> argv0=<argv[0]> cwd=<working folder>"
 //   fds                   writes "fds=" and its open descriptors, "fds=0,1,2"
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
           sleep_ms(number);
         }
       }
+    } else if (command == "flood") {
+      write_all(1, std::string(std::stoul(argument), 'x'));
     } else if (command == "pidfile") {
       std::ofstream(argument) << ::getpid() << '\n';
     } else if (command == "describe") {

@@ -162,6 +162,9 @@ TEST_F(HandshakeTest, PositionOfWhiteToMove) {
   auto later = start_in(folder, {}, kPatient, EnginePosition{"startpos moves 7g7f", "", {}});
   ASSERT_TRUE(later.has_value());
   EXPECT_EQ(later->turn, ::shogi::Color::White);
+  // Replacing the position computes the turn again.
+  later->set_position(EnginePosition{"startpos moves 7g7f 3c3d", "", {}});
+  EXPECT_EQ(later->turn, ::shogi::Color::Black);
 }
 
 TEST_F(HandshakeTest, FailuresOfTheHandshake) {
@@ -265,6 +268,20 @@ TEST_F(HandshakeTest, ReadsEngineOutputInItsEncoding) {
   ASSERT_TRUE(decoded.has_value()) << decoded.error().display_text();
   EXPECT_EQ(decoded->name, "将棋");
   EXPECT_EQ(decoded->author, "X");
+}
+
+TEST_F(HandshakeTest, AnOverlongLineIsCutAndTheHandshakeGoesOn) {
+  FakeEngineFolder folder("pidfile pid\nexpect usi\nflood 3000000\nsend\nsend id name After\nsend usiok\n");
+  auto profile = run(runtime, get_profile(runtime, folder.engine(), kPatient));
+  ASSERT_TRUE(profile.has_value()) << profile.error().display_text();
+  EXPECT_EQ(profile->name, "After");
+  EXPECT_TRUE(logs.contains(Level::Warn, "stdout: line longer than 1048576 bytes, cut there and the rest of it discarded"));
+  // The cut part is one line of its own, unknown to the handshake; the rest is gone with its line feed.
+  std::size_t unknown = 0;
+  for (const log::Record& record : logs.records()) {
+    if (record.message == "send_usi: ignoring unexpected command: Unknown") ++unknown;
+  }
+  EXPECT_EQ(unknown, 1u);
 }
 
 TEST_F(HandshakeTest, SetOptionOnAnIdleEngine) {

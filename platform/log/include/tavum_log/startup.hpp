@@ -51,11 +51,16 @@ struct LogStart {
 
 LogStart configure_logging(const LogSetup& setup);
 
-// `<data home>/<app identifier>/logs`, where the data home is $XDG_DATA_HOME when it is an absolute
-// path and ~/.local/share otherwise; none without a usable home folder.
-std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier, const char* xdg_data_home,
-                                                    const char* home);
+// The application's per-user data folder, `<data home>/<app identifier>`, where the data home is
+// $XDG_DATA_HOME when it is an absolute path and ~/.local/share otherwise; none without a usable
+// home folder. The settings files live here, the log in its `logs` folder.
+std::optional<std::filesystem::path> data_folder_for(std::string_view app_identifier,
+                                                     const char* xdg_data_home, const char* home);
+// `<data folder>/logs`.
+std::optional<std::filesystem::path> log_folder_for(std::string_view app_identifier,
+                                                    const char* xdg_data_home, const char* home);
 // The same from this process's environment.
+std::optional<std::filesystem::path> default_data_folder(std::string_view app_identifier);
 std::optional<std::filesystem::path> default_log_folder(std::string_view app_identifier);
 
 // Routes GLib's structured and classic log records (every domain: GLib, GTK, WebKit, ...) through

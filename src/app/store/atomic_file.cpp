@@ -1,0 +1,163 @@
+#include "src/app/store/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+namespace tavum::app::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string reason_of(int error_number) {
+  return std::error_code(error_number, std::system_category()).message();
+}
+
+std::string failure(std::string_view what, const fs::path& path, int error_number) {
+  return fmt::format("cannot {} {}: {}", what, path.string(), reason_of(error_number));
+}
+
+// Closes the descriptor when it goes out of scope, unless it was closed on purpose.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // close(2)'s own result: a write that the kernel reports late shows here.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+  int fd = -1;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A rename or a new name becomes durable only once the folder that holds it is flushed.
+std::expected<void, std::string> sync_folder(const fs::path& folder) {
+  Descriptor fd(open_retrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return std::unexpected(failure("open the folder", folder, errno));
+  if (::fsync(fd.get()) != 0) return std::unexpected(failure("flush the folder", folder, errno));
+  return {};
+}
+
+fs::path folder_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+std::string utc_stamp(std::chrono::system_clock::time_point now) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  return fmt::format("{:04}{:02}{:02}T{:02}{:02}{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                     utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+}  // namespace
+
+FileRead read_whole_file(const fs::path& path) {
+  Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return FileMissing{};
+    return FileUnreadable{failure("open", path, errno)};
+  }
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return FileUnreadable{failure("inspect", path, errno)};
+  if (!S_ISREG(status.st_mode)) return FileUnreadable{fmt::format("{} is not a regular file", path.string())};
+  std::string content;
+  char buffer[1 << 14];
+  while (true) {
+    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return FileUnreadable{failure("read", path, errno)};
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  return content;
+}
+
+std::expected<void, std::string> replace_file_atomically(const fs::path& path, std::string_view content) {
+  const fs::path folder = folder_of(path);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error)
+    return std::unexpected(fmt::format("cannot create the folder {}: {}", folder.string(), error.message()));
+
+  // One name per process: saves of one file within the process never overlap (the store serialises
+  // them), and another process never writes into this one's temporary file.
+  fs::path temporary = path;
+  temporary += fmt::format(".tmp-{}", ::getpid());
+  Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.valid()) return std::unexpected(failure("create", temporary, errno));
+  const auto give_up = [&](std::string message) -> std::expected<void, std::string> {
+    ::unlink(temporary.c_str());
+    return std::unexpected(std::move(message));
+  };
+  if (!write_all(fd.get(), content)) return give_up(failure("write", temporary, errno));
+  if (::fsync(fd.get()) != 0) return give_up(failure("flush", temporary, errno));
+  if (fd.close() != 0) return give_up(failure("close", temporary, errno));
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    return give_up(
+        fmt::format("cannot rename {} to {}: {}", temporary.string(), path.string(), reason_of(errno)));
+  }
+  return sync_folder(folder);
+}
+
+std::expected<std::optional<fs::path>, std::string> keep_file_copy(
+    const fs::path& path, std::string_view label, std::chrono::system_clock::time_point now) {
+  const std::string base = fmt::format("{}.{}-{}", path.filename().string(), label, utc_stamp(now));
+  for (int attempt = 1;; ++attempt) {
+    const fs::path copy = path.parent_path() / (attempt == 1 ? base : fmt::format("{}-{}", base, attempt));
+    // A second hard link costs no copying and never leaves a half-written copy.
+    if (::link(path.c_str(), copy.c_str()) == 0) {
+      auto synced = sync_folder(folder_of(path));
+      if (!synced) return std::unexpected(std::move(synced.error()));
+      return copy;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) return std::optional<fs::path>();
+    // File systems without hard links get a copy of the bytes.
+    std::error_code exists_error;
+    if (fs::exists(copy, exists_error)) continue;
+    FileRead read = read_whole_file(path);
+    if (std::holds_alternative<FileMissing>(read)) return std::optional<fs::path>();
+    if (const auto* unreadable = std::get_if<FileUnreadable>(&read)) {
+      return std::unexpected(fmt::format("cannot keep a copy of {}: {}", path.string(), unreadable->reason));
+    }
+    auto written = replace_file_atomically(copy, std::get<std::string>(read));
+    if (!written) return std::unexpected(std::move(written.error()));
+    return copy;
+  }
+}
+
+}  // namespace tavum::app::store

@@ -1,0 +1,47 @@
+// The file operations under the settings stores: reading a file whole, replacing it so that a crash at
+// any moment leaves either the old or the new file whole, and keeping a file under another name before
+// it is replaced.
+//
+//   auto text = read_whole_file(folder / "display_settings.json");   // Missing, or the bytes, or why not
+//   auto written = replace_file_atomically(folder / "display_settings.json", R"({"_version":0})");
+//   if (!written) log(written.error());   // "cannot create the folder /x: Not a directory"
+//   auto copy = keep_file_copy(folder / "display_settings.json", "invalid", now);
+//                                         // folder / "display_settings.json.invalid-20261201T090507Z"
+//
+// Error texts name the operation, the path and the system's reason.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tavum::app::store {
+
+struct FileMissing {};
+// The file exists (or its path cannot be told apart from an existing one) but cannot be read.
+struct FileUnreadable {
+  std::string reason;
+};
+using FileRead = std::variant<FileMissing, std::string, FileUnreadable>;
+
+// The whole content of `path`. A path that names nothing (also below a regular file) is missing.
+FileRead read_whole_file(const std::filesystem::path& path);
+
+// Creates the missing folders on the way, writes `content` to a temporary file in the same folder,
+// flushes it to the disk, renames it over `path` and flushes the folder. On failure the temporary
+// file is removed and `path` is as it was (unless only the last flush failed: then the new content is
+// in place but may not survive a power cut, which is still reported as a failure).
+std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& path,
+                                                         std::string_view content);
+
+// Gives the content of `path` a second name beside it, "<name>.<label>-<UTC time>" (with "-2", "-3",
+// ... when that name is taken), so that a later replacement of `path` leaves it alone. None when
+// `path` no longer exists.
+std::expected<std::optional<std::filesystem::path>, std::string> keep_file_copy(
+    const std::filesystem::path& path, std::string_view label, std::chrono::system_clock::time_point now);
+
+}  // namespace tavum::app::store
