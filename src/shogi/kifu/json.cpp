@@ -385,6 +385,10 @@ void write(Writer& w, usi::PvTerminal terminal) {
   w.string(terminal == usi::PvTerminal::Resign ? "Resign" : "Win");
 }
 
+void write(Writer& w, const EngineProfileName& name) {
+  write(w, name.text());
+}
+
 void write(Writer& w, const usi::Pv& pv) {
   w.raw("{");
   w.key("moves", true);
@@ -1335,7 +1339,16 @@ bool read(Reader& r, usi::TerminalResult& out) {
 
 constexpr std::array<std::string_view, 2> kPvTerminalNames = {"Resign", "Win"};
 
-bool read(Reader& r, usi::PvTerminal& out) { return read_unit_enum(r, kPvTerminalNames, out); }
+bool read(Reader& r, usi::PvTerminal& out) {
+  return read_unit_enum(r, kPvTerminalNames, out);
+}
+
+bool read(Reader& r, EngineProfileName& out) {
+  std::string text;
+  if (!r.read_string(text)) return false;
+  out = EngineProfileName(std::move(text));
+  return true;
+}
 
 bool read(Reader& r, usi::Pv& out) {
   static constexpr std::array<Field, 4> kFields = {
