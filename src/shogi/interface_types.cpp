@@ -10,7 +10,7 @@
 #include "src/shogi/position.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/json.hpp"
-#include "usi/options.hpp"
+#include "usi/include/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::shogi {

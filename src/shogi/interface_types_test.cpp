@@ -17,7 +17,7 @@
 #include "src/shogi/position.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
-#include "usi/options.hpp"
+#include "usi/include/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::shogi {

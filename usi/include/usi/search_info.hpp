@@ -20,22 +20,10 @@
 #include "shogi/moves.hpp"
 #include "shogi/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "usi/score_kind.hpp"
 #include "usi/time.hpp"
 
 namespace usi {
-
-// Centipawns or mate distance, exact or a bound; a sign-only mate knows the winner but not the distance.
-enum class ScoreKind : std::uint8_t {
-  CpExact,
-  CpLowerbound,
-  CpUpperbound,
-  MateExact,
-  MateSignOnly,
-  MateLowerbound,
-  MateUpperbound,
-};
-inline constexpr std::size_t kScoreKindCount = 7;
-std::string_view score_kind_name(ScoreKind kind);
 
 // An evaluation: a value and what kind of value it is.
 struct EvalScore {
@@ -110,13 +98,6 @@ struct SearchInfo {
 // "timestamp" and takes a missing key of the others as absent.
 inline constexpr std::string_view kSearchInfoModule = "tavum_lib::shogi::usi";
 
-inline auto describe(tavum::json::type_tag<ScoreKind>) {
-  return tavum::json::unit_enum<ScoreKind>(
-      {"ScoreKind", "usi::protocol::command",
-       " Represents a kind of \"score\" parameter value of \"info\" command."},
-      "CpExact", "CpLowerbound", "CpUpperbound", "MateExact", "MateSignOnly", "MateLowerbound",
-      "MateUpperbound");
-}
 
 // Written as the array [value, kind].
 inline auto describe(tavum::json::type_tag<EvalScore>) {
