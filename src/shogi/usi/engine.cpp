@@ -35,6 +35,7 @@ UsiEngine::UsiEngine(UsiEngine&& other) noexcept
       sender(std::exchange(other.sender, std::nullopt)),
       receiver(std::exchange(other.receiver, std::nullopt)),
       search_task(std::exchange(other.search_task, std::nullopt)),
+      search_commands(std::exchange(other.search_commands, std::nullopt)),
       runtime_(other.runtime_) {}
 
 UsiEngine& UsiEngine::operator=(UsiEngine&& other) noexcept {
@@ -53,6 +54,7 @@ UsiEngine& UsiEngine::operator=(UsiEngine&& other) noexcept {
     sender = std::exchange(other.sender, std::nullopt);
     receiver = std::exchange(other.receiver, std::nullopt);
     search_task = std::exchange(other.search_task, std::nullopt);
+    search_commands = std::exchange(other.search_commands, std::nullopt);
     runtime_ = other.runtime_;
   }
   return *this;
@@ -78,6 +80,7 @@ void UsiEngine::release() {
   }
   if (search_task) search_task->abort();
   search_task.reset();
+  search_commands.reset();
   { process::ChildProcess killed = std::move(process); }
   log::warn(kLogTarget, "drop: engine instance id={} dropped while searching, force killed", id.log_form());
 }

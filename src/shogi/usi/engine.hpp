@@ -19,6 +19,8 @@
 #include "src/shogi/usi/engine_position.hpp"
 #include "src/shogi/usi/options.hpp"
 #include "src/shogi/usi/process.hpp"
+#include "src/shogi/usi/search_types.hpp"
+#include "tavum_async/channel.hpp"
 #include "tavum_async/runtime.hpp"
 
 namespace tavum::shogi::usi {
@@ -59,7 +61,10 @@ class UsiEngine {
   std::optional<process::ChildProcess> child;   // present in every live engine
   std::optional<CommandSender> sender;          // absent only while a search task holds it
   std::optional<UsiReceiver> receiver;          // absent only while a search task holds it
-  std::optional<async::JoinHandle<void>> search_task;
+  std::optional<async::JoinHandle<SearchOutput>> search_task;   // from `search` until `stop_search`
+  std::optional<async::Sender<SearchCommand>> search_commands;  // to the search task while it runs
+
+  async::Runtime& runtime() const { return *runtime_; }
 
  private:
   void release();

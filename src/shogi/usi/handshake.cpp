@@ -172,13 +172,17 @@ async::Task<RecvOutcome> recv_line_until(UsiReceiver& receiver, async::Deadline 
     if (line.error() == async::RecvError::TimedOut) co_return RecvOutcome(RecvOutcome::TimedOut{});
     co_return RecvOutcome(RecvOutcome::Closed{});
   }
+  co_return outcome_of_line(*line);
+}
+
+RecvOutcome outcome_of_line(std::string_view line) {
   const ::usi::UnixTime received = ::usi::UnixTime::now();
-  const std::string_view trimmed = ::usi::trim_white_space(*line);
+  const std::string_view trimmed = ::usi::trim_white_space(line);
   log::trace(kLogTarget, "receiver: <- {}", trimmed);
   auto parsed = ::usi::parse_engine_line(trimmed);
-  if (trimmed.empty()) co_return RecvOutcome(RecvOutcome::Empty{});
-  if (!parsed) co_return RecvOutcome(RecvOutcome::Unparsable{std::string(trimmed)});
-  co_return RecvOutcome(RecvOutcome::Response{std::move(*parsed), received});
+  if (trimmed.empty()) return RecvOutcome(RecvOutcome::Empty{});
+  if (!parsed) return RecvOutcome(RecvOutcome::Unparsable{std::string(trimmed)});
+  return RecvOutcome(RecvOutcome::Response{std::move(*parsed), received});
 }
 
 // GCC 12 inlines Asio's recycling frame allocator into the start-up of these two coroutines and then

@@ -84,6 +84,8 @@ struct EngineProfile {
 async::Task<RecvOutcome> recv_line(UsiReceiver& receiver);
 // As recv_line, giving up at `deadline` when that comes before the time-out.
 async::Task<RecvOutcome> recv_line_until(UsiReceiver& receiver, async::Deadline deadline);
+// What recv_line makes of a line taken from the channel (received now).
+RecvOutcome outcome_of_line(std::string_view line);
 
 // Launches the engine, runs "usi" … "usiok", sends the option values that fit (in byte order of their
 // names), waits for "readyok" and tells the engine its position. Any failure on the way kills the

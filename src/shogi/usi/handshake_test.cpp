@@ -346,7 +346,8 @@ TEST_F(HandshakeTest, SetOptionOnASearchingEnginePanics) {
   FakeEngineFolder folder(answering("send id name Fake\n"));
   auto engine = start_in(folder);
   ASSERT_TRUE(engine.has_value());
-  engine->search_task = runtime.spawn([]() -> async::Task<void> { co_return; }());
+  engine->search_task = runtime.spawn(
+      []() -> async::Task<SearchOutput> { co_return std::unexpected(UsiError(UsiError::Timeout{})); }());
   auto result = runtime.block_on(set_option(std::move(*engine), OptionKey{"X"}, OptionValue::boolean(true)));
   EXPECT_EQ(result.error(), async::BlockOnError::Panicked);
 }
@@ -373,8 +374,9 @@ TEST_F(HandshakeTest, DroppedWhileSearchingIsKilledAtOnce) {
   CommandSender held_sender = std::move(*engine->sender);
   engine->sender.reset();
   auto [never_sent, never_received] = async::bounded_channel<int>(1);
-  engine->search_task = runtime.spawn([](CommandSender, async::Receiver<int> nothing) -> async::Task<void> {
+  engine->search_task = runtime.spawn([](CommandSender, async::Receiver<int> nothing) -> async::Task<SearchOutput> {
     co_await nothing.receive();
+    co_return std::unexpected(UsiError(UsiError::Timeout{}));
   }(std::move(held_sender), std::move(never_received)));
   engine = std::unexpected(UsiError(UsiError::ProcessExited{}));
   EXPECT_TRUE(logs.contains(Level::Warn, "drop: engine instance id=" + id + " dropped while searching, force killed"));

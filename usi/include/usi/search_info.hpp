@@ -86,7 +86,12 @@ struct SearchInfo {
   UnixTime timestamp;
   std::optional<TerminalResult> terminal;
 
-  friend bool operator==(const SearchInfo&, const SearchInfo&) = default;
+  // Whether anything a viewer shows changed: `currmove`, `time` and `timestamp` move on with every
+  // line and are not compared, so a report that only aged counts as unchanged.
+  friend bool operator==(const SearchInfo& a, const SearchInfo& b) {
+    return a.depth == b.depth && a.seldepth == b.seldepth && a.nodes == b.nodes && a.nps == b.nps &&
+           a.score == b.score && a.hashfull == b.hashfull && a.pv == b.pv && a.terminal == b.terminal;
+  }
 };
 
 // JSON forms. A report is written with every key, an absent value as null; reading needs "pv" and

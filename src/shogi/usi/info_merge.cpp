@@ -1,0 +1,145 @@
+#include "src/shogi/usi/info_merge.hpp"
+
+#include <string>
+
+#include "src/shogi/usi/process.hpp"
+#include "tavum_log/log.hpp"
+
+namespace tavum::shogi::usi {
+namespace {
+
+using ::usi::InfoItem;
+using ::usi::ScoreKind;
+
+UsiError parse_error(const std::string& text) { return UsiError(UsiError::ParseError{text}); }
+
+bool is_bound(ScoreKind kind) {
+  return kind == ScoreKind::CpLowerbound || kind == ScoreKind::CpUpperbound || kind == ScoreKind::MateLowerbound ||
+         kind == ScoreKind::MateUpperbound;
+}
+
+// An engine count that went below zero says nothing; it is kept as absent rather than wrapped into a
+// huge unsigned number that a viewer would show.
+std::optional<std::uint32_t> count_of(std::string_view what, std::int32_t value) {
+  if (value >= 0) return static_cast<std::uint32_t>(value);
+  log::debug(kLogTarget, "handle_info: negative {} {} stored as absent", what, value);
+  return std::nullopt;
+}
+
+// The variation's moves up to its end marker. A word that is neither cuts the variation there: the
+// moves before it are still the engine's line, and the search goes on.
+void read_pv(::usi::Pv& slot, const std::vector<std::string>& words) {
+  slot.moves.clear();
+  slot.terminal.reset();
+  for (const std::string& word : words) {
+    if (word == "win") {
+      slot.terminal = ::usi::PvTerminal::Win;
+      return;
+    }
+    if (word == "resign") {
+      slot.terminal = ::usi::PvTerminal::Resign;
+      return;
+    }
+    auto move = ::shogi::Move::from_usi(word);
+    if (!move) {
+      log::warn(kLogTarget, "handle_info: pv word is not a move, variation cut there: {}", printable(word));
+      return;
+    }
+    slot.moves.push_back(*move);
+  }
+}
+
+}  // namespace
+
+std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<InfoItem>& items) {
+  std::size_t slot_index = 0;
+  bool has_bound = false;
+  for (const InfoItem& item : items) {
+    if (const auto* score = std::get_if<InfoItem::Score>(&item.variant()); score && is_bound(score->kind)) {
+      has_bound = true;
+    }
+  }
+  for (const InfoItem& item : items) {
+    if (const auto* multipv = std::get_if<InfoItem::MultiPv>(&item.variant())) {
+      if (multipv->index < 1 || multipv->index > kMaxMultiPv) {
+        log::warn(kLogTarget, "handle_info: multipv out of range: {}", multipv->index);
+        return std::unexpected(UsiError(UsiError::UnexpectedCommand{}));
+      }
+      slot_index = static_cast<std::size_t>(multipv->index - 1);
+      break;
+    }
+  }
+  if (report.pv.size() < slot_index + 1) report.pv.resize(slot_index + 1);
+
+  for (const InfoItem& item : items) {
+    ::usi::Pv& slot = report.pv[slot_index];
+    const auto& variant = item.variant();
+    if (const auto* currmove = std::get_if<InfoItem::CurrMove>(&variant)) {
+      auto move = ::shogi::Move::from_usi(currmove->move);
+      if (!move) return std::unexpected(parse_error(currmove->move));
+      report.currmove = *move;
+    } else if (const auto* depth = std::get_if<InfoItem::Depth>(&variant)) {
+      report.depth = count_of("depth", depth->depth);
+      if (depth->seldepth) report.seldepth = count_of("seldepth", *depth->seldepth);
+    } else if (const auto* hashfull = std::get_if<InfoItem::HashFull>(&variant)) {
+      report.hashfull = count_of("hashfull", hashfull->per_mille);
+    } else if (const auto* multipv = std::get_if<InfoItem::MultiPv>(&variant)) {
+      if (static_cast<std::size_t>(multipv->index) != slot_index + 1) {
+        return std::unexpected(UsiError(UsiError::UnexpectedCommand{}));
+      }
+    } else if (const auto* nodes = std::get_if<InfoItem::Nodes>(&variant)) {
+      report.nodes = nodes->count;
+    } else if (const auto* nps = std::get_if<InfoItem::Nps>(&variant)) {
+      report.nps = nps->count;
+    } else if (const auto* pv = std::get_if<InfoItem::Pv>(&variant)) {
+      // A bound is only a step towards the score; the variation that came with it is not the line.
+      if (!has_bound) read_pv(slot, pv->moves);
+    } else if (const auto* score = std::get_if<InfoItem::Score>(&variant)) {
+      if (has_bound) continue;
+      const ::usi::EvalScore value{score->value, score->kind};
+      if (slot_index == 0) report.score = value;
+      slot.score = value;
+    } else if (const auto* text = std::get_if<InfoItem::Text>(&variant)) {
+      slot.text = text->text;
+    } else if (const auto* time = std::get_if<InfoItem::Time>(&variant)) {
+      report.time = time->duration;
+    }
+  }
+  return {};
+}
+
+std::expected<BestMoveKind, UsiError> bestmove_kind(const ::usi::BestMoveReply& reply) {
+  if (std::holds_alternative<::usi::BestMoveReply::Resign>(reply.variant())) {
+    return BestMoveKind(BestMoveKind::Resign{});
+  }
+  if (std::holds_alternative<::usi::BestMoveReply::Win>(reply.variant())) return BestMoveKind(BestMoveKind::Win{});
+  const auto& made = std::get<::usi::BestMoveReply::MakeMove>(reply.variant());
+  auto best = ::shogi::Move::from_usi(made.move);
+  if (!best) return std::unexpected(parse_error(made.move));
+  BestMove result{*best, std::nullopt};
+  if (made.ponder) {
+    auto ponder = ::shogi::Move::from_usi(*made.ponder);
+    if (!ponder) return std::unexpected(parse_error(*made.ponder));
+    result.ponder = *ponder;
+  }
+  return BestMoveKind(result);
+}
+
+std::expected<CheckmateResult, UsiError> checkmate_result(const ::usi::CheckmateReply& reply) {
+  using Reply = ::usi::CheckmateReply;
+  const auto& variant = reply.variant();
+  if (std::holds_alternative<Reply::NoMate>(variant)) return CheckmateResult(CheckmateResult::NoMate{});
+  if (std::holds_alternative<Reply::NotImplemented>(variant)) {
+    return CheckmateResult(CheckmateResult::NotImplemented{});
+  }
+  if (std::holds_alternative<Reply::Timeout>(variant)) return CheckmateResult(CheckmateResult::Timeout{});
+  CheckmateResult::Mate mate;
+  for (const std::string& text : std::get<Reply::Mate>(variant).moves) {
+    auto move = ::shogi::Move::from_usi(text);
+    if (!move) return std::unexpected(parse_error(text));
+    mate.moves.push_back(*move);
+  }
+  return CheckmateResult(std::move(mate));
+}
+
+}  // namespace tavum::shogi::usi

@@ -1,0 +1,151 @@
+// Searches of real USI engines, run as black boxes: Debian's gpsshogi and fairy-stockfish.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/usi/display.hpp"
+#include "src/shogi/usi/handshake.hpp"
+#include "src/shogi/usi/search.hpp"
+#include "src/shogi/usi/testing.hpp"
+
+namespace tavum::shogi::usi {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::run;
+
+constexpr std::chrono::seconds kEngineTimeout{60};
+constexpr std::chrono::seconds kConversation = 4 * kEngineTimeout;
+
+struct Peer {
+  std::string_view name;
+  std::filesystem::path path;
+  OptionValues values;
+};
+
+const Peer kPeers[] = {
+    {"gpsshogi", "/usr/games/gpsusi", {}},
+    {"fairy-stockfish", "/usr/games/fairy-stockfish", {{OptionKey{"Hash"}, OptionValue::integer(16)}}},
+};
+
+// The even start, and a middle game (both kings moved, White's rook on 4b) reached from it.
+const std::vector<std::string_view> kEven = {};
+const std::vector<std::string_view> kMiddleGame = {"7g7f", "3c3d", "2g2f", "4c4d", "2f2e", "2b3c",
+                                                   "3i4h", "8b4b", "5i6h", "5a6b", "6h7h", "6b7b"};
+
+std::string position_text(const std::vector<std::string_view>& moves) {
+  std::string text = "startpos";
+  if (!moves.empty()) text += " moves";
+  for (std::string_view move : moves) text += " " + std::string(move);
+  return text;
+}
+
+Position position_after(const std::vector<std::string_view>& moves) {
+  Position position = Position::from_board_sfen(BoardSfen());
+  for (std::string_view move : moves) {
+    EXPECT_TRUE(position.make_action(kifu::KifuAction{*::shogi::Move::from_usi(move)}).has_value()) << move;
+  }
+  return position;
+}
+
+class RealSearchTest : public ::testing::TestWithParam<Peer> {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(GetParam().path)) GTEST_SKIP() << GetParam().path << " is not installed";
+  }
+  std::optional<UsiEngine> started(const std::vector<std::string_view>& moves) {
+    const std::string text = position_text(moves);
+    auto engine = run(runtime, start(runtime, GetParam().path, EnginePosition{text, resolve_startpos(text), {}},
+                                     GetParam().values, kEngineTimeout),
+                      kConversation);
+    if (!engine) {
+      ADD_FAILURE() << engine.error().display_text();
+      return std::nullopt;
+    }
+    return std::move(*engine);
+  }
+
+  async::Runtime runtime;
+};
+
+// Every report the search publishes, until the reports close with the search's end.
+async::Task<std::vector<SearchInfo>> collect(async::Subscriber<SearchInfo> reports) {
+  std::vector<SearchInfo> seen;
+  while (auto report = co_await reports.next()) seen.push_back(std::move(*report));
+  co_return seen;
+}
+
+TEST_P(RealSearchTest, OneSecondSearchGivesALegalMoveAndReadableVariations) {
+  for (const auto& moves : {kEven, kMiddleGame}) {
+    SCOPED_TRACE(position_text(moves));
+    auto engine = started(moves);
+    ASSERT_TRUE(engine.has_value());
+    auto [finished_tx, finished_rx] = async::signal();
+    auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();
+    auto watcher = runtime.spawn(collect(std::move(reports_rx)));
+    search(*engine, SearchMode::normal(TimeLimit<SearchClock>::finite(Byoyomi{0s, 0s, 1s})), std::move(finished_tx),
+           std::move(reports_tx), 100ms);
+    ASSERT_TRUE(run(runtime, finished_rx.receive(), kConversation).has_value());
+    auto stopped = run(runtime, stop_search(std::move(*engine)), kConversation);
+    ASSERT_TRUE(stopped.has_value()) << stopped.error().display_text();
+    std::vector<SearchInfo> reports = *run(runtime, watcher.join());
+    reports.push_back(stopped->result.info);
+
+    const Position position = position_after(moves);
+    const BestMove* best = stopped->result.bestmove ? stopped->result.bestmove->get_if<BestMove>() : nullptr;
+    ASSERT_NE(best, nullptr);
+    EXPECT_TRUE(position.is_legal_move(best->best)) << best->best.to_usi();
+
+    bool readable = false;
+    for (const SearchInfo& report : reports) {
+      if (!report.score || report.pv.empty() || report.pv[0].moves.empty()) continue;
+      const DisplayPvs shown = display_pvs_for_info(report, position, std::nullopt);
+      EXPECT_FALSE(shown.conversion_failed);
+      readable = readable || shown.pvs[0].move_texts.size() == report.pv[0].moves.size();
+    }
+    EXPECT_TRUE(readable) << "no report with a score and a variation that plays on the position";
+  }
+}
+
+TEST_P(RealSearchTest, InfiniteSearchEndsAtStop) {
+  auto engine = started(kEven);
+  ASSERT_TRUE(engine.has_value());
+  auto [finished_tx, finished_rx] = async::signal();
+  auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();
+  search(*engine, SearchMode::normal(TimeLimit<SearchClock>::infinite()), std::move(finished_tx),
+         std::move(reports_tx), 100ms);
+  // Let it search a while; it must not end on its own.
+  EXPECT_FALSE(runtime.block_on(finished_rx.receive(), runtime.clock().after(500ms)).has_value());
+  const auto asked = std::chrono::steady_clock::now();
+  auto stopped = run(runtime, stop_search(std::move(*engine)), kConversation);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  // How fast the engine answers is measured here, not asserted: the machine may be loaded.
+  RecordProperty("stop_to_result_ms", static_cast<int>(took.count()));
+  ASSERT_TRUE(stopped.has_value()) << stopped.error().display_text();
+  EXPECT_TRUE(stopped->result.bestmove.has_value());
+}
+
+TEST_P(RealSearchTest, AnEngineKilledMidSearchIsProcessExited) {
+  auto engine = started(kEven);
+  ASSERT_TRUE(engine.has_value());
+  auto [finished_tx, finished_rx] = async::signal();
+  auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();
+  search(*engine, SearchMode::normal(TimeLimit<SearchClock>::infinite()), std::move(finished_tx),
+         std::move(reports_tx), 100ms);
+  ASSERT_EQ(::kill(engine->child->pid(), SIGKILL), 0);
+  EXPECT_TRUE(run(runtime, finished_rx.receive(), kConversation).has_value());
+  auto stopped = run(runtime, stop_search(std::move(*engine)), kConversation);
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_EQ(stopped.error(), UsiError(UsiError::ProcessExited{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, RealSearchTest, ::testing::ValuesIn(kPeers),
+                         [](const auto& peer) { return peer.param.name == "gpsshogi" ? "Gpsshogi" : "FairyStockfish"; });
+
+}  // namespace
+}  // namespace tavum::shogi::usi
