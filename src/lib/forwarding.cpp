@@ -37,7 +37,13 @@ async::Task<void> forward_explorer_updates(AppHandle handle, const async::Clock&
 
 async::Task<void> forward_engine_profile_updates(
     AppHandle handle, async::Receiver<state::engine_profiles::ProfilesChanged> signals) {
-  while (co_await signals.receive()) announce(handle, StateUpdateKind::EngineProfiles);
+  // The received value is held before it is tested: with the co_await in the loop condition the
+  // optimised g++ 12 build ended the task with an illegal instruction.
+  while (true) {
+    const std::optional<state::engine_profiles::ProfilesChanged> signal = co_await signals.receive();
+    if (!signal) co_return;
+    announce(handle, StateUpdateKind::EngineProfiles);
+  }
 }
 
 async::Task<void> forward_session_updates(AppHandle handle, const async::Clock& clock,

@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <iterator>
-
 #include "tavum_json/detail/format.hpp"
 
 namespace tavum::json::detail {
@@ -297,13 +294,9 @@ void ValueWriter::number(double value) {
   put(JsonValue::from_double(value));
 }
 void ValueWriter::number(float value) {
-  // The double nearest the float's shortest decimal form, as the text writer writes it: 0.15F is
-  // kept as 0.15, not as 0.15000000596046448.
-  char digits[32];
-  auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-  double widened = static_cast<double>(value);
-  if (written.ec == std::errc()) std::from_chars(std::begin(digits), written.ptr, widened);
-  put(JsonValue::from_double(widened));
+  // Settings files keep a float as the double of exactly its value (0.3F as 0.30000001192092896); the
+  // text writers write its shortest form.
+  put(JsonValue::from_double(static_cast<double>(value)));
 }
 void ValueWriter::value(const JsonValue& value) {
   put(value);

@@ -283,7 +283,7 @@ TEST_F(StoreFolder, FirstStartGivesTheDefaultsAndTheFirstSavesCreateTheFiles) {
        R"({"profiles":[]})"},
       {"display_settings.json",
        [](StorePlugin& p) { return save_display_settings(p, load_display_settings(p)); }, "settings",
-       R"({"animation_enabled":true,"animation_duration":0.15,"piece_sound_volume":5})"},
+       R"({"animation_enabled":true,"animation_duration":0.15000000596046448,"piece_sound_volume":5})"},
       {"advanced_settings.json",
        [](StorePlugin& p) { return save_advanced_settings(p, load_advanced_settings(p)); }, "settings",
        R"({"advanced_mode":false,"log_level":"Info","threshold_even":300,"threshold_advantage":800,

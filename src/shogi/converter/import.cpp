@@ -57,7 +57,10 @@ bool contains_any(std::string_view line, std::initializer_list<std::string_view>
 // What readers accept without a record in it: nothing of a header, no start position, no move and
 // no comment. Such a text is refused rather than imported as an empty game.
 bool nothing_recognised(const kifu_convert::JsonKifuFormat& record) {
-  if (!record.header.empty() || record.initial || record.moves.size() > 1) return false;
+  // The KI2 reader states the even game for a text that names no start position; only another
+  // start position counts as read.
+  const bool start_read = record.initial && *record.initial != kifu_convert::Initial{};
+  if (!record.header.empty() || start_read || record.moves.size() > 1) return false;
   return record.moves.empty() || (!record.moves[0].comments && !record.moves[0].special);
 }
 
@@ -171,7 +174,8 @@ std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text) {
 
 std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text) {
   auto record = read_record_text(text, KifuFormat::Ki2);
-  if (record && is_likely_ki2(text) && record->moves.size() <= 1) {
+  const bool no_move = record ? record->moves.size() <= 1 : record.error().text == kNothingRecognised;
+  if (no_move && is_likely_ki2(text)) {
     return std::unexpected(parse_failed(std::string(kNoMoves)));
   }
   return to_kifu(std::move(record));
