@@ -5,6 +5,7 @@
 #include "nnue/eval_file.hpp"
 #include "nnue/nnue_evaluate.hpp"
 #include "util/keep_alive.hpp"
+#include "util/path.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -66,8 +67,21 @@ void MikazentaEngine::isready() {
   time_manager.best_previous_score = 32001;
   time_manager.best_previous_average_score = 32001;
   time_manager.previous_root_ply = 0;
-  // The book is read here, once it exists.
+  const std::string book_folder = Path::Combine(program_directory(), options["BookDir"].text());
+  (void)book.book.read_book(Path::Combine(book_folder, options["BookFile"].text()),
+                            options["BookOnTheFly"].int_value() != 0);
   write_line("readyok");
+}
+
+OutputCallbacks MikazentaEngine::output_callbacks() const {
+  return {on_short_info, on_full_info, on_current_move, on_bestmove, on_info_string};
+}
+
+void MikazentaEngine::go(const SearchLimits& limits) {
+  time_manager.pondering = limits.ponder;
+  if (!book_only_go_.start(book, pos, options, output_callbacks(), on_full_info, on_bestmove, limits,
+                           time_manager.pondering, get_hashfull(0)))
+    Engine::go(limits);
 }
 
 }  // namespace engine

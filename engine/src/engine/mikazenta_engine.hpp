@@ -7,9 +7,13 @@
 //   engine->isready();                             // ... "readyok"
 //
 // isready rebuilds the threads, sizes the transposition table from "USI_Hash" and clears it with every
-// thread; the network load and the book join it where their layers land (marked in isready).
+// thread, then reads the book that BookDir, BookFile and BookOnTheFly name; the network load joins it
+// where its layer lands (marked in isready). Until the search exists, "go" answers from the book alone
+// (BookOnlyGo).
 #pragma once
 
+#include "book/book_chooser.hpp"
+#include "engine/book_only_go.hpp"
 #include "engine/engine.hpp"
 #include "engine/time_manager.hpp"
 
@@ -28,8 +32,24 @@ class MikazentaEngine : public Engine {
   int32_t get_hashfull(int32_t max_age) override;
   void add_options() override;
   void isready() override;
+  void go(const SearchLimits& limits) override;
+  void stop() override {
+    book_only_go_.stop();
+    Engine::stop();
+  }
+  void wait_for_search_finished() override {
+    book_only_go_.wait();
+    Engine::wait_for_search_finished();
+  }
 
   TimeManager time_manager;
+  // The opening book and its move chooser, asked at every "go".
+  BookChooser book;
+
+ private:
+  OutputCallbacks output_callbacks() const;
+
+  BookOnlyGo book_only_go_;
 };
 
 // The evaluation's options, which the engine entry adds after add_options: "EvalDir", "FV_SCALE",

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"
 #include "util/process.hpp"
@@ -16,7 +17,7 @@ constexpr std::string_view MATSURI_SFEN =
 // The commands whose work belongs to layers not built yet.
 bool not_available_yet(const std::string& word) {
   for (const std::string_view command :
-       {"bench", "speedtest", "unittest", "makebook", "filter_quiet"})
+       {"bench", "speedtest", "makebook", "filter_quiet"})
     if (word == command) return true;
   return false;
 }
@@ -98,6 +99,8 @@ bool UsiFrontEnd::execute(const std::string& line) {
     write_line(config_text());
   } else if (command == "log") {
     DebugLog::process().start("io_log.txt");
+  } else if (command == "unittest") {
+    unit_test_command(words, engine);
   } else if (not_available_yet(command)) {
     write_line(info_string_line("Error! : " + command + " is not available yet."));
   } else if (!command.empty()) {
