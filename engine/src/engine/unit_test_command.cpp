@@ -41,28 +41,20 @@ void read_settings(std::istream& words, std::array<Setting, 3>& settings) {
 
 }  // namespace
 
-void unit_test_command(std::istream& words, IEngine& engine, std::ostream& out) {
+void start_unit_tests(std::istream& words, UnitTester& tester, std::ostream& out) {
   out << "=== Start UnitTest ===" << std::endl;
-
   std::array<Setting, 3> settings{{{"random_player_loop", "random_player_loop : ", 0},
                                    {"auto_player_loop", "auto_player_loop   : ", 0},
                                    {"auto_player_depth", "auto_player_depth  : ", 6}}};
   read_settings(words, settings);
-  UnitTester tester(out);
   for (const Setting& s : settings) {
     out << s.label << s.value << std::endl;
     tester.options().add(s.name, Option(s.value, std::numeric_limits<int64_t>::min(),
                                         std::numeric_limits<int64_t>::max()));
   }
+}
 
-  book_unit_test(tester);
-  bitboard_unit_test(tester);
-  bitboard256_unit_test(tester);
-  position_unit_test(tester);
-  tt_unit_test(tester, engine.get_threads());
-  usi_unit_test(tester);
-  misc_unit_test(tester);
-
+void finish_unit_tests(const UnitTester& tester, std::ostream& out) {
   const size_t failed = tester.failed_lines().size();
   out << "=== Summary UnitTest ===" << std::endl;
   out << "Summary : " << static_cast<size_t>(tester.check_count()) - failed << " / " << tester.check_count()
@@ -74,6 +66,21 @@ void unit_test_command(std::istream& words, IEngine& engine, std::ostream& out) 
     for (const std::string& line : tester.failed_lines()) out << line << std::endl;
   }
   out << "=== Finish UnitTest === " << std::endl;
+}
+
+void unit_test_command(std::istream& words, IEngine& engine, std::ostream& out) {
+  UnitTester tester(out);
+  start_unit_tests(words, tester, out);
+
+  book_unit_test(tester);
+  bitboard_unit_test(tester);
+  bitboard256_unit_test(tester);
+  position_unit_test(tester);
+  tt_unit_test(tester, engine.get_threads());
+  usi_unit_test(tester);
+  misc_unit_test(tester);
+
+  finish_unit_tests(tester, out);
 }
 
 }  // namespace engine

@@ -15,8 +15,15 @@
 #include <iostream>
 
 #include "engine/engine_interface.hpp"
+#include "unit_tester.hpp"
 
 namespace engine {
+
+// The run's opening (the header, the settings read from the words, their options in the tester's table)
+// and its closing (the summary, the failed lines, the finish line); unit_test_command runs the tests
+// between them.
+void start_unit_tests(std::istream& words, UnitTester& tester, std::ostream& out);
+void finish_unit_tests(const UnitTester& tester, std::ostream& out);
 
 void unit_test_command(std::istream& words, IEngine& engine, std::ostream& out = std::cout);
 

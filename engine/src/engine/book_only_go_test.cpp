@@ -1,0 +1,114 @@
+// The program's book: what "isready" prints for each book setting, and "go" answered from a tiny book
+// without a search, at once or, pondering and infinite, only after "stop".
+#include "engine/book_only_go.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine_process.hpp"
+
+namespace engine {
+namespace {
+
+using testing::EngineFolder;
+using testing::EngineRun;
+
+// The output without the network's and the table's lines, which every first or every "isready" adds, and
+// with the book answer's time (the milliseconds since "go", at least 1) written as "T".
+std::string book_lines_of(const EngineRun& run) {
+  std::istringstream in(run.out);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("info string loading eval file") || line.starts_with("info string NNUE") ||
+        line.starts_with("info string USI_Hash :") || line.empty())
+      continue;
+    if (line.starts_with("info depth 0 ")) {
+      const size_t time = line.find(" time ") + 6;
+      line.replace(time, line.find(' ', time) - time, "T");
+    }
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+// The start position with two moves, 7g7f three times as often as 2g2f, and the reply after 7g7f.
+constexpr std::string_view TINY_BOOK =
+    "#MIKAZENTA-DB2016 1.00\n"
+    "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1\n"
+    "7g7f 3c3d 30 20 3\n"
+    "2g2f 8c8d 10 20 1\n"
+    "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2\n"
+    "3c3d none 0 20 1\n";
+
+TEST(BookProgram, IsreadyReportsTheBookOfTheOptions) {
+  const EngineFolder folder;
+  folder.write("book/standard_book.db", TINY_BOOK);
+  const std::string standard = folder.file("book/standard_book.db");
+  const std::string apery = folder.file("book/book.bin");
+  const std::string elsewhere = folder.file("elsewhere/user_book1.db");
+  const EngineRun run = folder.run(
+      "isready\n"
+      "isready\n"  // unchanged settings: nothing is read again
+      "setoption name BookOnTheFly value true\nisready\n"
+      "setoption name IgnoreBookPly value true\nisready\n"
+      "setoption name BookFile value no_book\nisready\n"
+      "setoption name BookFile value book.bin\nisready\n"
+      "setoption name BookOnTheFly value false\nsetoption name BookDir value elsewhere\n"
+      "setoption name BookFile value user_book1.db\nisready\nisready\n"
+      "setoption name IgnoreBookPly value false\nsetoption name BookDir value book\n"
+      "setoption name BookFile value standard_book.db\nisready\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(book_lines_of(run),
+            "info string read book file : " + standard + "\n"
+            "info string read book done. number of positions = 2\nreadyok\n"
+            "readyok\n"
+            "readyok\n"  // on the fly: the file is opened, not read
+            "readyok\n"
+            "readyok\n"  // no book: no message
+            "info string could not open an apery book file. " + apery + "\n"
+            "info string read book done. number of positions = 0\nreadyok\n"
+            "info string read book file : " + elsewhere + "\n"
+            "info string Error! : can't read file : " + elsewhere + "\nreadyok\n"
+            // A missing book is tried again at each "isready".
+            "info string read book file : " + elsewhere + "\n"
+            "info string Error! : can't read file : " + elsewhere + "\nreadyok\n"
+            "info string read book file : " + standard + "\n"
+            "info string read book done. number of positions = 2\nreadyok\n");
+}
+
+TEST(BookProgram, GoPlaysTheBookMoveWithoutSearching) {
+  const EngineFolder folder;
+  folder.write("book/standard_book.db", TINY_BOOK);
+  // BookEvalDiff 0 keeps only the best-valued move, so the draw has one candidate.
+  const std::string settings =
+      "setoption name BookDepthLimit value 0\nsetoption name BookEvalDiff value 0\nisready\n";
+  const std::string candidates =
+      "info depth 20 multipv 1 score cp 30 nodes 0 nps 0 hashfull 0 time 0 pv 7g7f 3c3d (75.00%)\n"
+      "info depth 20 multipv 2 score cp 10 nodes 0 nps 0 hashfull 0 time 0 pv 2g2f (25.00%)\n"
+      "info string BookEvalDiff = 0 , BookEvalBlackLimit = 0 , 2 moves to 1 moves.\n";
+  const std::string answer = "info depth 0 multipv 1 score cp 30 nodes 0 nps 0 hashfull 0 time T pv 7g7f 3c3d\n"
+                             "bestmove 7g7f ponder 3c3d\n";
+  const std::string ready = "info string read book file : " + folder.file("book/standard_book.db") +
+                            "\ninfo string read book done. number of positions = 2\nreadyok\n";
+
+  const EngineRun at_once = folder.run(settings + "position startpos\ngo btime 1000 wtime 1000\nquit\n");
+  EXPECT_EQ(at_once.exit_code, 0);
+  EXPECT_EQ(book_lines_of(at_once), ready + candidates + answer);
+
+  // Pondering and infinite: the answer waits for "stop", so the option's line comes first.
+  for (const std::string go : {"go ponder btime 1000 wtime 1000", "go infinite"}) {
+    const EngineRun waiting =
+        folder.run(settings + "position startpos\n" + go + "\ngetoption BookEvalDiff\nstop\nquit\n");
+    EXPECT_EQ(waiting.exit_code, 0) << go;
+    EXPECT_EQ(book_lines_of(waiting), ready + candidates + "Options[BookEvalDiff]          = 0\n" + answer) << go;
+  }
+
+  // Without a book move: the engine answers as it does without a search.
+  const EngineRun out_of_book = folder.run(settings + "position startpos moves 5g5f\ngo btime 1000 wtime 1000\nquit\n");
+  EXPECT_EQ(book_lines_of(out_of_book), ready + "info string Error! : go is not available yet: the engine has no search.\n");
+}
+
+}  // namespace
+}  // namespace engine
