@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "engine_process.hpp"
 
@@ -97,12 +98,16 @@ TEST(BookProgram, GoPlaysTheBookMoveWithoutSearching) {
   EXPECT_EQ(at_once.exit_code, 0);
   EXPECT_EQ(book_lines_of(at_once), ready + candidates + answer);
 
-  // Pondering and infinite: the answer waits for "stop", so the option's line comes first.
-  for (const std::string go : {"go ponder btime 1000 wtime 1000", "go infinite"}) {
-    const EngineRun waiting =
-        folder.run(settings + "position startpos\n" + go + "\ngetoption BookEvalDiff\nstop\nquit\n");
-    EXPECT_EQ(waiting.exit_code, 0) << go;
-    EXPECT_EQ(book_lines_of(waiting), ready + candidates + "Options[BookEvalDiff]          = 0\n" + answer) << go;
+  // Pondering and infinite: the answer waits for "stop" (pondering, also for "ponderhit"), so the
+  // option's line comes first.
+  for (const auto& [go, end] : {std::pair{"go ponder btime 1000 wtime 1000", "stop"},
+                                std::pair{"go ponder btime 1000 wtime 1000", "ponderhit"},
+                                std::pair{"go infinite", "stop"}}) {
+    const EngineRun waiting = folder.run(settings + "position startpos\n" + go + "\ngetoption BookEvalDiff\n" +
+                                         end + "\nquit\n");
+    EXPECT_EQ(waiting.exit_code, 0) << go << " " << end;
+    EXPECT_EQ(book_lines_of(waiting), ready + candidates + "Options[BookEvalDiff]          = 0\n" + answer)
+        << go << " " << end;
   }
 
   // Without a book move: the engine answers as it does without a search.
