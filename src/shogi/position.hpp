@@ -37,9 +37,11 @@ std::string_view position_error_message(PositionError error);
 
 // JSON form: the variant's name, "IllegalMove".
 inline auto describe(tavum::json::type_tag<PositionError>) {
-  return tavum::json::unit_enum<PositionError>(
-      {"PositionError", "tavum_lib::shogi::position", " Position操作のエラー型"}, "GameAlreadyEnded",
-      "IllegalMove", "NoMoveHistory");
+  namespace json = tavum::json;
+  return json::unit_enum<PositionError>(
+      {"PositionError", "tavum_lib::shogi::position", " Position操作のエラー型"},
+      json::unit("GameAlreadyEnded", " ゲームが既に終了している"), json::unit("IllegalMove", " 違法な手"),
+      json::unit("NoMoveHistory", " 戻す手の履歴がない"));
 }
 
 // How the last action of a node is shown: a played move (Normal) or the game end (GameEnd).
@@ -63,13 +65,11 @@ class ExtendedMoveRecord {
 // JSON form: {"Normal":<MoveRecord>} or {"GameEnd":<GameEnd>}.
 inline auto describe(tavum::json::type_tag<ExtendedMoveRecord>) {
   namespace json = tavum::json;
-  auto normal = json::newtype_variant<::shogi::MoveRecord>("Normal");
-  normal.documentation = " 通常の指し手";
-  auto game_end = json::newtype_variant<kifu::GameEnd>("GameEnd");
-  game_end.documentation = " 終局";
-  return json::variants<ExtendedMoveRecord>({"ExtendedMoveRecord", "tavum_lib::shogi::position",
-                                             " 拡張された指し手記録（通常の指し手 + 特殊な指し手）"},
-                                            normal, game_end);
+  return json::variants<ExtendedMoveRecord>(
+      {"ExtendedMoveRecord", "tavum_lib::shogi::position",
+       " 拡張された指し手記録（通常の指し手 + 特殊な指し手）"},
+      json::newtype_variant<::shogi::MoveRecord>("Normal").documented(" 通常の指し手"),
+      json::newtype_variant<kifu::GameEnd>("GameEnd").documented(" 終局"));
 }
 
 // One element of a game's repetition history: the position text (board, side and hands), whether the

@@ -107,5 +107,50 @@ TEST(Catalogue, ExplicitRegistrationReplacesWithAnIdenticalEntry) {
   EXPECT_EQ(*catalogue.find({"KifuFile", "tavum::kifu"}), first);
 }
 
+TEST(Catalogue, DocumentationOfVariantsAndSkippedMembers) {
+  json::TypeCatalogue catalogue;
+  const auto& kinds = enum_of(*catalogue.find(catalogue.type_reference<ScoreKind>())).variants;
+  ASSERT_EQ(kinds.size(), 3U);
+  EXPECT_EQ(kinds[0].documentation, " 評価値");
+  EXPECT_EQ(kinds[1].documentation, "");
+  EXPECT_EQ(kinds[2].name, "MateExact");
+  EXPECT_EQ(kinds[2].documentation, " 詰み");
+  EXPECT_EQ(enum_of(*catalogue.find(catalogue.type_reference<GameState>())).variants[1].documentation,
+            " 対局中");
+
+  const auto& fields = record_of(*catalogue.find(catalogue.type_reference<ImageSetting>())).fields;
+  ASSERT_EQ(fields.size(), 5U);
+  EXPECT_FALSE(fields[0].optional);
+  EXPECT_TRUE(fields[1].optional);
+  EXPECT_EQ(json::to_notation(fields[2].type), "number (f32)");
+  EXPECT_FALSE(fields[2].skipped);
+  // Skipped members: name and documentation only, the optional flag as declared.
+  EXPECT_TRUE(fields[3].skipped);
+  EXPECT_EQ(fields[3].documentation, " 旧形式のパス");
+  EXPECT_EQ(fields[3].type, json::TypeExpr{});
+  EXPECT_FALSE(fields[3].optional);
+  EXPECT_TRUE(fields[4].skipped);
+  EXPECT_TRUE(fields[4].optional);
+}
+
+TEST(Catalogue, AliasNamesAnExpression) {
+  json::TypeCatalogue catalogue;
+  json::TypeRef row = catalogue.type_reference<Row>();
+  const json::TypeEntry* entry = catalogue.find(row);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->documentation, " 一段のマス");
+  EXPECT_EQ(json::to_notation(std::get<json::AliasShape>(entry->shape).target), "(`Piece` | null)[3]");
+
+  // Written, read and shown as the expression, not as a wrapper.
+  Row cells{};
+  cells[1] = Piece{PieceType::Pawn, Color::White};
+  const std::string text = R"([null,{"piece_type":"Pawn","color":"White"},null])";
+  EXPECT_EQ(*json::serialize(cells), text);
+  EXPECT_EQ(json::deserialize<Row>(text), cells);
+  EXPECT_EQ(json::debug_text(cells), "[None, Some(Piece { piece_type: Pawn, color: White }), None]");
+  EXPECT_EQ(json::deserialize<Row>("[null]").error().text(),
+            "invalid length 1, expected an array of length 3 at line 1 column 6");
+}
+
 }  // namespace
 }  // namespace fixture

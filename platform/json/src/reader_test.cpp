@@ -236,6 +236,39 @@ TEST(Readers, Records) {
     run(c);
 }
 
+// Settings records: defaults where the array form ends early (by the first member that may not be
+// left out, at its position), null as a float's default, older members read but not written.
+TEST(Readers, MembersWithDefaults) {
+  const Case cases[] = {
+      {"ImageSetting", readers<ImageSetting>, "{}", R"(ok {"path":null,"side":"White","duration":0.15})"},
+      {"ImageSetting", readers<ImageSetting>, R"({"duration":null,"side":"Black"})",
+       R"(ok {"path":null,"side":"Black","duration":0.15})"},
+      {"ImageSetting", readers<ImageSetting>, R"({"duration":0.5})",
+       R"(ok {"path":null,"side":"White","duration":0.5})"},
+      {"ImageSetting", readers<ImageSetting>, R"({"duration":"x"})",
+       "invalid type: string \"x\", expected f32 at line 1 column 15"},
+      {"ImageSetting", readers<ImageSetting>, "[]",
+       "invalid length 0, expected struct ImageSetting with 5 elements at line 1 column 2"},
+      {"ImageSetting", readers<ImageSetting>, R"(["p"])",
+       "invalid length 3, expected struct ImageSetting with 5 elements at line 1 column 5"},
+      {"ImageSetting", readers<ImageSetting>, R"(["p","Black",null,null])",
+       R"(ok {"path":"p","side":"Black","duration":0.15})"},
+      {"ImageSetting", readers<ImageSetting>, R"([null,"Black",1,null,false,0])",
+       "trailing characters at line 1 column 28", "invalid length 6, expected fewer elements in array"},
+  };
+  for (const Case& c : cases)
+    run(c);
+
+  const ImageSetting older{"p", Color::White, 0.15F, "q", false};
+  EXPECT_EQ(json::from_value<ImageSetting>(*json::parse(R"({"path":"p","old_path":"q","old_flag":false})")),
+            older);
+  EXPECT_EQ(json::deserialize<ImageSetting>(R"(["p","White",null,"q",false])"), older);
+  EXPECT_EQ(*json::serialize(older), R"({"path":"p","side":"White","duration":0.15})");
+  EXPECT_EQ(
+      json::debug_text(older),
+      R"(ImageSetting { path: Some("p"), side: White, duration: 0.15, old_path: Some("q"), old_flag: false })");
+}
+
 TEST(Readers, NumbersAndStandardKinds) {
   const Case cases[] = {
       {"u64", readers<std::uint64_t>, "18446744073709551615", "ok 18446744073709551615"},

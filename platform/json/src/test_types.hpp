@@ -2,6 +2,7 @@
 // tests. The names and forms follow the interface types they stand for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -71,9 +72,11 @@ inline auto describe(json::type_tag<DiagramDirection>) {
                                            "horizontal");
 }
 
+// Names with and without documentation.
 enum class ScoreKind : std::uint8_t { CpExact, CpLowerbound, MateExact };
 inline auto describe(json::type_tag<ScoreKind>) {
-  return json::unit_enum<ScoreKind>({"ScoreKind", "tavum::usi", ""}, "CpExact", "CpLowerbound", "MateExact");
+  return json::unit_enum<ScoreKind>({"ScoreKind", "tavum::usi", ""}, json::unit("CpExact", " 評価値"),
+                                    "CpLowerbound", json::unit("MateExact", " 詰み"));
 }
 
 struct Square {
@@ -245,7 +248,8 @@ inline auto describe(json::type_tag<GameState>) {
       {"GameState", "tavum::app::state::session::game", ""},
       json::struct_variant<Starting>("Starting", json::field("pending", &Starting::pending)),
       json::struct_variant<Playing>("Playing", json::field("current_turn", &Playing::current_turn),
-                                    json::field("note", &Playing::note)));
+                                    json::field("note", &Playing::note))
+          .documented(" 対局中"));
 }
 
 // A record that refers to itself.
@@ -282,6 +286,35 @@ struct Empty {
 };
 inline auto describe(json::type_tag<Empty>) {
   return json::record<Empty>({"KifuEditSettings", "tavum::session", ""});
+}
+
+// A settings record as the settings files keep it: a member the array form may not leave out, members
+// that take their defaults, a float whose null reads as its default, and two older members that are
+// read but never written.
+struct ImageSetting {
+  std::optional<std::string> path;
+  Color side = Color::White;
+  float duration = 0.15F;
+  std::optional<std::string> old_path;
+  bool old_flag = true;
+  friend bool operator==(const ImageSetting&, const ImageSetting&) = default;
+};
+inline auto describe(json::type_tag<ImageSetting>) {
+  return json::record<ImageSetting>(
+      {"ImageSetting", "tavum::app::state::design_profiles", ""}, json::field("path", &ImageSetting::path),
+      json::field("side", &ImageSetting::side).optional().defaulted_in_array(),
+      json::field("duration", &ImageSetting::duration).optional().defaulted_in_array().null_as_default(),
+      json::field("old_path", &ImageSetting::old_path).skipped().documented(" 旧形式のパス"),
+      json::field("old_flag", &ImageSetting::old_flag).skipped().optional().defaulted_in_array());
+}
+
+// A named alias of a fixed-length list.
+struct Row : std::array<std::optional<Piece>, 3> {
+  using Cells = std::array<std::optional<Piece>, 3>;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+inline auto describe(json::type_tag<Row>) {
+  return json::alias<Row, Row::Cells>({"Row", "tavum::app::state::workspace::board", " 一段のマス"});
 }
 
 }  // namespace fixture

@@ -137,42 +137,31 @@ struct KifuValidationError {
   friend bool operator==(const KifuValidationError&, const KifuValidationError&) = default;
 };
 
-namespace internal {
-template <class Alternative>
-constexpr Alternative documented(Alternative alternative, std::string_view text) {
-  alternative.documentation = text;
-  return alternative;
-}
-}  // namespace internal
-
 inline auto describe(json::type_tag<KifuError>) {
   using E = KifuError;
-  using internal::documented;
   return json::variants<E>(
       {"KifuError", "tavum_lib::shogi::kifu::error", " エラー型定義"},
-      documented(json::struct_variant<E::NodeNotFound>("NodeNotFound",
-                                                       json::field("node_id", &E::NodeNotFound::node_id)),
-                 " ノードが見つからない"),
-      documented(json::struct_variant<E::CannotDeleteRootNode>(
-                     "CannotDeleteRootNode", json::field("node_id", &E::CannotDeleteRootNode::node_id)),
-                 " ルートノードは削除できない"),
-      documented(json::struct_variant<E::ParentNotFound>(
-                     "ParentNotFound", json::field("parent_id", &E::ParentNotFound::parent_id)),
-                 " 親ノードが見つからない"),
-      documented(json::struct_variant<E::NodeNotInParentChildren>(
-                     "NodeNotInParentChildren", json::field("node_id", &E::NodeNotInParentChildren::node_id),
-                     json::field("parent_id", &E::NodeNotInParentChildren::parent_id)),
-                 " ノードが親の子リストに含まれていない"),
-      documented(json::struct_variant<E::AlreadyAtTargetIndex>(
-                     "AlreadyAtTargetIndex", json::field("node_id", &E::AlreadyAtTargetIndex::node_id),
-                     json::field("index", &E::AlreadyAtTargetIndex::index)),
-                 " 既に目標のインデックスにいる"),
-      documented(json::unit_variant<E::CommentUnchanged>("CommentUnchanged"), " コメントが変更されない"),
-      documented(json::struct_variant<E::IllegalAction>(
-                     "IllegalAction", json::field("parent_id", &E::IllegalAction::parent_id),
-                     json::field("action", &E::IllegalAction::action),
-                     json::field("error", &E::IllegalAction::error)),
-                 " 非合法な指し手（add_node時）"));
+      json::struct_variant<E::NodeNotFound>("NodeNotFound", json::field("node_id", &E::NodeNotFound::node_id))
+          .documented(" ノードが見つからない"),
+      json::struct_variant<E::CannotDeleteRootNode>("CannotDeleteRootNode",
+                                                    json::field("node_id", &E::CannotDeleteRootNode::node_id))
+          .documented(" ルートノードは削除できない"),
+      json::struct_variant<E::ParentNotFound>("ParentNotFound",
+                                              json::field("parent_id", &E::ParentNotFound::parent_id))
+          .documented(" 親ノードが見つからない"),
+      json::struct_variant<E::NodeNotInParentChildren>(
+          "NodeNotInParentChildren", json::field("node_id", &E::NodeNotInParentChildren::node_id),
+          json::field("parent_id", &E::NodeNotInParentChildren::parent_id))
+          .documented(" ノードが親の子リストに含まれていない"),
+      json::struct_variant<E::AlreadyAtTargetIndex>("AlreadyAtTargetIndex",
+                                                    json::field("node_id", &E::AlreadyAtTargetIndex::node_id),
+                                                    json::field("index", &E::AlreadyAtTargetIndex::index))
+          .documented(" 既に目標のインデックスにいる"),
+      json::unit_variant<E::CommentUnchanged>("CommentUnchanged").documented(" コメントが変更されない"),
+      json::struct_variant<E::IllegalAction>(
+          "IllegalAction", json::field("parent_id", &E::IllegalAction::parent_id),
+          json::field("action", &E::IllegalAction::action), json::field("error", &E::IllegalAction::error))
+          .documented(" 非合法な指し手（add_node時）"));
 }
 
 }  // namespace tavum::shogi::kifu

@@ -381,6 +381,14 @@ void write(Writer& w, const usi::TerminalResult& terminal) {
   w.raw("}");
 }
 
+void write(Writer& w, usi::PvTerminal terminal) {
+  w.string(terminal == usi::PvTerminal::Resign ? "Resign" : "Win");
+}
+
+void write(Writer& w, const EngineProfileName& name) {
+  write(w, name.text());
+}
+
 void write(Writer& w, const usi::Pv& pv) {
   w.raw("{");
   w.key("moves", true);
@@ -1327,6 +1335,19 @@ bool read(Reader& r, usi::TerminalResult& out) {
     if (i == 1) return read(r, out.winner);
     return read(r, out.plies);
   });
+}
+
+constexpr std::array<std::string_view, 2> kPvTerminalNames = {"Resign", "Win"};
+
+bool read(Reader& r, usi::PvTerminal& out) {
+  return read_unit_enum(r, kPvTerminalNames, out);
+}
+
+bool read(Reader& r, EngineProfileName& out) {
+  std::string text;
+  if (!r.read_string(text)) return false;
+  out = EngineProfileName(std::move(text));
+  return true;
 }
 
 bool read(Reader& r, usi::Pv& out) {

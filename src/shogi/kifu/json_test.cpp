@@ -206,7 +206,7 @@ TEST(KifuJsonTest, SearchReportsKeepEveryField) {
       R"({"depth":1,"seldepth":2,"currmove":{"Drop":{"to":{"inner":3},"piece_type":"Gold"}},"nodes":4,)"
       R"("nps":5,"score":[-6,"MateUpperbound"],"time":7,"hashfull":8,)"
       R"("pv":[{"moves":[{"Normal":{"from":{"inner":60},"to":{"inner":59},"promote":true}}],"score":null,)"
-      R"("text":"x","terminal":{"kind":"Resign","winner":"White","plies":9}}],"timestamp":10,)"
+      R"("text":"x","terminal":"Resign"}],"timestamp":10,)"
       R"("terminal":{"kind":"Mate","winner":"Black","plies":11}})";
   auto info = from_json<usi::SearchInfo>(text);
   ASSERT_TRUE(info.has_value()) << info.error();

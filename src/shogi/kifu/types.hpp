@@ -92,6 +92,8 @@ class GameResult {
   };
   using Variant = std::variant<Win, Draw>;
 
+  // A draw: the value a reader starts from.
+  constexpr GameResult() : value_(Draw{}) {}
   constexpr explicit GameResult(Win win) : value_(win) {}
   constexpr explicit GameResult(Draw draw) : value_(draw) {}
   static constexpr GameResult win(::shogi::Color winner) { return GameResult(Win{winner}); }
@@ -230,7 +232,27 @@ struct GameRules {
 
 // ---- Engine analyses stored on nodes ----------------------------------------------------------------
 
-using EngineProfileName = std::string;
+// The display name of an engine profile, stored with every engine result. A plain text with a type of
+// its own for the interface; it converts from text so that names are written as they are spoken.
+class EngineProfileName {
+ public:
+  EngineProfileName() = default;
+  EngineProfileName(std::string text) : text_(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+  EngineProfileName(const char* text) : text_(text) {}             // NOLINT(google-explicit-constructor)
+
+  const std::string& text() const { return text_; }
+
+  friend bool operator==(const EngineProfileName&, const EngineProfileName&) = default;
+  friend auto operator<=>(const EngineProfileName&, const EngineProfileName&) = default;
+  friend auto describe(tavum::json::type_tag<EngineProfileName>) {
+    return tavum::json::newtype<EngineProfileName>(
+        {"EngineProfileName", "tavum_lib::shogi::kifu::types", " エンジンプロファイル名"},
+        &EngineProfileName::text_);
+  }
+
+ private:
+  std::string text_;
+};
 
 // One result of analysis or review.
 struct ReviewAnalysis {
@@ -367,10 +389,21 @@ inline auto describe(json::type_tag<GameResult>) {
 }
 
 inline auto describe(json::type_tag<GameEndReason>) {
-  return json::unit_enum<GameEndReason>({"GameEndReason", kTypesModule, " 終局理由"}, "Resign", "TimeUp",
-                                        "IllegalMove", "Checkmate", "DeclarationWin", "Sennichite", "Jishogi",
-                                        "DrawByAgreement", "OuteSennichite", "ForfeitWin", "Aborted",
-                                        "EngineFailed");
+  return json::unit_enum<GameEndReason>(
+      {"GameEndReason", kTypesModule, " 終局理由"}, json::unit("Resign", " 投了（CSA: %TORYO）。"),
+      json::unit("TimeUp", " 時間切れ（CSA: %TIME_UP）。"),
+      json::unit("IllegalMove", " 反則負け（CSA: %ILLEGAL_MOVE）。"),
+      json::unit("Checkmate", " 詰み（CSA: %TSUMI）。`winner` は詰ませた側。"),
+      json::unit("DeclarationWin", " 入玉宣言勝ち（CSA: %KACHI ／実装によっては %NYUGYOKU）。"),
+      json::unit("Sennichite", " 千日手（CSA: %SENNICHITE）。引き分け。"),
+      json::unit("Jishogi", " 持将棋（CSA: %JISHOGI）。引き分け（点数法による引き分けを含む）。"),
+      json::unit("DrawByAgreement", " 合意などの引き分け（CSA: %HIKIWAKE）。"),
+      json::unit("OuteSennichite",
+                 " 連続王手の千日手。王手側の負け（CSA: 実装により %OUTE_SENNICHITE を用いる）。"),
+      json::unit("ForfeitWin", " 不戦勝／不戦敗（KIFの表記に対応）。"),
+      json::unit("Aborted", " 中断（CSA: %CHUDAN）。"),
+      json::unit("EngineFailed",
+                 " エンジン起動失敗（対局開始時または対局中にエンジンが応答不能になったケース）。"));
 }
 
 inline auto describe(json::type_tag<GameEnd>) {
@@ -403,14 +436,23 @@ inline auto describe(json::type_tag<KingDisplaySetting>) {
 
 inline auto describe(json::type_tag<BoardPreset>) {
   return json::unit_enum<BoardPreset>(
-      {"BoardPreset", kTypesModule, " 盤面プリセット（手合割以外の特殊配置）"}, "Empty", "Tsume");
+      {"BoardPreset", kTypesModule, " 盤面プリセット（手合割以外の特殊配置）"},
+      json::unit("Empty", " 駒なし（全駒を駒箱に配置）"),
+      json::unit("Tsume", " 詰将棋（持ち駒を後手駒台、玉を駒箱に配置）"));
 }
 
+// The order of the names is the order of the "unknown variant" message.
 inline auto describe(json::type_tag<Handicap>) {
-  return json::unit_enum<Handicap>({"Handicap", kTypesModule, " 手合割"}, "Hirate", "DroppedKY", "DroppedKYR",
-                                   "DroppedKA", "DroppedHI", "DroppedHIKY", "Dropped2", "Dropped3",
-                                   "Dropped4", "Dropped5", "Dropped5L", "Dropped6", "Dropped7L", "Dropped7R",
-                                   "Dropped8", "Dropped10", "Other");
+  return json::unit_enum<Handicap>(
+      {"Handicap", kTypesModule, " 手合割"}, json::unit("Hirate", " 平手"),
+      json::unit("DroppedKY", " 香落ち"), json::unit("DroppedKYR", " 右香落ち"),
+      json::unit("DroppedKA", " 角落ち"), json::unit("DroppedHI", " 飛車落ち"),
+      json::unit("DroppedHIKY", " 飛香落ち"), json::unit("Dropped2", " 二枚落ち"),
+      json::unit("Dropped3", " 三枚落ち"), json::unit("Dropped4", " 四枚落ち"),
+      json::unit("Dropped5", " 五枚落ち"), json::unit("Dropped5L", " 左五枚落ち"),
+      json::unit("Dropped6", " 六枚落ち"), json::unit("Dropped7L", " 左七枚落ち"),
+      json::unit("Dropped7R", " 右七枚落ち"), json::unit("Dropped8", " 八枚落ち"),
+      json::unit("Dropped10", " 十枚落ち"), json::unit("Other", " その他"));
 }
 
 inline auto describe(json::type_tag<GameInfo>) {
@@ -445,8 +487,9 @@ inline auto describe(json::type_tag<TimeControl>) {
 }
 
 inline auto describe(json::type_tag<ImpasseRule>) {
-  return json::unit_enum<ImpasseRule>({"ImpasseRule", kTypesModule, " 持将棋規定"}, "Points24", "Points27",
-                                      "Other");
+  return json::unit_enum<ImpasseRule>({"ImpasseRule", kTypesModule, " 持将棋規定"},
+                                      json::unit("Points24", " 24点法"), json::unit("Points27", " 27点法"),
+                                      json::unit("Other", " その他"));
 }
 
 inline auto describe(json::type_tag<GameRules>) {

@@ -289,7 +289,7 @@ usi::SearchInfo full_info() {
   pv.moves = {*::shogi::Move::from_usi("7g7f"), *::shogi::Move::from_usi("3c3d")};
   pv.score = usi::EvalScore{7, usi::ScoreKind::MateExact};
   pv.text = "7g7f 3c3d";
-  pv.terminal = usi::TerminalResult{usi::TerminalKind::Mate, ::shogi::Color::Black, 7};
+  pv.terminal = usi::PvTerminal::Win;
   info.pv = {pv, usi::Pv{}};
   info.timestamp = usi::UnixTime{1765000000000ull};
   info.terminal = usi::TerminalResult{usi::TerminalKind::DeclarationWin, ::shogi::Color::White, 0};

@@ -69,10 +69,13 @@ struct Deprecation {
 
 struct FieldEntry {
   std::string name;
+  // Meaningless (null) for a skipped member.
   TypeExpr type;
   // The member may be absent from an object (it reads as its default).
   bool optional = false;
   std::string documentation;
+  // The member is read when present but never written: the interface never sees it.
+  bool skipped = false;
   friend bool operator==(const FieldEntry&, const FieldEntry&) = default;
 };
 
@@ -108,7 +111,13 @@ struct EnumShape {
   friend bool operator==(const EnumShape&, const EnumShape&) = default;
 };
 
-using Shape = std::variant<RecordShape, TupleShape, NewtypeShape, EnumShape>;
+// Another name for an expression (written as the expression's form).
+struct AliasShape {
+  TypeExpr target;
+  friend bool operator==(const AliasShape&, const AliasShape&) = default;
+};
+
+using Shape = std::variant<RecordShape, TupleShape, NewtypeShape, EnumShape, AliasShape>;
 
 struct TypeEntry {
   std::string name;

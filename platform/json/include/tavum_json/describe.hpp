@@ -22,12 +22,24 @@
 //   }
 //   // `.checked(fn)` refuses values the type does not allow (fn gives a JsonError, or nothing):
 //   //   json::field("inner", &Square::inner).checked(&refuse_off_board)
+//   // `.defaulted_in_array()` also lets the array form end before the member (it and the rest then
+//   // read as their defaults); `.null_as_default()` reads null as the member's default (a float
+//   // written from a NaN comes back as null); `.skipped()` is read but never written, and the
+//   // catalogue lists it without a type.
 //
 //   // An enumeration of unit variants: the i-th name is static_cast<E>(i); written as "Points24".
+//   // A name may carry its documentation: json::unit("Points24", " 24点法").
 //   enum class ImpasseRule : std::uint8_t { Points24, Points27, Other };
 //   inline auto describe(json::type_tag<ImpasseRule>) {
 //     return json::unit_enum<ImpasseRule>({"ImpasseRule", "tavum::kifu::rules", ""},
 //                                         "Points24", "Points27", "Other");
+//   }
+//
+//   // A named alias of another type's form (T derives from it): written, read and shown as that
+//   // type; the catalogue holds the alias with the expression.
+//   struct BoardCells : std::array<std::array<std::optional<Piece>, 9>, 9> {};
+//   inline auto describe(json::type_tag<BoardCells>) {
+//     return json::alias<BoardCells, BoardCells::array>({"BoardCells", "tavum::board", ""});
 //   }
 //
 //   // A newtype (one unnamed field): written as the field's value, "n1"; debug text NodeId("n1").
@@ -51,6 +63,7 @@
 //   //   newtype_variant<A>("Win", &A::winner)          {"Win":"Black"}  (A: holds the payload)
 //   //   tuple_variant<A>("Hand", &A::color, &A::kind)  {"Hand":["Black","Pawn"]}
 //   //   struct_variant<A>("Drop", field(...), ...)     {"Drop":{"to":..,"piece_type":..}}
+//   // each with `.documented(" 投了")` for the variant's documentation.
 //   struct Draw {};
 //   using GameResult = std::variant<Color, Draw>;   // better: a class of its own (see below)
 //   class KifuAction { public: using Variant = std::variant<Move, GameEnd>; ...
@@ -115,6 +128,9 @@ struct Field {
   M T::*member;
   bool is_defaulted = false;
   bool is_optional = false;
+  bool is_defaulted_in_array = false;
+  bool is_null_default = false;
+  bool is_skipped = false;
   std::string_view documentation = {};
   Check check = nullptr;
 
@@ -128,6 +144,25 @@ struct Field {
   constexpr Field optional() const {
     Field copy = defaulted();
     copy.is_optional = true;
+    return copy;
+  }
+  // As defaulted(), and an array that ends before the member also reads it as its default.
+  constexpr Field defaulted_in_array() const {
+    Field copy = defaulted();
+    copy.is_defaulted_in_array = true;
+    return copy;
+  }
+  // A null value reads as the member's default. Settings files keep a value the writer could only
+  // write as null (a NaN or an infinite float) without the whole file falling back to its defaults.
+  constexpr Field null_as_default() const {
+    Field copy = *this;
+    copy.is_null_default = true;
+    return copy;
+  }
+  // Read when present, never written; the catalogue lists it by name and documentation only.
+  constexpr Field skipped() const {
+    Field copy = *this;
+    copy.is_skipped = true;
     return copy;
   }
   constexpr Field documented(std::string_view text) const {
@@ -190,20 +225,62 @@ struct UnitEnumDescription {
   using type = E;
   TypeInfo info;
   std::array<std::string_view, N> names;
+  std::array<std::string_view, N> documentation;
 };
+
+// A variant name of a unit enumeration with its documentation.
+struct UnitName {
+  std::string_view name;
+  std::string_view documentation;
+};
+constexpr UnitName unit(std::string_view name, std::string_view documentation) {
+  return {name, documentation};
+}
+
+namespace internal {
+constexpr UnitName unit_name(std::string_view name) {
+  return {name, {}};
+}
+constexpr UnitName unit_name(UnitName name) {
+  return name;
+}
+}  // namespace internal
 
 template <class E, class... Names>
 constexpr auto unit_enum(TypeInfo info, Names... names) {
   static_assert(std::is_enum_v<E>);
-  return UnitEnumDescription<E, sizeof...(Names)>{info, {std::string_view(names)...}};
+  return UnitEnumDescription<E, sizeof...(Names)>{
+      info, {internal::unit_name(names).name...}, {internal::unit_name(names).documentation...}};
+}
+
+// A named type whose form is that of `Base`, from which T derives.
+template <class T, class Base>
+struct AliasDescription {
+  using type = T;
+  using base_type = Base;
+  TypeInfo info;
+};
+
+template <class T, class Base>
+constexpr auto alias(TypeInfo info) {
+  static_assert(std::is_base_of_v<Base, T>);
+  return AliasDescription<T, Base>{info};
 }
 
 // Alternatives of a data-carrying enumeration (see the header comment).
+// Gives a copy of an alternative description with its documentation.
+template <class Alternative>
+constexpr Alternative with_documentation(Alternative alternative, std::string_view text) {
+  alternative.documentation = text;
+  return alternative;
+}
+
 template <class A>
 struct UnitVariant {
   using alternative_type = A;
   std::string_view name;
   std::string_view documentation = {};
+  constexpr UnitVariant documented(std::string_view text) const { return with_documentation(*this, text); }
 };
 // The alternative is the payload itself.
 template <class A>
@@ -212,6 +289,7 @@ struct NewtypeVariant {
   using payload_type = A;
   std::string_view name;
   std::string_view documentation = {};
+  constexpr NewtypeVariant documented(std::string_view text) const { return with_documentation(*this, text); }
 };
 // The alternative holds the payload in one member.
 template <class A, class M>
@@ -221,6 +299,9 @@ struct NewtypeMemberVariant {
   std::string_view name;
   M A::*member;
   std::string_view documentation = {};
+  constexpr NewtypeMemberVariant documented(std::string_view text) const {
+    return with_documentation(*this, text);
+  }
 };
 template <class A, class... Ms>
 struct TupleVariant {
@@ -228,6 +309,7 @@ struct TupleVariant {
   std::string_view name;
   std::tuple<Ms A::*...> members;
   std::string_view documentation = {};
+  constexpr TupleVariant documented(std::string_view text) const { return with_documentation(*this, text); }
 };
 template <class A, class... Fields>
 struct StructVariant {
@@ -235,6 +317,7 @@ struct StructVariant {
   std::string_view name;
   std::tuple<Fields...> fields;
   std::string_view documentation = {};
+  constexpr StructVariant documented(std::string_view text) const { return with_documentation(*this, text); }
 };
 
 template <class A>

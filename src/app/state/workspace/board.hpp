@@ -28,6 +28,7 @@
 #include "src/shogi/board_sfen.hpp"
 #include "src/shogi/extended_square.hpp"
 #include "src/shogi/piece_types.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -51,8 +52,12 @@ struct PieceWithId {
   friend bool operator==(const PieceWithId&, const PieceWithId&) = default;
 };
 
-// Indexed [file - 1][rank - 1]: cell [f][r] is the square with index f * 9 + r.
-using BoardCells = std::array<std::array<std::optional<PieceWithId>, 9>, 9>;
+// Indexed [file - 1][rank - 1]: cell [f][r] is the square with index f * 9 + r. A type of its own so
+// that the interface knows the board's cells by name.
+struct BoardCells : std::array<std::array<std::optional<PieceWithId>, 9>, 9> {
+  using Cells = std::array<std::array<std::optional<PieceWithId>, 9>, 9>;
+  friend bool operator==(const BoardCells&, const BoardCells&) = default;
+};
 
 // The cells, hands and box just before the last move, take-back or free placement.
 struct AnimationCache {
@@ -227,5 +232,99 @@ class Board {
 
 // The SFEN text of the board (the box is never part of it).
 std::string sfen_from_board(const Board& board, Color turn, std::uint32_t move_number);
+
+// ---- Descriptions: JSON forms and interface catalogue entries (tavum_json) ----
+
+inline constexpr std::string_view kBoardModule = "tavum_lib::app::state::workspace::board";
+
+inline auto describe(json::type_tag<PieceId>) {
+  return json::newtype<PieceId>({"PieceId", kBoardModule, " 駒の一意識別子（newtype）"}, &PieceId::value);
+}
+
+inline auto describe(json::type_tag<PieceWithId>) {
+  return json::record<PieceWithId>({"PieceWithId", kBoardModule, " IDを持つ駒"},
+                                   json::field("id", &PieceWithId::id),
+                                   json::field("piece", &PieceWithId::piece));
+}
+
+// Nine arrays (files 1 to 9) of nine cells (ranks 1 to 9), null for an empty square.
+inline auto describe(json::type_tag<BoardCells>) {
+  return json::alias<BoardCells, BoardCells::Cells>(
+      {"BoardCells", kBoardModule, " 盤上の駒配置を保持する二次元配列（9x9）。None は空マスを表す。"});
+}
+inline auto describe(json::type_tag<AnimationCache>) {
+  using A = AnimationCache;
+  return json::record<A>(
+      {"AnimationCache", kBoardModule, " アニメーション用のキャッシュ（移動前の盤面状態を保持）"},
+      json::field("piece_id", &A::piece_id).documented(" アニメーション対象の駒ID"),
+      json::field("pieces_on_board", &A::pieces_on_board).documented(" 移動前の盤上の駒"),
+      json::field("black_hand", &A::black_hand).documented(" 移動前の先手の持ち駒"),
+      json::field("white_hand", &A::white_hand).documented(" 移動前の後手の持ち駒"),
+      json::field("piece_box", &A::piece_box).documented(" 移動前の駒箱"));
+}
+
+inline auto describe(json::type_tag<PromotionDialog>) {
+  using P = PromotionDialog;
+  return json::record<P>(
+      {"PromotionDialog", kBoardModule, " 成りダイアログの情報"}, json::field("anchor", &P::anchor),
+      json::field("color", &P::color), json::field("promote_available", &P::promote_available),
+      json::field("unpromote_available", &P::unpromote_available), json::field("piece_type", &P::piece_type));
+}
+
+inline auto describe(json::type_tag<Board>) {
+  return json::record<Board>(
+      {"Board", kBoardModule, " 将棋盤の状態（UI状態を含む）"},
+      json::field("pieces_on_board", &Board::pieces_on_board).documented(" マス"),
+      json::field("black_hand", &Board::black_hand).documented(" 先手の持ち駒"),
+      json::field("white_hand", &Board::white_hand).documented(" 後手の持ち駒"),
+      json::field("piece_box", &Board::piece_box).documented(" 駒箱"),
+      json::field("selected_square", &Board::selected_square).documented(" 選択中のマス（UI状態）"),
+      json::field("promotion_dialog", &Board::promotion_dialog).documented(" 成りダイアログ（UI状態）"),
+      json::field("animation_cache", &Board::animation_cache)
+          .documented(" アニメーション用キャッシュ（移動前の盤面状態）"));
+}
+
+inline auto describe(json::type_tag<BoardError>) {
+  using E = BoardError;
+  return json::variants<E>(
+      {"BoardError", kBoardModule, " 盤面操作のエラー型"},
+      json::struct_variant<E::SameSquareMove>("SameSquareMove",
+                                              json::field("square", &E::SameSquareMove::square)),
+      json::struct_variant<E::DestinationOccupied>("DestinationOccupied",
+                                                   json::field("square", &E::DestinationOccupied::square)),
+      json::struct_variant<E::SourceSquareEmpty>("SourceSquareEmpty",
+                                                 json::field("square", &E::SourceSquareEmpty::square)),
+      json::struct_variant<E::SourceSquareOccupied>("SourceSquareOccupied",
+                                                    json::field("square", &E::SourceSquareOccupied::square)),
+      json::struct_variant<E::PieceNotFound>("PieceNotFound",
+                                             json::field("square", &E::PieceNotFound::square)),
+      json::struct_variant<E::PieceMismatch>("PieceMismatch",
+                                             json::field("square", &E::PieceMismatch::square)),
+      json::struct_variant<E::InsufficientHandPieces>(
+          "InsufficientHandPieces", json::field("color", &E::InsufficientHandPieces::color),
+          json::field("piece_type", &E::InsufficientHandPieces::piece_type),
+          json::field("required", &E::InsufficientHandPieces::required),
+          json::field("available", &E::InsufficientHandPieces::available)),
+      json::struct_variant<E::InsufficientBoxPieces>(
+          "InsufficientBoxPieces", json::field("piece_type", &E::InsufficientBoxPieces::piece_type),
+          json::field("required", &E::InsufficientBoxPieces::required),
+          json::field("available", &E::InsufficientBoxPieces::available)),
+      json::struct_variant<E::HandPieceNotFound>(
+          "HandPieceNotFound", json::field("color", &E::HandPieceNotFound::color),
+          json::field("piece_type", &E::HandPieceNotFound::piece_type)),
+      json::struct_variant<E::BoxPieceNotFound>("BoxPieceNotFound",
+                                                json::field("piece_type", &E::BoxPieceNotFound::piece_type)),
+      json::struct_variant<E::CannotConvertToHandType>(
+          "CannotConvertToHandType", json::field("piece_type", &E::CannotConvertToHandType::piece_type)),
+      json::struct_variant<E::CannotConvertToBasicType>(
+          "CannotConvertToBasicType", json::field("piece_type", &E::CannotConvertToBasicType::piece_type)),
+      json::struct_variant<E::CannotCaptureSameColor>(
+          "CannotCaptureSameColor", json::field("moving_color", &E::CannotCaptureSameColor::moving_color),
+          json::field("captured_piece", &E::CannotCaptureSameColor::captured_piece)),
+      json::struct_variant<E::CannotPromote>("CannotPromote",
+                                             json::field("piece_type", &E::CannotPromote::piece_type)),
+      json::unit_variant<E::KingCannotBeHeld>("KingCannotBeHeld"),
+      json::newtype_variant<E::SfenConversion>("SfenConversion", &E::SfenConversion::error));
+}
 
 }  // namespace tavum::app::state::workspace

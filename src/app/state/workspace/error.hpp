@@ -15,6 +15,7 @@
 #include "src/shogi/kifu/error.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "src/shogi/position.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -60,6 +61,40 @@ struct WorkspaceError {
 };
 
 bool operator==(const WorkspaceError& a, const WorkspaceError& b);
+
+inline auto describe(tavum::json::type_tag<WorkspaceError>) {
+  namespace json = tavum::json;
+  using E = WorkspaceError;
+  return json::variants<E>(
+      {"WorkspaceError", "tavum_lib::app::state::workspace::error",
+       " ワークスペース操作のエラー型\n\n LegalWorkspace と FreeWorkspace で共通のエラー型。\n"
+       " 下位のエラー（Position, Board, Kifu）をラップし、ワークスペース固有のエラーを定義する。"},
+      json::newtype_variant<tavum::shogi::PositionError>("Position")
+          .documented(" 局面エラー（LegalWorkspace のみ）\n 違法手、終局後の操作、履歴のない戻し操作など"),
+      json::newtype_variant<BoardError>("Board").documented(
+          " 盤面エラー（両ワークスペース）\n 駒の移動、持ち駒の操作、SFEN変換など"),
+      json::newtype_variant<tavum::shogi::kifu::KifuError>("Kifu").documented(
+          " 棋譜エラー（主に LegalWorkspace）\n ノード操作、タグ・注釈の追加削除、継ぎ盤の操作など"),
+      json::struct_variant<E::CannotDeleteCurrentOrAncestor>(
+          "CannotDeleteCurrentOrAncestor", json::field("node_id", &E::CannotDeleteCurrentOrAncestor::node_id))
+          .documented(" 現在のノードまたはその祖先は削除できない（LegalWorkspace のみ）\n"
+                      " 削除対象が現在のノード、またはその祖先（親、祖父母、...）の場合に発生"),
+      json::unit_variant<E::CannotDeleteRoot>("CannotDeleteRoot")
+          .documented(" ルートノードは削除できない（LegalWorkspace のみ）\n"
+                      " ルートノード（開始局面）を削除しようとした場合に発生"),
+      json::struct_variant<E::NavigationLcaNotFound>("NavigationLcaNotFound",
+                                                     json::field("from", &E::NavigationLcaNotFound::from),
+                                                     json::field("to", &E::NavigationLcaNotFound::to))
+          .documented(" ナビゲーション失敗: 最小共通祖先（LCA）が見つからない（LegalWorkspace のみ）\n"
+                      " 2つのノード間の経路が見つからない場合に発生（通常は異なるツリーに属するノード）"),
+      json::unit_variant<E::InvalidPosition>("InvalidPosition")
+          .documented(" 不正な局面: 玉が見つからないなど（FreeWorkspace のみ）\n"
+                      " FreeWorkspace から LegalWorkspace への変換時（finish）に、\n"
+                      " 将棋のルール上無効な局面だった場合に発生"),
+      json::newtype_variant<E::InternalError>("InternalError", &E::InternalError::text)
+          .documented(" 内部エラー: boardとpositionの不一致など\n "
+                      "本来発生すべきでない内部不整合を検出した場合に発生"));
+}
 
 }  // namespace tavum::app::state::workspace
 

@@ -16,6 +16,7 @@
 
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -52,5 +53,26 @@ struct MoveListSnapshot {
 
   friend bool operator==(const MoveListSnapshot&, const MoveListSnapshot&) = default;
 };
+
+inline auto describe(json::type_tag<MoveListItem>) {
+  using I = MoveListItem;
+  return json::record<I>(
+      {"MoveListItem", "tavum_lib::app::state::workspace::move_list", " 指し手リストの要素"},
+      json::field("node_id", &I::node_id).documented(" ノードID"),
+      json::field("sibling_ids", &I::sibling_ids).documented(" 兄弟ノードのID（同じ親を持つ他のノード）"),
+      json::field("ply", &I::ply).documented(" 手数（ply）"),
+      json::field("time", &I::time).documented(" 消費時間"),
+      json::field("is_game_end", &I::is_game_end)
+          .documented(" 終局（投了・切れ負け等）の行かどうか\n\n 解析の対象手数など「指し手の数」を"
+                      "数えるときに、終局行を除くために使う。"));
+}
+
+inline auto describe(json::type_tag<MoveListSnapshot>) {
+  using L = MoveListSnapshot;
+  return json::record<L>(
+      {"MoveListSnapshot", "tavum_lib::app::state::workspace", " MoveListのスナップショット"},
+      json::field("items", &L::items).documented(" 指し手リスト"),
+      json::field("current_index", &L::current_index).documented(" 現在の位置"));
+}
 
 }  // namespace tavum::app::state::workspace

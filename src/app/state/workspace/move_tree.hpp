@@ -14,6 +14,7 @@
 
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -39,5 +40,26 @@ struct MoveTreeSnapshot {
 
   friend bool operator==(const MoveTreeSnapshot&, const MoveTreeSnapshot&) = default;
 };
+
+inline auto describe(json::type_tag<SimpleTreeNode>) {
+  using N = SimpleTreeNode;
+  return json::record<N>(
+      {"SimpleTreeNode", "tavum_lib::app::state::workspace::move_tree", " ツリービュー用の軽量ノード"},
+      json::field("id", &N::id).documented(" ノードID"),
+      json::field("move_text", &N::move_text).documented(" 指し手文字列（KI2形式、ルートノードはNone）"),
+      json::field("children", &N::children).documented(" 子ノードのID"),
+      json::field("comment", &N::comment)
+          .documented(" 棋譜コメント（非空の場合のみSome。空コメントはKifu側でキーごと削除されるためNone）"));
+}
+
+inline auto describe(json::type_tag<MoveTreeSnapshot>) {
+  using T = MoveTreeSnapshot;
+  return json::record<T>(
+      {"MoveTreeSnapshot", "tavum_lib::app::state::workspace::move_tree",
+       " 棋譜ツリーのスナップショット\n\n 現在のノードが属するツリー（本譜または継ぎ盤）のみを含む"},
+      json::field("root_id", &T::root_id).documented(" ツリーのルートノードID"),
+      json::field("nodes", &T::nodes).documented(" ノード集合"),
+      json::field("current_id", &T::current_id).documented(" 現在のノードID"));
+}
 
 }  // namespace tavum::app::state::workspace

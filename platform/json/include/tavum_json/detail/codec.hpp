@@ -629,6 +629,7 @@ struct FieldSet {
     bool ok = all_indices<N>([&](auto i) {
       const auto& field = std::get<i.value>(fields);
       using M = typename std::remove_cvref_t<decltype(field)>::member_type;
+      if (field.is_skipped) return true;
       w.key(field.name);
       return Codec<M>::write(w, value.*(field.member));
     });
@@ -651,6 +652,24 @@ struct FieldSet {
     if (!refused) return true;
     error = std::move(*refused);
     return false;
+  }
+
+  // Reads one member's value; null keeps the member's default where the field says so.
+  template <class F>
+  static bool read_member(TextReader& r, const F& field, A& out) {
+    using M = typename F::member_type;
+    if (field.is_null_default) {
+      bool was_null = false;
+      if (!r.read_null_if_present(was_null)) return false;
+      if (was_null) return true;
+    }
+    return Codec<M>::read(r, out.*(field.member)) && check(r, field, out.*(field.member));
+  }
+  template <class F>
+  static bool read_member(const JsonValue& v, const F& field, A& out, JsonError& error) {
+    using M = typename F::member_type;
+    if (field.is_null_default && v.is_null()) return true;
+    return Codec<M>::read(v, out.*(field.member), error) && check(field, out.*(field.member), error);
   }
 
   static std::size_t find(const Fields& fields, std::string_view key) {
@@ -693,24 +712,31 @@ struct FieldSet {
       bool ok = true;
       with_index<N>(index, [&](auto i) {
         const auto& field = std::get<i.value>(fields);
-        using M = typename std::remove_cvref_t<decltype(field)>::member_type;
         if (seen[i.value]) {
           ok = r.fail(duplicate_field(field.name));
           return;
         }
         seen[i.value] = true;
-        ok = r.read_colon() && Codec<M>::read(r, out.*(field.member)) && check(r, field, out.*(field.member));
+        ok = r.read_colon() && read_member(r, field, out);
       });
       if (!ok) return false;
     }
     return check_missing(fields, seen, out, [&](JsonError error) { return r.fail(std::move(error)); });
   }
 
+  // The elements are the members in declaration order. An array that ends early fails at the first
+  // member (by its position) that may not be left out; the ones that may keep their defaults.
   static bool read_array(TextReader& r, const Fields& fields, A& out, std::string_view expected) {
-    return read_elements<N>(r, expected, [&](auto i, TextReader& reader) {
+    bool ended = false;
+    return all_indices<N>([&](auto i) {
       const auto& field = std::get<i.value>(fields);
-      using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      return Codec<M>::read(reader, out.*(field.member)) && check(reader, field, out.*(field.member));
+      if (!ended) {
+        bool has_element = false;
+        if (!r.next_element(has_element)) return false;
+        ended = !has_element;
+      }
+      if (!ended) return read_member(r, field, out);
+      return field.is_defaulted_in_array || r.fail(invalid_length(i.value, expected));
     });
   }
 
@@ -721,10 +747,8 @@ struct FieldSet {
       if (index == N) continue;
       bool ok = true;
       with_index<N>(index, [&](auto i) {
-        const auto& field = std::get<i.value>(fields);
-        using M = typename std::remove_cvref_t<decltype(field)>::member_type;
         seen[i.value] = true;
-        ok = Codec<M>::read(item, out.*(field.member), error) && check(field, out.*(field.member), error);
+        ok = read_member(item, std::get<i.value>(fields), out, error);
       });
       if (!ok) return false;
     }
@@ -736,11 +760,20 @@ struct FieldSet {
 
   static bool read_array(const JsonValue& v, const Fields& fields, A& out, std::string_view expected,
                          JsonError& error) {
-    return read_elements<N>(v, expected, error, [&](auto i, const JsonValue& item) {
+    const JsonArray& items = v.as_array();
+    bool ok = all_indices<N>([&](auto i) {
       const auto& field = std::get<i.value>(fields);
-      using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      return Codec<M>::read(item, out.*(field.member), error) && check(field, out.*(field.member), error);
+      if (i.value < items.size()) return read_member(items[i.value], field, out, error);
+      if (field.is_defaulted_in_array) return true;
+      error = invalid_length(i.value, expected);
+      return false;
     });
+    if (!ok) return false;
+    if (items.size() > N) {
+      error = invalid_length(items.size(), "fewer elements in array");
+      return false;
+    }
+    return true;
   }
 
   // "Name { a: 1, b: None }", or the bare name without fields.
@@ -765,8 +798,10 @@ struct FieldSet {
     for_each_index<N>([&](auto i) {
       const auto& field = std::get<i.value>(fields);
       using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      result.push_back(FieldEntry{std::string(field.name), Codec<M>::type_expr(c), field.is_optional,
-                                  std::string(field.documentation)});
+      FieldEntry entry{
+          std::string(field.name), {}, field.is_optional, std::string(field.documentation), field.is_skipped};
+      if (!field.is_skipped) entry.type = Codec<M>::type_expr(c);
+      result.push_back(std::move(entry));
     });
     return result;
   }
@@ -899,6 +934,20 @@ struct DescribedCodec<T, TupleStructDescription<T, Ms...>> {
   }
 };
 
+template <class T, class Base>
+struct DescribedCodec<T, AliasDescription<T, Base>> {
+  template <class W>
+  static bool write(W& w, const T& value) {
+    return Codec<Base>::write(w, static_cast<const Base&>(value));
+  }
+  static bool read(TextReader& r, T& out) { return Codec<Base>::read(r, static_cast<Base&>(out)); }
+  static bool read(const JsonValue& v, T& out, JsonError& error) {
+    return Codec<Base>::read(v, static_cast<Base&>(out), error);
+  }
+  static void debug(std::string& out, const T& value) { append_debug(out, static_cast<const Base&>(value)); }
+  static Shape shape(TypeCatalogue& c) { return AliasShape{Codec<Base>::type_expr(c)}; }
+};
+
 // Splits a JsonValue that holds an enumeration into its variant index and content (nullptr for the
 // string form). Non-template part of the value reader of every enumeration.
 bool split_enum(const JsonValue& v, std::span<const std::string_view> names, std::size_t& index,
@@ -947,8 +996,9 @@ struct DescribedCodec<E, UnitEnumDescription<E, N>> {
   static Shape shape(TypeCatalogue&) {
     const auto d = description_of<E>();
     EnumShape result;
-    for (std::string_view name : d.names) {
-      result.variants.push_back(VariantEntry{std::string(name), VariantEntry::Kind::Unit, {}, {}, {}});
+    for (std::size_t i = 0; i < N; ++i) {
+      result.variants.push_back(VariantEntry{
+          std::string(d.names[i]), VariantEntry::Kind::Unit, {}, {}, std::string(d.documentation[i])});
     }
     return result;
   }
@@ -1121,7 +1171,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
     using A = typename Alt::alternative_type;
     const Alt& alt = std::get<I>(d.alternatives);
     constexpr auto kind = AlternativeKind<Alt>::value;
-    A alternative{};
+    A alternative = blank<A>();
     if constexpr (kind == VariantEntry::Kind::Unit) {
       if (in_object && !r.read_unit("unit")) return false;
     } else {
@@ -1177,7 +1227,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
     using A = typename Alt::alternative_type;
     const Alt& alt = std::get<I>(d.alternatives);
     constexpr auto kind = AlternativeKind<Alt>::value;
-    A alternative{};
+    A alternative = blank<A>();
     if constexpr (kind == VariantEntry::Kind::Unit) {
       if (content != nullptr && !content->is_null()) {
         error = invalid_type(unexpected_value(*content), "unit");
@@ -1384,13 +1434,15 @@ template <class K, class V, class Hash, class Equal, class A>
 struct Codec<std::unordered_map<K, V, Hash, Equal, A>>
     : MapCodec<std::unordered_map<K, V, Hash, Equal, A>, K, V> {};
 
+// Asks whether T{} is well-formed rather than whether T is default constructible: that trait, once
+// asked while a nested alternative's enclosing class was incomplete, stays false.
 template <class T>
 T blank() {
-  if constexpr (std::is_default_constructible_v<T>) {
+  if constexpr (requires { T{}; }) {
     return T{};
   } else {
     using First = std::tuple_element_t<0, decltype(description_of<T>().alternatives)>;
-    return make_variant<T, 0>(typename First::alternative_type{});
+    return make_variant<T, 0>(blank<typename First::alternative_type>());
   }
 }
 

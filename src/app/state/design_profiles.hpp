@@ -1,0 +1,231 @@
+// `BoardDesignSettings`: how the interface draws the board area. For the pieces, the board, the piece
+// stands and the background: the built-in artwork or a user's image file and how an image fills its
+// area; the colour level (0 to 10) of each built-in image; the board coordinates, the win-rate bar
+// and the arrows of engine moves. Kept in "board_design.json"; the backend never opens an image.
+//
+//   BoardDesignSettings settings;  // built-in pieces (HitomojiWood), levels 0/5/0/0, arrows All
+//   tavum::json::serialize(settings.piece_image.source);  // {"BuiltIn":"HitomojiWood"}
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "tavum_json/describe.hpp"
+
+namespace tavum::app::state::design_profiles {
+
+inline constexpr std::string_view kDesignProfilesModule = "tavum_lib::app::state::design_profiles";
+
+enum class ImageDisplayMode : std::uint8_t { Tile, Stretch, Center };
+
+inline auto describe(tavum::json::type_tag<ImageDisplayMode>) {
+  namespace json = tavum::json;
+  return json::unit_enum<ImageDisplayMode>({"ImageDisplayMode", kDesignProfilesModule, " 画像の表示方式"},
+                                           json::unit("Tile", " タイル表示（繰り返し）"),
+                                           json::unit("Stretch", " 引き伸ばし"),
+                                           json::unit("Center", " 中央配置"));
+}
+
+enum class BuiltInPieceDesign : std::uint8_t { HitomojiWood };
+
+inline auto describe(tavum::json::type_tag<BuiltInPieceDesign>) {
+  namespace json = tavum::json;
+  return json::unit_enum<BuiltInPieceDesign>(
+      {"BuiltInPieceDesign", kDesignProfilesModule, " 組み込み駒デザインの種類"},
+      json::unit("HitomojiWood", " 一文字駒（木目）"));
+}
+
+// A built-in piece design, or the custom sprite sheet. Written {"BuiltIn":"HitomojiWood"} or "Custom".
+class PieceImageSource {
+ public:
+  struct BuiltIn {
+    BuiltInPieceDesign design = BuiltInPieceDesign::HitomojiWood;
+    friend bool operator==(const BuiltIn&, const BuiltIn&) = default;
+  };
+  struct Custom {
+    friend bool operator==(const Custom&, const Custom&) = default;
+  };
+  using Variant = std::variant<BuiltIn, Custom>;
+
+  // The one built-in design, as a fresh record has it.
+  PieceImageSource() : value_(BuiltIn{}) {}
+  explicit PieceImageSource(BuiltIn built_in) : value_(built_in) {}
+  explicit PieceImageSource(Custom custom) : value_(custom) {}
+
+  bool is_built_in() const { return std::holds_alternative<BuiltIn>(value_); }
+  const Variant& variant() const { return value_; }
+
+  friend bool operator==(const PieceImageSource&, const PieceImageSource&) = default;
+
+ private:
+  Variant value_;
+};
+
+inline auto describe(tavum::json::type_tag<PieceImageSource>) {
+  namespace json = tavum::json;
+  using S = PieceImageSource;
+  return json::variants<S>(
+      {"PieceImageSource", kDesignProfilesModule, " 駒画像のソース（組み込みまたはカスタム）"},
+      json::newtype_variant("BuiltIn", &S::BuiltIn::design).documented(" 組み込みデザイン"),
+      json::unit_variant<S::Custom>("Custom").documented(" カスタム画像（スプライトシート）"));
+}
+
+// `valid` tells whether a file exists at the path (true without a path); `path` and `use_default` are
+// the older forms of `custom_path` and `source`, read from older files and never written.
+struct PieceImageSetting {
+  PieceImageSource source;
+  std::optional<std::filesystem::path> custom_path;  // used only while `source` is Custom
+  bool valid = true;
+  std::optional<std::filesystem::path> path;
+  bool use_default = true;
+
+  friend bool operator==(const PieceImageSetting&, const PieceImageSetting&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<PieceImageSetting>) {
+  namespace json = tavum::json;
+  using P = PieceImageSetting;
+  return json::record<P>(
+      {"PieceImageSetting", kDesignProfilesModule, " 駒画像設定（スプライトシート形式）"},
+      json::field("source", &P::source)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 画像ソース（組み込みまたはカスタム）"),
+      json::field("custom_path", &P::custom_path)
+          .documented(" カスタム画像のパス（source=Customの場合のみ使用）"),
+      json::field("valid", &P::valid)
+          .optional()
+          .defaulted_in_array()
+          .documented(" カスタム画像ファイルが存在するか"),
+      json::field("path", &P::path).skipped().documented(" 選択したパス（非推奨: custom_pathを使用）"),
+      json::field("use_default", &P::use_default)
+          .skipped()
+          .optional()
+          .defaulted_in_array()
+          .documented(" デフォルトを使用するか（非推奨: sourceを使用）"));
+}
+
+// The board, the piece stands and the background.
+struct ImageSetting {
+  std::optional<std::filesystem::path> path;
+  ImageDisplayMode display_mode = ImageDisplayMode::Stretch;
+  bool valid = true;
+  bool use_default = true;  // true: the built-in image is drawn; false: the file at `path`
+
+  friend bool operator==(const ImageSetting&, const ImageSetting&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<ImageSetting>) {
+  namespace json = tavum::json;
+  using I = ImageSetting;
+  return json::record<I>(
+      {"ImageSetting", kDesignProfilesModule, " 画像設定（パス + 表示モード + 有効性）"},
+      json::field("path", &I::path).documented(" 選択したパス（なければNone）"),
+      json::field("display_mode", &I::display_mode).documented(" 表示モード"),
+      json::field("valid", &I::valid).optional().defaulted_in_array().documented(" ファイルが存在するか"),
+      json::field("use_default", &I::use_default)
+          .optional()
+          .defaulted_in_array()
+          .documented(" デフォルトを使用するか"));
+}
+
+// Colour levels of the built-in images, 0 to 10; a stored level is taken as it is.
+struct BuiltInImageSettings {
+  std::uint8_t board_level = 0;
+  std::uint8_t piece_level = 5;
+  std::uint8_t stand_level = 0;
+  std::uint8_t box_level = 0;  // the spare pieces of start-position editing
+
+  friend bool operator==(const BuiltInImageSettings&, const BuiltInImageSettings&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<BuiltInImageSettings>) {
+  namespace json = tavum::json;
+  using B = BuiltInImageSettings;
+  return json::record<B>(
+      {"BuiltInImageSettings", kDesignProfilesModule, " 組み込み画像の色レベル設定（0-10の11段階）"},
+      json::field("board_level", &B::board_level)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 盤の色レベル（0-10）"),
+      json::field("piece_level", &B::piece_level)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 駒の色レベル（0-10）"),
+      json::field("stand_level", &B::stand_level)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 駒台の色レベル（0-10）"),
+      json::field("box_level", &B::box_level)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 駒箱の色レベル（0-10）"));
+}
+
+enum class ArrowDisplayMode : std::uint8_t { Off, PrimaryOnly, All };
+
+inline auto describe(tavum::json::type_tag<ArrowDisplayMode>) {
+  namespace json = tavum::json;
+  return json::unit_enum<ArrowDisplayMode>(
+      {"ArrowDisplayMode", kDesignProfilesModule, " 矢印表示モード"}, json::unit("Off", " 表示しない"),
+      json::unit("PrimaryOnly", " 最善手のみ"), json::unit("All", " 全ての候補手 (デフォルト)"));
+}
+
+struct ArrowSettings {
+  ArrowDisplayMode display_mode = ArrowDisplayMode::All;
+
+  friend bool operator==(const ArrowSettings&, const ArrowSettings&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<ArrowSettings>) {
+  namespace json = tavum::json;
+  return json::record<ArrowSettings>({"ArrowSettings", kDesignProfilesModule, " 矢印表示の設定"},
+                                     json::field("display_mode", &ArrowSettings::display_mode)
+                                         .optional()
+                                         .defaulted_in_array()
+                                         .documented(" 表示モード"));
+}
+
+struct BoardDesignSettings {
+  PieceImageSetting piece_image;
+  ImageSetting board_image{std::nullopt, ImageDisplayMode::Stretch};
+  ImageSetting piece_stand_image{std::nullopt, ImageDisplayMode::Stretch};
+  ImageSetting background_image{std::nullopt, ImageDisplayMode::Tile};
+  BuiltInImageSettings builtin_levels;
+  bool show_board_numbers = true;
+  bool show_win_rate_bar = true;  // false: only the evaluation text in the centre
+  ArrowSettings arrow;
+
+  friend bool operator==(const BoardDesignSettings&, const BoardDesignSettings&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<BoardDesignSettings>) {
+  namespace json = tavum::json;
+  using B = BoardDesignSettings;
+  return json::record<B>(
+      {"BoardDesignSettings", kDesignProfilesModule,
+       " 盤駒デザイン設定\n\n "
+       "駒、盤、駒台、背景の4項目について、それぞれデフォルトまたは画像指定を管理する。"},
+      json::field("piece_image", &B::piece_image).documented(" 駒画像（スプライトシート）"),
+      json::field("board_image", &B::board_image).documented(" 盤画像設定"),
+      json::field("piece_stand_image", &B::piece_stand_image).documented(" 駒台画像設定"),
+      json::field("background_image", &B::background_image).documented(" 背景画像設定"),
+      json::field("builtin_levels", &B::builtin_levels)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 組み込み画像の色レベル設定"),
+      json::field("show_board_numbers", &B::show_board_numbers)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 盤の数字（筋・段）を表示するか"),
+      json::field("show_win_rate_bar", &B::show_win_rate_bar)
+          .optional()
+          .defaulted_in_array()
+          .documented(" 勝率バーを表示するか（オフ時は中央の評価値テキストのみ）"),
+      json::field("arrow", &B::arrow).optional().defaulted_in_array().documented(" 矢印表示の設定"));
+}
+
+}  // namespace tavum::app::state::design_profiles

@@ -1,0 +1,127 @@
+// Engine review of the record-editing session: what the interface asks for (`ReviewSettings`), where
+// the review stands (`ReviewPhase`) and the record the session and its review task share
+// (`ReviewState`), which the interface sees inside the session snapshots.
+//
+//   ReviewState state;                 // Stopped, MultiPV 3, no target node
+//   state.phase = ReviewPhase(ReviewPhase::Error{"エンジンが終了しました"});
+//   tavum::json::serialize(state.phase);  // {"Error":"エンジンが終了しました"}
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "src/shogi/kifu/types.hpp"
+#include "src/util/time.hpp"
+#include "tavum_json/describe.hpp"
+#include "usi/options.hpp"
+#include "usi/search_info.hpp"
+
+namespace tavum::app::state::session::sessions::kifu_edit {
+
+inline constexpr std::string_view kKifuEditModule = "tavum_lib::app::state::session::sessions::kifu_edit";
+
+// `engine_path` is kept as the interface sends it; which engine runs is decided from the registered
+// profile named by `engine_profile`.
+struct ReviewSettings {
+  tavum::shogi::kifu::EngineProfileName engine_profile;
+  std::filesystem::path engine_path;
+  std::map<::usi::OptionKey, ::usi::OptionValue> engine_options;
+  std::uint32_t think_time_ms = 0;  // 0: no limit
+  std::uint32_t multi_pv = 3;
+
+  friend bool operator==(const ReviewSettings&, const ReviewSettings&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<ReviewSettings>) {
+  namespace json = tavum::json;
+  using S = ReviewSettings;
+  return json::record<S>(
+      {"ReviewSettings", kKifuEditModule, " 検討設定"},
+      json::field("engine_profile", &S::engine_profile).documented(" 使用するエンジンプロファイル名"),
+      json::field("engine_path", &S::engine_path).documented(" エンジンのパス"),
+      json::field("engine_options", &S::engine_options).documented(" エンジンのオプション値"),
+      json::field("think_time_ms", &S::think_time_ms).documented(" 思考時間（ミリ秒、0 = 無制限）"),
+      json::field("multi_pv", &S::multi_pv).documented(" MultiPV数"));
+}
+
+// Stopped, Starting (the engine is being started), Thinking (with the latest report) or Error (why
+// the review failed). A review runs while Starting or Thinking.
+class ReviewPhase {
+ public:
+  struct Stopped {
+    friend bool operator==(const Stopped&, const Stopped&) = default;
+  };
+  struct Starting {
+    friend bool operator==(const Starting&, const Starting&) = default;
+  };
+  struct Thinking {
+    std::optional<::usi::SearchInfo> current_info;
+    std::vector<::usi::DisplayPv> display_pvs;
+    std::uint32_t elapsed_ms = 0;
+    std::optional<util::time::UnixTime> started_at;
+    friend bool operator==(const Thinking&, const Thinking&) = default;
+  };
+  struct Error {
+    std::string message;
+    friend bool operator==(const Error&, const Error&) = default;
+  };
+  using Variant = std::variant<Stopped, Starting, Thinking, Error>;
+
+  ReviewPhase() = default;
+  template <class Phase>
+  requires std::is_constructible_v<Variant, Phase>
+  explicit ReviewPhase(Phase phase) : value_(std::move(phase)) {}
+
+  const Variant& variant() const { return value_; }
+  bool is_running() const {
+    return std::holds_alternative<Starting>(value_) || std::holds_alternative<Thinking>(value_);
+  }
+
+  friend bool operator==(const ReviewPhase&, const ReviewPhase&) = default;
+
+ private:
+  Variant value_;
+};
+
+inline auto describe(tavum::json::type_tag<ReviewPhase>) {
+  namespace json = tavum::json;
+  using P = ReviewPhase;
+  return json::variants<P>(
+      {"ReviewPhase", kKifuEditModule, " 検討フェーズ"},
+      json::unit_variant<P::Stopped>("Stopped").documented(" 停止中"),
+      json::unit_variant<P::Starting>("Starting").documented(" エンジン起動中"),
+      json::struct_variant<P::Thinking>(
+          "Thinking", json::field("current_info", &P::Thinking::current_info).documented(" 現在の思考情報"),
+          json::field("display_pvs", &P::Thinking::display_pvs).documented(" Ki2形式に変換済みの読み筋"),
+          json::field("elapsed_ms", &P::Thinking::elapsed_ms).documented(" 思考開始からの経過時間（ミリ秒）"),
+          json::field("started_at", &P::Thinking::started_at)
+              .documented(" 思考開始時のUnix時刻（フロント側のリアルタイム表示用）"))
+          .documented(" 思考中"),
+      json::newtype_variant("Error", &P::Error::message).documented(" エラー"));
+}
+
+struct ReviewState {
+  ReviewPhase phase;
+  ReviewSettings settings;
+  std::optional<tavum::shogi::kifu::NodeId> target_node_id;
+
+  friend bool operator==(const ReviewState&, const ReviewState&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<ReviewState>) {
+  namespace json = tavum::json;
+  using S = ReviewState;
+  return json::record<S>(
+      {"ReviewState", kKifuEditModule, " 検討状態"},
+      json::field("phase", &S::phase).documented(" 現在のフェーズ"),
+      json::field("settings", &S::settings).documented(" 検討設定"),
+      json::field("target_node_id", &S::target_node_id).documented(" 検討中の局面のノードID"));
+}
+
+}  // namespace tavum::app::state::session::sessions::kifu_edit

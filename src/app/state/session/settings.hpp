@@ -1,0 +1,34 @@
+// `SessionSettings`: what the interface prepares for every kind of session before it starts one. It
+// lives in memory only; every start of the application begins from these defaults.
+//
+//   SessionSettings settings;  // both players users, the even game, 3000 ms per analysed position
+//   tavum::json::serialize(settings.kifu_edit);  // {}
+#pragma once
+
+#include "src/app/state/session/sessions/analysis/types.hpp"
+#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/sessions/kifu_edit/settings.hpp"
+#include "src/app/state/session/sessions/start_position_edit/settings.hpp"
+#include "tavum_json/describe.hpp"
+
+namespace tavum::app::state::session {
+
+struct SessionSettings {
+  sessions::kifu_edit::KifuEditSettings kifu_edit;
+  sessions::start_position_edit::StartPositionEditSettings start_position_edit;
+  sessions::game::GameConfig game;
+  sessions::analysis::AnalysisSettings analysis;
+
+  friend bool operator==(const SessionSettings&, const SessionSettings&) = default;
+};
+
+inline auto describe(tavum::json::type_tag<SessionSettings>) {
+  namespace json = tavum::json;
+  using S = SessionSettings;
+  return json::record<S>(
+      {"SessionSettings", "tavum_lib::app::state::session::settings", " セッション設定の集約"},
+      json::field("kifu_edit", &S::kifu_edit), json::field("start_position_edit", &S::start_position_edit),
+      json::field("game", &S::game), json::field("analysis", &S::analysis));
+}
+
+}  // namespace tavum::app::state::session

@@ -1,0 +1,41 @@
+#include "src/shogi/interface_types.hpp"
+
+#include "shogi/json.hpp"
+#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/converter/kifu_format.hpp"
+#include "src/shogi/extended_square.hpp"
+#include "src/shogi/kifu/error.hpp"
+#include "src/shogi/kifu/types.hpp"
+#include "src/shogi/piece_types.hpp"
+#include "src/shogi/position.hpp"
+#include "src/util/time.hpp"
+#include "tavum_json/json.hpp"
+#include "usi/options.hpp"
+#include "usi/search_info.hpp"
+
+namespace tavum::shogi {
+
+namespace {
+
+template <class... Ts>
+void register_all(tavum::json::TypeCatalogue& catalogue) {
+  (catalogue.type_reference<Ts>(), ...);
+}
+
+}  // namespace
+
+void register_shogi_interface_types(tavum::json::TypeCatalogue& catalogue) {
+  register_all<HandPieceType, BasicPieceType, ExtendedSquare, BoardSfen, PositionValidationError,
+               PositionError, ExtendedMoveRecord>(catalogue);
+  using namespace tavum::shogi::kifu;  // NOLINT(google-build-using-namespace): the record's type list
+  register_all<NodeId, StartPosition, KifuAction, GameEnd, GameResult, GameEndReason, KifuTime, GameInfo,
+               Handicap, BoardPreset, KingDisplaySetting, GameRules, TimeControl, ImpasseRule,
+               EngineProfileName, NodeAnalysis, ReviewAnalysis, GameSideAnalysis, KifuError,
+               converter::KifuFormat>(catalogue);
+  register_all<::usi::SearchInfo, ::usi::Pv, ::usi::DisplayPv, ::usi::EvalScore, ::usi::PvTerminal,
+               ::usi::TerminalKind, ::usi::TerminalResult, ::usi::OptionKey, ::usi::OptionValue,
+               ::usi::OptionWarning, ::usi::Options>(catalogue);
+  register_all<util::time::UnixTime, util::time::DurationMS>(catalogue);
+}
+
+}  // namespace tavum::shogi
