@@ -285,6 +285,8 @@ void Position::do_null_move(StateInfo& new_state) {
   new_state.previous = st;
   st = &new_state;
   st->accumulator.value_valid = 0;
+  // Passing changes no piece: an evaluation update that reaches back through this record adds nothing.
+  st->changes.count = 0;
   const Color passing = side_to_move;
   side_to_move = ~side_to_move;
   st->board_key ^= ZobristKeys::side;

@@ -68,9 +68,14 @@ inline RunOptions working_in(const std::filesystem::path& folder) {
 }
 
 
-// Starts `program` with `input` on its standard input (closed after the last byte, which the engine reads
-// as the end of input) and waits for it to end or for the time-out, after which it is killed.
-inline EngineRun run_process(const std::filesystem::path& program, std::string_view input, const RunOptions& options) {
+// A started child with the parent's ends of its three standard streams.
+struct ChildProcess {
+  pid_t pid = -1;
+  int in = -1, out = -1, err = -1;
+};
+
+// Starts `program` with the run's arguments, folder and environment.
+inline ChildProcess start_child(const std::filesystem::path& program, const RunOptions& options) {
   // A child that ends before reading all its input must not take the test down with a SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -118,18 +123,26 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  return {pid, in_pipe[1], out_pipe[0], err_pipe[0]};
+}
+
+// Starts `program` with `input` on its standard input (closed after the last byte, which the engine reads
+// as the end of input) and waits for it to end or for the time-out, after which it is killed.
+inline EngineRun run_process(const std::filesystem::path& program, std::string_view input, const RunOptions& options) {
+  const ChildProcess child = start_child(program, options);
+  const pid_t pid = child.pid;
   // The engine may answer before it has read everything; write in steps between the reads.
-  fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  fcntl(child.in, F_SETFL, O_NONBLOCK);
 
   EngineRun run;
   const auto deadline = std::chrono::steady_clock::now() + options.time_out;
   std::string_view pending = input;
-  int in_fd = in_pipe[1];
+  int in_fd = child.in;
   if (pending.empty()) {
     close(in_fd);
     in_fd = -1;
   }
-  int out_fd = out_pipe[0], err_fd = err_pipe[0];
+  int out_fd = child.out, err_fd = child.err;
   while (out_fd >= 0 || err_fd >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -202,6 +215,110 @@ class EngineFolder : public TempFolder {
     std::filesystem::create_hard_link(from, to, linked);
     if (linked) std::filesystem::copy_file(from, to);
   }
+};
+
+// A program run driven line by line, for the commands whose effect depends on when they arrive ("stop"
+// during "go infinite", "ponderhit" during "go ponder"). The child is killed if the session ends first.
+//
+//   EngineSession session(folder.program());
+//   session.send("go infinite");
+//   EXPECT_TRUE(session.wait_for("info depth", 5s));
+//   EXPECT_FALSE(session.wait_for("bestmove", 200ms));
+//   session.send("stop");
+//   EXPECT_TRUE(session.wait_for("bestmove", 5s));
+//   EXPECT_EQ(session.finish(5s), 0);
+class EngineSession {
+ public:
+  explicit EngineSession(const std::filesystem::path& program, const RunOptions& options = {})
+      : child_(start_child(program, options)) {}
+  ~EngineSession() {
+    if (child_.pid > 0) {
+      kill(child_.pid, SIGKILL);
+      waitpid(child_.pid, nullptr, 0);
+    }
+    for (const int fd : {child_.in, child_.out, child_.err})
+      if (fd >= 0) close(fd);
+  }
+  EngineSession(const EngineSession&) = delete;
+  EngineSession& operator=(const EngineSession&) = delete;
+
+  void send(std::string_view line) {
+    const std::string text = std::string(line) + "\n";
+    std::string_view left = text;
+    while (!left.empty() && child_.in >= 0) {
+      const ssize_t n = ::write(child_.in, left.data(), left.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      left.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+  // Reads standard output until `text` appears after the end of the last text found, or the time-out.
+  bool wait_for(std::string_view text, std::chrono::milliseconds time_out) {
+    const auto deadline = std::chrono::steady_clock::now() + time_out;
+    for (;;) {
+      const size_t at = out_.find(text, searched_from_);
+      if (at != std::string::npos) {
+        searched_from_ = at + text.size();
+        return true;
+      }
+      if (!read_some(deadline)) return false;
+    }
+  }
+
+  // Closes the input (the engine reads the end of input as "quit") and waits for the end; the exit code,
+  // or -1 when the program did not end in time (it is killed then).
+  int finish(std::chrono::milliseconds time_out) {
+    if (child_.in >= 0) close(child_.in);
+    child_.in = -1;
+    const auto deadline = std::chrono::steady_clock::now() + time_out;
+    while (read_some(deadline)) {
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    int status = 0;
+    waitpid(child_.pid, &status, 0);
+    child_.pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  }
+
+  // Later waits look only at the output after this point, which is returned.
+  size_t mark() { return searched_from_ = out_.size(); }
+
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  // Waits for output until the deadline; false at the deadline or when both streams have ended.
+  bool read_some(std::chrono::steady_clock::time_point deadline) {
+    if (child_.out < 0 && child_.err < 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (child_.out >= 0) fds[count++] = {child_.out, POLLIN, 0};
+    if (child_.err >= 0) fds[count++] = {child_.err, POLLIN, 0};
+    const int ready = poll(fds, count, static_cast<int>(left.count()));
+    if (ready == 0) return false;
+    if (ready < 0) return errno == EINTR;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      const bool is_out = fds[i].fd == child_.out;
+      if (n > 0) {
+        (is_out ? out_ : err_).append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        (is_out ? child_.out : child_.err) = -1;
+      }
+    }
+    return true;
+  }
+
+  ChildProcess child_;
+  std::string out_;
+  std::string err_;
+  size_t searched_from_ = 0;
 };
 
 }  // namespace engine::testing

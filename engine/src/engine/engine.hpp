@@ -21,14 +21,12 @@
 #include "engine/engine_interface.hpp"
 #include "numa/numa_config.hpp"
 #include "numa/system_topology.hpp"
+#include "search/search_values.hpp"
 #include "thread/shared_histories.hpp"
 #include "thread/thread_pool.hpp"
 #include "tt/transposition_table.hpp"
 
 namespace engine {
-
-// The score that means "no value".
-inline constexpr int32_t VALUE_NONE = 32002;
 
 class Engine : public IEngine {
  public:
@@ -39,6 +37,7 @@ class Engine : public IEngine {
   void go(const SearchLimits& limits) override;
   void stop() override { threads.stop.exchange(true); }
   void wait_for_search_finished() override { threads.wait_for_search_finished(); }
+  bool is_searching() override { return threads.searching(); }
   std::expected<void, std::string> set_position(const std::string& sfen,
                                                 const std::vector<std::string>& moves) override;
   void set_numa_config_from_option(const std::string& policy) override;
@@ -108,6 +107,8 @@ class Engine : public IEngine {
   // Why the last "NumaPolicy" was refused; empty after an accepted one.
   std::optional<std::string> numa_policy_refusal;
   Position pos;
+  // A "position" command has set the position (isready keeps it then).
+  bool position_was_set = false;
   // One record per position from the set-up position to the current one; a deque, so records never move.
   std::unique_ptr<std::deque<StateInfo>> states;
   OptionsMap options;

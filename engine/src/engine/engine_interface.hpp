@@ -36,6 +36,8 @@ class IEngine {
   virtual void go(const SearchLimits& limits) = 0;
   virtual void stop() = 0;
   virtual void wait_for_search_finished() {}
+  // Whether a search is running (its bestmove not yet printed).
+  virtual bool is_searching() { return false; }
   // Sets the position from SFEN text (without "sfen") and makes the moves; the error's text is the
   // message the front end reports.
   virtual std::expected<void, std::string> set_position(const std::string& sfen,

@@ -18,6 +18,7 @@ class EngineWrapper final : public IEngine {
   void go(const SearchLimits& limits) override { engine_->go(limits); }
   void stop() override { engine_->stop(); }
   void wait_for_search_finished() override { engine_->wait_for_search_finished(); }
+  bool is_searching() override { return engine_->is_searching(); }
   std::expected<void, std::string> set_position(const std::string& sfen,
                                                 const std::vector<std::string>& moves) override {
     return engine_->set_position(sfen, moves);

@@ -1,28 +1,21 @@
 #include "engine/mikazenta_engine.hpp"
 
-#include <chrono>
-
+#include "book/book_at_go.hpp"
 #include "nnue/eval_file.hpp"
 #include "nnue/nnue_evaluate.hpp"
+#include "search/search_worker.hpp"
 #include "util/keep_alive.hpp"
 #include "util/path.hpp"
 #include "util/process.hpp"
 
 namespace engine {
-namespace {
-
-int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 void MikazentaEngine::resize_threads() {
   threads.wait_for_helpers_idle();
-  // The search's own worker replaces the bare one when the search lands.
   threads.set_thread_count(numa, shared_state(), static_cast<size_t>(options["Threads"].int_value()),
-                           make_base_worker);
+                           [this](const SearchSharedState& shared, const WorkerContext& context) {
+                             return create_worker(shared, context);
+                           });
   set_tt_size(static_cast<size_t>(options["USI_Hash"].int_value()));
   after_resize();
 }
@@ -33,8 +26,8 @@ void MikazentaEngine::set_tt_size(size_t mb) {
 }
 
 void MikazentaEngine::set_pondering(bool pondering) {
-  time_manager.ponderhit_time = now_ms();
-  time_manager.pondering.exchange(pondering);
+  time_manager.ponderhit_time = time_manager.environment.now();
+  time_manager.ponder.exchange(pondering);
 }
 
 int32_t MikazentaEngine::evaluate() {
@@ -47,6 +40,22 @@ void MikazentaEngine::trace_eval() {
   write_line("eval = " + std::to_string(engine::evaluate(pos)));
 }
 
+LargePagePtr<SearchWorkerBase> MikazentaEngine::create_worker(const SearchSharedState& shared,
+                                                              const WorkerContext& context) {
+  auto worker = make_large_page<SearchWorker>(shared, context);
+  if (worker) {
+    worker->time_manager = &time_manager;
+    worker->output.on_full_info = &on_full_info;
+    worker->output.on_bestmove = &on_bestmove;
+    // Only the main thread asks the book; it reaches the chooser and the options only at "go", while the
+    // command loop leaves them alone (isready during a search reads nothing).
+    worker->output.book = [this](Position& root) {
+      return probe_book_at_go(book, root, options, output_callbacks());
+    };
+  }
+  return worker;
+}
+
 int32_t MikazentaEngine::get_hashfull(int32_t max_age) {
   return tt.hashfull(max_age);
 }
@@ -57,8 +66,11 @@ void MikazentaEngine::isready() {
     load_eval_file(options["EvalDir"].text());
   }
 
-  states = std::make_unique<std::deque<StateInfo>>(1);
-  (void)pos.set(START_SFEN, &states->back());
+  // The position of an earlier "position" stays: a GUI may check readiness between setting it and "go".
+  if (!position_was_set) {
+    states = std::make_unique<std::deque<StateInfo>>(1);
+    (void)pos.set(START_SFEN, &states->back());
+  }
   resize_threads();
   tt.clear(threads);
 
@@ -66,7 +78,7 @@ void MikazentaEngine::isready() {
   time_manager.calls_count = 0;
   time_manager.best_previous_score = 32001;
   time_manager.best_previous_average_score = 32001;
-  time_manager.previous_root_ply = 0;
+  time_manager.root_game_ply = 0;
   const std::string book_folder = Path::Combine(program_directory(), options["BookDir"].text());
   (void)book.book.read_book(Path::Combine(book_folder, options["BookFile"].text()),
                             options["BookOnTheFly"].int_value() != 0);
@@ -75,13 +87,6 @@ void MikazentaEngine::isready() {
 
 OutputCallbacks MikazentaEngine::output_callbacks() const {
   return {on_short_info, on_full_info, on_current_move, on_bestmove, on_info_string};
-}
-
-void MikazentaEngine::go(const SearchLimits& limits) {
-  time_manager.pondering = limits.ponder;
-  if (!book_only_go_.start(book, pos, options, output_callbacks(), on_full_info, on_bestmove, limits,
-                           time_manager.pondering, get_hashfull(0)))
-    Engine::go(limits);
 }
 
 }  // namespace engine

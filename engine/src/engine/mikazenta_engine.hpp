@@ -6,16 +6,18 @@
 //   add_evaluation_options(*engine);               // rows 39-42 (the engine entry's)
 //   engine->isready();                             // ... "readyok"
 //
-// isready rebuilds the threads, sizes the transposition table from "USI_Hash" and clears it with every
-// thread, then reads the book that BookDir, BookFile and BookOnTheFly name; the network load joins it
-// where its layer lands (marked in isready). Until the search exists, "go" answers from the book alone
-// (BookOnlyGo).
+// isready loads the network, rebuilds the threads, sizes the transposition table from "USI_Hash" and
+// clears it with every thread, then reads the book that BookDir, BookFile and BookOnTheFly name. go hands
+// the root to every search thread and starts the main one, which asks the book first (USI_OwnBook) and
+// ends the search with "bestmove".
 #pragma once
 
+#include <deque>
+#include <memory>
+
 #include "book/book_chooser.hpp"
-#include "engine/book_only_go.hpp"
 #include "engine/engine.hpp"
-#include "engine/time_manager.hpp"
+#include "search/time_manager.hpp"
 
 namespace engine {
 
@@ -24,6 +26,9 @@ class MikazentaEngine : public Engine {
   MikazentaEngine() = default;
   ~MikazentaEngine() override = default;
 
+  // Builds the root moves, copies the root into every worker and starts the main search thread; returns
+  // at once. Before the first "isready" it first builds what "isready" would: network, threads, table.
+  void go(const SearchLimits& limits) override;
   void resize_threads() override;
   void set_tt_size(size_t mb) override;
   void set_pondering(bool pondering) override;
@@ -32,24 +37,19 @@ class MikazentaEngine : public Engine {
   int32_t get_hashfull(int32_t max_age) override;
   void add_options() override;
   void isready() override;
-  void go(const SearchLimits& limits) override;
-  void stop() override {
-    book_only_go_.stop();
-    Engine::stop();
-  }
-  void wait_for_search_finished() override {
-    book_only_go_.wait();
-    Engine::wait_for_search_finished();
-  }
+
+  // The worker factory of this engine: the search's worker with the time manager and the handlers.
+  LargePagePtr<SearchWorkerBase> create_worker(const SearchSharedState& shared, const WorkerContext& context);
 
   TimeManager time_manager;
-  // The opening book and its move chooser, asked at every "go".
+  // The opening book and its move chooser, asked by the main search thread at every "go".
   BookChooser book;
 
  private:
   OutputCallbacks output_callbacks() const;
 
-  BookOnlyGo book_only_go_;
+  // The history of the position the last "go" searched; every worker's root record links into it.
+  std::unique_ptr<std::deque<StateInfo>> search_states;
 };
 
 // The evaluation's options, which the engine entry adds after add_options: "EvalDir", "FV_SCALE",

@@ -185,10 +185,10 @@ TEST(EngineOptions, PonderFlags) {
   e.set("Stochastic_Ponder", "true");
   EXPECT_TRUE(option_is_on(e.engine.get_options(), "Stochastic_Ponder"));
   e.engine.set_pondering(true);
-  EXPECT_TRUE(e.engine.time_manager.pondering.load());
+  EXPECT_TRUE(e.engine.time_manager.ponder.load());
   e.engine.set_pondering(false);
-  EXPECT_FALSE(e.engine.time_manager.pondering.load());
-  EXPECT_GT(e.engine.time_manager.ponderhit_time, 0);
+  EXPECT_FALSE(e.engine.time_manager.ponder.load());
+  EXPECT_GT(e.engine.time_manager.ponderhit_time.load(), 0);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ bool refused_in_move_list(const Position& pos, Move m) {
 std::expected<void, std::string> Engine::set_position(const std::string& sfen,
                                                       const std::vector<std::string>& moves) {
   states = std::make_unique<std::deque<StateInfo>>(1);
+  position_was_set = true;
   if (auto set = pos.set(sfen, &states->back()); !set) return std::unexpected(set.error().message);
   // A text the reader accepts can still describe a position the moves would corrupt (the king of the side
   // not to move in check could be captured).

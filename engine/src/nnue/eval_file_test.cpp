@@ -220,13 +220,13 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
   const EngineFolder folder;
   const EngineRun run = folder.run(
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1\neval\n"  // before the network: 0
-      "isready\nisready\neval\n"                             // the start position of isready
+      "isready\nisready\neval\n"                             // isready keeps the position set before it
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1\neval\ne\n"
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1\ne\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out),
             "eval = 0\n" + LOADED + CLEARED + folder.missing_book() + "readyok\n" + CLEARED +
-                folder.missing_book() + "readyok\neval = 0\neval = 360\neval = 360\neval = -360\n");
+                folder.missing_book() + "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
 }
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {

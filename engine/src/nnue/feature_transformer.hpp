@@ -1,6 +1,7 @@
 // The feature transformer's sums in each state record: a refresh adds the rows of the 38 active features
-// of one perspective to the biases; an update carries the previous record's sums over by the rows of the
-// pieces the move changed. A perspective whose own king moved is refreshed instead.
+// of one perspective to the biases; an update carries the sums of the nearest earlier record that has
+// them (a few plies back at most) over by the rows of the pieces the moves since changed. A perspective
+// whose own king moved on the way is refreshed instead. Only the current record is written.
 //
 //   nnue::update_accumulator<nnue::NATIVE_SIMD>(net, pos, /*force=*/false);
 //   const int16_t* black = pos.st->accumulator.sums[BLACK];
@@ -23,7 +24,7 @@ template <Simd simd>
 void refresh_perspective(ConstNetworkImage net, const Position& pos, Color perspective, int16_t* sums);
 
 // Brings the current record's sums up to date (force: rebuilt from scratch) and reports whether they
-// changed. Incremental only from a previous record whose sums are valid.
+// changed.
 template <Simd simd>
 bool update_accumulator(ConstNetworkImage net, Position& pos, bool force);
 

@@ -36,6 +36,11 @@ void SearchThread::wait_idle() {
   cv_.wait(lock, [&] { return !searching_; });
 }
 
+bool SearchThread::busy() {
+  const std::lock_guard lock(mutex_);
+  return searching_;
+}
+
 void SearchThread::idle_loop() {
   while (true) {
     std::unique_lock lock(mutex_);

@@ -32,6 +32,8 @@ class SearchThread {
   // Waits until the thread is idle, installs the job and wakes the thread; does not wait for the job.
   void run_job(Job job);
   void wait_idle();
+  // Whether a job is installed or running.
+  bool busy();
 
   size_t index() const { return index_; }
   size_t index_in_node() const { return index_in_node_; }

@@ -45,6 +45,8 @@ class ThreadPool {
 
   // Waits until the main thread is idle (at once when there are no threads).
   void wait_for_search_finished();
+  // Whether the main thread is running a job (a search, until its bestmove).
+  bool searching() const { return !threads_.empty() && threads_.front()->busy(); }
   // Waits until every thread but the main one is idle.
   void wait_for_helpers_idle();
 

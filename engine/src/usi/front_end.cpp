@@ -6,6 +6,7 @@
 #include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"
+#include "usi/line_reader.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -16,34 +17,70 @@ constexpr std::string_view MATSURI_SFEN =
 
 // The commands whose work belongs to layers not built yet.
 bool not_available_yet(const std::string& word) {
-  for (const std::string_view command :
-       {"bench", "speedtest", "makebook", "filter_quiet"})
+  for (const std::string_view command : {"makebook", "filter_quiet"})
     if (word == command) return true;
   return false;
+}
+
+// Commands that act on a running search, or only report, and so never wait for it.
+bool acts_at_once(const std::string& word) {
+  for (const std::string_view command : {"stop", "ponderhit", "gameover", "quit", "isready", "usi", "d", "e",
+                                         "eval", "moves", "getoption", "compiler", "config", "log", ""})
+    if (word == command) return true;
+  return false;
+}
+
+// Commands that wait for the search themselves or change the options, the threads or the table it uses.
+bool waits_for_search(const std::string& word) {
+  for (const std::string_view command : {"setoption", "go", "bench", "speedtest", "usinewgame", "position", "f",
+                                         "matsuri", "flip", "export_net", "user"})
+    if (word == command) return true;
+  // Any other word is the option shorthand.
+  return !acts_at_once(word) && !not_available_yet(word);
 }
 
 }  // namespace
 
 void UsiFrontEnd::loop() {
+  LineReader reader(input_);
+  const auto waiting_lines_may_run = [&] { return !waiting_for_search_.empty() && !engine.is_searching(); };
   for (;;) {
     std::string line;
-    if (!pending_commands.empty()) {
+    bool deferred = false;
+    if (waiting_lines_may_run()) {
+      line = std::move(waiting_for_search_.front());
+      waiting_for_search_.pop_front();
+      deferred = true;
+    } else if (!pending_commands.empty()) {
       line = std::move(pending_commands.front());
       pending_commands.pop_front();
-    } else if (!std::getline(input_, line)) {
+    } else {
+      const LineWait got = reader.next(line, waiting_for_search_.empty() ? std::function<bool()>{} : waiting_lines_may_run);
+      if (got == LineWait::Condition) continue;
       // The end of the input (or a read error) is a "quit".
-      line = "quit";
+      if (got == LineWait::EndOfInput) line = "quit";
     }
-    if (!execute(line)) break;
+    if (!execute(line, deferred)) break;
   }
   engine.wait_for_search_finished();
 }
 
-bool UsiFrontEnd::execute(const std::string& line) {
+bool UsiFrontEnd::must_wait(const std::string& command) {
+  if (acts_at_once(command)) return false;
+  // Behind a waiting line every later line waits too, so that they run in the order they came.
+  return !waiting_for_search_.empty() || (waits_for_search(command) && engine.is_searching());
+}
+
+bool UsiFrontEnd::execute(const std::string& line, bool deferred) {
   std::istringstream words(line);
   std::string command;
   words >> command;
 
+  // A waiting line that went back behind the lines after it would never run.
+  if (!deferred && must_wait(command)) {
+    waiting_for_search_.push_back(line);
+    return true;
+  }
   if (command == "quit") {
     engine.stop();
     return false;
@@ -51,7 +88,11 @@ bool UsiFrontEnd::execute(const std::string& line) {
   if (command == "usi") {
     engine.usi();
   } else if (command == "isready") {
-    isready();
+    // During a search the engine is ready as it stands: rebuilding would have to wait for the search.
+    if (engine.is_searching())
+      write_line("readyok");
+    else
+      isready();
   } else if (command == "setoption") {
     engine.wait_for_search_finished();
     engine.get_options().setoption(words);
@@ -99,6 +140,10 @@ bool UsiFrontEnd::execute(const std::string& line) {
     write_line(config_text());
   } else if (command == "log") {
     DebugLog::process().start("io_log.txt");
+  } else if (command == "bench") {
+    bench(words);
+  } else if (command == "speedtest") {
+    speedtest(words);
   } else if (command == "unittest") {
     unit_test_command(words, engine);
   } else if (not_available_yet(command)) {

@@ -11,9 +11,10 @@
 // ("USI_Hash 256", "MultiPV = 3"). The loop runs on the main thread and never searches there; the search
 // reports through the handlers install_callbacks puts on the engine.
 //
-// Hooks for the later layers: "isready" reads the option files and then calls the engine's isready (the
-// network, threads, table and book join there); "go" parses the limits and hands them to the engine's
-// go, except for "go perft".
+// While a search runs the loop keeps reading: "stop", "ponderhit", "gameover" and "quit" act at once,
+// "isready" answers "readyok" at once, and the commands that would wait for the search or change what
+// it reads (setoption, go, the option shorthand, bench, speedtest), with every command after them, wait
+// in order until the search has ended or been stopped.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine_wrapper.hpp"
 
@@ -48,6 +50,12 @@ class UsiFrontEnd {
   void go(std::istream& words);
   // Counts and prints the perft of the limits' depth from the current position.
   uint64_t perft(const SearchLimits& limits);
+  // "bench [hash [threads [limit [default|current|<file> [movetime|depth|nodes|...|eval]]]]]": searches
+  // the positions one after the other and reports time, nodes and nodes per second on standard error.
+  void bench(std::istream& words);
+  // "speedtest [threads [hash [seconds]]]": the built-in game at a time scaled to the seconds, with its
+  // report on standard error.
+  void speedtest(std::istream& words);
 
   std::deque<std::string> pending_commands;
   EngineWrapper engine;
@@ -56,12 +64,28 @@ class UsiFrontEnd {
 
  private:
   // Runs one line; false when it was "quit".
-  bool execute(const std::string& line);
+  // `deferred`: the line comes from the waiting queue, its turn has come and it runs now.
+  bool execute(const std::string& line, bool deferred = false);
+  // Whether the line must wait for the running search (or for the lines already waiting).
+  bool must_wait(const std::string& command);
   void ponderhit();
   void option_shorthand(const std::string& name, std::istream& words);
 
   std::istream& input_;
+  // Lines that wait for the running search to end, in their order.
+  std::deque<std::string> waiting_for_search_;
 };
+
+// The positions "bench" searches by default, and the game "speedtest" plays.
+extern const std::vector<std::string> bench_positions;
+extern const std::vector<std::vector<std::string>> speedtest_games;
+
+// The command list of a bench run: the option lines, "ucinewgame", then per position its "position"
+// line and the search line ("go <kind> <value>", or "eval"); a text holding "setoption" is taken as it
+// stands. `current_sfen` serves the source "current"; a file that cannot be read ends the process.
+std::vector<std::string> build_bench_commands(const std::string& current_sfen, const std::string& hash,
+                                              const std::string& threads, const std::string& limit,
+                                              const std::string& source, const std::string& kind);
 
 // "info string CRITICAL ERROR: Command `<command>` failed. Reason: <reason>", an empty line, and the
 // process ends with exit code 1.

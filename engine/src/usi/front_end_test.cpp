@@ -128,11 +128,17 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
 
 TEST(CommandLoop, CommandsOfLaterLayersSayTheyAreNotAvailable) {
   const EngineFolder folder;
-  const EngineRun run = folder.run("bench\ngo depth 1\ngameover win\nstop\nusinewgame\nuser x\nquit\n");
+  const EngineRun run = folder.run("makebook x\nfilter_quiet\ngameover win\nstop\nusinewgame\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out,
-            "info string Error! : bench is not available yet.\n"
-            "info string Error! : go is not available yet: the engine has no search.\n");
+            "info string Error! : makebook is not available yet.\n"
+            "info string Error! : filter_quiet is not available yet.\n");
+}
+
+TEST(CommandLoop, IsreadyKeepsThePositionSetBeforeIt) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run("position sfen 8k/9/7G1/9/9/9/9/9/K8 b G 1\nisready\nd\nquit\n");
+  EXPECT_THAT(run.out, HasSubstr("8k/9/7G1/9/9/9/9/9/K8 b G 1"));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <istream>
 #include <limits>
+#include <sstream>
 
 #include "engine/engine_interface.hpp"
-#include "util/strings.hpp"
 
 namespace engine {
 namespace {
@@ -49,8 +49,16 @@ SearchLimits parse_limits(IEngine& engine, std::istream& words) {
     } else if (word == "mate") {
       std::string value;
       words >> value;
-      limits.mate = value.empty() || value == "infinite" ? std::numeric_limits<int32_t>::max()
-                                                         : to_int(value);
+      if (value.empty() || value == "infinite") {
+        limits.mate = std::numeric_limits<int32_t>::max();
+      } else {
+        // Read like every other number: a word without one gives 0 and ends the reading.
+        std::istringstream number(value);
+        if (!(number >> limits.mate)) {
+          limits.mate = 0;
+          break;
+        }
+      }
     } else if (word == "infinite") {
       limits.infinite = 1;
     } else if (word == "ponder") {

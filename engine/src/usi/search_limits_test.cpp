@@ -51,6 +51,12 @@ TEST_F(GoLimits, MateAndSearchmoves) {
   EXPECT_EQ(parse("mate infinite").mate, std::numeric_limits<int32_t>::max());
   EXPECT_EQ(parse("mate 7").mate, 7);
   EXPECT_EQ(parse("mate x").mate, 0);
+  // A mate word that is no number ends the reading like any malformed number.
+  const SearchLimits malformed = parse("mate x btime 1000");
+  EXPECT_EQ(malformed.mate, 0);
+  EXPECT_EQ(malformed.time[BLACK], 0);
+  EXPECT_EQ(parse("mate 99999999999 btime 1000").time[BLACK], 0);
+  EXPECT_EQ(parse("mate 5 btime 1000").time[BLACK], 1000);
   const SearchLimits moves = parse("searchmoves 7g7f P*5e depth 5");
   EXPECT_EQ(moves.searchmoves, (std::vector<std::string>{"7g7f", "P*5e", "depth", "5"}));
   EXPECT_EQ(moves.depth, 0);  // "depth 5" was a move text: the depth stays at DepthLimit

@@ -1,29 +1,42 @@
 // The program's book: what "isready" prints for each book setting, and "go" answered from a tiny book
-// without a search, at once or, pondering and infinite, only after "stop".
-#include "engine/book_only_go.hpp"
+// without a search, at once or, pondering and infinite, only after "stop" (pondering, also "ponderhit");
+// out of the book, "go" searches.
+#include "book/book_at_go.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine_process.hpp"
 
 namespace engine {
 namespace {
 
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::EngineFolder;
 using testing::EngineRun;
+using testing::EngineSession;
+using namespace std::chrono_literals;
 
-// The output without the network's and the table's lines, which every first or every "isready" adds, and
-// with the book answer's time (the milliseconds since "go", at least 1) written as "T".
+// One thread and a small table keep the start-up short.
+constexpr std::string_view SMALL = "setoption name Threads value 1\nsetoption name USI_Hash value 16\n";
+
+// The output without the network's, the threads' and the table's lines, which the settings, the first or
+// every "isready" add, and with the book answer's time (the milliseconds since "go", at least 1) written
+// as "T".
 std::string book_lines_of(const EngineRun& run) {
   std::istringstream in(run.out);
   std::string kept;
   for (std::string line; std::getline(in, line);) {
     if (line.starts_with("info string loading eval file") || line.starts_with("info string NNUE") ||
-        line.starts_with("info string USI_Hash :") || line.empty())
+        line.starts_with("info string USI_Hash :") || line.starts_with("info string Using ") || line.empty())
       continue;
     if (line.starts_with("info depth 0 ")) {
       const size_t time = line.find(" time ") + 6;
@@ -32,6 +45,25 @@ std::string book_lines_of(const EngineRun& run) {
     kept += line + "\n";
   }
   return kept;
+}
+
+// One program given the lines of each step once the output of the step before has shown its text, and
+// then the end of the input; the search's answers come from its own thread, so a fixed order of lines
+// needs each step to have been seen before the next is sent.
+EngineRun run_in_steps(const EngineFolder& folder, const std::vector<std::pair<std::string, std::string>>& steps) {
+  EngineSession session(folder.program());
+  for (const auto& [lines, shown] : steps) {
+    session.send(lines);
+    EXPECT_TRUE(session.wait_for(shown, 60s)) << lines << "\n" << session.out();
+    if (!shown.ends_with('\n')) {
+      EXPECT_TRUE(session.wait_for("\n", 5s));
+    }
+  }
+  EngineRun run;
+  run.exit_code = session.finish(30s);
+  run.out = session.out();
+  run.err = session.err();
+  return run;
 }
 
 // The start position with two moves, 7g7f three times as often as 2g2f, and the reply after 7g7f.
@@ -50,6 +82,7 @@ TEST(BookProgram, IsreadyReportsTheBookOfTheOptions) {
   const std::string apery = folder.file("book/book.bin");
   const std::string elsewhere = folder.file("elsewhere/user_book1.db");
   const EngineRun run = folder.run(
+      std::string(SMALL) +
       "isready\n"
       "isready\n"  // unchanged settings: nothing is read again
       "setoption name BookOnTheFly value true\nisready\n"
@@ -83,8 +116,8 @@ TEST(BookProgram, GoPlaysTheBookMoveWithoutSearching) {
   const EngineFolder folder;
   folder.write("book/standard_book.db", TINY_BOOK);
   // BookEvalDiff 0 keeps only the best-valued move, so the draw has one candidate.
-  const std::string settings =
-      "setoption name BookDepthLimit value 0\nsetoption name BookEvalDiff value 0\nisready\n";
+  const std::string settings = std::string(SMALL) +
+                               "setoption name BookDepthLimit value 0\nsetoption name BookEvalDiff value 0\nisready\n";
   const std::string candidates =
       "info depth 20 multipv 1 score cp 30 nodes 0 nps 0 hashfull 0 time 0 pv 7g7f 3c3d (75.00%)\n"
       "info depth 20 multipv 2 score cp 10 nodes 0 nps 0 hashfull 0 time 0 pv 2g2f (25.00%)\n"
@@ -99,20 +132,26 @@ TEST(BookProgram, GoPlaysTheBookMoveWithoutSearching) {
   EXPECT_EQ(book_lines_of(at_once), ready + candidates + answer);
 
   // Pondering and infinite: the answer waits for "stop" (pondering, also for "ponderhit"), so the
-  // option's line comes first.
+  // option's line, asked for once the candidates are out, comes before it.
   for (const auto& [go, end] : {std::pair{"go ponder btime 1000 wtime 1000", "stop"},
                                 std::pair{"go ponder btime 1000 wtime 1000", "ponderhit"},
                                 std::pair{"go infinite", "stop"}}) {
-    const EngineRun waiting = folder.run(settings + "position startpos\n" + go + "\ngetoption BookEvalDiff\n" +
-                                         end + "\nquit\n");
+    const EngineRun waiting = run_in_steps(folder, {{settings + "position startpos\n" + go, "1 moves.\n"},
+                                                    {"getoption BookEvalDiff", "= 0\n"},
+                                                    {end, "bestmove"}});
     EXPECT_EQ(waiting.exit_code, 0) << go << " " << end;
     EXPECT_EQ(book_lines_of(waiting), ready + candidates + "Options[BookEvalDiff]          = 0\n" + answer)
         << go << " " << end;
   }
 
-  // Without a book move: the engine answers as it does without a search.
-  const EngineRun out_of_book = folder.run(settings + "position startpos moves 5g5f\ngo btime 1000 wtime 1000\nquit\n");
-  EXPECT_EQ(book_lines_of(out_of_book), ready + "info string Error! : go is not available yet: the engine has no search.\n");
+  // Without a book move: the engine searches.
+  const EngineRun out_of_book =
+      run_in_steps(folder, {{settings + "position startpos moves 5g5f\ngo depth 1", "bestmove"}});
+  EXPECT_EQ(out_of_book.exit_code, 0);
+  const std::string searched = book_lines_of(out_of_book);
+  EXPECT_THAT(searched, Not(HasSubstr("%)")));
+  EXPECT_THAT(searched, HasSubstr("info depth 1 "));
+  EXPECT_THAT(searched, ContainsRegex("\nbestmove [^ ]+( ponder [^ ]+)?\n$"));
 }
 
 }  // namespace

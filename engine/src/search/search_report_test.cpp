@@ -1,0 +1,137 @@
+#include "search/search_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include "search/aspiration.hpp"
+
+namespace engine {
+namespace {
+
+RootMove searched(Move m, int32_t score, bool lower = false, bool upper = false) {
+  RootMove rm(m);
+  rm.score = rm.usi_score = score;
+  rm.score_lowerbound = lower;
+  rm.score_upperbound = upper;
+  rm.sel_depth = 7;
+  return rm;
+}
+
+RootMove unsearched(Move m, int32_t previous_score) {
+  RootMove rm(m);
+  rm.previous_score = previous_score;
+  return rm;
+}
+
+constexpr Move A = make_move(SQ_77, SQ_76, B_PAWN);
+constexpr Move B = make_move(SQ_27, SQ_26, B_PAWN);
+constexpr Move C = make_move(SQ_39, SQ_38, B_SILVER);
+
+std::vector<PvReportLine> report(const std::vector<RootMove>& moves, uint64_t multipv, int32_t depth, uint64_t pv_idx) {
+  return pv_report_lines(moves, multipv, depth, pv_idx, [](size_t i) { return "line" + std::to_string(i); });
+}
+
+TEST(PvReport, LinesDepthsScoresAndBounds) {
+  const std::vector<RootMove> moves = {searched(A, 90, true), searched(B, 45), unsearched(C, -90)};
+  struct Case {
+    const char* name;
+    uint64_t multipv;
+    int32_t depth;
+    uint64_t pv_idx;
+    std::vector<PvReportLine> lines;
+  };
+  const std::vector<Case> cases = {
+      {"one line", 1, 5, 0, {{5, ScoreCentipawns{100}, 7, 1, "lowerbound", "line0"}}},
+      // More lines asked than root moves: one per root move; the unsearched one at the previous depth
+      // with its previous score; the bound only on the line being searched.
+      {"every root move",
+       9,
+       5,
+       1,
+       {{5, ScoreCentipawns{100}, 7, 1, "", "line0"},
+        {5, ScoreCentipawns{50}, 7, 2, "", "line1"},
+        {4, ScoreCentipawns{-100}, 0, 3, "", "line2"}}},
+      {"bound on the current line only", 2, 5, 0,
+       {{5, ScoreCentipawns{100}, 7, 1, "lowerbound", "line0"}, {5, ScoreCentipawns{50}, 7, 2, "", "line1"}}},
+      // At depth 1 a line not searched yet is left out.
+      {"depth 1", 3, 1, 1,
+       {{1, ScoreCentipawns{100}, 7, 1, "", "line0"}, {1, ScoreCentipawns{50}, 7, 2, "", "line1"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report(moves, c.multipv, c.depth, c.pv_idx), c.lines) << c.name;
+}
+
+TEST(PvReport, UpperBoundMateAndNeverSearchedScores) {
+  const std::vector<RootMove> moves = {searched(A, mate_in(3), false, true), unsearched(B, -VALUE_INFINITE)};
+  const std::vector<PvReportLine> lines = report(moves, 2, 3, 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].score, Score{ScoreMate{3}});
+  EXPECT_EQ(lines[0].bound, "upperbound");
+  // A move never searched at all reports 0, not the infinite value.
+  EXPECT_EQ(lines[1].score, Score{ScoreCentipawns{0}});
+  EXPECT_EQ(lines[1].depth, 2);
+}
+
+TEST(PvReport, PvTextIsTheMovesInUsiText) {
+  RootMove rm(A);
+  rm.pv.push_back(make_move(SQ_33, SQ_34, W_PAWN));
+  rm.pv.push_back(make_move_drop(SQ_55, BISHOP, BLACK));
+  EXPECT_EQ(pv_text(rm), "7g7f 3c3d B*5e");
+}
+
+// The root search scripted: each pass returns the next value and records its window and depth.
+struct ScriptedRoot {
+  std::vector<int32_t> values;
+  struct Pass {
+    int32_t alpha, beta, depth;
+    bool operator==(const Pass&) const = default;
+  };
+  std::vector<Pass> passes;
+  int fail_lows = 0;
+
+  int32_t run(const RootMove& rm, uint64_t thread_index, int32_t root_depth, int32_t search_again) {
+    size_t next = 0;
+    return aspiration_search(
+        rm, thread_index, root_depth, search_again,
+        [&](int32_t a, int32_t b, int32_t d) {
+          passes.push_back({a, b, d});
+          return values.at(next++);
+        },
+        [&](int32_t, int32_t, int32_t) { return true; }, [&] { ++fail_lows; });
+  }
+};
+
+TEST(AspirationWindows, WidenOnEveryFailAndSearchShallowerAfterFailHighs) {
+  RootMove rm(A);
+  rm.average_score = 100;
+  rm.mean_squared_score = 11300;  // adds 2 to the first delta
+  // Thread 1: delta 9 + 1 + 2 = 12.
+  ScriptedRoot root;
+  root.values = {120, 140, 50, 95};
+  EXPECT_EQ(root.run(rm, 1, 10, 0), 95);
+  const std::vector<ScriptedRoot::Pass> expected = {
+      {88, 112, 10},
+      {100, 132, 9},   // fail high: alpha 112 - 12, beta 120 + 12, delta 16, one ply less
+      {116, 156, 8},   // fail high again: alpha 132 - 16, beta 140 + 16, delta 21
+      {29, 116, 10},   // fail low: beta the old alpha, alpha 50 - 21, the fail-high count cleared
+  };
+  EXPECT_EQ(root.passes, expected);
+  EXPECT_EQ(root.fail_lows, 1);
+}
+
+TEST(AspirationWindows, ANeverSearchedMoveGetsTheFullWindow) {
+  const AspirationWindow w = initial_window(RootMove(A), 0);
+  EXPECT_EQ(w.alpha, -VALUE_INFINITE);
+  EXPECT_EQ(w.beta, VALUE_INFINITE);
+}
+
+TEST(AspirationWindows, PassDepth) {
+  struct Case {
+    int32_t root_depth, failed_high, search_again, depth;
+  };
+  const Case cases[] = {{10, 0, 0, 10}, {10, 2, 0, 8}, {10, 0, 2, 8}, {10, 1, 3, 6}, {2, 5, 0, 1}, {300, 0, 0, 245}};
+  for (const Case& c : cases)
+    EXPECT_EQ(aspiration_depth(c.root_depth, c.failed_high, c.search_again), c.depth)
+        << c.root_depth << " " << c.failed_high << " " << c.search_again;
+}
+
+}  // namespace
+}  // namespace engine
