@@ -4,12 +4,12 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bitboard.hpp"
+#include "book/book_tools.hpp"
 #include "movegen.hpp"
 #include "position.hpp"
 
@@ -63,26 +63,6 @@ struct Line {
   void make(Move16 m) { make(pos.to_move(m)); }
   void make_text(std::string_view text) { make(pos.to_move(text)); }
 };
-
-// "startpos moves 7g7f ..." or "sfen <text> moves ...": sets the position and plays the moves up to the
-// first that does not convert.
-void feed_position_string(Line& line, std::string_view text) {
-  std::istringstream in{std::string(text)};
-  std::string word;
-  in >> word;
-  if (word == "startpos") {
-    line.states.clear();
-    line.states.emplace_back();
-    (void)line.pos.set(START_SFEN, &line.states.back());
-    in >> word;
-  }
-  if (word != "moves") return;
-  while (in >> word) {
-    const Move m = line.pos.to_move(word);
-    if (m == MOVE_NONE || is_special(m)) return;
-    line.make(m);
-  }
-}
 
 std::vector<Move> generate(Move* (*generator)(const Position&, Move*), const Position& pos) {
   auto list = std::make_unique<MoveList>();
@@ -177,7 +157,8 @@ void repetition_checks(UnitTester& tester) {
   const Section section(tester, "is_repetition");
   {
     Line line(HIRATE);
-    feed_position_string(line, "startpos moves 5i5h 5a5b 5h5i 5b5a");
+    BookTools::feed_position_string(line.pos, "startpos moves 5i5h 5a5b 5h5i 5b5a", line.states,
+                                    [](Position&, Move) {});
     int distance = 0;
     const RepetitionState state = line.pos.is_repetition(&distance);
     tester.test("REPETITION_DRAW", state == REPETITION_DRAW && distance == 4);

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -26,6 +27,32 @@ TEST(UnitTester, LinesArePaddedToTheResultColumn) {
   EXPECT_EQ(tester.check_count(), 2);
   ASSERT_EQ(tester.failed_lines().size(), 1u);
   EXPECT_EQ(tester.failed_lines()[0], second + std::string(73 - second.size(), '.') + "failed");
+}
+
+TEST(UnitTester, LabelsArePaddedTo73Columns) {
+  struct Case {
+    std::vector<std::string> sections;
+    std::string text;
+    bool passed;
+    std::string line;
+  };
+  const std::string long_text(70, 'x');
+  const std::vector<Case> cases = {
+      {{}, "alone", true, "[] alone" + std::string(65, '.') + "passed"},
+      {{"Bitboard256"}, "toBitboard", true, "[Bitboard256] toBitboard" + std::string(49, '.') + "passed"},
+      {{"A", "B", "C"}, "t", false, "[A::B::C] t" + std::string(62, '.') + "failed"},
+      // 73 characters exactly, and more: no dots.
+      {{"S"}, std::string(69, 'y'), true, "[S] " + std::string(69, 'y') + "passed"},
+      {{"S"}, long_text, false, "[S] " + long_text + "failed"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    UnitTester tester(out);
+    for (const std::string& s : c.sections) tester.push_section(s);
+    tester.test(c.text, c.passed);
+    EXPECT_EQ(out.str(), c.line + "\n") << c.text;
+    EXPECT_EQ(tester.failed_lines(), c.passed ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+  }
 }
 
 TEST(UnitTester, OptionsIgnoreLetterCase) {

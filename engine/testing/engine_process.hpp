@@ -202,6 +202,13 @@ class EngineFolder : public TempFolder {
     return run_process(program(), input, options);
   }
 
+  // What every "isready" prints about the book while the folder holds none: the default book file is
+  // read, found missing, and tried again at the next "isready".
+  std::string missing_book() const {
+    const std::string file = (path() / "book" / "standard_book.db").string();
+    return "info string read book file : " + file + "\ninfo string Error! : can't read file : " + file + "\n";
+  }
+
  private:
   static void link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code linked;

@@ -1,9 +1,11 @@
 #include "engine/mikazenta_engine.hpp"
 
+#include "book/book_at_go.hpp"
 #include "nnue/eval_file.hpp"
 #include "nnue/nnue_evaluate.hpp"
 #include "search/search_worker.hpp"
 #include "util/keep_alive.hpp"
+#include "util/path.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -45,6 +47,11 @@ LargePagePtr<SearchWorkerBase> MikazentaEngine::create_worker(const SearchShared
     worker->time_manager = &time_manager;
     worker->output.on_full_info = &on_full_info;
     worker->output.on_bestmove = &on_bestmove;
+    // Only the main thread asks the book; it reaches the chooser and the options only at "go", while the
+    // command loop leaves them alone (isready during a search reads nothing).
+    worker->output.book = [this](Position& root) {
+      return probe_book_at_go(book, root, options, output_callbacks());
+    };
   }
   return worker;
 }
@@ -72,8 +79,14 @@ void MikazentaEngine::isready() {
   time_manager.best_previous_score = 32001;
   time_manager.best_previous_average_score = 32001;
   time_manager.root_game_ply = 0;
-  // The book is read here, once it exists.
+  const std::string book_folder = Path::Combine(program_directory(), options["BookDir"].text());
+  (void)book.book.read_book(Path::Combine(book_folder, options["BookFile"].text()),
+                            options["BookOnTheFly"].int_value() != 0);
   write_line("readyok");
+}
+
+OutputCallbacks MikazentaEngine::output_callbacks() const {
+  return {on_short_info, on_full_info, on_current_move, on_bestmove, on_info_string};
 }
 
 }  // namespace engine

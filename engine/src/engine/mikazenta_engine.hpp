@@ -7,13 +7,15 @@
 //   engine->isready();                             // ... "readyok"
 //
 // isready loads the network, rebuilds the threads, sizes the transposition table from "USI_Hash" and
-// clears it with every thread; the book joins it where its layer lands (marked in isready). go hands the
-// root to every search thread and starts the main one, which ends the search with "bestmove".
+// clears it with every thread, then reads the book that BookDir, BookFile and BookOnTheFly name. go hands
+// the root to every search thread and starts the main one, which asks the book first (USI_OwnBook) and
+// ends the search with "bestmove".
 #pragma once
 
 #include <deque>
 #include <memory>
 
+#include "book/book_chooser.hpp"
 #include "engine/engine.hpp"
 #include "search/time_manager.hpp"
 
@@ -40,8 +42,12 @@ class MikazentaEngine : public Engine {
   LargePagePtr<SearchWorkerBase> create_worker(const SearchSharedState& shared, const WorkerContext& context);
 
   TimeManager time_manager;
+  // The opening book and its move chooser, asked by the main search thread at every "go".
+  BookChooser book;
 
  private:
+  OutputCallbacks output_callbacks() const;
+
   // The history of the position the last "go" searched; every worker's root record links into it.
   std::unique_ptr<std::deque<StateInfo>> search_states;
 };

@@ -39,8 +39,8 @@ TEST(EngineThreads, IsreadyClearsTheTableWithEveryThread) {
   EXPECT_EQ(run.exit_code, 0);
   const std::string ready_with_three =
       "info string USI_Hash : Start clearing with 3 threads , size =  16[MB]\n"
-      "info string USI_Hash : Finish clearing.\n"
-      "readyok\n";
+      "info string USI_Hash : Finish clearing.\n" +
+      folder.missing_book() + "readyok\n";
   // The first "isready" also loads the network.
   const std::string network_loaded =
       "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
@@ -49,8 +49,8 @@ TEST(EngineThreads, IsreadyClearsTheTableWithEveryThread) {
             "info string Using 3 threads\n" + network_loaded + ready_with_three + ready_with_three +
                 "info string Using 2 threads\n"
                 "info string USI_Hash : Start clearing with 2 threads , size =  2[MB]\n"
-                "info string USI_Hash : Finish clearing.\n"
-                "readyok\n");
+                "info string USI_Hash : Finish clearing.\n" +
+                folder.missing_book() + "readyok\n");
   EXPECT_EQ(run.err, "");
 }
 

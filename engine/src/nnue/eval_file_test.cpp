@@ -225,8 +225,8 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
       "position sfen 4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1\ne\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out),
-            "eval = 0\n" + LOADED + CLEARED + "readyok\n" + CLEARED +
-                "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
+            "eval = 0\n" + LOADED + CLEARED + folder.missing_book() + "readyok\n" + CLEARED +
+                folder.missing_book() + "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
 }
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
@@ -238,9 +238,9 @@ TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
                                    "\nisready\neval\nsetoption name EvalDir value " + dir +
                                    "\nisready\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(without_keep_alive(run.out), LOADED + CLEARED + "readyok\n" + "info string loading eval file (wide) : " +
+  EXPECT_EQ(without_keep_alive(run.out), LOADED + CLEARED + folder.missing_book() + "readyok\n" + "info string loading eval file (wide) : " +
                                              dir + "\\nn.bin [ok]\n" + FALLBACK + "\n" + CLEARED +
-                                             "readyok\neval = 77\n" + CLEARED + "readyok\n");
+                                             folder.missing_book() + "readyok\neval = 77\n" + CLEARED + folder.missing_book() + "readyok\n");
 }
 
 struct FailingRun {
@@ -298,7 +298,7 @@ TEST(EvalFileProgram, TwoProcessesShareOneSectionAndTheLastRemovesIt) {
   auto first = std::async(std::launch::async, [&] { return folder.run(input, shared); });
   auto second = std::async(std::launch::async, [&] { return folder.run(input, shared); });
   const std::string expected =
-      LOADING + " [ok]\ninfo string NNUE shared memory: using shared memory\n" + CLEARED + "readyok\neval = 0\n";
+      LOADING + " [ok]\ninfo string NNUE shared memory: using shared memory\n" + CLEARED + folder.missing_book() + "readyok\neval = 0\n";
   EXPECT_EQ(without_keep_alive(first.get().out), expected);
   EXPECT_EQ(without_keep_alive(second.get().out), expected);
   // Both have ended: no section of this program is left behind.

@@ -84,7 +84,7 @@ void SearchWorker::start_searching() {
     decision = Decision{declared, MOVE_NONE, ScoreMate{1}};
   } else if (limits.mate == 0 && output.book && (*options)["USI_OwnBook"].int_value() != 0) {
     // A mate request wants a proof, not a book move.
-    if (const std::optional<BookMove> book = output.book(root_pos))
+    if (const std::optional<BookAnswer> book = output.book(root_pos))
       decision = Decision{book->best, book->ponder, ScoreCentipawns{book->value}};
   }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "book/book_answer.hpp"
 #include "memory/large_pages.hpp"
 #include "misc/output_line.hpp"
 #include "position.hpp"
@@ -36,14 +37,6 @@ struct TimeManager;
 // (null window).
 enum NodeType { NON_PV, PV, ROOT };
 
-// A move of the opening book for the root: legal there, with a legal reply to ponder on or MOVE_NONE,
-// and the book's value, reported as centipawns as it stands.
-struct BookMove {
-  Move best = MOVE_NONE;
-  Move ponder = MOVE_NONE;
-  int32_t value = 0;
-};
-
 // What the main thread reaches outside the search: the engine's handlers, read when a line is printed
 // (the ponderhit restart swaps the bestmove handler while a search runs), the sink of the mate search's
 // answer, and the book, asked at every "go" before any search (empty: no book).
@@ -51,7 +44,7 @@ struct SearchOutput {
   const OnFullInfo* on_full_info = nullptr;
   const OnBestmove* on_bestmove = nullptr;
   LineSink out = write_line;
-  std::function<std::optional<BookMove>(Position& root)> book;
+  std::function<std::optional<BookAnswer>(Position& root)> book;
 };
 
 class SearchWorker : public SearchWorkerBase {

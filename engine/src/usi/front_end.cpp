@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"
 #include "usi/line_reader.hpp"
@@ -16,7 +17,7 @@ constexpr std::string_view MATSURI_SFEN =
 
 // The commands whose work belongs to layers not built yet.
 bool not_available_yet(const std::string& word) {
-  for (const std::string_view command : {"unittest", "makebook", "filter_quiet"})
+  for (const std::string_view command : {"makebook", "filter_quiet"})
     if (word == command) return true;
   return false;
 }
@@ -143,6 +144,8 @@ bool UsiFrontEnd::execute(const std::string& line, bool deferred) {
     bench(words);
   } else if (command == "speedtest") {
     speedtest(words);
+  } else if (command == "unittest") {
+    unit_test_command(words, engine);
   } else if (not_available_yet(command)) {
     write_line(info_string_line("Error! : " + command + " is not available yet."));
   } else if (!command.empty()) {

@@ -102,8 +102,8 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
       "info string NNUE shared memory: fallback to local memory\n";
   EXPECT_EQ(folder.run("isready\nquit\n").out, network_loaded +
                                                  "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
-                                                 "info string USI_Hash : Finish clearing.\n"
-                                                 "readyok\n");
+                                                 "info string USI_Hash : Finish clearing.\n" +
+                                                 folder.missing_book() + "readyok\n");
 
   folder.write("engine_options.txt", "USI_Hash = 256\nFV_SCALE 20\n");
   folder.write("eval/eval_options.txt", "FV_SCALE 24\nMultiPV 3\n");
@@ -118,7 +118,8 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
             "info string engine option override. name = MultiPV , value = 3\n" +
                 network_loaded +
                 "info string USI_Hash : Start clearing with 4 threads , size =  256[MB]\n"
-                "info string USI_Hash : Finish clearing.\n"
+                "info string USI_Hash : Finish clearing.\n" +
+                folder.missing_book() +
             "readyok\n"
             "Options[USI_Hash]              = 256\n\n"
             "Options[FV_SCALE]              = 20\n\n"
@@ -127,10 +128,9 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
 
 TEST(CommandLoop, CommandsOfLaterLayersSayTheyAreNotAvailable) {
   const EngineFolder folder;
-  const EngineRun run = folder.run("unittest\nmakebook x\nfilter_quiet\ngameover win\nstop\nusinewgame\nquit\n");
+  const EngineRun run = folder.run("makebook x\nfilter_quiet\ngameover win\nstop\nusinewgame\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out,
-            "info string Error! : unittest is not available yet.\n"
             "info string Error! : makebook is not available yet.\n"
             "info string Error! : filter_quiet is not available yet.\n");
 }

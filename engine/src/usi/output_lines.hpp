@@ -69,6 +69,16 @@ using OnCurrentMove = std::function<void(const InfoIteration&)>;
 using OnBestmove = std::function<void(std::string_view, std::string_view)>;
 using OnInfoString = std::function<void(std::string_view)>;
 
+// The engine's handlers as one record, for the parts that report on the engine's behalf (the search, the
+// book's move chooser). Calling one that was never set is a fault of the caller.
+struct OutputCallbacks {
+  OnShortInfo on_short_info;
+  OnFullInfo on_full_info;
+  OnCurrentMove on_current_move;
+  OnBestmove on_bestmove;
+  OnInfoString on_info_string;
+};
+
 // The texts of the lines, without their line end.
 std::string full_info_line(const InfoFull& info);
 std::string short_info_line(const InfoShort& info);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "unit_tester.hpp"
-#include "util/misc_unit_test.hpp"
+#include "util/misc_self_tests.hpp"
 #include "util/result_code.hpp"
 
 namespace engine {

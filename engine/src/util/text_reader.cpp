@@ -76,6 +76,10 @@ ResultCode TextReader::read_line(std::string& line) {
 
     if (lines_read_ == 0 && line_buffer_.starts_with(UTF8_BOM)) line_buffer_.erase(0, UTF8_BOM.size());
     ++lines_read_;
+    if (trim_trailing_blanks_) {
+      while (!line_buffer_.empty() && (line_buffer_.back() == ' ' || line_buffer_.back() == '\t'))
+        line_buffer_.pop_back();
+    }
     if (line_buffer_.empty() && skip_empty_lines_) continue;
     line = line_buffer_;
     return ResultCode::Success;

@@ -34,7 +34,9 @@ class TextReader {
   ResultCode open(std::string_view path);
   // The next line without its line end; EndOfFile (leaving `line` as it was) once the file is read.
   ResultCode read_line(std::string& line);
-  // Off unless the owner turns it on before reading.
+  // Both off unless the owner turns them on before reading: trailing blanks and tabs removed from every
+  // line, and lines that are then empty not returned.
+  void set_trim_trailing_blanks(bool trim) { trim_trailing_blanks_ = trim; }
   void set_skip_empty_lines(bool skip) { skip_empty_lines_ = skip; }
 
  private:
@@ -50,6 +52,7 @@ class TextReader {
   bool end_of_data_ = false;
   bool pending_cr_ = false;
   uint64_t lines_read_ = 0;
+  bool trim_trailing_blanks_ = false;
   bool skip_empty_lines_ = false;
 };
 

@@ -20,10 +20,11 @@ class TextFile {
   testing::TempFolder folder_;
 };
 
-std::vector<std::string> lines_of(std::string_view bytes, bool skip_empty = false) {
+std::vector<std::string> lines_of(std::string_view bytes, bool skip_empty = false, bool trim = false) {
   const TextFile file(bytes);
   TextReader reader;
   reader.set_skip_empty_lines(skip_empty);
+  reader.set_trim_trailing_blanks(trim);
   EXPECT_EQ(reader.open(file.path()), ResultCode::Success);
   std::vector<std::string> lines;
   std::string line;
@@ -67,6 +68,15 @@ TEST(TextReader, SkippingEmptyLines) {
   EXPECT_EQ(lines_of("a\n\nb", true), (Lines{"a", "b"}));
   EXPECT_EQ(lines_of("\xEF\xBB\xBF\nx", true), (Lines{"x"}));
   EXPECT_EQ(lines_of("\r\n\r\n", true), Lines{});
+}
+
+TEST(TextReader, TrimmingTrailingBlanks) {
+  // Only trailing blanks and tabs go; leading ones and other white space stay.
+  EXPECT_EQ(lines_of(" a \t\n\tb\v \r\n", false, true), (Lines{" a", "\tb\v"}));
+  // A line of blanks becomes empty, and is then skipped like any empty line.
+  EXPECT_EQ(lines_of("a\n  \t\nb", false, true), (Lines{"a", "", "b"}));
+  EXPECT_EQ(lines_of("a\n  \t\nb", true, true), (Lines{"a", "b"}));
+  EXPECT_EQ(lines_of("\xEF\xBB\xBF \nx", true, true), (Lines{"x"}));
 }
 
 TEST(TextReader, CrLfSplitBetweenBlocks) {

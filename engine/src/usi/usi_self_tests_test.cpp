@@ -1,4 +1,4 @@
-#include "usi/usi_unit_test.hpp"
+#include "usi/usi_self_tests.hpp"
 
 #include <gtest/gtest.h>
 

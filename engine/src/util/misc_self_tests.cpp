@@ -1,4 +1,4 @@
-#include "util/misc_unit_test.hpp"
+#include "util/misc_self_tests.hpp"
 
 #include <string_view>
 #include <vector>

@@ -1,0 +1,151 @@
+#include "book/book_db.hpp"
+
+#include "book/book_line.hpp"
+#include "usi/output_lines.hpp"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view APERY_FILE_NAME = "book.bin";
+constexpr std::string_view NO_BOOK = "no_book";
+// The depth the Apery format does not record.
+constexpr int32_t APERY_DEPTH = 256;
+
+std::string file_name_of(const std::string& path) {
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+void report(std::string_view text) {
+  write_line(info_string_line(text));
+}
+
+}  // namespace
+
+BookDB::BookDB() {
+  table_.max_load_factor(1.0f);
+}
+
+void BookDB::set_options(const OptionsMap& options) {
+  const std::lock_guard lock(mutex_);
+  options_ = &options;
+}
+
+bool BookDB::option_is_on(std::string_view name) const {
+  return options_ != nullptr && (*options_)[name].int_value() != 0;
+}
+
+void BookDB::clear(bool ignore_ply) {
+  loaded_path_.clear();
+  loaded_name_.clear();
+  table_.clear();
+  fly_file_.reset();
+  apery_book_.reset();
+  ignore_ply_ = ignore_ply;
+}
+
+ResultCode BookDB::read_book(const std::string& path, bool on_the_fly) {
+  const std::lock_guard lock(mutex_);
+  const bool ignore_ply = option_is_on("IgnoreBookPly");
+  if (path == loaded_path_ && on_the_fly == (fly_file_ != nullptr) && ignore_ply == ignore_ply_)
+    return ResultCode::Success;
+
+  clear(ignore_ply);
+  const std::string name = file_name_of(path);
+  if (name == APERY_FILE_NAME) {
+    apery_book_ = AperyBook::read_book(path);
+    loaded_path_ = path;
+    loaded_name_ = name;
+    report("read book done. number of positions = " + std::to_string(table_.size()));
+    return ResultCode::Success;
+  }
+  if (name == NO_BOOK) {
+    loaded_path_ = path;
+    loaded_name_ = name;
+    return ResultCode::Success;
+  }
+  if (on_the_fly) {
+    fly_file_ = BookFileSearch::open(path);
+    if (fly_file_ == nullptr) {
+      report("Error! : can't read file : " + path);
+      return ResultCode::FileNotFound;
+    }
+    loaded_path_ = path;
+    return ResultCode::Success;
+  }
+
+  report("read book file : " + path);
+  if (const ResultCode loaded = load_text(path); loaded != ResultCode::Success) {
+    report("Error! : can't read file : " + path);
+    return loaded;
+  }
+  loaded_path_ = path;
+  loaded_name_ = name;
+  report("read book done. number of positions = " + std::to_string(table_.size()));
+  return ResultCode::Success;
+}
+
+std::shared_ptr<BookMoveList> BookDB::find(const Position& pos) {
+  const std::lock_guard lock(mutex_);
+  if (loaded_name_ == NO_BOOK) return nullptr;
+  if (loaded_name_ == APERY_FILE_NAME) {
+    auto list = std::make_shared<BookMoveList>();
+    if (apery_book_ == nullptr) return list;
+    for (const AperyBookEntry& e : apery_book_->probe(pos))
+      list->add(BookMove{apery_move_to_move16(e.move), MOVE16_NONE, e.score, APERY_DEPTH, e.count});
+    list->sort_once();
+    return list;
+  }
+  if (fly_file_ == nullptr && table_.empty()) return nullptr;
+
+  const bool ignore_ply = option_is_on("IgnoreBookPly");
+  const auto lookup = [&](const std::string& sfen) {
+    return fly_file_ != nullptr ? find_on_the_fly(sfen, ignore_ply) : find_in_table(sfen, ignore_ply);
+  };
+  if (std::shared_ptr<BookMoveList> found = lookup(pos.sfen(pos.game_ply))) return found;
+  if (!option_is_on("FlippedBook")) return nullptr;
+  // One side's book serves the other: the position turned round, with the colours exchanged.
+  const std::shared_ptr<BookMoveList> mirrored = lookup(pos.flipped_sfen(pos.game_ply));
+  return mirrored == nullptr ? nullptr : BookMoveList::flipped_copy(*mirrored);
+}
+
+std::shared_ptr<BookMoveList> BookDB::find_in_table(const std::string& sfen, bool ignore_ply) {
+  const auto found = table_.find(make_book_key(sfen, ignore_ply));
+  if (found == table_.end()) return nullptr;
+  found->second->sort_once();
+  return found->second;
+}
+
+std::shared_ptr<BookMoveList> BookDB::find_on_the_fly(const std::string& sfen, bool ignore_ply) {
+  return fly_file_->find(make_book_key(sfen, ignore_ply), ignore_ply);
+}
+
+std::shared_ptr<BookMoveList> BookDB::find_by_sfen(std::string_view sfen) {
+  const std::lock_guard lock(mutex_);
+  const auto found = table_.find(make_book_key(sfen, option_is_on("IgnoreBookPly")));
+  return found == table_.end() ? nullptr : found->second;
+}
+
+void BookDB::append_move(const std::string& key, const BookMove& move) {
+  const std::lock_guard lock(mutex_);
+  std::shared_ptr<BookMoveList>& list = table_[key];
+  if (list == nullptr) list = std::make_shared<BookMoveList>();
+  list->add(move);
+}
+
+void BookDB::foreach(const std::function<void(const std::string&, const std::shared_ptr<BookMoveList>&)>& fn) {
+  const std::lock_guard lock(mutex_);
+  for (const auto& [key, list] : table_) fn(key, list);
+}
+
+size_t BookDB::size() const {
+  const std::lock_guard lock(mutex_);
+  return table_.size();
+}
+
+std::string BookDB::loaded_path() const {
+  const std::lock_guard lock(mutex_);
+  return loaded_path_;
+}
+
+}  // namespace engine

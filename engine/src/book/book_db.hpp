@@ -1,0 +1,89 @@
+// The book database: the book moves of each position, keyed by the position's SFEN text, from one book
+// file. A load picks the mode from the file name: "book.bin" is an Apery binary book, "no_book" is no
+// book, and any other file is a text book, held in memory or, on the fly, searched in the file at each
+// lookup. Lookups can also answer from the position turned by 180 degrees with the colours swapped.
+//
+//   BookDB book;
+//   book.set_options(engine_options);          // IgnoreBookPly and FlippedBook are read at each call
+//   book.read_book("/engine/book/standard_book.db", false);   // "info string read book ..." lines
+//   if (std::shared_ptr<BookMoveList> moves = book.find(pos)) ...   // in the book's order
+//
+// Every operation holds the database's lock from start to end, so the USI thread's loads and the search
+// thread's lookups never meet half-way. Each database owns its Apery book as an immutable snapshot: a
+// tool's database that loads a "book.bin" never touches the engine's, and a lookup keeps the book it
+// probes alive.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "book/apery_book.hpp"
+#include "book/book_file_search.hpp"
+#include "book/book_move.hpp"
+#include "position.hpp"
+#include "usi/options.hpp"
+#include "util/result_code.hpp"
+
+namespace engine {
+
+class BookDB {
+ public:
+  BookDB();
+  BookDB(const BookDB&) = delete;
+  BookDB& operator=(const BookDB&) = delete;
+
+  // The option table whose IgnoreBookPly and FlippedBook the operations read (both off without one).
+  void set_options(const OptionsMap& options);
+
+  // (Re)loads the database from `path`; nothing happens when the same path was loaded with the same
+  // on_the_fly and IgnoreBookPly. Success, FileNotFound (on the fly) or FileOpenError (in memory) with
+  // the line "info string Error! : can't read file : <path>"; after a failure nothing is loaded.
+  ResultCode read_book(const std::string& path, bool on_the_fly);
+
+  // The book moves of the position in the book's order, or null. The list may be the database's own.
+  std::shared_ptr<BookMoveList> find(const Position& pos);
+  // The table's own list for the key of `sfen`: no mirroring, no file, no Apery book, no sorting.
+  std::shared_ptr<BookMoveList> find_by_sfen(std::string_view sfen);
+  // Adds a move under `key` as it stands (no key rule applied).
+  void append_move(const std::string& key, const BookMove& move);
+  // Calls `fn` for every position of the table, in no particular order, holding the lock.
+  void foreach(const std::function<void(const std::string&, const std::shared_ptr<BookMoveList>&)>& fn);
+
+  // Writes the table as a text book (the file's folder must exist; "write <path>" on standard output):
+  // the header, then the positions in ascending byte order of their keys, each with its moves in the
+  // book's order. A key is rewritten as the SFEN the engine writes; among positions that differ only in
+  // the ply only the smallest ply is written; positions without moves and keys that are no SFEN are left
+  // out. A file that cannot be opened makes the call do nothing.
+  void write_book(const std::string& path);
+
+  // Positions in the table (0 on the fly, for an Apery book and without a book).
+  size_t size() const;
+  // The path of the book last loaded, empty when none is.
+  std::string loaded_path() const;
+
+ private:
+  // The in-memory load of a text book; FileOpenError when the file cannot be opened.
+  ResultCode load_text(const std::string& path);
+  std::shared_ptr<BookMoveList> find_in_table(const std::string& sfen, bool ignore_ply);
+  std::shared_ptr<BookMoveList> find_on_the_fly(const std::string& sfen, bool ignore_ply);
+  bool option_is_on(std::string_view name) const;
+  void clear(bool ignore_ply);
+
+  mutable std::recursive_mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<BookMoveList>> table_;
+  // Open while the database answers on the fly.
+  std::unique_ptr<BookFileSearch> fly_file_;
+  std::shared_ptr<const AperyBook> apery_book_;
+  // IgnoreBookPly at the last load: a change makes the next load read the book again.
+  bool ignore_ply_ = false;
+  std::string loaded_path_;
+  // The file-name part of loaded_path_, which chooses the mode of find; empty on the fly.
+  std::string loaded_name_;
+  const OptionsMap* options_ = nullptr;
+};
+
+}  // namespace engine
