@@ -75,6 +75,14 @@ constexpr std::string_view TINY_BOOK =
     "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2\n"
     "3c3d none 0 20 1\n";
 
+// Nine "isready"s load the network nine times: under the sanitizers on a loaded machine that outlasts the
+// usual time-out, which is only there to end a hung run.
+testing::RunOptions patient() {
+  testing::RunOptions options;
+  options.time_out = std::chrono::minutes(3);
+  return options;
+}
+
 TEST(BookProgram, IsreadyReportsTheBookOfTheOptions) {
   const EngineFolder folder;
   folder.write("book/standard_book.db", TINY_BOOK);
@@ -92,7 +100,8 @@ TEST(BookProgram, IsreadyReportsTheBookOfTheOptions) {
       "setoption name BookOnTheFly value false\nsetoption name BookDir value elsewhere\n"
       "setoption name BookFile value user_book1.db\nisready\nisready\n"
       "setoption name IgnoreBookPly value false\nsetoption name BookDir value book\n"
-      "setoption name BookFile value standard_book.db\nisready\nquit\n");
+      "setoption name BookFile value standard_book.db\nisready\nquit\n",
+      patient());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(book_lines_of(run),
             "info string read book file : " + standard + "\n"
