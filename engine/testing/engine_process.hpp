@@ -50,7 +50,8 @@ struct EngineRun {
 struct RunOptions {
   std::filesystem::path working_directory;  // empty: the program folder
   std::vector<std::string> arguments;       // after argument 0
-  std::chrono::milliseconds time_out{20000};
+  // Only ends a hung run: sanitizer builds on a loaded two-core machine need well over 20 s for some runs.
+  std::chrono::milliseconds time_out{90000};
   // The path the program is started by (argument 0); empty: the program's full path.
   std::string argument0;
   // Whether the network may go into the shared section (the tests' runs keep theirs private by default,
