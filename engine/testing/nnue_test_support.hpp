@@ -154,7 +154,7 @@ inline ZeroedBlock testing_network(const NetworkSpec& spec) {
   return std::move(parsed.image);
 }
 
-// Writes the spec's file as <folder>/<eval_dir>/nn.bin.
+// Writes the file the NetworkSpec describes as <folder>/<eval_dir>/nn.bin.
 inline void write_network(const std::filesystem::path& eval_folder, const NetworkSpec& spec) {
   std::filesystem::create_directories(eval_folder);
   const auto written = nngen::write_network_file(spec, (eval_folder / "nn.bin").string());

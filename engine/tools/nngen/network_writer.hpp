@@ -72,7 +72,7 @@ class ByteSink {
   virtual void zeros(size_t n) = 0;
 };
 
-// Writes the file the spec describes into `sink`; an error text for a parameter outside its range.
+// Writes the file the NetworkSpec describes into `sink`; an error text for a parameter outside its range.
 std::expected<void, std::string> generate_network(const NetworkSpec& spec, ByteSink& sink);
 // The whole file in memory (192 MB for a complete network). Aborts the caller's test on a bad spec.
 std::vector<std::byte> generate_network_bytes(const NetworkSpec& spec);

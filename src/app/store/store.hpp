@@ -7,7 +7,7 @@
 //   if (!saved) report(saved.error().message);   // already logged; the store's memory holds the value
 //
 // A load never fails: whatever keeps the file from giving a value gives the default value, with the log
-// records below. Older content is upgraded by the spec's migration steps and written back; content of a
+// records below. Older content is upgraded by the StoreSpec's migration steps and written back; content of a
 // newer version is read as it is. The content is read from a JSON object by member names or from a JSON
 // array in field order. A save sets "_version" to the current version and the data key to the value's
 // JSON form, and keeps every other member of the file.

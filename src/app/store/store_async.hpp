@@ -3,7 +3,7 @@
 //
 //   auto saved = co_await save_to_store_async(runtime, plugin, kDisplaySettingsStore, copy, revision);
 //
-// Like save_to_store (store.hpp), which it runs; the plugin and the spec must outlive the save. When
+// Like save_to_store (store.hpp), which it runs; the plugin and the StoreSpec must outlive the save. When
 // the calling task is aborted meanwhile, the save still completes.
 #pragma once
 
