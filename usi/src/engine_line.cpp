@@ -141,6 +141,16 @@ std::expected<InfoItem::Score, UsiParseError> read_score(Words words, std::size_
   return InfoItem::Score{*value, kind};
 }
 
+bool is_info_key(std::string_view word) {
+  return word == "depth" || word == "time" || word == "nodes" || word == "nps" || word == "multipv" ||
+         word == "hashfull" || word == "currmove" || word == "score" || word == "pv" || word == "string";
+}
+
+// Words that belong after a key; in key position they mean a garbled line, not an extension.
+bool is_info_sub_word(std::string_view word) {
+  return word == "seldepth" || word == "lowerbound" || word == "upperbound";
+}
+
 Result parse_info(Words words) {
   std::vector<InfoItem> items;
   std::size_t at = 1;
@@ -199,8 +209,12 @@ Result parse_info(Words words) {
     } else if (key == "string") {
       items.emplace_back(InfoItem::Text{join(words.subspan(at))});
       return UsiResponse(UsiResponse::Info{std::move(items)});
-    } else {
+    } else if (is_info_sub_word(key)) {
       return malformed();
+    } else {
+      // A key of some engine's own ("tbhits 0", "currmovenumber 3", "wdl 1 2 3"): refusing the line
+      // for it would lose every report of that engine. It goes with its words up to the next key.
+      while (at < words.size() && !is_info_key(words[at])) ++at;
     }
   }
   return UsiResponse(UsiResponse::Info{std::move(items)});

@@ -129,6 +129,14 @@ TEST(ParseEngineLineTest, Info) {
       {"info depth 3 pv", "Info([Depth(3, None), Pv([])])"},
       {"info pv 7g7f depth 3", "Info([Pv([\"7g7f\", \"depth\", \"3\"])])"},
       {"info\u3000depth\u00A010\u2003nodes\u3000100", "Info([Depth(10, None), Nodes(100)])"},
+      // Keys of other engines go with their words up to the next key; the rest of the line counts.
+      {"info depth 14 seldepth 22 multipv 1 score cp 149 nodes 338731 nps 366591 tbhits 0 time 924 pv 1g1f",
+       "Info([Depth(14, Some(22)), MultiPv(1), Score(149, CpExact), Nodes(338731), Nps(366591), "
+       "Time(DurationMS(924)), Pv([\"1g1f\"])])"},
+      {"info depth 10 wdl 1 2 3", "Info([Depth(10, None)])"},
+      {"info currmovenumber 3 currmove 7g7f", "Info([CurrMove(\"7g7f\")])"},
+      {"info tbhits 0", "Info([])"},
+      {"info refutation 7g7f 3c3d seldepth 4 string x", "Info([Text(\"x\")])"},
       // Failures: each fails the whole line.
       {"info score mate + lowerbound", "error: Malformed"},
       {"info score cp 2147483648", "error: BadInteger(TooLarge)"},
@@ -147,7 +155,7 @@ TEST(ParseEngineLineTest, Info) {
       {"info depth 5 seldepth x", "error: Malformed"},
       {"info seldepth 15", "error: Malformed"},
       {"info depth 1 lowerbound", "error: Malformed"},
-      {"info depth 10 wdl 1 2 3", "error: Malformed"},
+      {"info nodes 5 lowerbound", "error: Malformed"},
       {"info depth 10 nodes 5 currmove", "error: Malformed"},
       {"info time -1", "error: Malformed"},
       {"info multipv 2147483648", "error: Malformed"},

@@ -96,7 +96,7 @@ std::string debug_text(const SearchMode& mode) {
   }
   const auto& mate = std::get<SearchMode::Mate>(mode.variant());
   if (!mate.limit.limit()) return "Mate(Infinite)";
-  return fmt::format("Mate(Finite({}))", mate.limit.limit()->millis);
+  return "Mate(Finite(" + json::debug_text(*mate.limit.limit()) + "))";
 }
 
 async::Task<SearchOutput> run_search(SearchTaskParts parts) {

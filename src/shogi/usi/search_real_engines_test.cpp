@@ -28,8 +28,12 @@ struct Peer {
   OptionValues values;
 };
 
+// gpsusi keeps the options it is given in one file for all its runs, so its defaults are whatever an
+// earlier run set: every option these tests rely on is set here. With its opening book on it answers
+// a book position at once, even "go infinite", and reports nothing.
 const Peer kPeers[] = {
-    {"gpsshogi", "/usr/games/gpsusi", {}},
+    {"gpsshogi", "/usr/games/gpsusi",
+     {{OptionKey{"BookDepth"}, OptionValue::integer(0)}, {OptionKey{"Thread"}, OptionValue::integer(1)}}},
     {"fairy-stockfish", "/usr/games/fairy-stockfish", {{OptionKey{"Hash"}, OptionValue::integer(16)}}},
 };
 
@@ -80,9 +84,7 @@ async::Task<std::vector<SearchInfo>> collect(async::Subscriber<SearchInfo> repor
   co_return seen;
 }
 
-// Disabled until it passes against the installed engines: no report read back as a variation, and
-// gpsshogi ended an infinite search by itself. The scripted engine's tests cover the same paths.
-TEST_P(RealSearchTest, DISABLED_OneSecondSearchGivesALegalMoveAndReadableVariations) {
+TEST_P(RealSearchTest, OneSecondSearchGivesALegalMoveAndReadableVariations) {
   for (const auto& moves : {kEven, kMiddleGame}) {
     SCOPED_TRACE(position_text(moves));
     auto engine = started(moves);
@@ -114,9 +116,7 @@ TEST_P(RealSearchTest, DISABLED_OneSecondSearchGivesALegalMoveAndReadableVariati
   }
 }
 
-// Disabled until it passes against the installed engines: no report read back as a variation, and
-// gpsshogi ended an infinite search by itself. The scripted engine's tests cover the same paths.
-TEST_P(RealSearchTest, DISABLED_InfiniteSearchEndsAtStop) {
+TEST_P(RealSearchTest, InfiniteSearchEndsAtStop) {
   auto engine = started(kEven);
   ASSERT_TRUE(engine.has_value());
   auto [finished_tx, finished_rx] = async::signal();

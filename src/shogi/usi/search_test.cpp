@@ -24,25 +24,32 @@ using ::usi::DurationMS;
 
 std::string go_text(const SearchMode& mode) { return *::usi::command_text(::usi::UsiCommand::go(go_params(mode))); }
 
-TEST(GoCommandTest, TextPerMode) {
+TEST(GoCommandTest, TextAndLogFormPerMode) {
   using Clock = TimeLimit<SearchClock>;
   const Byoyomi byoyomi{300s, 200s, 10s};
   const FischerClock fischer{60s, 50s, 2s, 3s};
   struct Case {
     SearchMode mode;
     std::string_view text;
+    std::string_view log_form;
   };
   const Case cases[] = {
-      {SearchMode::normal(Clock::infinite()), "go infinite"},
-      {SearchMode::normal(Clock::finite(byoyomi)), "go btime 300000 wtime 200000 byoyomi 10000"},
-      {SearchMode::normal(Clock::finite(fischer)), "go btime 60000 wtime 50000 binc 2000 winc 3000"},
-      {SearchMode::ponder(Clock::infinite()), "go ponder"},
-      {SearchMode::ponder(Clock::finite(byoyomi)), "go ponder btime 300000 wtime 200000 byoyomi 10000"},
-      {SearchMode::mate(TimeLimit<DurationMS>::infinite()), "go mate infinite"},
-      {SearchMode::mate(TimeLimit<DurationMS>::finite(DurationMS(5000))), "go mate 5000"},
+      {SearchMode::normal(Clock::infinite()), "go infinite", "Normal(Infinite)"},
+      {SearchMode::normal(Clock::finite(byoyomi)), "go btime 300000 wtime 200000 byoyomi 10000",
+       "Normal(Finite(Byoyomi { black_time: 300s, white_time: 200s, byoyomi: 10s }))"},
+      {SearchMode::normal(Clock::finite(fischer)), "go btime 60000 wtime 50000 binc 2000 winc 3000",
+       "Normal(Finite(FischerClock { black_time: 60s, white_time: 50s, black_inc: 2s, white_inc: 3s }))"},
+      {SearchMode::ponder(Clock::infinite()), "go ponder", "Ponder(Infinite)"},
+      {SearchMode::ponder(Clock::finite(byoyomi)), "go ponder btime 300000 wtime 200000 byoyomi 10000",
+       "Ponder(Finite(Byoyomi { black_time: 300s, white_time: 200s, byoyomi: 10s }))"},
+      {SearchMode::mate(TimeLimit<DurationMS>::infinite()), "go mate infinite", "Mate(Infinite)"},
+      {SearchMode::mate(TimeLimit<DurationMS>::finite(DurationMS(5000))), "go mate 5000",
+       "Mate(Finite(DurationMS(5000)))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(go_text(c.mode), c.text) << debug_text(c.mode);
-  EXPECT_EQ(debug_text(SearchMode::mate(TimeLimit<DurationMS>::finite(DurationMS(5000)))), "Mate(Finite(5000))");
+  for (const Case& c : cases) {
+    EXPECT_EQ(go_text(c.mode), c.text) << c.log_form;
+    EXPECT_EQ(debug_text(c.mode), c.log_form);
+  }
 }
 
 // The search task on virtual time, with the engine played through its two channels.

@@ -85,7 +85,7 @@ class SearchMode {
 // The parameters of the "go" that starts a search in `mode`.
 ::usi::GoParams go_params(const SearchMode& mode);
 // Debug form for log lines: Normal(Infinite), Ponder(Finite(Byoyomi { black_time: 1s, … })),
-// Mate(Finite(5000)).
+// Mate(Finite(DurationMS(5000))).
 std::string debug_text(const SearchMode& mode);
 
 enum class SearchCommand : std::uint8_t { Stop, PonderHit };
