@@ -340,10 +340,16 @@ TEST_F(EngineSearchTest, AnEngineThatDiesMidSearchIsProcessExitedAndGone) {
 
 TEST_F(EngineSearchTest, OperationsOutOfTurnPanic) {
   FakeEngineFolder folder(engine_script("await go infinite\nawait stop\nsend bestmove resign\n"));
+  // Each wrong call panics with its assertion, which the runtime logs.
+  const auto panics_with = [this](auto task, std::string_view assertion) {
+    log::ScopedLogCapture captured;
+    EXPECT_EQ(runtime.block_on(std::move(task)).error(), async::BlockOnError::Panicked);
+    EXPECT_TRUE(captured.contains(Level::Error, assertion)) << assertion;
+  };
   UsiEngine engine = started(folder);
-  EXPECT_EQ(runtime.block_on(stop_search(std::move(engine))).error(), async::BlockOnError::Panicked);
+  panics_with(stop_search(std::move(engine)), "assertion failed: self.is_searching()");
   engine = started(folder);
-  EXPECT_EQ(runtime.block_on(send_ponderhit(engine)).error(), async::BlockOnError::Panicked);
+  panics_with(send_ponderhit(engine), "assertion failed: self.is_searching()");
   auto finished = begin(engine);
   try {
     begin(engine);
@@ -351,7 +357,34 @@ TEST_F(EngineSearchTest, OperationsOutOfTurnPanic) {
   } catch (const async::Panic& panic) {
     EXPECT_EQ(panic.message(), "assertion failed: !self.is_searching()");
   }
-  EXPECT_EQ(runtime.block_on(set_position(std::move(engine), kStartpos)).error(), async::BlockOnError::Panicked);
+  panics_with(set_position(std::move(engine), kStartpos), "assertion failed: !self.is_searching()");
+}
+
+// A search that fails leaves an engine nobody can trust: stop_search ends its process at once, also
+// one that is still alive and would never exit by itself.
+TEST_F(EngineSearchTest, AFailedSearchEndsTheEngineAtOnce) {
+  struct Case {
+    std::string_view name;
+    std::string_view search;
+    UsiError error;
+  };
+  const Case cases[] = {
+      {"a bestmove that is no move", "await go infinite\nsend bestmove 9z9z\nhang\n", UsiError(UsiError::ParseError{"9z9z"})},
+      {"stop never answered", "await go infinite\nhang\n", UsiError(UsiError::Timeout{})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log::ScopedLogCapture captured;
+    FakeEngineFolder folder(engine_script(c.search));
+    // The time-out bounds the wait for an answer to stop; it is short only to keep the test short.
+    UsiEngine engine = started(folder, 3s);
+    static_cast<void>(begin(engine));
+    auto stopped = run(runtime, stop_search(std::move(engine)));
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error(), c.error);
+    EXPECT_TRUE(captured.contains(Level::Warn, "force killed")) << "killed, not asked to quit";
+    EXPECT_TRUE(wait_for_exit_of(*folder.pid_in("pid")));
+  }
 }
 
 std::size_t entries_of(const std::filesystem::path& folder) {
