@@ -4,7 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tavum_json/catalogue.hpp"
 #include "tavum_json/json.hpp"
 
 namespace usi {
@@ -121,6 +123,107 @@ TEST(SearchInfoTest, EqualityIgnoresWhatMovesOnWithEveryLine) {
     c.apply(changed);
     EXPECT_EQ(changed == base, c.equal) << c.change;
   }
+}
+
+// What the interface's type descriptions say of each report type: the module, the type's text and
+// each field's or value's name and text, in order, with the nested types by reference.
+TEST(SearchInfoTest, CatalogueEntries) {
+  namespace json = tavum::json;
+  json::TypeCatalogue catalogue;
+  struct Member {
+    std::string_view name;
+    std::string_view documentation;
+    std::string_view type = "";  // the type in the catalogue's notation, where it matters
+  };
+  struct Expected {
+    json::TypeRef ref;
+    std::string_view documentation;
+    std::vector<Member> members;
+  };
+  const Expected expected[] = {
+      {catalogue.type_reference<SearchInfo>(),
+       " エンジンの探索中の情報\n\n エンジンが`info`コマンドで送信する探索状況の情報を保持します。",
+       {{"depth", " 探索深さ", "integer (u32) | null"},
+        {"seldepth", " 選択的探索の深さ"},
+        {"currmove", " 現在探索中の指し手", "`Move` | null"},
+        {"nodes", " 探索したノード数", "integer (u64) | null"},
+        {"nps", " 毎秒の探索ノード数（Nodes Per Second）"},
+        {"score", " 現在の評価値", "`EvalScore` | null"},
+        {"time", " 探索時間", "`DurationMS` | null"},
+        {"hashfull", " ハッシュテーブルの使用率（千分率）"},
+        {"pv", " 読み筋のリスト（MultiPV対応）", "`Pv`[]"},
+        {"timestamp", " この情報が生成されたタイムスタンプ", "`UnixTime`"},
+        {"terminal", " 終局の結論（詰み／投了／入玉勝ち）。`resolve_terminal` が設定する", "`TerminalResult` | null"}}},
+      {catalogue.type_reference<Pv>(),
+       " エンジンの読み筋（PV: Principal Variation）\n\n エンジンが推奨する指し手の順序と評価値を表します。",
+       {{"moves", " 読み筋の指し手列", "`Move`[]"},
+        {"score", " この読み筋の評価値"},
+        {"text", " エンジンからの追加テキスト情報", "string | null"},
+        {"terminal", " 読み筋末尾の終局マーカー（`pv ... resign` / `pv ... win`）", "`PvTerminal` | null"}}},
+      {catalogue.type_reference<DisplayPv>(),
+       " フロントエンド表示用の読み筋（Ki2形式テキスト付き）\n\n"
+       " エンジンの読み筋をKi2形式の日本語表記に変換したものを保持します。",
+       {{"move_texts", " 読み筋の指し手テキスト列（Ki2形式）\n 例: [\"☗７六歩\", \"☖３四歩\", \"☗２六歩\", ...]",
+         "string[]"},
+        {"moves",
+         " 読み筋の座標付き指し手列（move_texts と同じインデックスで対応）\n"
+         " テキスト変換に成功した手のみ。エラーで途中中断した場合は move_texts と同じ要素数。"},
+        {"score", " この読み筋の評価値"},
+        {"text", " エンジンからの追加テキスト情報（将来用）"},
+        {"terminal", " 終局の結論（詰み／投了／入玉勝ち）。先頭の読み筋にのみ設定される"}}},
+      {catalogue.type_reference<TerminalResult>(),
+       " エンジンの探索が到達した終局の結論\n\n"
+       " 「詰み(N手)」「投了(N手)」「入玉勝ち(N手)」の表示と、評価バー・グラフの決定的表示に使う。",
+       {{"kind", " 終局の種別", "`TerminalKind`"},
+        {"winner", " 勝者（絶対色。先手視点への正規化に依存しないよう色そのものを持つ）", "`Color`"},
+        {"plies", " 終局までの手数。0 なら手数を表示しない（＝この局面で即終局）", "integer (u32)"}}},
+      {catalogue.type_reference<PvTerminal>(),
+       " 読み筋に現れる終局マーカー\n\n"
+       " USIエンジンは指し手ではないトークンを読み筋に混ぜてくることがある。\n"
+       " 実測: 詰み局面で `info ... score mate -1 ... pv resign` → `bestmove resign` を返すエンジンがある。\n"
+       " これを指し手としてパースすると失敗し、探索全体がエラーになるため、マーカーとして切り出す。",
+       {{"Resign", " 投了（読み筋をその手数だけ進めた時点の手番側が投了する）"},
+        {"Win", " 入玉勝ち宣言（読み筋をその手数だけ進めた時点の手番側が宣言して勝つ）"}}},
+      {catalogue.type_reference<TerminalKind>(),
+       " 終局の種別",
+       {{"Mate", " 詰み"}, {"Resign", " 投了"}, {"DeclarationWin", " 入玉勝ち"}}},
+  };
+  for (const Expected& e : expected) {
+    const json::TypeEntry* entry = catalogue.find(e.ref);
+    ASSERT_NE(entry, nullptr) << e.ref.name;
+    SCOPED_TRACE(entry->name);
+    EXPECT_EQ(entry->identity.module, "tavum_lib::shogi::usi");
+    EXPECT_EQ(entry->documentation, e.documentation);
+    std::vector<std::string> names;
+    for (const Member& member : e.members) names.emplace_back(member.name);
+    std::vector<std::string> found;
+    if (const auto* record = std::get_if<json::RecordShape>(&entry->shape)) {
+      for (const json::FieldEntry& field : record->fields) found.push_back(field.name);
+      ASSERT_EQ(found, names);
+      for (std::size_t i = 0; i < e.members.size(); ++i) {
+        EXPECT_EQ(record->fields[i].documentation, e.members[i].documentation) << names[i];
+        if (!e.members[i].type.empty()) {
+          EXPECT_EQ(json::to_notation(record->fields[i].type), e.members[i].type) << names[i];
+        }
+      }
+    } else {
+      const auto& variants = std::get<json::EnumShape>(entry->shape).variants;
+      for (const json::VariantEntry& variant : variants) found.push_back(variant.name);
+      ASSERT_EQ(found, names);
+      for (std::size_t i = 0; i < e.members.size(); ++i) {
+        EXPECT_EQ(variants[i].documentation, e.members[i].documentation) << names[i];
+      }
+    }
+  }
+  const json::TypeEntry* score = catalogue.find(catalogue.type_reference<EvalScore>());
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->documentation,
+            " 局面の評価値\n\n 評価値の数値と種別（CP（センチポーン）またはMate（詰み））を保持します。");
+  std::vector<std::string> elements;
+  for (const json::TypeExpr& element : std::get<json::TupleShape>(score->shape).elements) {
+    elements.push_back(json::to_notation(element));
+  }
+  EXPECT_EQ(elements, (std::vector<std::string>{"integer (i32)", "`ScoreKind`"}));
 }
 
 }  // namespace
