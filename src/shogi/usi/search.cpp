@@ -185,6 +185,9 @@ async::Task<SearchOutput> run_search(SearchTaskParts parts) {
 void search(UsiEngine& engine, SearchMode mode, async::SignalSender finished, async::Publisher<SearchInfo> reports,
             Duration interval) {
   async::assert_that(!engine.is_searching(), "!self.is_searching()");
+  // A zero period would tick without end and starve the engine's lines; checked before the engine
+  // lends anything, so it stays idle and whole.
+  if (interval <= Duration::zero()) async::panic("the report interval must be longer than zero");
   log::info(kLogTarget, "search: start (id={}) mode={} interval={}", engine.id.log_form(), debug_text(mode),
             json::debug_text(interval));
   async::assert_that(engine.sender.has_value() && engine.receiver.has_value(), "an idle engine holds its streams");

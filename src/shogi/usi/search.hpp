@@ -41,7 +41,8 @@ struct SearchTaskParts {
 };
 
 // Starts the search and returns at once; the report of the running search is published every
-// `interval`, changed or not, the first one at once. Panics when the engine is searching.
+// `interval`, changed or not, the first one at once. Panics when the engine is searching or the
+// interval is not longer than zero.
 void search(UsiEngine& engine, SearchMode mode, async::SignalSender finished, async::Publisher<SearchInfo> reports,
             Duration interval);
 

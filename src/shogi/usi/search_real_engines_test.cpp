@@ -57,13 +57,27 @@ Position position_after(const std::vector<std::string_view>& moves) {
   return position;
 }
 
+// A searched position: the text the engine is told ("startpos moves ..." or an SFEN) and the same
+// position on our side, on which the engine's variations must play.
+struct Searched {
+  std::string text;
+  Position position;
+};
+
+Searched by_moves(const std::vector<std::string_view>& moves) { return {position_text(moves), position_after(moves)}; }
+
+// The same middle game given as an SFEN, without the moves that led to it.
+Searched by_sfen(const std::vector<std::string_view>& moves) {
+  const BoardSfen sfen = position_after(moves).to_board_sfen();
+  return {sfen.text(), Position::from_board_sfen(sfen)};
+}
+
 class RealSearchTest : public ::testing::TestWithParam<Peer> {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(GetParam().path)) GTEST_SKIP() << GetParam().path << " is not installed";
   }
-  std::optional<UsiEngine> started(const std::vector<std::string_view>& moves) {
-    const std::string text = position_text(moves);
+  std::optional<UsiEngine> started(const std::string& text) {
     auto engine = run(runtime, start(runtime, GetParam().path, EnginePosition{text, resolve_startpos(text), {}},
                                      GetParam().values, kEngineTimeout),
                       kConversation);
@@ -85,9 +99,9 @@ async::Task<std::vector<SearchInfo>> collect(async::Subscriber<SearchInfo> repor
 }
 
 TEST_P(RealSearchTest, OneSecondSearchGivesALegalMoveAndReadableVariations) {
-  for (const auto& moves : {kEven, kMiddleGame}) {
-    SCOPED_TRACE(position_text(moves));
-    auto engine = started(moves);
+  for (const Searched& searched : {by_moves(kEven), by_moves(kMiddleGame), by_sfen(kMiddleGame)}) {
+    SCOPED_TRACE(searched.text);
+    auto engine = started(searched.text);
     ASSERT_TRUE(engine.has_value());
     auto [finished_tx, finished_rx] = async::signal();
     auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();
@@ -100,7 +114,7 @@ TEST_P(RealSearchTest, OneSecondSearchGivesALegalMoveAndReadableVariations) {
     std::vector<SearchInfo> reports = *run(runtime, watcher.join());
     reports.push_back(stopped->result.info);
 
-    const Position position = position_after(moves);
+    const Position& position = searched.position;
     const BestMove* best = stopped->result.bestmove ? stopped->result.bestmove->get_if<BestMove>() : nullptr;
     ASSERT_NE(best, nullptr);
     EXPECT_TRUE(position.is_legal_move(best->best)) << best->best.to_usi();
@@ -117,7 +131,7 @@ TEST_P(RealSearchTest, OneSecondSearchGivesALegalMoveAndReadableVariations) {
 }
 
 TEST_P(RealSearchTest, InfiniteSearchEndsAtStop) {
-  auto engine = started(kEven);
+  auto engine = started(position_text(kEven));
   ASSERT_TRUE(engine.has_value());
   auto [finished_tx, finished_rx] = async::signal();
   auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();
@@ -135,7 +149,7 @@ TEST_P(RealSearchTest, InfiniteSearchEndsAtStop) {
 }
 
 TEST_P(RealSearchTest, AnEngineKilledMidSearchIsProcessExited) {
-  auto engine = started(kEven);
+  auto engine = started(position_text(kEven));
   ASSERT_TRUE(engine.has_value());
   auto [finished_tx, finished_rx] = async::signal();
   auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();

@@ -350,6 +350,16 @@ TEST_F(EngineSearchTest, OperationsOutOfTurnPanic) {
   panics_with(stop_search(std::move(engine)), "assertion failed: self.is_searching()");
   engine = started(folder);
   panics_with(send_ponderhit(engine), "assertion failed: self.is_searching()");
+  try {
+    auto [finished_tx, finished_rx] = async::signal();
+    auto [reports_tx, reports_rx] = async::latest_channel<SearchInfo>();
+    search(engine, SearchMode::normal(TimeLimit<SearchClock>::infinite()), std::move(finished_tx),
+           std::move(reports_tx), Duration::zero());
+    ADD_FAILURE() << "a search without a report interval started";
+  } catch (const async::Panic& panic) {
+    EXPECT_EQ(panic.message(), "the report interval must be longer than zero");
+  }
+  EXPECT_FALSE(engine.is_searching());
   auto finished = begin(engine);
   try {
     begin(engine);
