@@ -83,8 +83,10 @@ bool line_end(std::string_view& text) {
 }
 
 std::optional<std::string_view> rest_of_line(std::string_view& text) {
-  std::size_t end = text.find_first_of("\r\n");
-  if (end == std::string_view::npos) end = text.size();
+  // A plain scan: the library's find_first_of searches its set once per character of the text.
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+    ++end;
   if (end < text.size() && text[end] == '\r') {
     std::size_t after = text.find_first_not_of('\r', end);
     if (after == std::string_view::npos || text[after] != '\n') return std::nullopt;
