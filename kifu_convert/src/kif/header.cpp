@@ -110,9 +110,7 @@ std::optional<JkfColor> turn_line(std::string_view& text) {
 std::optional<std::pair<std::string_view, std::string_view>> key_value_line(std::string_view& text) {
   std::string_view rest = text;
   // The colon is looked for on this line only, not through the rest of the text.
-  std::size_t line_break = 0;
-  while (line_break < rest.size() && rest[line_break] != '\r' && rest[line_break] != '\n')
-    ++line_break;
+  const std::size_t line_break = line_break_at(rest);
   std::size_t colon = rest.substr(0, line_break).find(kFullColon);
   if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
   std::string_view key = rest.substr(0, colon);

@@ -1,6 +1,7 @@
 #include "kif/line_rules.hpp"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace kifu_convert::kif {
@@ -57,20 +58,20 @@ std::optional<T> number_of_width(std::string_view& text) {
   std::uint64_t value = 0;
   for (char c : *digits) {
     auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
+    if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
+      // The wide value cannot overflow before it passes the narrow maximum.
+      value = value * 10 + digit;
+      if (value > std::numeric_limits<T>::max()) return std::nullopt;
+    } else {
+      if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
+      value = value * 10 + digit;
+    }
   }
   text = rest;
   return static_cast<T>(value);
 }
 
 }  // namespace
-
-bool literal(std::string_view& text, std::string_view word) {
-  if (!text.starts_with(word)) return false;
-  text.remove_prefix(word.size());
-  return true;
-}
 
 bool line_end(std::string_view& text) {
   // Some old writers end lines with CR CR LF; the extra CRs belong to the line end.
@@ -82,11 +83,26 @@ bool line_end(std::string_view& text) {
   return true;
 }
 
+std::size_t line_break_at(std::string_view text) {
+  // Eight bytes at a time: a byte equal to CR or LF turns into a zero byte after the matching xor,
+  // and the usual zero-byte test finds it. Lines are tens of bytes long, so this stops early.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+  std::size_t at = 0;
+  while (text.size() - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if (has_zero_byte(word ^ (kOnes * '\n')) || has_zero_byte(word ^ (kOnes * '\r'))) break;
+    at += 8;
+  }
+  while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+    ++at;
+  return at;
+}
+
 std::optional<std::string_view> rest_of_line(std::string_view& text) {
-  // A plain scan: the library's find_first_of searches its set once per character of the text.
-  std::size_t end = 0;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-    ++end;
+  const std::size_t end = line_break_at(text);
   if (end < text.size() && text[end] == '\r') {
     std::size_t after = text.find_first_not_of('\r', end);
     if (after == std::string_view::npos || text[after] != '\n') return std::nullopt;

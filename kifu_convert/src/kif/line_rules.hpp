@@ -24,13 +24,23 @@ struct Word {
   std::string_view other_form = {};
 };
 
+// Whether the text starts with the word. The words here are a few bytes long and most comparisons
+// fail on the first or last byte of a character, so a byte loop beats a library comparison call.
+inline bool starts_with_word(std::string_view text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (text[i] != word[i]) return false;
+  }
+  return true;
+}
+
 // Tries the entries in order (each entry's first form before its second) and consumes the first
 // literal that matches the front of the text.
 template <typename T>
 std::optional<T> word_choice(std::string_view& text, std::span<const Word<T>> words) {
   for (const Word<T>& word : words) {
     for (std::string_view form : {word.form, word.other_form}) {
-      if (!form.empty() && text.starts_with(form)) {
+      if (!form.empty() && starts_with_word(text, form)) {
         text.remove_prefix(form.size());
         return word.value;
       }
@@ -40,10 +50,16 @@ std::optional<T> word_choice(std::string_view& text, std::span<const Word<T>> wo
 }
 
 // Consumes `literal` when the text starts with it.
-bool literal(std::string_view& text, std::string_view literal);
+inline bool literal(std::string_view& text, std::string_view literal) {
+  if (!starts_with_word(text, literal)) return false;
+  text.remove_prefix(literal.size());
+  return true;
+}
 
 // LF, or one or more CRs followed by LF (CR LF, and the CR CR LF of some old writers).
 bool line_end(std::string_view& text);
+// The offset of the first CR or LF, or the text's size when it holds neither.
+std::size_t line_break_at(std::string_view text);
 // Everything before the first CR or LF (possibly empty); fails when the first CR does not begin a
 // line end.
 std::optional<std::string_view> rest_of_line(std::string_view& text);
