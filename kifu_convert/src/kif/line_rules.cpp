@@ -50,38 +50,7 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-template <typename T>
-std::optional<T> number_of_width(std::string_view& text) {
-  std::string_view rest = text;
-  std::optional<std::string_view> digits = digit_run(rest);
-  if (!digits) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : *digits) {
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
-      // The wide value cannot overflow before it passes the narrow maximum.
-      value = value * 10 + digit;
-      if (value > std::numeric_limits<T>::max()) return std::nullopt;
-    } else {
-      if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
-      value = value * 10 + digit;
-    }
-  }
-  text = rest;
-  return static_cast<T>(value);
-}
-
 }  // namespace
-
-bool line_end(std::string_view& text) {
-  // Some old writers end lines with CR CR LF; the extra CRs belong to the line end.
-  std::size_t crs = 0;
-  while (crs < text.size() && text[crs] == '\r')
-    ++crs;
-  if (crs == text.size() || text[crs] != '\n') return false;
-  text.remove_prefix(crs + 1);
-  return true;
-}
 
 std::size_t line_break_at(std::string_view text) {
   // Eight bytes at a time: a byte equal to CR or LF turns into a zero byte after the matching xor,
@@ -112,27 +81,6 @@ std::optional<std::string_view> rest_of_line(std::string_view& text) {
   return line;
 }
 
-bool line_end_or_eof(std::string_view& text) {
-  return text.empty() || line_end(text);
-}
-
-void blank_run(std::string_view& text) {
-  std::size_t count = 0;
-  while (count < text.size() && is_blank(text[count]))
-    ++count;
-  text.remove_prefix(count);
-}
-
-std::optional<std::string_view> digit_run(std::string_view& text) {
-  std::size_t count = 0;
-  while (count < text.size() && text[count] >= '0' && text[count] <= '9')
-    ++count;
-  if (count == 0) return std::nullopt;
-  std::string_view digits = text.substr(0, count);
-  text.remove_prefix(count);
-  return digits;
-}
-
 void separator_run(std::string_view& text) {
   while (literal(text, " ") || literal(text, "　")) {
   }
@@ -158,14 +106,6 @@ bool other_line(std::string_view& text) {
   if (!rest_of_line(rest) || !line_end(rest)) return false;
   text = rest;
   return true;
-}
-
-std::optional<std::uint8_t> small_number(std::string_view& text) {
-  return number_of_width<std::uint8_t>(text);
-}
-
-std::optional<std::uint64_t> large_number(std::string_view& text) {
-  return number_of_width<std::uint64_t>(text);
 }
 
 std::optional<Kind> piece_glyph(std::string_view& text) {

@@ -110,17 +110,16 @@ std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
 // Where a decoder met a malformed sequence: in the fatal mode decoding stops there; in the
 // replacement mode the sequence becomes U+FFFD and decoding goes on.
 //
-// The text is sized once for the longest output the input can give (three UTF-8 bytes per input
-// byte: a one-byte half-width katakana or a replaced byte) and written in place.
+// The text is written in place into a buffer sized once for the longest output the input can give
+// (three UTF-8 bytes per input byte: a one-byte half-width katakana or a replaced byte).
 class DecodeOutput {
  public:
-  DecodeOutput(Encoding encoding, bool fatal, std::size_t input_size) : encoding_(encoding), fatal_(fatal) {
-    text_.resize(input_size * 3 + 4);
-  }
-  void append(char32_t cp) { size_ += write_utf8(text_.data() + size_, cp); }
+  DecodeOutput(Encoding encoding, bool fatal, std::size_t input_size)
+      : encoding_(encoding), fatal_(fatal), buffer_(std::make_unique_for_overwrite<char[]>(input_size * 3 + 4)) {}
+  void append(char32_t cp) { size_ += write_utf8(buffer_.get() + size_, cp); }
   // Bytes that are already their own UTF-8 text.
   void append_ascii(std::string_view bytes) {
-    std::memcpy(text_.data() + size_, bytes.data(), bytes.size());
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
   }
   // False when decoding has to stop.
@@ -132,30 +131,43 @@ class DecodeOutput {
     append(0xFFFD);
     return true;
   }
+  // The text gets exactly the room it needs: it outlives the decoding.
   std::expected<std::string, DecodeError> finish() {
     if (error_) return std::unexpected(*error_);
-    // The text outlives the decoding (a record keeps it while it is read): give back the room the
-    // worst case needed.
-    text_.resize(size_);
-    text_.shrink_to_fit();
-    return std::move(text_);
+    return std::string(buffer_.get(), size_);
   }
 
  private:
   Encoding encoding_;
   bool fatal_;
-  std::string text_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;
   std::optional<DecodeError> error_;
 };
 
-std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes, bool fatal) {
+std::size_t valid_utf8_prefix(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
   std::size_t pos = 0;
-  // Valid input is its own text: check first, copy once.
   while (pos < bytes.size()) {
-    skip_ascii(bytes, pos);
-    if (pos == bytes.size() || !next_utf8(bytes, pos)) break;
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+      skip_ascii(bytes, pos);
+      continue;
+    }
+    if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && bytes.size() - pos >= 3 &&
+        continuation(pos + 1) && continuation(pos + 2)) {
+      pos += 3;
+      continue;
+    }
+    if (!next_utf8(bytes, pos)) break;
   }
+  return pos;
+}
+
+std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes, bool fatal) {
+  // Valid input is its own text: check first, copy once.
+  std::size_t pos = valid_utf8_prefix(bytes);
   if (pos == bytes.size()) return std::string(bytes);
   if (fatal) return std::unexpected(DecodeError{Encoding::Utf8, pos});
   std::string text(bytes.substr(0, pos));
@@ -211,14 +223,14 @@ std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes,
   DecodeOutput out(Encoding::ShiftJis, fatal, bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    const std::size_t run = pos;
-    skip_ascii(bytes, pos);
-    if (pos > run) {
-      out.append_ascii(bytes.substr(run, pos - run));
-      if (pos == bytes.size()) break;
-    }
     const auto lead = static_cast<unsigned char>(bytes[pos]);
-    if (lead <= 0x80) {
+    if (lead < 0x80) {
+      const std::size_t run = pos;
+      skip_ascii(bytes, pos);
+      out.append_ascii(bytes.substr(run, pos - run));
+      continue;
+    }
+    if (lead == 0x80) {
       out.append(lead);
       ++pos;
       continue;
@@ -317,12 +329,7 @@ std::expected<std::string, DecodeError> decode_with_bom(std::string_view bytes, 
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    skip_ascii(bytes, pos);
-    if (pos == bytes.size() || !next_utf8(bytes, pos)) break;
-  }
-  return pos == bytes.size();
+  return valid_utf8_prefix(bytes) == bytes.size();
 }
 
 std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_view text) {
