@@ -1,5 +1,6 @@
 #include "shogi/position.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -56,12 +57,6 @@ void append_number(std::string& text, unsigned number) {
   char digits[8];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
   text.append(digits, end);
-}
-
-void append_piece(std::string& text, Piece piece) {
-  if (is_promoted(piece.piece_type)) text += '+';
-  const char letter = to_sfen(hand_kind(piece.piece_type)).front();
-  text += piece.color == Color::Black ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
 }  // namespace
@@ -433,10 +428,26 @@ void Position::record_position() {
 }
 
 std::string Position::fmt() const {
-  std::string text;
-  text.reserve(96);
+  // This runs after every move (repetition compares these texts), so it is written into a local
+  // buffer with a letter table and copied into the string once. The longest text, a board of promoted
+  // pieces and every hand kind with a three-digit count, stays well under the buffer's size.
+  static const std::array<std::array<char, PIECE_TYPE_COUNT>, 2> letters = [] {
+    std::array<std::array<char, PIECE_TYPE_COUNT>, 2> table{};
+    for (PieceType kind : ALL_PIECE_TYPES) {
+      const char letter = shogi::to_sfen(hand_kind(kind)).front();
+      table[index(Color::Black)][index(kind)] = static_cast<char>(letter - 'a' + 'A');
+      table[index(Color::White)][index(kind)] = letter;
+    }
+    return table;
+  }();
+  std::array<char, 256> buffer;
+  std::size_t size = 0;
+  const auto put_piece = [&](Piece piece) {
+    if (is_promoted(piece.piece_type)) buffer[size++] = '+';
+    buffer[size++] = letters[index(piece.color)][index(piece.piece_type)];
+  };
   for (std::uint8_t rank = 0; rank < 9; ++rank) {
-    if (rank > 0) text += '/';
+    if (rank > 0) buffer[size++] = '/';
     unsigned empties = 0;
     for (int file = 8; file >= 0; --file) {
       const auto& piece = board_[static_cast<std::size_t>(file) * 9 + rank];
@@ -444,24 +455,29 @@ std::string Position::fmt() const {
         ++empties;
         continue;
       }
-      if (empties > 0) text += static_cast<char>('0' + empties);
+      if (empties > 0) buffer[size++] = static_cast<char>('0' + empties);
       empties = 0;
-      append_piece(text, *piece);
+      put_piece(*piece);
     }
-    if (empties > 0) text += static_cast<char>('0' + empties);
+    if (empties > 0) buffer[size++] = static_cast<char>('0' + empties);
   }
-  text += side_to_move_ == Color::Black ? " b " : " w ";
-  const std::size_t hands_start = text.size();
+  buffer[size++] = ' ';
+  buffer[size++] = side_to_move_ == Color::Black ? 'b' : 'w';
+  buffer[size++] = ' ';
+  const std::size_t hands_start = size;
   for (Color color : ALL_COLORS) {
     for (PieceType kind : HAND_PIECE_TYPES) {
       const std::uint8_t count = hand_count(color, kind);
       if (count == 0) continue;
-      if (count > 1) append_number(text, count);
-      append_piece(text, Piece{kind, color});
+      if (count > 1) {
+        const auto written = std::to_chars(buffer.data() + size, buffer.data() + buffer.size(), unsigned{count});
+        size = static_cast<std::size_t>(written.ptr - buffer.data());
+      }
+      put_piece(Piece{kind, color});
     }
   }
-  if (text.size() == hands_start) text += '-';
-  return text;
+  if (size == hands_start) buffer[size++] = '-';
+  return std::string(buffer.data(), size);
 }
 
 std::string Position::to_sfen() const {

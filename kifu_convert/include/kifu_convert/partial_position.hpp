@@ -120,6 +120,10 @@ class PartialPosition {
 // the same colour for any square to qualify.
 std::vector<Square> legal_origins(const PartialPosition& position, Square to, JkfColor color, Kind kind);
 
+// How many pieces of this colour and kind can move to `to` as their kind moves, whether or not that
+// leaves their king in check: a bound on the size of `legal_origins` that is much cheaper to find.
+std::size_t reaching_origin_count(const PartialPosition& position, Square to, JkfColor color, Kind kind);
+
 // Whether `color`'s king stands attacked (false without a king).
 bool in_check(const PartialPosition& position, JkfColor color);
 

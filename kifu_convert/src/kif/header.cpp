@@ -109,12 +109,10 @@ std::optional<JkfColor> turn_line(std::string_view& text) {
 
 std::optional<std::pair<std::string_view, std::string_view>> key_value_line(std::string_view& text) {
   std::string_view rest = text;
-  std::size_t colon = rest.find(kFullColon);
-  std::size_t line_break = rest.find_first_of("\r\n");
-  if (colon == 0 || colon == std::string_view::npos ||
-      (line_break != std::string_view::npos && line_break < colon)) {
-    return std::nullopt;
-  }
+  // The colon is looked for on this line only, not through the rest of the text.
+  const std::size_t line_break = line_break_at(rest);
+  std::size_t colon = rest.substr(0, line_break).find(kFullColon);
+  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
   std::string_view key = rest.substr(0, colon);
   rest.remove_prefix(colon + kFullColon.size());
   std::optional<std::string_view> value = rest_of_line(rest);

@@ -1,6 +1,7 @@
 #include "kif/line_rules.hpp"
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace kifu_convert::kif {
@@ -49,42 +50,28 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-template <typename T>
-std::optional<T> number_of_width(std::string_view& text) {
-  std::string_view rest = text;
-  std::optional<std::string_view> digits = digit_run(rest);
-  if (!digits) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : *digits) {
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  text = rest;
-  return static_cast<T>(value);
-}
-
 }  // namespace
 
-bool literal(std::string_view& text, std::string_view word) {
-  if (!text.starts_with(word)) return false;
-  text.remove_prefix(word.size());
-  return true;
-}
-
-bool line_end(std::string_view& text) {
-  // Some old writers end lines with CR CR LF; the extra CRs belong to the line end.
-  std::size_t crs = 0;
-  while (crs < text.size() && text[crs] == '\r')
-    ++crs;
-  if (crs == text.size() || text[crs] != '\n') return false;
-  text.remove_prefix(crs + 1);
-  return true;
+std::size_t line_break_at(std::string_view text) {
+  // Eight bytes at a time: a byte equal to CR or LF turns into a zero byte after the matching xor,
+  // and the usual zero-byte test finds it. Lines are tens of bytes long, so this stops early.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+  std::size_t at = 0;
+  while (text.size() - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if (has_zero_byte(word ^ (kOnes * '\n')) || has_zero_byte(word ^ (kOnes * '\r'))) break;
+    at += 8;
+  }
+  while (at < text.size() && text[at] != '\r' && text[at] != '\n')
+    ++at;
+  return at;
 }
 
 std::optional<std::string_view> rest_of_line(std::string_view& text) {
-  std::size_t end = text.find_first_of("\r\n");
-  if (end == std::string_view::npos) end = text.size();
+  const std::size_t end = line_break_at(text);
   if (end < text.size() && text[end] == '\r') {
     std::size_t after = text.find_first_not_of('\r', end);
     if (after == std::string_view::npos || text[after] != '\n') return std::nullopt;
@@ -92,27 +79,6 @@ std::optional<std::string_view> rest_of_line(std::string_view& text) {
   std::string_view line = text.substr(0, end);
   text.remove_prefix(end);
   return line;
-}
-
-bool line_end_or_eof(std::string_view& text) {
-  return text.empty() || line_end(text);
-}
-
-void blank_run(std::string_view& text) {
-  std::size_t count = 0;
-  while (count < text.size() && is_blank(text[count]))
-    ++count;
-  text.remove_prefix(count);
-}
-
-std::optional<std::string_view> digit_run(std::string_view& text) {
-  std::size_t count = 0;
-  while (count < text.size() && text[count] >= '0' && text[count] <= '9')
-    ++count;
-  if (count == 0) return std::nullopt;
-  std::string_view digits = text.substr(0, count);
-  text.remove_prefix(count);
-  return digits;
 }
 
 void separator_run(std::string_view& text) {
@@ -140,14 +106,6 @@ bool other_line(std::string_view& text) {
   if (!rest_of_line(rest) || !line_end(rest)) return false;
   text = rest;
   return true;
-}
-
-std::optional<std::uint8_t> small_number(std::string_view& text) {
-  return number_of_width<std::uint8_t>(text);
-}
-
-std::optional<std::uint64_t> large_number(std::string_view& text) {
-  return number_of_width<std::uint64_t>(text);
 }
 
 std::optional<Kind> piece_glyph(std::string_view& text) {

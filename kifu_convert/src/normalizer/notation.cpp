@@ -68,6 +68,8 @@ std::string_view horizontal_word(Horizontal h) {
 // The words that tell this board move apart from the other like pieces that could reach the same
 // square: the direction of movement when it alone decides, else the side, else both.
 std::string relative_words(const PartialPosition& position, const BoardMove& move, ColoredPiece piece) {
+  // Most moves have no rival at all; the legality trials are only worth making when one might.
+  if (reaching_origin_count(position, move.to, piece.color, piece.kind) < 2) return "";
   const std::vector<Square> rivals = legal_origins(position, move.to, piece.color, piece.kind);
   if (rivals.size() < 2) return "";
   const Vertical own_vertical = vertical(move.from, move.to, piece.color);
@@ -120,7 +122,10 @@ std::string move_notation(const PartialPosition& position, const PartialMove& mo
   const auto& drop = std::get<DropMove>(move);
   append_head(drop.piece.color, drop.piece.kind);
   // 打 only where a piece on the board could have made the same move.
-  if (!legal_origins(position, to, drop.piece.color, drop.piece.kind).empty()) text += "打";
+  if (reaching_origin_count(position, to, drop.piece.color, drop.piece.kind) > 0 &&
+      !legal_origins(position, to, drop.piece.color, drop.piece.kind).empty()) {
+    text += "打";
+  }
   return text;
 }
 

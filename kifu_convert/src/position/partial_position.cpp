@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 
 namespace kifu_convert {
@@ -59,6 +60,7 @@ Movement movement(Kind kind) {
 }
 
 // Whether the piece on `from` can move to `to` as its kind moves, the squares between being empty.
+// A slide is walked only along the one direction that points at `to`.
 bool reaches(const PartialPosition& position, Square from, ColoredPiece piece, Square to) {
   const int sign = piece.color == JkfColor::Black ? 1 : -1;
   const int file_delta = to.file() - from.file();
@@ -67,17 +69,57 @@ bool reaches(const PartialPosition& position, Square from, ColoredPiece piece, S
   for (const Step& step : moves.steps) {
     if (step.file * sign == file_delta && step.rank * sign == rank_delta) return true;
   }
-  for (const Step& step : moves.slides) {
-    int file = from.file() + step.file * sign;
-    int rank = from.rank() + step.rank * sign;
-    while (const auto square = Square::from_file_rank(file, rank)) {
-      if (*square == to) return true;
-      if (position.piece_at(*square)) break;
-      file += step.file * sign;
-      rank += step.rank * sign;
+  if (moves.slides.empty() || (file_delta == 0 && rank_delta == 0)) return false;
+  const int distance = std::max(std::abs(file_delta), std::abs(rank_delta));
+  const int file_step = file_delta / distance;
+  const int rank_step = rank_delta / distance;
+  // Only a straight or diagonal line can be slid along.
+  if (file_step * distance != file_delta || rank_step * distance != rank_delta) return false;
+  const bool slides_that_way = std::ranges::any_of(moves.slides, [&](const Step& step) {
+    return step.file * sign == file_step && step.rank * sign == rank_step;
+  });
+  if (!slides_that_way) return false;
+  for (int i = 1; i < distance; ++i) {
+    if (position.piece_at(*Square::from_file_rank(from.file() + file_step * i, from.rank() + rank_step * i))) {
+      return false;
     }
   }
-  return false;
+  return true;
+}
+
+// The squares (by index) holding `mover` that can move to `to` as its kind moves, legal or not, in
+// ascending order; `count` of them are used.
+struct Reachers {
+  std::array<std::uint8_t, 81> indices{};
+  std::size_t count = 0;
+};
+
+// Walks back from `to` the way the mover's kind moves: a step's origin is one square back, a slide's
+// origin the first piece back along its line. Each origin square is found at most once, because no
+// kind both steps and slides in the same direction.
+Reachers reachers(const PartialPosition& position, Square to, ColoredPiece mover) {
+  Reachers found;
+  const int sign = mover.color == JkfColor::Black ? 1 : -1;
+  const auto take = [&](Square from) { found.indices[found.count++] = static_cast<std::uint8_t>(from.index()); };
+  const Movement moves = movement(mover.kind);
+  for (const Step& step : moves.steps) {
+    const auto from = Square::from_file_rank(to.file() - step.file * sign, to.rank() - step.rank * sign);
+    if (from && position.piece_at(*from) == mover) take(*from);
+  }
+  for (const Step& step : moves.slides) {
+    int file = to.file() - step.file * sign;
+    int rank = to.rank() - step.rank * sign;
+    while (const auto from = Square::from_file_rank(file, rank)) {
+      if (const std::optional<ColoredPiece> piece = position.piece_at(*from)) {
+        if (*piece == mover) take(*from);
+        break;
+      }
+      file -= step.file * sign;
+      rank -= step.rank * sign;
+    }
+  }
+  std::sort(found.indices.begin(), found.indices.begin() + static_cast<std::ptrdiff_t>(found.count));
+  return found;
 }
 
 std::size_t hand_index(Kind kind) {
@@ -214,12 +256,38 @@ bool in_check(const PartialPosition& position, JkfColor color) {
     if (position.piece_at(square) == ColoredPiece{color, Kind::Ou}) king = square;
   }
   if (!king) return false;
-  for (int index = 0; index < 81; ++index) {
-    const Square square = Square::from_index(index);
-    const std::optional<ColoredPiece> piece = position.piece_at(square);
-    if (piece && piece->color != color && reaches(position, square, *piece, *king)) return true;
+  // Whatever attacks the king stands first on one of the eight lines out of its square, or a
+  // knight's jump away; only those pieces need asking.
+  const auto attacks = [&](int file, int rank) {
+    const std::optional<Square> square = Square::from_file_rank(file, rank);
+    if (!square) return false;
+    const std::optional<ColoredPiece> piece = position.piece_at(*square);
+    return piece && piece->color != color && reaches(position, *square, *piece, *king);
+  };
+  for (const Step& line : kKingSteps) {
+    int file = king->file() + line.file;
+    int rank = king->rank() + line.rank;
+    while (const auto square = Square::from_file_rank(file, rank)) {
+      if (position.piece_at(*square)) {
+        if (attacks(file, rank)) return true;
+        break;
+      }
+      file += line.file;
+      rank += line.rank;
+    }
+  }
+  for (const int rank_step : {-2, 2}) {
+    for (const int file_step : {-1, 1}) {
+      if (attacks(king->file() + file_step, king->rank() + rank_step)) return true;
+    }
   }
   return false;
+}
+
+std::size_t reaching_origin_count(const PartialPosition& position, Square to, JkfColor color, Kind kind) {
+  const std::optional<ColoredPiece> target = position.piece_at(to);
+  if (target && target->color == color) return 0;
+  return reachers(position, to, ColoredPiece{color, kind}).count;
 }
 
 std::vector<Square> legal_origins(const PartialPosition& position, Square to, JkfColor color, Kind kind) {
@@ -227,14 +295,18 @@ std::vector<Square> legal_origins(const PartialPosition& position, Square to, Jk
   const std::optional<ColoredPiece> target = position.piece_at(to);
   if (target && target->color == color) return origins;
   const ColoredPiece mover{color, kind};
-  for (int index = 0; index < 81; ++index) {
-    const Square from = Square::from_index(index);
-    if (position.piece_at(from) != mover || !reaches(position, from, mover, to)) continue;
+  const Reachers found = reachers(position, to, mover);
+  if (found.count == 0) return origins;
+  // Each candidate is tried on one scratch copy and put back afterwards.
+  PartialPosition after = position;
+  for (std::size_t i = 0; i < found.count; ++i) {
+    const Square from = Square::from_index(found.indices[i]);
     // Promotion does not change what the moved piece blocks, so one trial covers both choices.
-    PartialPosition after = position;
     after.set_piece(from, std::nullopt);
     after.set_piece(to, mover);
     if (!in_check(after, color)) origins.push_back(from);
+    after.set_piece(from, mover);
+    after.set_piece(to, target);
   }
   return origins;
 }

@@ -1,6 +1,7 @@
 #include "kifu_convert/text_encoding.hpp"
 
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace kifu_convert {
@@ -61,6 +62,44 @@ Utf8Step read_utf8(std::string_view bytes, std::size_t pos) {
   return {cp, length};
 }
 
+// Writes the UTF-8 form of a scalar value at `out` (room for four bytes) and returns its length.
+std::size_t write_utf8(char* out, char32_t cp) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+// Moves `pos` past the ASCII bytes there, eight at a time while it can: record text is mostly ASCII
+// (numbers, blanks, times), and each such byte is a whole character in UTF-8 and in Shift_JIS alike.
+void skip_ascii(std::string_view bytes, std::size_t& pos) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (bytes.size() - pos >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + pos, 8);
+    if ((word & kHighBits) != 0) break;
+    pos += 8;
+  }
+  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80)
+    ++pos;
+}
+
 // Reads one strict UTF-8 sequence at `pos`; returns the code point and advances, or nothing.
 std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
   const Utf8Step step = read_utf8(bytes, pos);
@@ -70,38 +109,65 @@ std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
 
 // Where a decoder met a malformed sequence: in the fatal mode decoding stops there; in the
 // replacement mode the sequence becomes U+FFFD and decoding goes on.
+//
+// The text is written in place into a buffer sized once for the longest output the input can give
+// (three UTF-8 bytes per input byte: a one-byte half-width katakana or a replaced byte).
 class DecodeOutput {
  public:
-  DecodeOutput(Encoding encoding, bool fatal, std::size_t expected_size) : encoding_(encoding), fatal_(fatal) {
-    text_.reserve(expected_size);
+  DecodeOutput(Encoding encoding, bool fatal, std::size_t input_size)
+      : encoding_(encoding), fatal_(fatal), buffer_(std::make_unique_for_overwrite<char[]>(input_size * 3 + 4)) {}
+  void append(char32_t cp) { size_ += write_utf8(buffer_.get() + size_, cp); }
+  // Bytes that are already their own UTF-8 text.
+  void append_ascii(std::string_view bytes) {
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
   }
-  void append(char32_t cp) { append_utf8(text_, cp); }
   // False when decoding has to stop.
   bool malformed(std::size_t offset) {
     if (fatal_) {
       error_ = DecodeError{encoding_, offset};
       return false;
     }
-    append_utf8(text_, 0xFFFD);
+    append(0xFFFD);
     return true;
   }
+  // The text gets exactly the room it needs: it outlives the decoding.
   std::expected<std::string, DecodeError> finish() {
     if (error_) return std::unexpected(*error_);
-    return std::move(text_);
+    return std::string(buffer_.get(), size_);
   }
 
  private:
   Encoding encoding_;
   bool fatal_;
-  std::string text_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
   std::optional<DecodeError> error_;
 };
 
-std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes, bool fatal) {
+std::size_t valid_utf8_prefix(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
   std::size_t pos = 0;
-  // Valid input is its own text: check first, copy once.
-  while (pos < bytes.size() && next_utf8(bytes, pos)) {
+  while (pos < bytes.size()) {
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+      skip_ascii(bytes, pos);
+      continue;
+    }
+    if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && bytes.size() - pos >= 3 &&
+        continuation(pos + 1) && continuation(pos + 2)) {
+      pos += 3;
+      continue;
+    }
+    if (!next_utf8(bytes, pos)) break;
   }
+  return pos;
+}
+
+std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes, bool fatal) {
+  // Valid input is its own text: check first, copy once.
+  std::size_t pos = valid_utf8_prefix(bytes);
   if (pos == bytes.size()) return std::string(bytes);
   if (fatal) return std::unexpected(DecodeError{Encoding::Utf8, pos});
   std::string text(bytes.substr(0, pos));
@@ -125,7 +191,7 @@ std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Enc
     return little ? static_cast<char32_t>(first | (second << 8))
                   : static_cast<char32_t>((first << 8) | second);
   };
-  DecodeOutput out(encoding, fatal, bytes.size() * 3 / 2);
+  DecodeOutput out(encoding, fatal, bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     if (bytes.size() - pos < 2) {
@@ -154,11 +220,17 @@ std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Enc
 }
 
 std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes, bool fatal) {
-  DecodeOutput out(Encoding::ShiftJis, fatal, bytes.size() * 3 / 2);
+  DecodeOutput out(Encoding::ShiftJis, fatal, bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
-    if (lead <= 0x80) {
+    if (lead < 0x80) {
+      const std::size_t run = pos;
+      skip_ascii(bytes, pos);
+      out.append_ascii(bytes.substr(run, pos - run));
+      continue;
+    }
+    if (lead == 0x80) {
       out.append(lead);
       ++pos;
       continue;
@@ -257,10 +329,7 @@ std::expected<std::string, DecodeError> decode_with_bom(std::string_view bytes, 
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  std::size_t pos = 0;
-  while (pos < bytes.size() && next_utf8(bytes, pos)) {
-  }
-  return pos == bytes.size();
+  return valid_utf8_prefix(bytes) == bytes.size();
 }
 
 std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_view text) {
@@ -302,21 +371,8 @@ std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_vie
 }
 
 void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  char bytes[4];
+  out.append(bytes, write_utf8(bytes, cp));
 }
 
 }  // namespace kifu_convert
