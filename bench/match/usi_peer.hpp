@@ -46,6 +46,7 @@ class UsiPeer {
     return read_until(prefix, time_out, [](const std::string&) {});
   }
   const std::string& program() const { return program_; }
+  pid_t pid() const { return pid_; }
 
  private:
   UsiPeer(std::string program, pid_t pid, int in, int out) : program_(std::move(program)), pid_(pid), in_(in), out_(out) {}
