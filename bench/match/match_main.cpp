@@ -60,7 +60,8 @@ std::expected<UsiPeer, std::string> start_engine(const EngineSetting& setting) {
 }
 
 // One game; `a_is_black` gives engine A the first move.
-GameResult play_game(const MatchSetting& setting, const std::string& opening, bool a_is_black, unsigned& plies) {
+GameResult play_game(const MatchSetting& setting, const std::string& opening, bool a_is_black, unsigned& plies,
+                     std::string& record) {
   auto judge = GameJudge::from_sfen(fmt::format("{} moves {}", tavum::bench::START_SFEN, opening), setting.max_plies);
   if (!judge) return {std::nullopt, "bad opening"};
   auto a = start_engine(setting.a);
@@ -89,6 +90,7 @@ GameResult play_game(const MatchSetting& setting, const std::string& opening, bo
     }
   }
   const GameResult result = *judge->result();
+  record = judge->usi_position();
   for (UsiPeer* peer : {&*a, &*b}) {
     const bool peer_is_black = (peer == &*a) == a_is_black;
     const char* word = !result.winner ? "draw" : ((*result.winner == shogi::Color::Black) == peer_is_black ? "win" : "lose");
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
       const std::string& opening = OPENINGS[static_cast<size_t>(g / 2) % OPENINGS.size()];
       const bool a_is_black = g % 2 == 0;
       unsigned plies = 0;
-      const GameResult result = play_game(*setting, opening, a_is_black, plies);
+      std::string record;
+      const GameResult result = play_game(*setting, opening, a_is_black, plies, record);
       const std::lock_guard lock(print_mutex);
       std::string outcome = "draw";
       if (result.winner) {
@@ -160,6 +163,7 @@ int main(int argc, char** argv) {
       }
       fmt::print("game {:2}: A plays {} from \"{}\": {} by {} after {} plies\n", g + 1, a_is_black ? "black" : "white",
                  opening, outcome, result.reason, plies);
+      fmt::print("  position sfen {}\n", record);
       std::fflush(stdout);
     }
   };
