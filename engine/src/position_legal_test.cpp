@@ -73,6 +73,37 @@ TEST_F(EngineLegality, StartPositionCases) {
   EXPECT_EQ(pos.to_move(make_move16(SQ_55, SQ_54)), MOVE_NONE);
 }
 
+// Completing a stored 16-bit move against the position: special values unchanged, drops take the side
+// to move's colour, board moves the piece on their origin (promoted with the flag), and a move that
+// cannot be this position's gives MOVE_NONE.
+TEST_F(EngineLegality, SixteenBitMovesCompletedAgainstThePosition) {
+  set("4k4/4g4/9/9/9/6s2/2P6/9/4K4 w p 1");
+  const struct {
+    const char* name;
+    Move16 m16;
+    Move expected;
+  } cases[] = {
+      {"none", MOVE16_NONE, MOVE_NONE},
+      {"null", static_cast<Move16>(MOVE_NULL), MOVE_NULL},
+      {"resign", static_cast<Move16>(MOVE_RESIGN), MOVE_RESIGN},
+      {"win", static_cast<Move16>(MOVE_WIN), MOVE_WIN},
+      {"P*5e", make_move_drop(SQ_55, PAWN), make_move_drop(SQ_55, PAWN, WHITE)},
+      {"G*5e not in hand", make_move_drop(SQ_55, GOLD), make_move_drop(SQ_55, GOLD, WHITE)},
+      {"K*5e", make_move_drop(SQ_55, KING), MOVE_NONE},
+      {"5b5c", make_move16(SQ_52, SQ_53), make_move(SQ_52, SQ_53, W_GOLD)},
+      {"3f3g+", make_move_promote16(SQ_36, SQ_37), make_move_promote(SQ_36, SQ_37, W_SILVER)},
+      {"3f3g", make_move16(SQ_36, SQ_37), make_move(SQ_36, SQ_37, W_SILVER)},
+      {"5b5c+ of a gold", make_move_promote16(SQ_52, SQ_53), MOVE_NONE},
+      {"from an empty square", make_move16(SQ_91, SQ_92), MOVE_NONE},
+      {"the other side's pawn", make_move16(SQ_77, SQ_76), MOVE_NONE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pos.to_move(c.m16), c.expected);
+  }
+  EXPECT_EQ(move16_of(make_move_promote(SQ_36, SQ_37, W_SILVER)), make_move_promote16(SQ_36, SQ_37));
+}
+
 TEST_F(EngineLegality, Drops) {
   set("4k4/9/9/9/9/9/2P6/9/4K4 b PS 1");
   EXPECT_FALSE(accepted("P*5i"));                                            // occupied

@@ -12,6 +12,7 @@
 #include "search/draw_values.hpp"
 #include "search/history_updates.hpp"
 #include "search/move_picker.hpp"
+#include "search/node_rules.hpp"
 #include "search/search_node_support.hpp"
 #include "search/search_values.hpp"
 #include "search/search_worker.hpp"
@@ -119,7 +120,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   if constexpr (!root_node) {
     if (excluded == MOVE_NONE && !tte.found && !ss->in_check) {
       if (const Move mate = pos.mate1ply(); mate != MOVE_NONE) {
-        tte.writer->save(key, value_to_tt(mate_in(ply + 1), ply), ss->tt_pv, BOUND_EXACT, std::min(depth, 239) + 6,
+        tte.writer->save(key, value_to_tt(mate_in(ply + 1), ply), ss->tt_pv, BOUND_EXACT, no_move_store_depth(depth),
                          mate, VALUE_NONE, generation);
         return mate_in(ply + 1);
       }
@@ -190,14 +191,14 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
       ss->continuation_history = &s.continuation_sentinel();
       ss->continuation_correction_history = &s.correction_sentinel();
       make_null_move(pos, child, *tt);
-      const int32_t null_depth = depth - depth / 2 - 9;
+      const int32_t null_depth = null_move_depth(depth);
       const int32_t null_value = -search<NON_PV>(pos, ss + 1, -beta, -beta + 1, null_depth, false);
       pos.undo_null_move();
       if (threads->stop.load(std::memory_order_relaxed)) return VALUE_ZERO;
       if (null_value >= beta && null_value < VALUE_MATE_IN_MAX_PLY) {
         if (nmp_min_ply != 0 || depth < 16) return null_value;
         // Deep nodes verify with a real search in which no null move is tried near the root of it.
-        nmp_min_ply = ply + 3 * null_depth / 4;
+        nmp_min_ply = null_verification_min_ply(ply, null_depth);
         const int32_t v = search<NON_PV>(pos, ss, beta - 1, beta, null_depth, false);
         nmp_min_ply = 0;
         if (v >= beta) return null_value;
@@ -258,7 +259,6 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   Move best_move = MOVE_NONE;
   int32_t move_count = 0;
   const int32_t c = std::abs(corr);
-  const int32_t lmp_shift = improving ? 0 : 1;
   const int32_t margin_a = c / 210590 + (pv_node ? (tt_capture ? -208 : -26) : (tt_capture ? 4 : 186));
   const int32_t margin_b = c / 210590 + (pv_node ? (tt_capture ? -393 : -175) : (tt_capture ? -73 : 145));
   const int32_t corr_reduction = c / 25600;
@@ -284,7 +284,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
 
     if (!root_node && best_value > VALUE_MATED_IN_MAX_PLY) {
       // Late-move pruning: after this many moves a quiet move is very unlikely to be the best one.
-      if (move_count >= (depth * depth + 3) >> lmp_shift) picker.skip_quiet_moves();
+      if (move_count >= late_move_limit(depth, improving)) picker.skip_quiet_moves();
       int32_t lmr_depth = new_depth - reduction / 1024;
 
       if (capture || gives_check) {
@@ -305,7 +305,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
         lmr_depth += h / 3220;
         // Futility of a quiet move: the static value plus a margin growing with depth stays below alpha.
         const int32_t futility = se + (best_move != MOVE_NONE ? 42 : 193) + (se > alpha ? 86 : 0) + 120 * lmr_depth;
-        if (!ss->in_check && lmr_depth <= 12 && futility <= alpha) {
+        if (!ss->in_check && lmr_depth <= QUIET_FUTILITY_MAX_DEPTH && futility <= alpha) {
           if (best_value <= futility && best_value < VALUE_MATE_IN_MAX_PLY && futility < VALUE_MATE_IN_MAX_PLY)
             best_value = futility;
           continue;
@@ -332,7 +332,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
         ++depth;
       } else if (!is_decisive(v) && v >= beta) {
         // Multi-cut: even without the table move the node fails high, so more than one move refutes it.
-        gravity_update(s.tt_move_history, std::max(-107 * depth - 424, -3375), TT_MOVE_HISTORY_LIMIT);
+        gravity_update(s.tt_move_history, multi_cut_bonus(depth), TT_MOVE_HISTORY_LIMIT);
         return v;
       } else {
         extension = tt_value >= beta ? -3 : negative_extension;
@@ -442,7 +442,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
           if (pv_node || extension < 2) ++ss->cutoff_count;
           break;
         }
-        if (depth >= 3 && depth <= 13 && !is_decisive(value)) depth -= 2;
+        depth = depth_after_alpha_raise(depth, value);
         alpha = value;
       }
     }
@@ -450,7 +450,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   }
 
   if (best_value >= beta && !is_decisive(best_value) && !is_decisive(alpha))
-    best_value = (best_value * depth + beta) / (depth + 1);
+    best_value = fail_high_value(best_value, beta, depth);
 
   if (move_count == 0) {
     best_value = excluded != MOVE_NONE ? alpha : mated_in(ply);
@@ -485,7 +485,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
                         : pv_node && best_move != MOVE_NONE ? BOUND_EXACT
                                                             : BOUND_UPPER;
     tte.writer->save(key, value_to_tt(best_value, ply), ss->tt_pv, bound,
-                     move_count > 0 ? depth : std::min(depth, 239) + 6, best_move, unadjusted_eval, generation);
+                     move_count > 0 ? depth : no_move_store_depth(depth), best_move, unadjusted_eval, generation);
   }
 
   if (!ss->in_check && (best_move == MOVE_NONE || !is_capture(pos, best_move)) &&

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "search/aspiration.hpp"
+#include "search/node_rules.hpp"
 #include "search/search_report.hpp"
 #include "search/search_worker.hpp"
 #include "search/time_manager.hpp"
@@ -145,8 +146,7 @@ bool SearchWorker::iterative_deepening() {
 
     // A mate found with room to spare: deeper iterations could only find it again.
     if (multi_pv == 1 && limits.mate == 0) {
-      if (best_value >= VALUE_MATE_IN_MAX_PLY && 5 * (VALUE_NONE - best_value) / 2 < root_depth) break;
-      if (best_value <= VALUE_MATED_IN_MAX_PLY && (5 * best_value + 160010) / 2 < root_depth) break;
+      if (mate_ends_deepening(best_value, root_depth)) break;
     }
 
     if (!main) continue;

@@ -8,6 +8,7 @@
 #include "search/draw_values.hpp"
 #include "search/history_updates.hpp"
 #include "search/move_picker.hpp"
+#include "search/node_rules.hpp"
 #include "search/search_node_support.hpp"
 #include "search/search_values.hpp"
 #include "search/search_worker.hpp"
@@ -76,7 +77,7 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
 
     // Standing pat: the side to move need not capture, so its static value is a lower bound.
     if (best_value >= beta) {
-      const int32_t value = (best_value + beta) / 2;
+      const int32_t value = halfway_to_beta(best_value, beta);
       if (!tte.found)
         tte.writer->save(key, value_to_tt(value, ply), false, BOUND_LOWER, DEPTH_UNSEARCHED, MOVE_NONE, raw_eval,
                          tt->generation());
@@ -142,7 +143,7 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
   }
 
   if (ss->in_check && move_count == 0) return mated_in(ply);
-  if (!is_decisive(best_value) && best_value > beta) best_value = (best_value + beta) / 2;
+  if (!is_decisive(best_value) && best_value > beta) best_value = halfway_to_beta(best_value, beta);
 
   tte.writer->save(key, value_to_tt(best_value, ply), pv_hit, best_value >= beta ? BOUND_LOWER : BOUND_UPPER, 0,
                    best_move, raw_eval, tt->generation());
