@@ -230,6 +230,12 @@ TEST_F(PetaShockBuilder, ALoopNodeWhoseBudgetRunsOutKeepsItsValue) {
   EXPECT_EQ(r.book, book({loop[0], "2c1c none -32000 9997", loop[1], "1a2a none 32000 9999", loop[2],
                           "1c2c none -32000 9997", loop[3], "2a1a none 32000 9999"}));
   EXPECT_THAT(run(book(loop)).console, ::testing::Not(HasSubstr("gave up")));
+
+  // With a way out of the loop for the checking side, the whole evaluation finds it; a node that gave
+  // up still holds the value of the cycle step.
+  const std::vector<std::string> with_exit = {loop[0], "9i9h none 100 0 1", loop[1], loop[2], loop[3]};
+  EXPECT_THAT(run(book(with_exit)).book, HasSubstr(loop[3] + "\r\n2a1a none -100 1\r\n"));
+  EXPECT_THAT(run(book(with_exit), "", 2).book, HasSubstr(loop[3] + "\r\n2a1a none 32000 9999\r\n"));
 }
 
 // Random legal games from the start position; each position is a book position with probability 1/2,
