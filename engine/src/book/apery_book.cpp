@@ -59,14 +59,19 @@ AperyBook::AperyBook(const std::vector<AperyBookEntry>& entries) {
 }
 
 std::shared_ptr<const AperyBook> AperyBook::read_book(const std::string& path) {
+  std::shared_ptr<const AperyBook> book = read_book_if_readable(path);
+  return book != nullptr ? book : std::make_shared<const AperyBook>(std::vector<AperyBookEntry>{});
+}
+
+std::shared_ptr<const AperyBook> AperyBook::read_book_if_readable(const std::string& path) {
   std::vector<AperyBookEntry> entries;
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     write_line(info_string_line("could not open an apery book file. " + path));
-  } else {
-    std::array<unsigned char, APERY_ENTRY_BYTES> bytes;
-    while (file.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) entries.push_back(decode_entry(bytes.data()));
+    return nullptr;
   }
+  std::array<unsigned char, APERY_ENTRY_BYTES> bytes;
+  while (file.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) entries.push_back(decode_entry(bytes.data()));
   return std::make_shared<const AperyBook>(entries);
 }
 

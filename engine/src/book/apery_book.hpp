@@ -48,6 +48,9 @@ class AperyBook {
   // The entries of the file, in file order per key; a file that cannot be opened gives the line "info
   // string could not open an apery book file. <path>" and an empty book; a short last entry is dropped.
   static std::shared_ptr<const AperyBook> read_book(const std::string& path);
+  // The same, but null (after the same line) when the file cannot be opened, so that a tool can tell an
+  // unreadable file from an empty one.
+  static std::shared_ptr<const AperyBook> read_book_if_readable(const std::string& path);
   // The book of the given entries (for tests and the conversion tools).
   explicit AperyBook(const std::vector<AperyBookEntry>& entries);
 

@@ -133,6 +133,11 @@ void BookDB::append_move(const std::string& key, const BookMove& move) {
   list->add(move);
 }
 
+void BookDB::put_list(const std::string& key, std::shared_ptr<BookMoveList> list) {
+  const std::lock_guard lock(mutex_);
+  table_.insert_or_assign(key, std::move(list));
+}
+
 void BookDB::foreach(const std::function<void(const std::string&, const std::shared_ptr<BookMoveList>&)>& fn) {
   const std::lock_guard lock(mutex_);
   for (const auto& [key, list] : table_) fn(key, list);

@@ -50,6 +50,8 @@ class BookDB {
   std::shared_ptr<BookMoveList> find_by_sfen(std::string_view sfen);
   // Adds a move under `key` as it stands (no key rule applied).
   void append_move(const std::string& key, const BookMove& move);
+  // Puts `list` itself (shared, not copied) under `key`, replacing any list already there.
+  void put_list(const std::string& key, std::shared_ptr<BookMoveList> list);
   // Calls `fn` for every position of the table, in no particular order, holding the lock.
   void foreach(const std::function<void(const std::string&, const std::shared_ptr<BookMoveList>&)>& fn);
 
@@ -59,6 +61,18 @@ class BookDB {
   // the ply only the smallest ply is written; positions without moves and keys that are no SFEN are left
   // out. A file that cannot be opened makes the call do nothing.
   void write_book(const std::string& path);
+
+  // Writes the table as an Apery binary book: the entries sorted by their Apery keys, each position's
+  // moves in the book's order, counts above 65535 clamped. Prints "write <path>" and, once the whole
+  // file is written and closed, "done!"; a file that cannot be opened or written gives no message.
+  // Keys that are no SFEN, and positions that have no Apery key, are left out.
+  void write_apery_book(const std::string& path);
+
+  // Whether the option table asks for keys without the ply (IgnoreBookPly).
+  bool ignores_ply() const { return option_is_on("IgnoreBookPly"); }
+
+  // Holds the database's lock for a caller that makes several calls as one step.
+  std::unique_lock<std::recursive_mutex> hold() const { return std::unique_lock(mutex_); }
 
   // Positions in the table (0 on the fly, for an Apery book and without a book).
   size_t size() const;

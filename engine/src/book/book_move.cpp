@@ -56,6 +56,11 @@ void BookMoveList::add(const BookMove& move) {
   moves_.push_back(move);
 }
 
+void BookMoveList::set_ponder(size_t index, Move16 ponder) {
+  const std::lock_guard lock(mutex_);
+  if (index < moves_.size()) moves_[index].ponder = ponder;
+}
+
 void BookMoveList::sort_once() {
   const std::lock_guard lock(mutex_);
   if (sorted_) return;

@@ -58,6 +58,8 @@ class BookMoveList {
   void add(const BookMove& move);
   // Brings the moves into the book's order, unless they are in it since the last addition.
   void sort_once();
+  // Sets the expected reply of the move at `index` of the current order (nothing beyond the end).
+  void set_ponder(size_t index, Move16 ponder);
   // A copy of the moves, taken under the list's lock.
   std::vector<BookMove> copy_moves() const;
   // A new list of the mirrored moves (flip_move on move and ponder), in the book's order.

@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "book/filter_quiet.hpp"
+#include "book/makebook_command.hpp"
 #include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"
@@ -14,13 +16,6 @@ namespace {
 
 constexpr std::string_view MATSURI_SFEN =
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w GR5pnsg 1";
-
-// The commands whose work belongs to layers not built yet.
-bool not_available_yet(const std::string& word) {
-  for (const std::string_view command : {"makebook", "filter_quiet"})
-    if (word == command) return true;
-  return false;
-}
 
 // Commands that act on a running search, or only report, and so never wait for it.
 bool acts_at_once(const std::string& word) {
@@ -35,8 +30,8 @@ bool waits_for_search(const std::string& word) {
   for (const std::string_view command : {"setoption", "go", "bench", "speedtest", "usinewgame", "position", "f",
                                          "matsuri", "flip", "export_net", "user"})
     if (word == command) return true;
-  // Any other word is the option shorthand.
-  return !acts_at_once(word) && !not_available_yet(word);
+  // Any other word is the option shorthand, or a tool ("unittest", "makebook", "filter_quiet").
+  return !acts_at_once(word);
 }
 
 }  // namespace
@@ -146,8 +141,10 @@ bool UsiFrontEnd::execute(const std::string& line, bool deferred) {
     speedtest(words);
   } else if (command == "unittest") {
     unit_test_command(words, engine);
-  } else if (not_available_yet(command)) {
-    write_line(info_string_line("Error! : " + command + " is not available yet."));
+  } else if (command == "makebook") {
+    makebook_command(engine, words);
+  } else if (command == "filter_quiet") {
+    filter_quiet(words);
   } else if (!command.empty()) {
     option_shorthand(command, words);
   }

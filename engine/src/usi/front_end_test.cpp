@@ -126,13 +126,13 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
             "Options[MultiPV]               = 3\n\n");
 }
 
-TEST(CommandLoop, CommandsOfLaterLayersSayTheyAreNotAvailable) {
+TEST(CommandLoop, TheBookToolsRunOnTheLoopsThread) {
   const EngineFolder folder;
-  const EngineRun run = folder.run("makebook x\nfilter_quiet\ngameover win\nstop\nusinewgame\nquit\n");
+  const EngineRun run = folder.run(
+      "setoption name Threads value 1\nsetoption name USI_Hash value 16\nmakebook x\nfilter_quiet\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out,
-            "info string Error! : makebook is not available yet.\n"
-            "info string Error! : filter_quiet is not available yet.\n");
+  EXPECT_THAT(run.out, HasSubstr("readyok\nusage\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n{\"error\":\"in/out count mismatch\",\"n_in\":0,\"n_out\":0}\n"));
 }
 
 TEST(CommandLoop, IsreadyKeepsThePositionSetBeforeIt) {

@@ -34,6 +34,8 @@ class TextReader {
   ResultCode open(std::string_view path);
   // The next line without its line end; EndOfFile (leaving `line` as it was) once the file is read.
   ResultCode read_line(std::string& line);
+  // The lines read since the file was opened, skipped empty lines included; 1 after the first line.
+  uint64_t lines_read() const { return lines_read_; }
   // Both off unless the owner turns them on before reading: trailing blanks and tabs removed from every
   // line, and lines that are then empty not returned.
   void set_trim_trailing_blanks(bool trim) { trim_trailing_blanks_ = trim; }
