@@ -305,3 +305,27 @@ TEST_F(PetaShockBuilder, FastAndSlowAgreeOnRandomBooksAndFindEveryMoveIntoTheBoo
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+using testing::sfen_of;
+using testing::TempFolder;
+
+TEST(PetaShockBuilderDeathTest, APositionWithMoreMovesThanANodeHoldsEndsTheProgram) {
+  const TempFolder folder;
+  std::string text = "#MIKAZENTA-DB2016 1.00\r\nsfen " + sfen_of("startpos") + "\r\n";
+  for (int i = 0; i < 32769; ++i) text += "7g7f none 0 0 1\r\n";
+  folder.write("in.db", text);
+  EXPECT_EXIT(
+      {
+        std::ostringstream console;
+        PetaShock peta_shock(console);
+        std::istringstream line("in.db out.db fast");
+        peta_shock.make_book(line, folder.path().string());
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace engine
