@@ -37,7 +37,7 @@ void add_game_commands(std::vector<CommandSpec>& table) {
   table.push_back(pending_command<void, std::size_t>(
       "take_back", "tavum_lib::app::commands::session",
       " 待った（手を戻す）",
-      {param("move_count")}));
+      {count_param("move_count")}));
   table.push_back(pending_command<std::optional<state::session::sessions::game::GameSessionSnapshot>>(
       "get_game_state", "tavum_lib::app::commands::session",
       " 対局状態を取得",

@@ -87,7 +87,7 @@ void add_session_commands(std::vector<CommandSpec>& table) {
   table.push_back(pending_command<void, kifu::NodeId, kifu::NodeId, std::size_t>(
       "set_child_index", "tavum_lib::app::commands::session",
       " 子ノードの順序を変更",
-      {param("parent_id"), param("child_id"), param("new_index")}));
+      {param("parent_id"), param("child_id"), count_param("new_index")}));
   table.push_back(pending_command<void, ::shogi::Color>(
       "set_turn", "tavum_lib::app::commands::session",
       " 手番を設定（開始局面編集セッション専用）",

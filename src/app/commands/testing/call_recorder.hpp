@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,14 @@
 #include "src/app/commands/invocation.hpp"
 #include "src/app/commands/window.hpp"
 #include "tavum_json/json.hpp"
+
+namespace tavum::app::commands {
+
+inline void PrintTo(const Answer& answer, std::ostream* out) {
+  *out << (answer.ok ? "resolved " : "rejected ") << answer.json;
+}
+
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::testing {
 
