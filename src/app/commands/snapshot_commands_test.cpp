@@ -1,6 +1,10 @@
 // The snapshot getters against a real application state.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,44 @@ TEST_F(SnapshotCommandsTest, GettersLogTheirEntryAndSuccessAtTrace) {
                        "Command: get_engine_profiles_snapshot", "Command: get_engine_profiles_snapshot - success",
                        "Command: get_file_snapshot", "Command: get_file_snapshot - success",
                        "Command: get_explorer_snapshot", "Command: get_explorer_snapshot - success"}));
+}
+
+TEST_F(SnapshotCommandsTest, ThousandsOfMixedCallsOnManyThreadsAreEachAnsweredOnce) {
+  const std::vector<std::pair<std::string, std::string>> calls = {
+      {"get_snapshot", "{}"},
+      {"get_file_snapshot", "{}"},
+      {"get_engine_profiles_snapshot", "{}"},
+      {"get_explorer_snapshot", "{}"},
+      {"get_review_progress_snapshot", "{}"},
+      {"navigate", R"({"nodeId":"n1","animationMode":"None"})"},
+      {"navigate", R"({"node_id":"n1"})"},
+      {"resign", R"({"color":"White"})"},
+      {"Resign", "{}"},
+      {"toggle_maximize_window", "{}"},
+  };
+  constexpr std::size_t kCalls = 4000;
+  std::vector<std::atomic<int>> answered(kCalls);
+  std::atomic<std::size_t> total{0};
+  std::mutex mutex;
+  std::condition_variable all_in;
+  {
+    async::Runtime runtime(async::RuntimeOptions{4, 2});
+    CommandContext context{&runtime, state_, nullptr};
+    for (std::size_t i = 0; i < kCalls; ++i) {
+      const auto& [name, arguments] = calls[i % calls.size()];
+      invoke_handler(context, Invocation{name, args(arguments), Responder([&, i](Answer) {
+                                           answered[i].fetch_add(1);
+                                           if (total.fetch_add(1) + 1 == kCalls) {
+                                             std::lock_guard lock(mutex);
+                                             all_in.notify_all();
+                                           }
+                                         })});
+    }
+    std::unique_lock lock(mutex);
+    // Only there to end a hung run.
+    all_in.wait_for(lock, std::chrono::minutes(5), [&] { return total.load() == kCalls; });
+  }
+  for (std::size_t i = 0; i < kCalls; ++i) ASSERT_EQ(answered[i].load(), 1) << "call " << i;
 }
 
 TEST_F(SnapshotCommandsTest, WithoutTheStateTheGettersAnswerAText) {
