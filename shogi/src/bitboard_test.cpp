@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "tables.hpp"
+#include "test_support.hpp"
 
 namespace shogi {
 namespace {
 
+using test_support::sq;
+
 using bitboard::attacks;
 using bitboard::internal::tables;
-
-Square sq(const char* text) {
-  return *Square::from_sfen(text);
-}
 
 Bitboard set_of(std::initializer_list<const char*> squares) {
   Bitboard set;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 namespace shogi {
 namespace {
 
-Square sq(const char* text) {
-  return *Square::from_sfen(text);
-}
+using test_support::sq;
 
 TEST(MoveFromUsi, ReadsGoodTextsAndWritesThemBack) {
   struct Case {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 namespace shogi {
 namespace {
 
-constexpr const char* EVEN_GAME = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+using test_support::EVEN_GAME;
 
 // Computed by a static initializer of this program, before main: the attack tables are complete by then.
 const std::uint64_t MOVES_AT_STATIC_INITIALIZATION = [] {

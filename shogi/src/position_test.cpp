@@ -7,15 +7,13 @@
 #include <variant>
 
 #include "shogi/perft.hpp"
+#include "test_support.hpp"
 
 namespace shogi {
 namespace {
 
-constexpr const char* EVEN_GAME = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
-
-Square sq(const char* text) {
-  return *Square::from_sfen(text);
-}
+using test_support::EVEN_GAME;
+using test_support::sq;
 
 Position read(std::string_view sfen) {
   auto position = Position::from_sfen(sfen);

@@ -18,13 +18,13 @@ std::string parsed(std::string_view line) {
   return tavum::json::debug_text(*response);
 }
 
-struct Case {
+struct LineCase {
   std::string_view line;
   std::string_view expected;
 };
 
-void expect_table(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(parsed(c.line), c.expected) << "line: " << c.line;
+void expect_table(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) EXPECT_EQ(parsed(c.line), c.expected) << "line: " << c.line;
 }
 
 TEST(ParseEngineLineTest, FirstWord) {
