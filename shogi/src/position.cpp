@@ -212,12 +212,26 @@ bool Position::in_check(Color color) const {
   const auto king = king_square(color);
   if (!king) return false;
   const Color enemy = flip(color);
-  for (PieceType kind : ALL_PIECE_TYPES) {
-    const Bitboard attackers = pieces(enemy, kind);
-    if (attackers.is_empty()) continue;
-    if (!(attacks(*king, color, kind) & attackers).is_empty()) return true;
-  }
-  return false;
+  // Kinds that share a movement are asked together: the four promoted minor pieces move as a gold,
+  // a promoted bishop or rook as its line piece plus a king's step. This runs after every move.
+  const auto any = [&](std::initializer_list<PieceType> kinds) {
+    Bitboard found;
+    for (PieceType kind : kinds)
+      found |= pieces(enemy, kind);
+    return found;
+  };
+  const auto attacked_by = [&](PieceType movement, Bitboard attackers) {
+    return !attackers.is_empty() && !(attacks(*king, color, movement) & attackers).is_empty();
+  };
+  return attacked_by(PieceType::Pawn, pieces(enemy, PieceType::Pawn)) ||
+         attacked_by(PieceType::Lance, pieces(enemy, PieceType::Lance)) ||
+         attacked_by(PieceType::Knight, pieces(enemy, PieceType::Knight)) ||
+         attacked_by(PieceType::Silver, pieces(enemy, PieceType::Silver)) ||
+         attacked_by(PieceType::Gold, any({PieceType::Gold, PieceType::ProPawn, PieceType::ProLance,
+                                           PieceType::ProKnight, PieceType::ProSilver})) ||
+         attacked_by(PieceType::Bishop, any({PieceType::Bishop, PieceType::ProBishop})) ||
+         attacked_by(PieceType::Rook, any({PieceType::Rook, PieceType::ProRook})) ||
+         attacked_by(PieceType::King, any({PieceType::King, PieceType::ProBishop, PieceType::ProRook}));
 }
 
 void Position::put_piece(Square square, Piece piece) {

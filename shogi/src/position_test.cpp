@@ -495,3 +495,69 @@ TEST(PositionWalk, MakeThenUnmakeRestoresEverythingAlongRandomGames) {
 
 }  // namespace
 }  // namespace shogi
+
+namespace shogi {
+namespace {
+
+// Whether any enemy piece reaches the king, asked from each attacker's own square: the reference
+// for the check test, which asks from the king's square with kinds of the same movement grouped.
+bool attacked_from_outside(const Position& position, Color color) {
+  const auto king = position.king_square(color);
+  if (!king) return false;
+  for (std::uint8_t index = 0; index < Square::COUNT; ++index) {
+    const Square square{index};
+    const auto piece = position.piece_at(square);
+    if (piece && piece->color != color && position.attacks(square, piece->color, piece->piece_type).contains(*king)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(InCheck, AgreesWithEveryAttackerAskedInTurnOnRandomBoards) {
+  std::mt19937 random(1216);
+  const std::string letters = "PLNSGBRplnsgbr";
+  std::size_t checks = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::array<std::string, 81> cells;
+    std::uniform_int_distribution<int> square(0, 80);
+    cells[static_cast<std::size_t>(square(random))] = "K";
+    cells[static_cast<std::size_t>(square(random))] = "k";
+    const int pieces = std::uniform_int_distribution<int>(2, 30)(random);
+    for (int i = 0; i < pieces; ++i) {
+      std::string& cell = cells[static_cast<std::size_t>(square(random))];
+      if (!cell.empty()) continue;
+      const char letter = letters[std::uniform_int_distribution<std::size_t>(0, letters.size() - 1)(random)];
+      const bool can_promote = std::string("GgKk").find(letter) == std::string::npos;
+      cell = (can_promote && random() % 2 == 0 ? "+" : "") + std::string(1, letter);
+    }
+    std::string sfen;
+    for (int rank = 0; rank < 9; ++rank) {
+      if (rank > 0) sfen += '/';
+      int empties = 0;
+      for (int file = 0; file < 9; ++file) {
+        const std::string& cell = cells[static_cast<std::size_t>(rank * 9 + file)];
+        if (cell.empty()) {
+          ++empties;
+          continue;
+        }
+        if (empties > 0) sfen += std::to_string(empties);
+        empties = 0;
+        sfen += cell;
+      }
+      if (empties > 0) sfen += std::to_string(empties);
+    }
+    sfen += " b - 1";
+    const auto position = Position::from_sfen(sfen);
+    if (!position) continue;  // a piece that could never move, for instance
+    for (const Color color : ALL_COLORS) {
+      const bool expected = attacked_from_outside(*position, color);
+      checks += expected ? 1 : 0;
+      ASSERT_EQ(position->in_check(color), expected) << sfen;
+    }
+  }
+  EXPECT_GT(checks, 100u);  // the boards do put kings in check
+}
+
+}  // namespace
+}  // namespace shogi

@@ -156,6 +156,9 @@ std::vector<Square> Position::candidate_sources(PieceType piece_type, Color colo
   std::vector<Square> sources;
   if (game_end_) return sources;
   for (Square from : rules_position_.pieces(color, piece_type)) {
+    // A trial move is dear (it plays, records and takes back the move); a piece whose movement does
+    // not reach the square could never pass it.
+    if (!rules_position_.attacks(from, color, piece_type).contains(to)) continue;
     const bool reaches = check_action(kifu::KifuAction(Move::normal(from, to, false))).has_value() ||
                          check_action(kifu::KifuAction(Move::normal(from, to, true))).has_value();
     if (reaches) sources.push_back(from);

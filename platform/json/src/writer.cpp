@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "tavum_json/detail/format.hpp"
 
 namespace tavum::json::detail {
@@ -38,10 +41,44 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
   return length;
 }
 
+bool needs_escape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
+
+// The offset of the first byte that needs an escape, or the text's size. Eight bytes at a time: a
+// control byte, a quote or a backslash shows as a set high bit in one of the word tests.
+std::size_t first_escape(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+  std::size_t at = 0;
+  while (text.size() - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    if (control || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'))) break;
+    at += 8;
+  }
+  while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at])))
+    ++at;
+  return at;
+}
+
 void append_escaped(std::string& out, std::string_view text) {
+  // Keys and most values need no escape at all: they are copied with their quotes in one step.
+  const std::size_t first = first_escape(text);
+  if (first == text.size()) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* const quoted = out.data() + at;
+    quoted[0] = '"';
+    if (!text.empty()) std::memcpy(quoted + 1, text.data(), text.size());
+    quoted[text.size() + 1] = '"';
+    return;
+  }
   out += '"';
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = first; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text, run, i - run);

@@ -81,6 +81,49 @@ TEST(Writers, NonFiniteNumbersAreNull) {
       R"({"engine_profile":"","end_ply":null,"multi_pv":1,"split_ratio":null,"win_rate_constant":600.0,"verbose":false})");
 }
 
+// The writer scans long texts several bytes at a time; an escape must be found wherever it stands,
+// next to multi-byte characters too.
+TEST(Writers, StringEscapesAtEveryOffset) {
+  const auto escaped = [](std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+      switch (c) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\x1f':
+          out += "\\u001f";
+          break;
+        case '\0':
+          out += "\\u0000";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out + "\"";
+  };
+  for (const char special : {'"', '\\', '\n', '\x1f', '\0', '~'}) {
+    for (const std::string_view filler : {"x", "角"}) {
+      std::string base;
+      while (base.size() < 24)
+        base += filler;
+      for (std::size_t at = 0; at <= base.size(); ++at) {
+        std::string text = base;
+        text.insert(at, 1, special);
+        if (filler == "角" && at % 3 != 0) continue;  // keep the text valid UTF-8
+        EXPECT_EQ(*json::serialize(text), escaped(text)) << "offset " << at;
+      }
+    }
+  }
+}
+
 TEST(Writers, StringEscapes) {
   EXPECT_EQ(*json::serialize(std::string("角換わり\t\"q\" \\ /")), "\"角換わり\\t\\\"q\\\" \\\\ /\"");
   EXPECT_EQ(*json::serialize(std::string("\x1f\b\f\n\r\x01", 6)), R"("\u001f\b\f\n\r\u0001")");
