@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
+#include <map>
 #include <vector>
 
 #include "numa/numa_config.hpp"
 #include "search/draw_values.hpp"
 #include "search/search_worker.hpp"
 #include "search/time_manager.hpp"
+#include "thread/shared_histories.hpp"
 #include "thread/thread_pool.hpp"
 #include "tt/transposition_table.hpp"
 
@@ -27,7 +28,8 @@ TEST(SearchStop, ANodeEnteredAfterStopLeavesTheTableUnchanged) {
   TranspositionTable tt;
   ASSERT_TRUE(tt.resize(1));
   // Thread 1, a helper: the main thread's clock checks play no part here.
-  pool.set_thread_count(setting, {nullptr, &pool, &tt, nullptr}, 2, make_search_worker);
+  std::map<size_t, SharedHistories> histories;
+  pool.set_thread_count(setting, {nullptr, &pool, &tt, &histories}, 2, make_search_worker);
   auto& worker = dynamic_cast<SearchWorker&>(*pool[1].worker);
   TimeManager time_manager;
   worker.time_manager = &time_manager;
