@@ -34,7 +34,10 @@ class SearchNode : public ::testing::Test {
     worker = &dynamic_cast<SearchWorker&>(*pool[1].worker);
     worker->time_manager = &time_manager;
   }
+  // The root as the engine hands it over: the position with the record of its setting up.
   void set_root(std::string_view sfen) {
+    Position position;
+    ASSERT_TRUE(position.set(sfen, &setup).has_value()) << sfen;
     worker->set_root(sfen, setup);
     worker->root_pos.update_entering_point();
   }
@@ -59,7 +62,7 @@ class SearchNode : public ::testing::Test {
   std::map<size_t, SharedHistories> histories;
   TimeManager time_manager;
   SearchWorker* worker = nullptr;
-  const StateInfo setup{};
+  StateInfo setup{};
   std::array<SearchStack, 32> stack{};
   PvLine pv;
 };
@@ -110,6 +113,19 @@ TEST_F(SearchNode, NoLegalMoveAtPly8) {
     EXPECT_EQ(entry.depth, c.stored_depth);
     EXPECT_EQ(entry.move, MOVE_NONE);
   }
+}
+
+// The quiescence search of the same position: mated at ply 8 as well, and nothing stored.
+TEST_F(SearchNode, QuiescenceWithoutALegalEvasionStoresNothing) {
+  set_root("8k/7G1/7G1/9/9/9/9/9/K8 w - 1");
+  Position& pos = worker->root_pos;
+  const std::vector<std::byte> before = table_bytes(tt);
+  EXPECT_EQ(worker->qsearch<NON_PV>(pos, stack_at(8), -1, 0), -31992);
+  EXPECT_EQ(worker->qsearch<PV>(pos, stack_at(8), -VALUE_INFINITE, VALUE_INFINITE), -31992);
+  // Depth 0 and below in the main search is the quiescence search.
+  EXPECT_EQ(worker->search<NON_PV>(pos, stack_at(8), -1, 0, 0, false), -31992);
+  EXPECT_EQ(worker->search<PV>(pos, stack_at(8), -VALUE_INFINITE, VALUE_INFINITE, -3, false), -31992);
+  EXPECT_TRUE(table_bytes(tt) == before);
 }
 
 }  // namespace
