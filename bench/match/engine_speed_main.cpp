@@ -2,12 +2,13 @@
 // per position. For each engine and position it prints the nodes and time of the engine's last info
 // line and the CPU time the engine process used for the search (read from /proc), so that the figures
 // stay comparable on a machine that other work is loading: nodes per CPU second is the figure to
-// compare at one thread.
+// compare at one thread. Last, the delay from "stop" to "bestmove" during "go infinite".
 //
 //   engine_speed [--movetime MS] --engine PATH [--option NAME=VALUE]... [--engine PATH [--option ...]...]...
 #include <fmt/core.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +89,25 @@ std::optional<Figures> search(UsiPeer& peer, const std::string& sfen, int moveti
   return figures;
 }
 
+// The time from "stop" to "bestmove" during a "go infinite" of `run_ms`, in ms; none without an answer.
+std::optional<double> stop_latency_ms(UsiPeer& peer, const std::string& sfen, int run_ms) {
+  peer.send("position sfen " + sfen);
+  peer.send("isready");
+  if (!peer.read_until("readyok", 60s)) return std::nullopt;
+  peer.send("go infinite");
+  // Drain the info lines while the search runs, so that a full pipe never holds the engine up.
+  const auto stop_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(run_ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stop_at - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    (void)peer.read_line(left);
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  peer.send("stop");
+  if (!peer.read_until("bestmove", 30s)) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +167,19 @@ int main(int argc, char** argv) {
                engines[e].label(), t.nodes, t.time_ms, t.cpu_ms,
                t.time_ms ? 1000.0 * static_cast<double>(t.nodes) / static_cast<double>(t.time_ms) : 0.0,
                t.cpu_ms > 0 ? 1000.0 * static_cast<double>(t.nodes) / t.cpu_ms : 0.0);
+  }
+  // "stop" during "go infinite": the answer's delay, worst of the positions.
+  for (size_t e = 0; e < engines.size(); ++e) {
+    double worst = 0;
+    for (const std::string& sfen : POSITIONS) {
+      const std::optional<double> ms = stop_latency_ms(peers[e], sfen, 1000);
+      if (!ms) {
+        fmt::print(stderr, "{}: no bestmove after stop\n", engines[e].label());
+        return 1;
+      }
+      worst = std::max(worst, *ms);
+    }
+    fmt::print("stop       | {:<70} | bestmove at most {:.1f} ms after stop\n", engines[e].label(), worst);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -117,6 +118,10 @@ struct NetworkCase {
   std::string name;
   std::optional<nngen::NetworkSpec> spec;  // none: the build's default network
 };
+
+void PrintTo(const NetworkCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 nngen::NetworkSpec network(nngen::NetworkMode mode, std::vector<nngen::Parameter> parameters = {}) {
   nngen::NetworkSpec spec;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board_test_support.hpp"
 #include "search/aspiration.hpp"
+#include "tt/transposition_table.hpp"
 
 namespace engine {
 namespace {
@@ -131,6 +133,50 @@ TEST(AspirationWindows, PassDepth) {
   for (const Case& c : cases)
     EXPECT_EQ(aspiration_depth(c.root_depth, c.failed_high, c.search_again), c.depth)
         << c.root_depth << " " << c.failed_high << " " << c.search_again;
+}
+
+// The ponder move added to a one-move line before "bestmove": the table's move after the best move,
+// else the fallback, and only when it is legal there; special first moves get none.
+TEST(PonderFromTable, AddsOnlyALegalReply) {
+  core_testing::TestPosition after(START_SFEN);
+  after.play("7g7f");
+  const Move reply_3c3d = core_testing::legal_move(after.pos, "3c3d");
+  const Move reply_8c8d = core_testing::legal_move(after.pos, "8c8d");
+  const Move black_move = make_move(SQ_27, SQ_26, B_PAWN);  // not White's to play after 7g7f
+  const uint64_t key_after = after.pos.key();
+
+  const struct {
+    const char* name;
+    Move first;
+    Move table_move;  // MOVE_NONE: no entry for the position after the first move
+    Move fallback;
+    Move added;  // MOVE_NONE: nothing added
+  } cases[] = {
+      {"win", MOVE_WIN, MOVE_NONE, reply_3c3d, MOVE_NONE},
+      {"resign", MOVE_RESIGN, MOVE_NONE, reply_3c3d, MOVE_NONE},
+      {"no entry, no fallback", A, MOVE_NONE, MOVE_NONE, MOVE_NONE},
+      {"no entry: the fallback", A, MOVE_NONE, reply_3c3d, reply_3c3d},
+      {"an illegal fallback", A, MOVE_NONE, black_move, MOVE_NONE},
+      {"the table before the fallback", A, reply_8c8d, reply_3c3d, reply_8c8d},
+      // A stored move that does not fit the position counts as no entry.
+      {"a table move of the wrong side", A, black_move, MOVE_NONE, MOVE_NONE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TranspositionTable tt;
+    ASSERT_TRUE(tt.resize(1));
+    if (c.table_move != MOVE_NONE)
+      tt.probe(key_after, after.pos).writer->save(key_after, 0, false, BOUND_EXACT, 5, c.table_move, 0, tt.generation());
+    core_testing::TestPosition root(START_SFEN);
+    const uint64_t root_key = root.pos.key();
+    RootMove rm(c.first);
+    EXPECT_EQ(ponder_from_tt(rm, tt, root.pos, c.fallback), c.added != MOVE_NONE);
+    ASSERT_EQ(rm.pv.size(), c.added != MOVE_NONE ? 2u : 1u);
+    if (c.added != MOVE_NONE) {
+      EXPECT_EQ(rm.pv[1], c.added);
+    }
+    EXPECT_EQ(root.pos.key(), root_key);
+  }
 }
 
 }  // namespace
