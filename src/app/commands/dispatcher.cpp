@@ -1,0 +1,44 @@
+#include "src/app/commands/dispatcher.hpp"
+
+#include <fmt/format.h>
+
+#include "src/app/commands/internal/command_spec.hpp"
+#include "tavum_async/runtime.hpp"
+
+namespace tavum::app::commands {
+
+namespace {
+
+// Owns the call for the life of its task; the responder answers even if the task is torn down.
+async::Task<void> run_call(internal::AsyncRun run, internal::CallContext call, Arguments arguments,
+                           Responder responder) {
+  Answer answer = co_await run(call, std::move(arguments));
+  responder.answer(std::move(answer));
+}
+
+}  // namespace
+
+bool invoke_handler(const CommandContext& context, Invocation invocation) {
+  const std::optional<std::size_t> index = command_index(invocation.name);
+  if (!index) {
+    invocation.responder.answer(Answer::rejected_text(fmt::format("Command {} not found", invocation.name)));
+    return false;
+  }
+  const internal::CommandSpec& spec = internal::command_table()[*index];
+  if (spec.window_body != nullptr) {
+    const std::expected<void, std::string> done = spec.window_body(context.windows.get());
+    invocation.responder.answer(done ? Answer::resolved("null") : Answer::rejected_text(done.error()));
+    return true;
+  }
+  if (context.runtime == nullptr) {
+    invocation.responder.answer(Answer::rejected_text(fmt::format("Command {} has no runtime to run on", spec.name)));
+    return true;
+  }
+  internal::CallContext call{context.runtime, context.state, spec.name};
+  // Detached: nobody waits for the task and nobody cancels it; it answers through the responder.
+  context.runtime->spawn(run_call(spec.run, std::move(call), std::move(invocation.arguments),
+                                  std::move(invocation.responder)));
+  return true;
+}
+
+}  // namespace tavum::app::commands

@@ -1,0 +1,49 @@
+// The one way into the backend: a shell hands every request of the interface to `invoke_handler`,
+// which answers it exactly once. The 125 asynchronous commands each run as a task of their own on
+// the runtime; the three window commands run at once on the calling thread, which must be the one
+// that owns the windows (the shell's main thread).
+//
+//   CommandContext context{&runtime, state, windows};
+//   invoke_handler(context, Invocation{name, std::move(arguments), Responder(send_answer)});
+//
+// A name that is not one of the commands is refused with "Command {name} not found" (the handler
+// then returns false); an argument that cannot be read is refused with
+// "invalid args `{key}` for command `{name}`: {reason}" before the command's body runs.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "src/app/commands/invocation.hpp"
+#include "src/app/commands/window.hpp"
+
+namespace tavum::async {
+class Runtime;
+}
+namespace tavum::app::state {
+class AppState;
+}
+
+namespace tavum::app::commands {
+
+struct CommandContext {
+  // Where the asynchronous commands run; it must outlive every call dispatched to it.
+  async::Runtime* runtime = nullptr;
+  // Absent until start-up has built it; commands that need it then refuse the call.
+  std::shared_ptr<state::AppState> state;
+  // Absent where there are no windows: the window commands then find no main window.
+  std::shared_ptr<Windows> windows;
+};
+
+// True when the name is a command: the call then belongs to it. False for any other name, which is
+// answered here with "Command {name} not found".
+bool invoke_handler(const CommandContext& context, Invocation invocation);
+
+// The command's position in the command list (0 to 127), matched byte for byte without allocating.
+std::optional<std::size_t> command_index(std::string_view name);
+
+inline constexpr std::size_t kCommandCount = 128;
+
+}  // namespace tavum::app::commands

@@ -1,0 +1,263 @@
+// The command table's entries and the templates that build one from a typed body: the arguments are
+// decoded in declaration order, the body runs with them, and its outcome becomes the answer. Only
+// the table's family files include this header: every body's argument types are instantiated here.
+//
+//   table.push_back(async_command<void, AppError, NodeId, NavigationAnimationMode>(
+//       "navigate", kSessionModule, " 指定ノードに移動", {param("node_id"), param("animation_mode")},
+//       &navigate_body));
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "src/app/commands/description.hpp"
+#include "src/app/commands/invocation.hpp"
+#include "src/app/commands/window.hpp"
+#include "src/app/error.hpp"
+#include "tavum_async/task.hpp"
+#include "tavum_json/json.hpp"
+
+namespace tavum::async {
+class Runtime;
+}
+namespace tavum::app::state {
+class AppState;
+}
+
+namespace tavum::app::commands::internal {
+
+// What a body receives besides its arguments.
+struct CallContext {
+  async::Runtime* runtime = nullptr;
+  std::shared_ptr<state::AppState> state;
+  std::string_view name;
+};
+
+struct Param {
+  std::string name;  // snake_case
+  std::string key;   // camelCase
+  // Paths and names: a NUL would cut the text the system call sees, so it is refused here.
+  bool refuse_nul = false;
+  // An index or a count: the interface sees a pointer-sized integer ("usize") whatever its width here.
+  bool is_count = false;
+};
+
+inline Param param(std::string_view name) { return Param{std::string(name), camel_case(name), false}; }
+inline Param path_param(std::string_view name) { return Param{std::string(name), camel_case(name), true}; }
+inline Param count_param(std::string_view name) { return Param{std::string(name), camel_case(name), false, true}; }
+
+using AsyncRun = std::function<async::Task<Answer>(CallContext, Arguments)>;
+using WindowBody = std::expected<void, std::string> (*)(Windows*);
+
+struct CommandSpec {
+  std::string_view name;
+  std::string_view module;
+  std::string documentation;
+  // Empty for the window commands.
+  AsyncRun run;
+  WindowBody window_body = nullptr;
+  std::function<CommandDescription(tavum::json::TypeCatalogue&)> describe;
+};
+
+template <class R, class E, class... Ts>
+using Body = async::Task<std::expected<R, E>> (*)(CallContext, Ts...);
+
+// ---------------------------------------------------------------------------------------------------
+// Decoding.
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+bool holds_nul(const tavum::json::JsonValue& value);
+
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+
+template <class T>
+std::expected<T, std::string> read_argument(std::string_view command, const Param& p, const Arguments& arguments) {
+  if (!std::holds_alternative<tavum::json::JsonValue>(arguments)) {
+    return std::unexpected(invalid_args(
+        p.key, command,
+        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, p.key)));
+  }
+  const tavum::json::JsonValue* member = std::get<tavum::json::JsonValue>(arguments).find(p.key);
+  if constexpr (is_optional_v<T>) {
+    if (member == nullptr || member->is_null()) return T{};
+  } else {
+    if (member == nullptr) {
+      return std::unexpected(
+          invalid_args(p.key, command, fmt::format("command {} missing required key {}", command, p.key)));
+    }
+  }
+  if (p.refuse_nul && holds_nul(*member)) {
+    return std::unexpected(invalid_args(p.key, command, "the text contains a NUL character"));
+  }
+  std::expected<T, tavum::json::JsonError> value = [&] {
+    if constexpr (is_optional_v<T>) {
+      auto inner = tavum::json::from_value<typename T::value_type>(*member);
+      return inner ? std::expected<T, tavum::json::JsonError>(T(std::move(*inner)))
+                   : std::expected<T, tavum::json::JsonError>(std::unexpected(inner.error()));
+    } else {
+      return tavum::json::from_value<T>(*member);
+    }
+  }();
+  if (!value) return std::unexpected(invalid_args(p.key, command, value.error().message));
+  return std::move(*value);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Answers.
+
+// A result shown to the user as it is: a path that is not valid UTF-8 is written with U+FFFD in its
+// bad bytes' place instead of failing the call, so one odd file name cannot keep the interface from
+// its state. Described as T itself.
+template <class T>
+struct Shown {
+  T value;
+};
+
+template <class T>
+inline constexpr bool is_shown_v = false;
+template <class T>
+inline constexpr bool is_shown_v<Shown<T>> = true;
+
+template <class R, class E>
+Answer answer_of(const std::expected<R, E>& outcome) {
+  if (!outcome) {
+    if constexpr (std::is_same_v<E, std::string>) {
+      return Answer::rejected_text(outcome.error());
+    } else {
+      auto error = tavum::json::serialize(outcome.error());
+      return error ? Answer::rejected(std::move(*error)) : Answer::rejected_text(error.error().message);
+    }
+  }
+  if constexpr (std::is_void_v<R>) {
+    return Answer::resolved("null");
+  } else if constexpr (is_shown_v<R>) {
+    return Answer::resolved(tavum::json::serialize_lossy_paths(outcome->value));
+  } else {
+    auto result = tavum::json::serialize(*outcome);
+    return result ? Answer::resolved(std::move(*result)) : Answer::rejected_text(result.error().message);
+  }
+}
+
+template <class R, class E, class... Ts, std::size_t... I>
+async::Task<Answer> run_command(CallContext call, std::vector<Param> params, Body<R, E, Ts...> body,
+                                Arguments arguments, std::index_sequence<I...>) {
+  std::tuple<std::optional<Ts>...> values;
+  std::optional<std::string> failure;
+  // Declaration order; the first failure ends decoding.
+  (
+      [&] {
+        if (failure) return;
+        auto value = read_argument<Ts>(call.name, params[I], arguments);
+        if (value) {
+          std::get<I>(values).emplace(std::move(*value));
+        } else {
+          failure = std::move(value.error());
+        }
+      }(),
+      ...);
+  if (failure) co_return Answer::rejected_text(*failure);
+  std::expected<R, E> outcome = co_await body(call, std::move(*std::get<I>(values))...);
+  co_return answer_of(outcome);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Descriptions.
+
+template <class T>
+tavum::json::TypeExpr type_expr(tavum::json::TypeCatalogue& catalogue) {
+  if constexpr (std::is_void_v<T>) {
+    tavum::json::TypeExpr none;
+    none.kind = tavum::json::TypeExpr::Kind::Null;
+    return none;
+  } else if constexpr (is_shown_v<T>) {
+    return type_expr<decltype(T::value)>(catalogue);
+  } else {
+    return tavum::json::detail::Codec<T>::type_expr(catalogue);
+  }
+}
+
+template <class R, class E, class... Ts>
+CommandDescription describe_command(tavum::json::TypeCatalogue& catalogue, std::string_view name,
+                                    std::string_view module, const std::string& documentation, bool asynchronous,
+                                    const std::vector<Param>& params) {
+  CommandDescription description{std::string(name), documentation, asynchronous, {}, {}, {}, std::string(module)};
+  [[maybe_unused]] std::size_t index = 0;
+  (
+      [&] {
+        const Param& p = params[index++];
+        tavum::json::TypeExpr type = type_expr<Ts>(catalogue);
+        if (p.is_count) type.width = "usize";
+        description.arguments.push_back({p.name, p.key, std::move(type)});
+      }(),
+      ...);
+  description.result = type_expr<R>(catalogue);
+  description.error = type_expr<E>(catalogue);
+  return description;
+}
+
+template <class R, class E, class... Ts>
+CommandSpec async_command(std::string_view name, std::string_view module, std::string documentation,
+                          std::array<Param, sizeof...(Ts)> declared, Body<R, E, Ts...> body) {
+  std::vector<Param> params(declared.begin(), declared.end());
+  CommandSpec spec{name, module, documentation, {}, nullptr, {}};
+  spec.run = [params, body](CallContext call, Arguments arguments) {
+    return run_command<R, E, Ts...>(std::move(call), params, body, std::move(arguments),
+                                    std::index_sequence_for<Ts...>{});
+  };
+  spec.describe = [name, module, documentation, params](tavum::json::TypeCatalogue& catalogue) {
+    return describe_command<R, E, Ts...>(catalogue, name, module, documentation, true, params);
+  };
+  return spec;
+}
+
+// The body of a command whose subsystem is still to come: its arguments are checked all the same.
+template <class R, class... Ts>
+async::Task<std::expected<R, AppError>> not_available(CallContext call, Ts...) {
+  co_return std::unexpected(AppError(AppError::InvalidOperation{fmt::format("Command {} is not available yet", call.name)}));
+}
+
+template <class R, class... Ts>
+CommandSpec pending_command(std::string_view name, std::string_view module, std::string documentation,
+                            std::array<Param, sizeof...(Ts)> declared) {
+  return async_command<R, AppError, Ts...>(name, module, std::move(documentation), std::move(declared),
+                                           &not_available<R, Ts...>);
+}
+
+CommandSpec window_command(std::string_view name, std::string documentation, WindowBody body);
+
+// ---------------------------------------------------------------------------------------------------
+// The table, one family per file, in list order.
+
+inline constexpr std::string_view kCommandsModule = "tavum_lib::app::commands";
+
+void add_snapshot_commands(std::vector<CommandSpec>& table);
+void add_design_commands(std::vector<CommandSpec>& table);
+void add_engine_profile_commands(std::vector<CommandSpec>& table);
+void add_explorer_commands(std::vector<CommandSpec>& table);
+void add_preference_commands(std::vector<CommandSpec>& table);
+void add_feedback_commands(std::vector<CommandSpec>& table);
+void add_file_commands(std::vector<CommandSpec>& table);
+void add_layout_commands(std::vector<CommandSpec>& table);
+void add_session_commands(std::vector<CommandSpec>& table);
+void add_game_commands(std::vector<CommandSpec>& table);
+void add_window_commands(std::vector<CommandSpec>& table);
+
+// Built once, never changed.
+const std::vector<CommandSpec>& command_table();
+
+}  // namespace tavum::app::commands::internal

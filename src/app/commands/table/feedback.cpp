@@ -1,0 +1,38 @@
+// The bug report, feedback and settings reset commands of the command list. Their bodies come with their subsystem; until then each
+// checks its arguments and answers that it is not available yet.
+#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/feedback/types.hpp"
+
+namespace tavum::app::commands::internal {
+
+void add_feedback_commands(std::vector<CommandSpec>& table) {
+  table.push_back(pending_command<std::string, std::optional<std::string>>(
+      "get_bug_report", "tavum_lib::app::commands::bug_report",
+      " バグ報告用ダンプ（Markdown）を文字列で返す\n"
+      "\n"
+      " 「ご意見」ダイアログの「実際に送られるデータを見る」と、\n"
+      " クラッシュ画面のプレビューで使う。\n"
+      " 送信時に添付されるものと同じ内容（ユーザー名マスク済み）を返す。\n"
+      "\n"
+      " `extra` はクラッシュ画面から渡されるエラー内容で、それ以外の経路では無し。",
+      {param("extra")}));
+  table.push_back(pending_command<void, std::optional<std::string>>(
+      "copy_bug_report_to_clipboard", "tavum_lib::app::commands::bug_report",
+      " バグ報告用ダンプ（Markdown）をクリップボードにコピー\n"
+      "\n"
+      " `extra` はクラッシュ画面から渡されるエラー内容で、それ以外の経路では無し。",
+      {param("extra")}));
+  table.push_back(pending_command<void, commands::feedback::FeedbackInput>(
+      "submit_feedback", "tavum_lib::app::commands::feedback",
+      " ご意見・バグ報告をフィードバックAPIへ送信する\n"
+      "\n"
+      " バグ報告のときはバグ報告ダンプを生成して添付する（4MB超は切り詰め）。\n"
+      " リトライはしない（失敗時はユーザーが再試行する）。",
+      {param("input")}));
+  table.push_back(pending_command<void, bool>(
+      "reset_all_settings", "tavum_lib::app::commands::settings_reset",
+      " すべての設定を初期化",
+      {param("include_engine_profiles")}));
+}
+
+}  // namespace tavum::app::commands::internal

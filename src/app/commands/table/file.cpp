@@ -1,0 +1,61 @@
+// The record-file and clipboard commands of the command list. Their bodies come with their subsystem; until then each
+// checks its arguments and answers that it is not available yet.
+#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/state/file/mod.hpp"
+#include "src/shogi/converter/kifu_format.hpp"
+
+namespace tavum::app::commands::internal {
+
+void add_file_commands(std::vector<CommandSpec>& table) {
+  table.push_back(pending_command<state::file::FileState>(
+      "get_file_context", "tavum_lib::app::commands::file",
+      " ファイルコンテキストを取得",
+      {}));
+  table.push_back(pending_command<void, std::optional<std::string>>(
+      "set_current_file", "tavum_lib::app::commands::file",
+      " 現在のファイルパスを設定",
+      {path_param("path")}));
+  table.push_back(pending_command<void, std::string>(
+      "open_kifu_file", "tavum_lib::app::commands::file",
+      " 棋譜ファイルを開く",
+      {path_param("path")}));
+  table.push_back(pending_command<void, std::string>(
+      "save_kifu_file", "tavum_lib::app::commands::file",
+      " 棋譜ファイルを保存",
+      {path_param("path")}));
+  table.push_back(pending_command<bool, std::string>(
+      "kifu_file_exists", "tavum_lib::app::commands::file",
+      " ファイルが既に存在するか\n"
+      "\n"
+      " 「名前を付けて保存」でドットを含む名前（例: 2026.8.19対局）を入れると、\n"
+      " 保存ダイアログは拡張子を補わずに返し、OS の上書き確認もその名前に対して行われる。\n"
+      " こちらで .kif を補った結果が既存ファイルと重なると、確認を経ないまま\n"
+      " 上書きしてしまうため、補完後のパスで確認し直すのに使う。",
+      {path_param("path")}));
+  table.push_back(pending_command<void>(
+      "create_new_kifu", "tavum_lib::app::commands::file",
+      " 新規棋譜を作成",
+      {}));
+  table.push_back(pending_command<void, bool>(
+      "set_auto_save_enabled", "tavum_lib::app::commands::file",
+      " 自動保存の有効/無効を設定",
+      {param("enabled")}));
+  table.push_back(pending_command<void, bool>(
+      "set_confirm_analysis_overwrite", "tavum_lib::app::commands::file",
+      " 解析結果の上書き確認の有効/無効を設定",
+      {param("enabled")}));
+  table.push_back(pending_command<tavum::shogi::converter::KifuFormat>(
+      "load_kifu_from_clipboard", "tavum_lib::app::commands::file",
+      " クリップボードから棋譜を読み込む",
+      {}));
+  table.push_back(pending_command<void>(
+      "copy_kifu_to_clipboard", "tavum_lib::app::commands::file",
+      " 棋譜をKIF形式でクリップボードにコピー",
+      {}));
+  table.push_back(pending_command<void>(
+      "copy_current_sfen_to_clipboard", "tavum_lib::app::commands::file",
+      " 現在局面のSFENをクリップボードにコピー",
+      {}));
+}
+
+}  // namespace tavum::app::commands::internal

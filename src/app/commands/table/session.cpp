@@ -1,0 +1,137 @@
+// The session, navigation, editing and review commands of the command list. Their bodies come with their subsystem; until then each
+// checks its arguments and answers that it is not available yet.
+#include "src/app/commands/internal/command_spec.hpp"
+#include "shogi/json.hpp"
+#include "src/app/state/session/sessions/kifu_edit/review.hpp"
+#include "src/app/state/session/sessions/session_type.hpp"
+#include "src/app/state/session/settings.hpp"
+#include "src/app/state/session/snapshot.hpp"
+#include "src/app/state/workspace/mod.hpp"
+#include "src/shogi/extended_square.hpp"
+#include "src/shogi/kifu/types.hpp"
+#include "usi/search_info.hpp"
+
+namespace tavum::app::commands::internal {
+
+namespace kifu = tavum::shogi::kifu;
+
+void add_session_commands(std::vector<CommandSpec>& table) {
+  table.push_back(pending_command<std::string>(
+      "get_session_type", "tavum_lib::app::commands::session",
+      " 現在のセッション種別を取得",
+      {}));
+  table.push_back(pending_command<void, tavum::shogi::ExtendedSquare>(
+      "click_square", "tavum_lib::app::commands::session",
+      " マス目をクリック（棋譜編集セッション）",
+      {param("square")}));
+  table.push_back(pending_command<void, bool>(
+      "click_promotion_dialog", "tavum_lib::app::commands::session",
+      " 成り選択ダイアログをクリック",
+      {param("promote")}));
+  table.push_back(pending_command<void>(
+      "click_outside", "tavum_lib::app::commands::session",
+      " 外部領域をクリック（選択解除）",
+      {}));
+  table.push_back(pending_command<void, kifu::NodeId, state::workspace::NavigationAnimationMode>(
+      "navigate", "tavum_lib::app::commands::session",
+      " 指定ノードに移動",
+      {param("node_id"), param("animation_mode")}));
+  table.push_back(pending_command<void>(
+      "return_to_mainline", "tavum_lib::app::commands::session",
+      " 本譜へ戻る（今いる変化の分岐点である本譜ノードへ移動）",
+      {}));
+  table.push_back(pending_command<void>(
+      "return_to_previous_branch", "tavum_lib::app::commands::session",
+      " 直前の分岐点へ戻る",
+      {}));
+  table.push_back(pending_command<void, kifu::NodeId, std::string>(
+      "set_comment", "tavum_lib::app::commands::session",
+      " ノードのコメントを設定",
+      {param("node_id"), param("comment")}));
+  table.push_back(pending_command<void, kifu::NodeId>(
+      "remove_node", "tavum_lib::app::commands::session",
+      " ノードを削除",
+      {param("node_id")}));
+  table.push_back(pending_command<void, kifu::GameInfo>(
+      "set_game_info", "tavum_lib::app::commands::session",
+      " 対局情報を設定",
+      {param("info")}));
+  table.push_back(pending_command<void, kifu::GameRules>(
+      "set_game_rules", "tavum_lib::app::commands::session",
+      " ルールを設定",
+      {param("rules")}));
+  table.push_back(pending_command<void, bool>(
+      "set_flipped", "tavum_lib::app::commands::session",
+      " 盤面反転を設定",
+      {param("flipped")}));
+  table.push_back(pending_command<void, kifu::KingDisplaySetting>(
+      "set_king_display", "tavum_lib::app::commands::session",
+      " 玉表示設定",
+      {param("setting")}));
+  table.push_back(pending_command<void, state::session::sessions::SessionType>(
+      "start_session", "tavum_lib::app::commands::session",
+      " セッションを開始",
+      {param("session_type")}));
+  table.push_back(pending_command<void, state::session::SessionSettings>(
+      "update_session_settings", "tavum_lib::app::commands::session",
+      " セッション設定を更新",
+      {param("settings")}));
+  table.push_back(pending_command<void, kifu::NodeId, kifu::EngineProfileName, ::usi::SearchInfo>(
+      "set_review_analysis", "tavum_lib::app::commands::session",
+      " 解析・検討結果を指定ノードに設定（Review として上書き）",
+      {param("node_id"), param("profile_name"), param("analysis")}));
+  table.push_back(pending_command<void>(
+      "clear_node_analyses", "tavum_lib::app::commands::session",
+      " ノードの思考結果を全クリア",
+      {}));
+  table.push_back(pending_command<void, kifu::NodeId, kifu::NodeId, std::size_t>(
+      "set_child_index", "tavum_lib::app::commands::session",
+      " 子ノードの順序を変更",
+      {param("parent_id"), param("child_id"), count_param("new_index")}));
+  table.push_back(pending_command<void, ::shogi::Color>(
+      "set_turn", "tavum_lib::app::commands::session",
+      " 手番を設定（開始局面編集セッション専用）",
+      {param("turn")}));
+  table.push_back(pending_command<void, kifu::Handicap>(
+      "apply_handicap", "tavum_lib::app::commands::session",
+      " ハンディキャッププリセットを適用（開始局面編集セッション専用）",
+      {param("handicap")}));
+  table.push_back(pending_command<void, kifu::BoardPreset>(
+      "apply_board_preset", "tavum_lib::app::commands::session",
+      " ボードプリセットを適用（開始局面編集セッション専用）",
+      {param("preset")}));
+  table.push_back(pending_command<void>(
+      "finish_start_position_edit", "tavum_lib::app::commands::session",
+      " 開始局面編集を確定（合法性検証後 KifuEdit に遷移）",
+      {}));
+  table.push_back(pending_command<void>(
+      "cancel_start_position_edit", "tavum_lib::app::commands::session",
+      " 開始局面編集をキャンセル（編集内容を破棄して KifuEdit に遷移）",
+      {}));
+  table.push_back(pending_command<void, ::shogi::Square>(
+      "rotate_piece", "tavum_lib::app::commands::session",
+      " 盤上の駒の色と成状態をローテーション（StartPositionEdit専用）",
+      {param("square")}));
+  table.push_back(pending_command<void, state::session::sessions::kifu_edit::ReviewSettings>(
+      "start_review", "tavum_lib::app::commands::session",
+      " 検討を開始",
+      {param("settings")}));
+  table.push_back(pending_command<void>(
+      "stop_review", "tavum_lib::app::commands::session",
+      " 検討を停止",
+      {}));
+  table.push_back(pending_command<void, state::session::sessions::kifu_edit::ReviewSettings>(
+      "update_review_settings", "tavum_lib::app::commands::session",
+      " 検討設定を更新",
+      {param("settings")}));
+  table.push_back(pending_command<bool>(
+      "is_reviewing", "tavum_lib::app::commands::session",
+      " 検討中かどうか",
+      {}));
+  table.push_back(pending_command<std::optional<state::session::NodeDisplayPvs>, kifu::NodeId>(
+      "get_display_pvs_for_node", "tavum_lib::app::commands::session",
+      " 指定ノードの保存済み思考情報を NodeDisplayPvs 形式で取得",
+      {param("node_id")}));
+}
+
+}  // namespace tavum::app::commands::internal
