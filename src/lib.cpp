@@ -126,9 +126,10 @@ int run(int argc, char** argv) {
   runtime.spawn(app::check_builtin_profile_on_startup(state));
   runtime.spawn(app::forward_session_updates(handle, runtime.clock(), std::move(session_rx)));
 
-  auto backend = std::make_shared<app::ShellBackend>(runtime, state);
   int status = 0;
   if (kind == ShellKind::Desktop) {
+    // The dispatcher reaches the window through the shell, which makes it when it runs.
+    auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
     desktop::DesktopShell shell(
         *context, backend,
         {.setup = [&layout](desktop::DesktopWindow& window) { app::restore_window_size(window, layout); },
@@ -138,10 +139,12 @@ int run(int argc, char** argv) {
     auto sink = std::make_shared<ShellEventSink>(
         [&shell](std::string_view name, std::string_view payload) { shell.emit_event(name, payload); });
     handle.events->add_sink(sink);
+    *backend = app::ShellBackend(app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window())});
     // GTK sees only the program's name: the options are ours.
     status = shell.run(1, argv);
     sink->detach();
   } else {
+    auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
     auto shell = shell::BrowserShell::start({.port = options->port}, *context, backend);
     if (!shell) {
       log::error(kTarget, "the browser shell did not start: {}", shell.error());

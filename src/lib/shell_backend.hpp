@@ -1,26 +1,30 @@
-// What the shells hand the interface's calls to: each call runs as a task of its own on the
-// runtime and answers from there. Until the command list is in place only `get_snapshot` is
-// answered; every other name is refused as the framework refuses an unknown command.
+// What the shells hand the interface's calls to: the command dispatcher, over the application's
+// state and, in the desktop shell, its window.
 #pragma once
 
 #include <memory>
 
-#include "src/app/state/app_state.hpp"
-#include "tavum_async/runtime.hpp"
+#include "src/app/commands/dispatcher.hpp"
 #include "tavum_shell/bridge.hpp"
+
+namespace tavum::desktop {
+class DesktopWindow;
+}
 
 namespace tavum::app {
 
 class ShellBackend final : public shell::Backend {
  public:
-  ShellBackend(async::Runtime& runtime, std::shared_ptr<state::AppState> state)
-      : runtime_(runtime), state_(std::move(state)) {}
+  explicit ShellBackend(commands::CommandContext context) : context_(std::move(context)) {}
 
+  // On the thread that owns the windows for the window commands (the desktop shell's main thread).
   void invoke(std::string name, std::string args_json, shell::AnswerCallback answer) override;
 
  private:
-  async::Runtime& runtime_;
-  std::shared_ptr<state::AppState> state_;
+  commands::CommandContext context_;
 };
+
+// The desktop shell's window as the window commands see it.
+std::shared_ptr<commands::Windows> desktop_windows(desktop::DesktopWindow& window);
 
 }  // namespace tavum::app

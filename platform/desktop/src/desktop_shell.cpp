@@ -79,6 +79,7 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   }
 
   std::optional<shell::Monitor> monitor() const override {
+    if (window_ == nullptr) return std::nullopt;
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkMonitor* found = surface != nullptr ? gdk_display_get_monitor_at_window(display, surface)
@@ -92,10 +93,27 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   }
 
   void resize(shell::LogicalSize size) override {
+    if (window_ == nullptr) return;
     gtk_window_resize(window_, static_cast<gint>(size.width), static_cast<gint>(size.height));
   }
 
-  void centre() override { gtk_window_set_position(window_, GTK_WIN_POS_CENTER_ALWAYS); }
+  void centre() override {
+    if (window_ != nullptr) gtk_window_set_position(window_, GTK_WIN_POS_CENTER_ALWAYS);
+  }
+  bool exists() const override { return window_ != nullptr; }
+  void minimize() override {
+    if (window_ != nullptr) gtk_window_iconify(window_);
+  }
+  bool is_maximized() const override { return window_ != nullptr && gtk_window_is_maximized(window_); }
+  void maximize() override {
+    if (window_ != nullptr) gtk_window_maximize(window_);
+  }
+  void unmaximize() override {
+    if (window_ != nullptr) gtk_window_unmaximize(window_);
+  }
+  void close() override {
+    if (window_ != nullptr) gtk_window_close(window_);
+  }
 
  private:
   void activate() {
@@ -381,5 +399,7 @@ DesktopShell::~DesktopShell() = default;
 int DesktopShell::run(int argc, char** argv) { return impl_->run(argc, argv); }
 
 void DesktopShell::emit_event(std::string_view name, std::string_view payload) { impl_->emit_event(name, payload); }
+
+DesktopWindow& DesktopShell::window() { return *impl_; }
 
 }  // namespace tavum::desktop

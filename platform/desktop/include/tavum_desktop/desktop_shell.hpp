@@ -29,6 +29,13 @@ class DesktopWindow {
   virtual std::optional<shell::Monitor> monitor() const = 0;
   virtual void resize(shell::LogicalSize size) = 0;
   virtual void centre() = 0;
+  // False once the window has been closed; the actions below then do nothing.
+  virtual bool exists() const = 0;
+  virtual void minimize() = 0;
+  virtual bool is_maximized() const = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void close() = 0;
 };
 
 struct DesktopHooks {
@@ -49,6 +56,8 @@ class DesktopShell {
   int run(int argc, char** argv);
   // From any thread; dropped while no page of ours is shown.
   void emit_event(std::string_view name, std::string_view payload);
+  // The main window (main thread only); valid for the shell's life.
+  DesktopWindow& window();
 
   class Impl;
 
