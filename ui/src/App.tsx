@@ -11,12 +11,16 @@ export function App() {
   useEffect(() => {
     const load = () =>
       invoke("get_snapshot")
-        .then((snapshot) => setStatus({ kind: "ready", snapshot }))
+        .then((snapshot) => {
+          console.info("[interface] snapshot loaded");
+          setStatus({ kind: "ready", snapshot });
+        })
         .catch((error) => {
           console.error(`Failed to get snapshot: ${JSON.stringify(error)}`);
           setStatus({ kind: "failed", error: JSON.stringify(error) });
         });
     const stop = listen<{ updates: string[] }>("state-updated-event", (payload) => {
+      console.info(`[EventService] state-updated-event: ${JSON.stringify(payload.updates ?? [])}`);
       setUpdates(payload.updates ?? []);
       void load();
     });

@@ -1,10 +1,11 @@
 #include "tavum_desktop/desktop_shell.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -60,7 +61,16 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
                        static_cast<Impl*>(self)->activate();
                      }),
                      this);
+    // SIGINT and SIGTERM end the loop as closing the window does, so the exit runs its course.
+    auto quit = +[](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_CONTINUE;
+    };
+    guint on_interrupt = g_unix_signal_add(SIGINT, quit, app_);
+    guint on_terminate = g_unix_signal_add(SIGTERM, quit, app_);
     int status = g_application_run(G_APPLICATION(app_), argc, argv);
+    g_source_remove(on_interrupt);
+    g_source_remove(on_terminate);
     g_object_unref(app_);
     app_ = nullptr;
     return status;
