@@ -77,6 +77,12 @@ std::optional<std::filesystem::path> resource_folder() {
   return exe.parent_path();
 }
 
+std::optional<std::filesystem::path> web_data_folder(std::string_view identifier) {
+  auto folder = log::default_data_folder(identifier);
+  if (!folder) return std::nullopt;
+  return *folder / "webview";
+}
+
 // Waits on the calling thread until SIGINT or SIGTERM arrives; both are blocked in every thread
 // from the start so that only this wait receives them.
 void wait_for_termination(const sigset_t& signals) {
@@ -132,7 +138,8 @@ int run(int argc, char** argv) {
     auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
     desktop::DesktopShell shell(
         *context, backend,
-        {.setup = [&layout](desktop::DesktopWindow& window) { app::restore_window_size(window, layout); },
+        {.web_data_folder = web_data_folder(context->identifier),
+         .setup = [&layout](desktop::DesktopWindow& window) { app::restore_window_size(window, layout); },
          .window_settled = [&runtime, state](const shell::WindowReading& reading) {
            runtime.spawn(app::save_window_size(state, reading));
          }});

@@ -171,7 +171,17 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
                      }),
                      this);
 
-    WebKitWebContext* web_context = webkit_web_context_new_ephemeral();
+    WebKitWebContext* web_context = nullptr;
+    if (hooks_.web_data_folder) {
+      const std::string data = hooks_.web_data_folder->string();
+      const std::string cache = (*hooks_.web_data_folder / "cache").string();
+      WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+          "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+      web_context = webkit_web_context_new_with_website_data_manager(manager);
+      g_object_unref(manager);
+    } else {
+      web_context = webkit_web_context_new_ephemeral();
+    }
     register_scheme(web_context);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "tavum", nullptr);

@@ -10,6 +10,7 @@
 // handler), dropped files do nothing, and there are no developer tools, zoom or context menu.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,8 @@ class DesktopWindow {
 };
 
 struct DesktopHooks {
+  // Where the page's local storage is kept between starts; none: nothing is kept.
+  std::optional<std::filesystem::path> web_data_folder = std::nullopt;
   // Once on the main thread, after the window exists and before its page loads.
   std::function<void(DesktopWindow&)> setup;
   // On the main thread, 500 ms after the last of a run of resizes of the window.
