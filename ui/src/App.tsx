@@ -1,31 +1,41 @@
 import { useEffect, useState } from "react";
-import { invoke, listen } from "./bridge";
+import { commands, events, type AppSnapshot } from "./generated/commands";
 import { positionText } from "./position";
 
-type Status = { kind: "loading" } | { kind: "ready"; snapshot: unknown } | { kind: "failed"; error: string };
+type Status = { kind: "loading" } | { kind: "ready"; snapshot: AppSnapshot } | { kind: "failed"; error: string };
 
 export function App() {
   const [status, setStatus] = useState<Status>({ kind: "loading" });
   const [updates, setUpdates] = useState<string[]>([]);
 
   useEffect(() => {
-    const load = () =>
-      invoke("get_snapshot")
-        .then((snapshot) => {
-          console.info("[interface] snapshot loaded");
-          setStatus({ kind: "ready", snapshot });
-        })
-        .catch((error) => {
-          console.error(`Failed to get snapshot: ${JSON.stringify(error)}`);
-          setStatus({ kind: "failed", error: JSON.stringify(error) });
-        });
-    const stop = listen<{ updates: string[] }>("state-updated-event", (payload) => {
-      console.info(`[EventService] state-updated-event: ${JSON.stringify(payload.updates ?? [])}`);
-      setUpdates(payload.updates ?? []);
-      void load();
-    });
+    const load = async () => {
+      const result = await commands.getSnapshot();
+      if (result.status === "ok") {
+        console.info("[interface] snapshot loaded");
+        setStatus({ kind: "ready", snapshot: result.data });
+      } else {
+        console.error(`Failed to get snapshot: ${JSON.stringify(result.error)}`);
+        setStatus({ kind: "failed", error: JSON.stringify(result.error) });
+      }
+    };
+    let stop: (() => void) | undefined;
+    let stopped = false;
+    void events.stateUpdatedEvent
+      .listen(({ payload }) => {
+        console.info(`[EventService] state-updated-event: ${JSON.stringify(payload.updates)}`);
+        setUpdates(payload.updates);
+        void load();
+      })
+      .then((remove) => {
+        if (stopped) remove();
+        else stop = remove;
+      });
     void load();
-    return stop;
+    return () => {
+      stopped = true;
+      stop?.();
+    };
   }, []);
 
   return (
