@@ -80,8 +80,8 @@ TEST_F(SaveWindowSizeTest, OnlyANewNormalSizeIsWrittenToTheFile) {
 
   auto first = save({false, 2.0, 2000, 1400});
   ASSERT_TRUE(first.has_value());
-  EXPECT_NE(first->find("\"window_width\":1000"), std::string::npos) << *first;
-  EXPECT_NE(first->find("\"window_height\":700"), std::string::npos) << *first;
+  EXPECT_NE(first->find("\"window_width\": 1000"), std::string::npos) << *first;
+  EXPECT_NE(first->find("\"window_height\": 700"), std::string::npos) << *first;
 
   EXPECT_FALSE(save({false, 1.0, 1000, 700}).has_value()) << "the stored size again";
   EXPECT_FALSE(save({true, 1.0, 1920, 1080}).has_value()) << "maximised";
