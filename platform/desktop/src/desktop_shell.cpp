@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/permissions.hpp"
 
@@ -251,6 +252,23 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     return TRUE;
   }
 
+  // The opener's command: {"url": "..."}, opened by the system's handler when its scope allows.
+  static shell::Answer open_url(std::string_view args) {
+    auto parsed = json::parse(args);
+    const json::JsonValue* url = parsed ? parsed->find("url") : nullptr;
+    if (!url || url->kind() != json::JsonValue::Kind::String) {
+      return {false, shell::json_string("invalid args `url` for command `plugin:opener|open_url`")};
+    }
+    if (auto refusal = shell::refuse_url(url->as_string())) return {false, shell::json_string(*refusal)};
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url->as_string().c_str(), nullptr, &error)) {
+      std::string text = error != nullptr ? error->message : "unknown error";
+      g_clear_error(&error);
+      return {false, shell::json_string(text)};
+    }
+    return {true, "null"};
+  }
+
   static void open_elsewhere(const char* uri) {
     if (uri == nullptr || is_our_page(uri)) return;
     if (auto refusal = shell::refuse_url(uri)) {
@@ -345,6 +363,7 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
 
   std::optional<shell::Answer> plugin(std::string_view name, std::string_view args) {
     if (name == "plugin:log|log") return shell::forward_console_record(args);
+    if (name == "plugin:opener|open_url") return open_url(args);
     if (name == "plugin:window|is_maximized") {
       return shell::Answer{true, gtk_window_is_maximized(window_) ? "true" : "false"};
     }
