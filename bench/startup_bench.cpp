@@ -16,6 +16,8 @@
 #include <regex>
 #include <string>
 
+#include <fmt/format.h>
+
 extern char** environ;
 
 namespace {
@@ -35,8 +37,8 @@ Started start_program(const std::string& data_home) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::string data = "XDG_DATA_HOME=" + data_home;
-  std::string home = "HOME=" + data_home;
+  std::string data = fmt::format("XDG_DATA_HOME={}", data_home);
+  std::string home = fmt::format("HOME={}", data_home);
   char* env[] = {data.data(), home.data(), nullptr};
   char program[] = TAVUM_PROGRAM;
   char serve[] = "--serve";
@@ -64,7 +66,7 @@ std::smatch wait_for_address(int fd, std::string& text) {
 
 void BM_ServeToFirstSnapshot(benchmark::State& state) {
   for (auto _ : state) {
-    auto folder = std::filesystem::temp_directory_path() / ("tavum-startup-" + std::to_string(getpid()));
+    auto folder = std::filesystem::temp_directory_path() / fmt::format("tavum-startup-{}", getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const auto begin = std::chrono::steady_clock::now();
@@ -77,10 +79,10 @@ void BM_ServeToFirstSnapshot(benchmark::State& state) {
     beast::websocket::stream<asio::ip::tcp::socket> ws(io);
     ws.next_layer().connect({asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(std::stoi(port))});
     ws.set_option(beast::websocket::stream_base::decorator([&](beast::websocket::request_type& request) {
-      request.set(beast::http::field::origin, "http://127.0.0.1:" + port);
-      request.set(beast::http::field::cookie, "tavum_token_" + port + "=" + token);
+      request.set(beast::http::field::origin, fmt::format("http://127.0.0.1:{}", port));
+      request.set(beast::http::field::cookie, fmt::format("tavum_token_{}={}", port, token));
     }));
-    ws.handshake("127.0.0.1:" + port, "/ws");
+    ws.handshake(fmt::format("127.0.0.1:{}", port), "/ws");
     const std::string call = R"({"id":1,"cmd":"get_snapshot","args":{}})";
     ws.write(asio::buffer(call));
     beast::flat_buffer reply;

@@ -15,7 +15,10 @@ std::expected<CommandLine, CommandLineStop> parse_command_line(int argc, const c
   } catch (const CLI::CallForHelp&) {
     return std::unexpected(CommandLineStop{app.help(), 0});
   } catch (const CLI::ParseError& error) {
-    return std::unexpected(CommandLineStop{std::string{error.what()} + "\n" + app.help(), 2});
+    std::string text = error.what();
+    text += "\n";
+    text += app.help();
+    return std::unexpected(CommandLineStop{std::move(text), 2});
   }
   return options;
 }
