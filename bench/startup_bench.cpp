@@ -1,0 +1,104 @@
+// Cold start of the browser shell: from starting `tavum --serve` (a fresh data folder each time)
+// to the first answered get_snapshot over its WebSocket, in milliseconds. Ending the program is
+// not counted. The goal is under 300 ms.
+#include <benchmark/benchmark.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include <fmt/format.h>
+
+extern char** environ;
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+
+struct Started {
+  pid_t pid = -1;
+  int output = -1;
+};
+
+Started start_program(const std::string& data_home) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) std::abort();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::string data = fmt::format("XDG_DATA_HOME={}", data_home);
+  std::string home = fmt::format("HOME={}", data_home);
+  char* env[] = {data.data(), home.data(), nullptr};
+  char program[] = TAVUM_PROGRAM;
+  char serve[] = "--serve";
+  char* argv[] = {program, serve, nullptr};
+  Started started;
+  if (posix_spawn(&started.pid, program, &actions, nullptr, argv, env) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  started.output = pipe_fds[0];
+  return started;
+}
+
+// Reads the program's output until the served address appears.
+std::smatch wait_for_address(int fd, std::string& text) {
+  static const std::regex address(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))");
+  char buffer[4096];
+  std::smatch match;
+  while (!std::regex_search(text, match, address)) {
+    auto got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) std::abort();
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return match;
+}
+
+void BM_ServeToFirstSnapshot(benchmark::State& state) {
+  for (auto _ : state) {
+    auto folder = std::filesystem::temp_directory_path() / fmt::format("tavum-startup-{}", getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto begin = std::chrono::steady_clock::now();
+    Started program = start_program(folder.string());
+    std::string text;
+    auto match = wait_for_address(program.output, text);
+    const std::string port = match[1];
+    const std::string token = match[2];
+    asio::io_context io;
+    beast::websocket::stream<asio::ip::tcp::socket> ws(io);
+    ws.next_layer().connect({asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(std::stoi(port))});
+    ws.set_option(beast::websocket::stream_base::decorator([&](beast::websocket::request_type& request) {
+      request.set(beast::http::field::origin, fmt::format("http://127.0.0.1:{}", port));
+      request.set(beast::http::field::cookie, fmt::format("tavum_token_{}={}", port, token));
+    }));
+    ws.handshake(fmt::format("127.0.0.1:{}", port), "/ws");
+    const std::string call = R"({"id":1,"cmd":"get_snapshot","args":{}})";
+    ws.write(asio::buffer(call));
+    beast::flat_buffer reply;
+    ws.read(reply);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    if (beast::buffers_to_string(reply.data()).find(R"("resolved":true)") == std::string::npos) {
+      state.SkipWithError("get_snapshot was not answered");
+    }
+    kill(program.pid, SIGTERM);
+    int status = 0;
+    waitpid(program.pid, &status, 0);
+    close(program.output);
+    std::filesystem::remove_all(folder);
+  }
+}
+BENCHMARK(BM_ServeToFirstSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

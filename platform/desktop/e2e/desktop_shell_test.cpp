@@ -1,0 +1,112 @@
+// The desktop shell on a real display (run under xvfb-run): the embedded page loads in the window,
+// calls the backend through the sealed bridge, receives an event and logs it through the console
+// forwarding; the setup step sees the window; a burst of resizes settles once.
+#include "tavum_desktop/desktop_shell.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "tavum_log/log.hpp"
+
+namespace tavum::desktop {
+namespace {
+
+// Answers get_snapshot with a small snapshot and then announces a change, as a command would.
+class EventingBackend final : public shell::Backend {
+ public:
+  std::function<void()> after_snapshot;
+  std::atomic<int> calls{0};
+  void invoke(std::string name, std::string, shell::AnswerCallback answer) override {
+    ++calls;
+    if (name == "get_snapshot") {
+      answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"}})"});
+      if (after_snapshot) after_snapshot();
+      return;
+    }
+    answer({false, R"("unknown")"});
+  }
+};
+
+bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
+  for (const auto& record : capture.records()) {
+    if (record.message.find(fragment) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) {
+  if (!display_available()) GTEST_SKIP() << "no display";
+  log::ScopedLogCapture capture;
+  const shell::ApplicationContext context = shell::build_application_context();
+  auto backend = std::make_shared<EventingBackend>();
+
+  std::vector<shell::WindowReading> settled;
+  std::optional<shell::Monitor> monitor_at_setup;
+  bool setup_ran = false;
+  DesktopHooks hooks{
+      .setup =
+          [&](DesktopWindow& window) {
+            setup_ran = true;
+            monitor_at_setup = window.monitor();
+          },
+      .window_settled = [&](const shell::WindowReading& reading) { settled.push_back(reading); },
+  };
+  DesktopShell shell(context, backend, hooks);
+  backend->after_snapshot = [&shell] { shell.emit_event("state-updated-event", R"({"updates":["File"]})"); };
+
+  struct Driver {
+    DesktopShell* shell;
+    const log::ScopedLogCapture* capture;
+    std::vector<shell::WindowReading>* settled;
+    int phase = 0;
+    int ticks = 0;
+    std::size_t settled_before_burst = 0;
+  } driver{&shell, &capture, &settled};
+
+  // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
+  g_timeout_add(100, +[](gpointer data) -> gboolean {
+    auto& d = *static_cast<Driver*>(data);
+    auto& window = d.shell->window();
+    if (++d.ticks > 600 || !window.exists()) {
+      window.close();
+      return G_SOURCE_REMOVE;
+    }
+    if (d.phase == 0 && logged(*d.capture, "[console] [EventService] state-updated-event: [\"File\"]")) {
+      d.phase = 1;
+      d.ticks = 0;
+      d.settled_before_burst = d.settled->size();
+      // A burst of resizes within one pass of the loop.
+      for (int step = 0; step < 5; ++step) window.resize({900.0 + 20 * step, 640.0 + 10 * step});
+      return G_SOURCE_CONTINUE;
+    }
+    // The burst settles 500 ms after its last resize; wait well past that.
+    if (d.phase == 1 && d.settled->size() > d.settled_before_burst && d.ticks >= 15) {
+      window.close();
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+  }, &driver);
+
+  char name[] = "desktop_shell_test";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(shell.run(1, argv), 0);
+
+  EXPECT_TRUE(setup_ran);
+  EXPECT_TRUE(monitor_at_setup.has_value());
+  EXPECT_TRUE(logged(capture, "[console] [interface] snapshot loaded"));
+  EXPECT_TRUE(logged(capture, "[console] [EventService] state-updated-event: [\"File\"]"));
+  EXPECT_GE(backend->calls.load(), 1);
+  ASSERT_EQ(driver.phase, 1);
+  ASSERT_EQ(settled.size(), driver.settled_before_burst + 1);
+  const auto& last = settled.back();
+  EXPECT_FALSE(last.maximized);
+  EXPECT_EQ(last.physical_width / last.scale, 980);
+  EXPECT_EQ(last.physical_height / last.scale, 680);
+}
+
+}  // namespace
+}  // namespace tavum::desktop

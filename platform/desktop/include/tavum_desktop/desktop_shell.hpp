@@ -1,0 +1,74 @@
+// The desktop shell: one undecorated GTK window "main" holding a web view on tavum://localhost/,
+// served from the embedded asset table, with the sealed call bridge of bridge.hpp.
+//
+//   DesktopShell shell(context, backend, {.setup = restore_size, .window_settled = save_size});
+//   bus->add_sink(adapter_calling(shell.emit_event));
+//   int status = shell.run(argc, argv);   // a second launch presents the first window and returns
+//
+// The bridge admits messages only while the view shows a page of our own origin; navigation to
+// any other address and new windows are refused (links of the opener's schemes go to the system's
+// handler), dropped files do nothing, and there are no developer tools, zoom or context menu.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "tavum_shell/app_context.hpp"
+#include "tavum_shell/bridge.hpp"
+#include "tavum_shell/window_size.hpp"
+
+namespace tavum::desktop {
+
+// The main window as the start-up code sees it; main thread only.
+class DesktopWindow {
+ public:
+  virtual ~DesktopWindow() = default;
+  // The monitor the window is on; none when it is not known.
+  virtual std::optional<shell::Monitor> monitor() const = 0;
+  virtual void resize(shell::LogicalSize size) = 0;
+  virtual void centre() = 0;
+  // False once the window has been closed; the actions below then do nothing.
+  virtual bool exists() const = 0;
+  virtual void minimize() = 0;
+  virtual bool is_maximized() const = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void close() = 0;
+};
+
+struct DesktopHooks {
+  // Where the page's local storage is kept between starts; none: nothing is kept.
+  std::optional<std::filesystem::path> web_data_folder = std::nullopt;
+  // Once on the main thread, after the window exists and before its page loads.
+  std::function<void(DesktopWindow&)> setup;
+  // On the main thread, 500 ms after the last of a run of resizes of the window.
+  std::function<void(const shell::WindowReading&)> window_settled;
+};
+
+class DesktopShell {
+ public:
+  DesktopShell(const shell::ApplicationContext& context, std::shared_ptr<shell::Backend> backend, DesktopHooks hooks);
+  ~DesktopShell();
+  DesktopShell(const DesktopShell&) = delete;
+  DesktopShell& operator=(const DesktopShell&) = delete;
+
+  // Runs the window's event loop until the window is closed; the process's exit status.
+  int run(int argc, char** argv);
+  // From any thread; dropped while no page of ours is shown.
+  void emit_event(std::string_view name, std::string_view payload);
+  // The main window (main thread only); valid for the shell's life.
+  DesktopWindow& window();
+
+  class Impl;
+
+ private:
+  std::shared_ptr<Impl> impl_;
+};
+
+// Whether a display to open a window on is named in the environment.
+bool display_available();
+
+}  // namespace tavum::desktop

@@ -1,0 +1,444 @@
+#include "tavum_desktop/desktop_shell.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "tavum_json/json.hpp"
+#include "tavum_log/log.hpp"
+#include "tavum_shell/permissions.hpp"
+
+namespace tavum::desktop {
+namespace {
+
+constexpr std::string_view kTarget = "tavum_desktop";
+constexpr std::string_view kScheme = "tavum";
+constexpr std::string_view kOrigin = "tavum://localhost";
+constexpr guint kSettleMilliseconds = 500;
+
+bool is_our_page(const char* uri) {
+  if (uri == nullptr) return false;
+  std::string_view text{uri};
+  return text.starts_with(kOrigin) && (text.size() == kOrigin.size() || text[kOrigin.size()] == '/');
+}
+
+// Runs `job` on the main loop; the job owns what it captured.
+template <class F>
+void on_main_thread(F job) {
+  auto* heap = new F(std::move(job));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<F*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<F*>(data); });
+}
+
+}  // namespace
+
+bool display_available() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_this<DesktopShell::Impl> {
+ public:
+  Impl(const shell::ApplicationContext& context, std::shared_ptr<shell::Backend> backend, DesktopHooks hooks)
+      : context_(context), backend_(std::move(backend)), hooks_(std::move(hooks)) {}
+
+  int run(int argc, char** argv) {
+    std::string id{context_.desktop_application_id};
+    app_ = gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    g_signal_connect(app_, "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) {
+                       static_cast<Impl*>(self)->activate();
+                     }),
+                     this);
+    // SIGINT and SIGTERM end the loop as closing the window does, so the exit runs its course.
+    auto quit = +[](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_CONTINUE;
+    };
+    guint on_interrupt = g_unix_signal_add(SIGINT, quit, app_);
+    guint on_terminate = g_unix_signal_add(SIGTERM, quit, app_);
+    int status = g_application_run(G_APPLICATION(app_), argc, argv);
+    g_source_remove(on_interrupt);
+    g_source_remove(on_terminate);
+    g_object_unref(app_);
+    app_ = nullptr;
+    return status;
+  }
+
+  void emit_event(std::string_view name, std::string_view payload) {
+    std::string script = fmt::format("window.__tavumBridgeReceive && window.__tavumBridgeReceive({});",
+                                     shell::json_string(shell::event_message(name, payload)));
+    std::weak_ptr<Impl> weak = shared_from_this();
+    on_main_thread([weak, script = std::move(script)] {
+      auto self = weak.lock();
+      if (!self || !self->view_ || !is_our_page(webkit_web_view_get_uri(self->view_))) return;
+      webkit_web_view_evaluate_javascript(self->view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
+    });
+  }
+
+  std::optional<shell::Monitor> monitor() const override {
+    if (window_ == nullptr) return std::nullopt;
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkMonitor* found = surface != nullptr ? gdk_display_get_monitor_at_window(display, surface)
+                                           : gdk_display_get_primary_monitor(display);
+    if (found == nullptr && gdk_display_get_n_monitors(display) > 0) found = gdk_display_get_monitor(display, 0);
+    if (found == nullptr) return std::nullopt;
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(found, &geometry);
+    const double scale = gdk_monitor_get_scale_factor(found);
+    return shell::Monitor{geometry.width * scale, geometry.height * scale, scale};
+  }
+
+  void resize(shell::LogicalSize size) override {
+    if (window_ == nullptr) return;
+    gtk_window_resize(window_, static_cast<gint>(size.width), static_cast<gint>(size.height));
+  }
+
+  void centre() override {
+    if (window_ != nullptr) gtk_window_set_position(window_, GTK_WIN_POS_CENTER_ALWAYS);
+  }
+  bool exists() const override { return window_ != nullptr; }
+  void minimize() override {
+    if (window_ != nullptr) gtk_window_iconify(window_);
+  }
+  bool is_maximized() const override { return window_ != nullptr && gtk_window_is_maximized(window_); }
+  void maximize() override {
+    if (window_ != nullptr) gtk_window_maximize(window_);
+  }
+  void unmaximize() override {
+    if (window_ != nullptr) gtk_window_unmaximize(window_);
+  }
+  void close() override {
+    if (window_ != nullptr) gtk_window_close(window_);
+  }
+
+ private:
+  void activate() {
+    if (window_ != nullptr) {
+      // A second launch: the running instance shows its window instead.
+      gtk_window_deiconify(window_);
+      gtk_window_present(window_);
+      return;
+    }
+    create_window();
+  }
+
+  void create_window() {
+    const auto& settings = context_.window;
+    window_ = GTK_WINDOW(gtk_application_window_new(app_));
+    std::string title{settings.title};
+    gtk_window_set_title(window_, title.c_str());
+    gtk_window_set_decorated(window_, settings.decorated);
+    gtk_window_set_resizable(window_, settings.resizable);
+    gtk_window_set_default_size(window_, static_cast<gint>(settings.width), static_cast<gint>(settings.height));
+    GdkGeometry limits{};
+    limits.min_width = static_cast<gint>(settings.min_width);
+    limits.min_height = static_cast<gint>(settings.min_height);
+    gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
+                       // The close goes ahead; the window only asks for the user's attention.
+                       gtk_window_set_urgency_hint(GTK_WINDOW(widget), TRUE);
+                       return FALSE;
+                     }),
+                     nullptr);
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* impl = static_cast<Impl*>(self);
+                       if (impl->settle_source_ != 0) g_source_remove(impl->settle_source_);
+                       impl->settle_source_ = 0;
+                       impl->view_ = nullptr;
+                       impl->window_ = nullptr;
+                     }),
+                     this);
+    g_signal_connect(window_, "configure-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, gpointer self) -> gboolean {
+                       static_cast<Impl*>(self)->on_configure(event->width, event->height);
+                       return FALSE;
+                     }),
+                     this);
+
+    WebKitWebContext* web_context = nullptr;
+    if (hooks_.web_data_folder) {
+      const std::string data = hooks_.web_data_folder->string();
+      const std::string cache = (*hooks_.web_data_folder / "cache").string();
+      WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+          "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+      web_context = webkit_web_context_new_with_website_data_manager(manager);
+      g_object_unref(manager);
+    } else {
+      web_context = webkit_web_context_new_ephemeral();
+    }
+    register_scheme(web_context);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "tavum", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self) -> gboolean {
+                       static_cast<Impl*>(self)->on_message(value, reply);
+                       return TRUE;
+                     }),
+                     this);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                         content, nullptr));
+    g_object_unref(content);
+    g_object_unref(web_context);
+    seal_view();
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    if (hooks_.setup) hooks_.setup(*this);
+    std::string page = fmt::format("{}{}", kOrigin, settings.page == "/index.html" ? "/" : settings.page);
+    webkit_web_view_load_uri(view_, page.c_str());
+    gtk_widget_show_all(GTK_WIDGET(window_));
+  }
+
+  void seal_view() {
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_zoom_text_only(settings, FALSE);
+    // Dropped files do not navigate the view (nor reach the page).
+    gtk_drag_dest_unset(GTK_WIDGET(view_));
+    g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                           WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+    g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+                       if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+                     }),
+                     nullptr);
+    g_signal_connect(view_, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer) -> gboolean { return decide_policy(decision, type); }),
+                     nullptr);
+    g_signal_connect(view_, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer)
+                                                     -> GtkWidget* {
+                       open_elsewhere(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+                       return nullptr;
+                     }),
+                     nullptr);
+  }
+
+  // Our own pages load in the view; anything else is refused there and, where the opener's scope
+  // allows, handed to the system's default handler.
+  static gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_our_page(uri)) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+    webkit_policy_decision_ignore(decision);
+    if (webkit_navigation_action_is_user_gesture(action)) open_elsewhere(uri);
+    return TRUE;
+  }
+
+  // The opener's command: {"url": "..."}, opened by the system's handler when its scope allows.
+  static shell::Answer open_url(std::string_view args) {
+    auto parsed = json::parse(args);
+    const json::JsonValue* url = parsed ? parsed->find("url") : nullptr;
+    if (!url || url->kind() != json::JsonValue::Kind::String) {
+      return {false, shell::json_string("invalid args `url` for command `plugin:opener|open_url`")};
+    }
+    if (auto refusal = shell::refuse_url(url->as_string())) return {false, shell::json_string(*refusal)};
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url->as_string().c_str(), nullptr, &error)) {
+      std::string text = error != nullptr ? error->message : "unknown error";
+      g_clear_error(&error);
+      return {false, shell::json_string(text)};
+    }
+    return {true, "null"};
+  }
+
+  static void open_elsewhere(const char* uri) {
+    if (uri == nullptr || is_our_page(uri)) return;
+    if (auto refusal = shell::refuse_url(uri)) {
+      log::warn(kTarget, "{}", *refusal);
+      return;
+    }
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+      log::warn(kTarget, "cannot open {}: {}", uri, error != nullptr ? error->message : "unknown error");
+      g_clear_error(&error);
+    }
+  }
+
+  void register_scheme(WebKitWebContext* web_context) {
+    std::string scheme{kScheme};
+    webkit_web_context_register_uri_scheme(
+        web_context, scheme.c_str(),
+        +[](WebKitURISchemeRequest* request, gpointer self) { static_cast<Impl*>(self)->serve(request); }, this,
+        nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  }
+
+  void serve(WebKitURISchemeRequest* request) {
+    if (!is_our_page(webkit_uri_scheme_request_get_uri(request))) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "not our origin");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto asset = shell::find_embedded_asset(*context_.assets, webkit_uri_scheme_request_get_path(request));
+    if (!asset) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    auto* bytes = new std::vector<std::uint8_t>(std::move(asset->bytes));
+    GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                              [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+                                              bytes);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    std::string policy{context_.security.content_security_policy};
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string{kOrigin}.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(data);
+  }
+
+  void on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+    JSCContext* js = jsc_value_get_context(value);
+    auto answer = [reply = webkit_script_message_reply_ref(reply), js = JSC_CONTEXT(g_object_ref(js))](
+                      std::string text) {
+      JSCValue* result = jsc_value_new_string(js, text.c_str());
+      webkit_script_message_reply_return_value(reply, result);
+      g_object_unref(result);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(js);
+    };
+    // The view's page must be ours; a message from anything else is answered with the refusal.
+    const bool ours = is_our_page(webkit_web_view_get_uri(view_));
+    if (!jsc_value_is_string(value)) {
+      answer(R"({"resolved":false,"value":"bridge messages are JSON text"})");
+      return;
+    }
+    char* text = jsc_value_to_string(value);
+    std::string message{text};
+    g_free(text);
+    shell::CallSite site{shell::kMainWindow, ours};
+    std::weak_ptr<Impl> weak = shared_from_this();
+    shell::PluginHandler plugins = [weak](std::string_view name, std::string_view args) {
+      auto self = weak.lock();
+      return self ? self->plugin(name, args) : std::nullopt;
+    };
+    // Answers come from any thread; the reply object belongs to the main loop.
+    auto shared_answer = std::make_shared<decltype(answer)>(std::move(answer));
+    shell::handle_bridge_message(site, message, *backend_, plugins, [shared_answer](std::string reply_text) {
+      on_main_thread([shared_answer, reply_text = std::move(reply_text)]() mutable {
+        (*shared_answer)(std::move(reply_text));
+      });
+    });
+  }
+
+  std::optional<shell::Answer> plugin(std::string_view name, std::string_view args) {
+    if (name == "plugin:log|log") return shell::forward_console_record(args);
+    if (name == "plugin:opener|open_url") return open_url(args);
+    if (name == "plugin:window|is_maximized") {
+      return shell::Answer{true, gtk_window_is_maximized(window_) ? "true" : "false"};
+    }
+    if (name == "plugin:window|minimize") {
+      gtk_window_iconify(window_);
+      return shell::Answer{true, "null"};
+    }
+    if (name == "plugin:window|maximize") {
+      gtk_window_maximize(window_);
+      return shell::Answer{true, "null"};
+    }
+    if (name == "plugin:window|unmaximize") {
+      gtk_window_unmaximize(window_);
+      return shell::Answer{true, "null"};
+    }
+    if (name == "plugin:window|toggle_maximize" || name == "plugin:window|internal_toggle_maximize") {
+      if (gtk_window_is_maximized(window_)) {
+        gtk_window_unmaximize(window_);
+      } else {
+        gtk_window_maximize(window_);
+      }
+      return shell::Answer{true, "null"};
+    }
+    if (name == "plugin:window|close" || name == "plugin:window|destroy") {
+      gtk_window_close(window_);
+      return shell::Answer{true, "null"};
+    }
+    return std::nullopt;
+  }
+
+  void on_configure(int width, int height) {
+    if (width == last_width_ && height == last_height_) return;  // a move, not a resize
+    last_width_ = width;
+    last_height_ = height;
+    // Every resize starts the 500 ms again; only the last of a run is looked at.
+    if (settle_source_ != 0) g_source_remove(settle_source_);
+    settle_source_ = g_timeout_add(kSettleMilliseconds, +[](gpointer self) -> gboolean {
+      auto* impl = static_cast<Impl*>(self);
+      impl->settle_source_ = 0;
+      impl->settled();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
+  void settled() {
+    if (!hooks_.window_settled || window_ == nullptr) return;
+    gint width = 0;
+    gint height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    const double scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    hooks_.window_settled(shell::WindowReading{static_cast<bool>(gtk_window_is_maximized(window_)), scale,
+                                               width * scale, height * scale});
+  }
+
+  const shell::ApplicationContext& context_;
+  std::shared_ptr<shell::Backend> backend_;
+  DesktopHooks hooks_;
+  GtkApplication* app_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  guint settle_source_ = 0;
+  int last_width_ = -1;
+  int last_height_ = -1;
+};
+
+DesktopShell::DesktopShell(const shell::ApplicationContext& context, std::shared_ptr<shell::Backend> backend,
+                           DesktopHooks hooks)
+    : impl_(std::make_shared<Impl>(context, std::move(backend), std::move(hooks))) {}
+
+DesktopShell::~DesktopShell() = default;
+
+int DesktopShell::run(int argc, char** argv) { return impl_->run(argc, argv); }
+
+void DesktopShell::emit_event(std::string_view name, std::string_view payload) { impl_->emit_event(name, payload); }
+
+DesktopWindow& DesktopShell::window() { return *impl_; }
+
+}  // namespace tavum::desktop

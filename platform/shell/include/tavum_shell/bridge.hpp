@@ -1,0 +1,56 @@
+// The one way between the interface's page and the backend, the same in both shells. The page
+// sends a call as JSON text and receives its answer with the same id:
+//
+//   → {"id":7,"cmd":"get_snapshot","args":{}}
+//   ← {"id":7,"resolved":true,"value":{…}}        or  {"id":7,"resolved":false,"value":"…"}
+//   ← {"event":"state-updated-event","payload":{"updates":["File"]}}   (events, unasked)
+//
+// Every call is first held to the permission table (permissions.hpp); a refused call answers with
+// the refusal text and never reaches the backend.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavum_shell/permissions.hpp"
+
+namespace tavum::shell {
+
+// `json` is JSON text: the result when resolved (null for an empty one), the error otherwise.
+struct Answer {
+  bool resolved = false;
+  std::string json;
+};
+using AnswerCallback = std::function<void(Answer)>;
+
+// What runs the calls; answers each exactly once, on any thread.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void invoke(std::string name, std::string args_json, AnswerCallback answer) = 0;
+};
+
+// The plugin commands a shell carries out itself ("plugin:log|log", the window's); none for a
+// granted name the shell does not provide.
+using PluginHandler = std::function<std::optional<Answer>(std::string_view name, std::string_view args_json)>;
+
+// The JSON text of a string.
+std::string json_string(std::string_view text);
+
+// One call from the page: parses it, applies the permissions, then hands it to the plugin handler
+// or the backend. `reply` receives the answer's whole message text, exactly once, on any thread;
+// a message without a usable id gets no answer (it is logged).
+void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
+                           const PluginHandler& plugins, std::function<void(std::string)> reply);
+
+// The message that carries an event to the page; `payload` is JSON text.
+std::string event_message(std::string_view name, std::string_view payload);
+
+// The page's own log records ("plugin:log|log" with {"level": 1…5, "message": "…"}, Trace 1 to
+// Error 5), written as "[console] <message>" under the application's level filter.
+std::optional<Answer> forward_console_record(std::string_view args_json);
+
+}  // namespace tavum::shell

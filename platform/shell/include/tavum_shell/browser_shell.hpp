@@ -1,0 +1,52 @@
+// The browser shell: the interface served on 127.0.0.1 to any browser holding this start's token,
+// with one WebSocket ("/ws") for calls and events.
+//
+//   auto shell = BrowserShell::start({.port = 0}, context, backend);   // 0: any free port
+//   fmt::print("{}\n", (*shell)->url());                                // http://127.0.0.1:P/?token=…
+//   (*shell)->broadcast_event("state-updated-event", R"({"updates":["File"]})");
+//   (*shell)->stop();
+//
+// The server runs on a thread of its own; calls are handed to the backend as they arrive and their
+// answers, given on any thread, go back to the socket they came from.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tavum_shell/app_context.hpp"
+#include "tavum_shell/bridge.hpp"
+
+namespace tavum::shell {
+
+struct BrowserShellOptions {
+  std::uint16_t port = 0;
+};
+
+class BrowserShell {
+ public:
+  static std::expected<std::unique_ptr<BrowserShell>, std::string> start(const BrowserShellOptions& options,
+                                                                         const ApplicationContext& context,
+                                                                         std::shared_ptr<Backend> backend);
+  ~BrowserShell();
+  BrowserShell(const BrowserShell&) = delete;
+  BrowserShell& operator=(const BrowserShell&) = delete;
+
+  std::uint16_t port() const;
+  const std::string& token() const;
+  std::string url() const;
+  // To every open WebSocket.
+  void broadcast_event(std::string_view name, std::string_view payload);
+  // Closes the listener and every connection and joins the thread; also done by the destructor.
+  void stop();
+
+  class Impl;
+
+ private:
+  explicit BrowserShell(std::shared_ptr<Impl> impl);
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace tavum::shell

@@ -1,0 +1,87 @@
+#include "tavum_shell/bridge.hpp"
+
+#include <fmt/format.h>
+
+#include "tavum_json/json.hpp"
+#include "tavum_log/log.hpp"
+
+namespace tavum::shell {
+namespace {
+
+constexpr std::string_view kTarget = "tavum_shell::bridge";
+constexpr std::string_view kConsoleTarget = "tavum_ui";
+
+std::string answer_message(std::uint64_t id, const Answer& answer) {
+  return fmt::format(R"({{"id":{},"resolved":{},"value":{}}})", id, answer.resolved ? "true" : "false",
+                     answer.json.empty() ? "null" : answer.json);
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text) { return json::write(json::JsonValue(std::string{text})); }
+
+std::string event_message(std::string_view name, std::string_view payload) {
+  return fmt::format(R"({{"event":{},"payload":{}}})", json_string(name), payload.empty() ? "null" : payload);
+}
+
+void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
+                           const PluginHandler& plugins, std::function<void(std::string)> reply) {
+  auto parsed = json::parse(message);
+  const json::JsonValue* id = parsed ? parsed->find("id") : nullptr;
+  if (!id || id->kind() != json::JsonValue::Kind::Unsigned) {
+    log::warn(kTarget, "bridge message without a usable id dropped");
+    return;
+  }
+  const std::uint64_t call = id->as_unsigned();
+  const json::JsonValue* name = parsed->find("cmd");
+  if (!name || name->kind() != json::JsonValue::Kind::String) {
+    reply(answer_message(call, {false, json_string("bridge message without a command name")}));
+    return;
+  }
+  std::string args = "{}";
+  if (const json::JsonValue* value = parsed->find("args"); value && !value->is_null()) {
+    if (value->kind() != json::JsonValue::Kind::Object) {
+      reply(answer_message(call, {false, json_string("command arguments must be a JSON object")}));
+      return;
+    }
+    args = json::write(*value);
+  }
+  const std::string& command = name->as_string();
+  if (auto refusal = refuse_invocation(site, command)) {
+    reply(answer_message(call, {false, json_string(*refusal)}));
+    return;
+  }
+  if (command.starts_with("plugin:")) {
+    std::optional<Answer> answer = plugins ? plugins(command, args) : std::nullopt;
+    if (!answer) answer = Answer{false, json_string(fmt::format("Command {} not found", command))};
+    reply(answer_message(call, *answer));
+    return;
+  }
+  backend.invoke(command, std::move(args),
+                 [call, reply = std::move(reply)](Answer answer) { reply(answer_message(call, answer)); });
+}
+
+std::optional<Answer> forward_console_record(std::string_view args_json) {
+  auto args = json::parse(args_json);
+  const json::JsonValue* level = args ? args->find("level") : nullptr;
+  const json::JsonValue* text = args ? args->find("message") : nullptr;
+  if (!level || level->kind() != json::JsonValue::Kind::Unsigned || !text ||
+      text->kind() != json::JsonValue::Kind::String) {
+    return Answer{false, json_string("invalid args for command plugin:log|log")};
+  }
+  log::Level as_level;
+  switch (level->as_unsigned()) {
+    case 1: as_level = log::Level::Trace; break;
+    case 2: as_level = log::Level::Debug; break;
+    case 3: as_level = log::Level::Info; break;
+    case 4: as_level = log::Level::Warn; break;
+    case 5: as_level = log::Level::Error; break;
+    default: return Answer{false, json_string("invalid args for command plugin:log|log: unknown level")};
+  }
+  if (log::enabled(as_level, kConsoleTarget)) {
+    log::write(as_level, kConsoleTarget, fmt::format("[console] {}", text->as_string()));
+  }
+  return Answer{true, "null"};
+}
+
+}  // namespace tavum::shell

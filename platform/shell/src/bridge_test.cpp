@@ -1,0 +1,145 @@
+#include "tavum_shell/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tavum_log/log.hpp"
+#include "tavum_log/startup.hpp"
+
+namespace tavum::shell {
+namespace {
+
+// Answers every call at once: "echo" with its arguments, anything else with an error.
+class EchoBackend final : public Backend {
+ public:
+  void invoke(std::string name, std::string args_json, AnswerCallback answer) override {
+    calls.push_back(name);
+    if (name == "echo") {
+      answer({true, args_json});
+    } else {
+      answer({false, R"({"NotFound":"no such thing"})"});
+    }
+  }
+  std::vector<std::string> calls;
+};
+
+struct Exchange {
+  std::vector<std::string> replies;
+  void send(const CallSite& site, std::string_view message, Backend& backend, const PluginHandler& plugins = {}) {
+    handle_bridge_message(site, message, backend, plugins, [this](std::string reply) { replies.push_back(reply); });
+  }
+};
+
+const CallSite kMain{"main", true};
+
+TEST(Bridge, CallsReachTheBackendAndTheirAnswersKeepTheirId) {
+  struct Case {
+    std::string_view message;
+    std::string_view reply;
+    bool reaches_backend;
+  };
+  const Case cases[] = {
+      {R"({"id":1,"cmd":"echo","args":{"nodeId":3}})", R"({"id":1,"resolved":true,"value":{"nodeId":3}})", true},
+      {R"({"id":2,"cmd":"echo"})", R"({"id":2,"resolved":true,"value":{}})", true},
+      {R"({"id":3,"cmd":"other","args":null})", R"({"id":3,"resolved":false,"value":{"NotFound":"no such thing"}})",
+       true},
+      {R"({"id":4,"cmd":"plugin:window|set_size","args":{}})",
+       R"({"id":4,"resolved":false,"value":"Command plugin:window|set_size not allowed by ACL"})", false},
+      {R"({"id":5,"cmd":"plugin:window|set_title","args":{}})",
+       R"({"id":5,"resolved":false,"value":"Command plugin:window|set_title not found"})", false},
+      {R"({"id":6,"args":{}})", R"({"id":6,"resolved":false,"value":"bridge message without a command name"})", false},
+      {R"({"id":7,"cmd":"echo","args":[1]})",
+       R"({"id":7,"resolved":false,"value":"command arguments must be a JSON object"})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EchoBackend backend;
+    Exchange exchange;
+    exchange.send(kMain, c.message, backend);
+    ASSERT_EQ(exchange.replies.size(), 1u);
+    EXPECT_EQ(exchange.replies[0], c.reply);
+    EXPECT_EQ(backend.calls.size(), c.reaches_backend ? 1u : 0u);
+  }
+}
+
+TEST(Bridge, AMessageWithoutAUsableIdIsDroppedUnanswered) {
+  for (std::string_view message : {"not json", R"({"cmd":"echo"})", R"({"id":"1","cmd":"echo"})", R"({"id":-1})",
+                                   R"([1,2])"}) {
+    EchoBackend backend;
+    Exchange exchange;
+    exchange.send(kMain, message, backend);
+    EXPECT_TRUE(exchange.replies.empty()) << message;
+    EXPECT_TRUE(backend.calls.empty()) << message;
+  }
+}
+
+TEST(Bridge, AForeignPageReachesNothing) {
+  EchoBackend backend;
+  Exchange exchange;
+  exchange.send({"main", false}, R"({"id":1,"cmd":"echo","args":{}})", backend);
+  EXPECT_TRUE(backend.calls.empty());
+  ASSERT_EQ(exchange.replies.size(), 1u);
+  EXPECT_EQ(exchange.replies[0], R"({"id":1,"resolved":false,"value":"Command echo not allowed by ACL"})");
+}
+
+TEST(Bridge, GrantedPluginCommandsGoToTheShellsHandler) {
+  EchoBackend backend;
+  Exchange exchange;
+  PluginHandler plugins = [](std::string_view name, std::string_view args) -> std::optional<Answer> {
+    if (name == "plugin:window|set_title") return Answer{true, std::string{args}};
+    return std::nullopt;
+  };
+  exchange.send(kMain, R"({"id":9,"cmd":"plugin:window|set_title","args":{"value":"x"}})", backend, plugins);
+  EXPECT_TRUE(backend.calls.empty());
+  ASSERT_EQ(exchange.replies.size(), 1u);
+  EXPECT_EQ(exchange.replies[0], R"({"id":9,"resolved":true,"value":{"value":"x"}})");
+}
+
+TEST(Bridge, EventsCarryTheirNameAndPayload) {
+  EXPECT_EQ(event_message("state-updated-event", R"({"updates":["File"]})"),
+            R"({"event":"state-updated-event","payload":{"updates":["File"]}})");
+}
+
+TEST(ConsoleRecords, PassTheApplicationsLevelFilterAsConsoleLines) {
+  struct Case {
+    std::string_view args;
+    bool resolved;
+    std::optional<log::Level> logged;
+  };
+  const Case cases[] = {
+      {R"({"level":5,"message":"boom"})", true, log::Level::Error},
+      {R"({"level":4,"message":"careful"})", true, log::Level::Warn},
+      {R"({"level":3,"message":"hello"})", true, std::nullopt},  // Info is above the Warn filter
+      {R"({"level":1,"message":"detail"})", true, std::nullopt},
+      {R"({"level":6,"message":"x"})", false, std::nullopt},
+      {R"({"message":"x"})", false, std::nullopt},
+      {R"({"level":3})", false, std::nullopt},
+  };
+  log::apply_app_log_level(log::LevelFilter::Warn);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    log::ScopedLogCapture capture;
+    auto answer = forward_console_record(c.args);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->resolved, c.resolved);
+    auto records = capture.records();
+    std::vector<log::Record> console;
+    for (const auto& record : records) {
+      // What reaches the log file and standard output: the records the filter lets through.
+      if (record.message.starts_with("[console] ") && log::log_level_filter(record.level, record.target)) {
+        console.push_back(record);
+      }
+    }
+    if (c.logged) {
+      ASSERT_EQ(console.size(), 1u);
+      EXPECT_EQ(console[0].level, *c.logged);
+    } else {
+      EXPECT_TRUE(console.empty());
+    }
+  }
+  log::apply_app_log_level(log::LevelFilter::Info);
+}
+
+}  // namespace
+}  // namespace tavum::shell

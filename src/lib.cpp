@@ -1,0 +1,174 @@
+#include "src/lib.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "src/app/event_bus.hpp"
+#include "src/app/store/settings_files.hpp"
+#include "src/lib/forwarding.hpp"
+#include "src/lib/shell_backend.hpp"
+#include "src/lib/window_layout.hpp"
+#include "tavum_async/channel.hpp"
+#include "tavum_async/panic.hpp"
+#include "tavum_async/runtime.hpp"
+#include "tavum_async/stack_thread.hpp"
+#include "tavum_desktop/desktop_shell.hpp"
+#include "tavum_log/startup.hpp"
+#include "tavum_shell/browser_shell.hpp"
+
+namespace tavum {
+namespace {
+
+constexpr std::string_view kTarget = "tavum_lib";
+
+// Passes events to a shell while it runs; afterwards they are dropped.
+class ShellEventSink final : public app::EventSink {
+ public:
+  using Deliver = std::function<void(std::string_view, std::string_view)>;
+  explicit ShellEventSink(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+  std::expected<void, std::string> deliver(std::string_view name, std::string_view payload) override {
+    std::lock_guard lock(mutex_);
+    if (deliver_) deliver_(name, payload);
+    return {};
+  }
+  void detach() {
+    std::lock_guard lock(mutex_);
+    deliver_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  Deliver deliver_;
+};
+
+enum class ExitOutcome { ShutDown, TimedOut };
+
+// With only record editing there is no session to interrupt: taking the part's write lock waits
+// for any command still working on it.
+async::Task<ExitOutcome> shutdown_active_session(std::shared_ptr<app::state::AppState> state) {
+  auto session = co_await state->session->write();
+  co_return ExitOutcome::ShutDown;
+}
+
+void on_exit(async::Runtime& runtime, const std::shared_ptr<app::state::AppState>& state) {
+  log::info(kTarget, "RunEvent::Exit: shutting down active session");
+  auto outcome = runtime.block_on(shutdown_active_session(state), runtime.clock().after(kShutdownDeadline));
+  if (outcome) {
+    log::info(kTarget, "RunEvent::Exit: session shut down");
+  } else if (outcome.error() == async::BlockOnError::TimedOut) {
+    log::warn(kTarget, "RunEvent::Exit: session shutdown timed out");
+  } else {
+    log::warn(kTarget, "RunEvent::Exit: session shutdown failed: {}", "the shutdown task did not finish");
+  }
+  log::flush();
+}
+
+std::optional<std::filesystem::path> resource_folder() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return exe.parent_path();
+}
+
+std::optional<std::filesystem::path> web_data_folder(std::string_view identifier) {
+  auto folder = log::default_data_folder(identifier);
+  if (!folder) return std::nullopt;
+  return *folder / "webview";
+}
+
+// Waits on the calling thread until SIGINT or SIGTERM arrives; both are blocked in every thread
+// from the start so that only this wait receives them.
+void wait_for_termination(const sigset_t& signals) {
+  int received = 0;
+  while (sigwait(&signals, &received) != 0) {
+  }
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  async::install_panic_hook();
+  auto options = parse_command_line(argc, argv);
+  if (!options) {
+    std::fputs(options.error().text.c_str(), options.error().exit_code == 0 ? stdout : stderr);
+    return options.error().exit_code;
+  }
+  const ShellKind kind = choose_shell(*options, desktop::display_available());
+  sigset_t termination;
+  sigemptyset(&termination);
+  if (kind == ShellKind::Browser) {
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+  }
+
+  auto context = async::run_on_own_thread(kContextStackBytes, [] { return shell::build_application_context(); });
+  if (!context) {
+    if (context.error() == async::ThreadFailure::CannotCreate) async::panic("unable to create thread with 8MiB stack");
+    std::fputs("the generated application context panicked during creation\n", stderr);
+    return kContextFailureExitCode;
+  }
+  log::configure_logging({.log_folder = log::default_log_folder(context->identifier)});
+  log::route_glib_logs();
+
+  async::Runtime runtime;
+  app::AppHandle handle{std::make_shared<app::store::StorePlugin>(app::store::application_store_options(context->identifier)),
+                        std::make_shared<app::EventBus>(), resource_folder()};
+  auto [explorer_tx, explorer_rx] = async::unbounded_channel<app::state::explorer::ExplorerChanged>();
+  auto [profiles_tx, profiles_rx] = async::unbounded_channel<app::state::engine_profiles::ProfilesChanged>();
+  auto [session_tx, session_rx] = async::unbounded_channel<app::state::session::SessionUpdate>();
+  auto layout = app::store::load_layout_prefs(*handle.store);
+  auto state = app::state::AppState::create(handle, std::move(explorer_tx), std::move(profiles_tx),
+                                            std::move(session_tx), layout);
+  runtime.spawn(app::forward_explorer_updates(handle, runtime.clock(), std::move(explorer_rx)));
+  runtime.spawn(app::forward_engine_profile_updates(handle, std::move(profiles_rx)));
+  runtime.spawn(app::check_builtin_profile_on_startup(state));
+  runtime.spawn(app::forward_session_updates(handle, runtime.clock(), std::move(session_rx)));
+
+  int status = 0;
+  if (kind == ShellKind::Desktop) {
+    // The dispatcher reaches the window through the shell, which makes it when it runs.
+    auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
+    desktop::DesktopShell shell(
+        *context, backend,
+        {.web_data_folder = web_data_folder(context->identifier),
+         .setup = [&layout](desktop::DesktopWindow& window) { app::restore_window_size(window, layout); },
+         .window_settled = [&runtime, state](const shell::WindowReading& reading) {
+           runtime.spawn(app::save_window_size(state, reading));
+         }});
+    auto sink = std::make_shared<ShellEventSink>(
+        [&shell](std::string_view name, std::string_view payload) { shell.emit_event(name, payload); });
+    handle.events->add_sink(sink);
+    *backend = app::ShellBackend(app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window())});
+    // GTK sees only the program's name: the options are ours.
+    status = shell.run(1, argv);
+    sink->detach();
+  } else {
+    auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
+    auto shell = shell::BrowserShell::start({.port = options->port}, *context, backend);
+    if (!shell) {
+      log::error(kTarget, "the browser shell did not start: {}", shell.error());
+      return 1;
+    }
+    auto* server = shell->get();
+    auto sink = std::make_shared<ShellEventSink>(
+        [server](std::string_view name, std::string_view payload) { server->broadcast_event(name, payload); });
+    handle.events->add_sink(sink);
+    std::fprintf(stdout, "Tavum is serving at %s\n", (*shell)->url().c_str());
+    std::fflush(stdout);
+    wait_for_termination(termination);
+    sink->detach();
+    (*shell)->stop();
+  }
+  on_exit(runtime, state);
+  return status;
+}
+
+}  // namespace tavum

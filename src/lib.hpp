@@ -1,0 +1,40 @@
+// The application's start and end: `run` parses the command line, starts logging, builds the
+// application context on a thread of its own, builds the state and its background tasks, hands
+// both to the shell that fits (the desktop window where there is a display, else the browser
+// shell) and, when the shell ends, shuts the active session down within 5 seconds.
+//
+//   int main(int argc, char** argv) { return tavum::run(argc, argv); }
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+namespace tavum {
+
+// The context is built on a thread with this stack; a failure there ends the process with 101.
+inline constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+inline constexpr int kContextFailureExitCode = 101;
+inline constexpr std::chrono::seconds kShutdownDeadline{5};
+
+struct CommandLine {
+  bool serve = false;        // the browser shell even where a display exists
+  std::uint16_t port = 0;    // the browser shell's port; 0: any free one
+  friend bool operator==(const CommandLine&, const CommandLine&) = default;
+};
+
+// The error is the text to print, with the usage; `help` set when that is all that was asked.
+struct CommandLineStop {
+  std::string text;
+  int exit_code = 0;
+};
+std::expected<CommandLine, CommandLineStop> parse_command_line(int argc, const char* const* argv);
+
+enum class ShellKind { Desktop, Browser };
+ShellKind choose_shell(const CommandLine& options, bool display_available);
+
+int run(int argc, char** argv);
+
+}  // namespace tavum

@@ -1,0 +1,3 @@
+#include "src/lib.hpp"
+
+int main(int argc, char** argv) { return tavum::run(argc, argv); }

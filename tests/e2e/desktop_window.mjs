@@ -1,0 +1,36 @@
+// The program's desktop window end to end (run under xvfb-run with a session bus): the window's
+// page reads the snapshot, a second launch hands over to the first and ends, and SIGTERM ends the
+// program with the shutdown lines.
+//
+//   node desktop_window.mjs <tavum program>
+import { spawnSync } from "node:child_process";
+import { check, fail, startProgram } from "./harness.mjs";
+
+const [program] = process.argv.slice(2);
+if (!program) fail("usage: desktop_window.mjs <tavum>");
+if (!process.env.DISPLAY) fail("no DISPLAY: run under xvfb-run");
+
+const loaded = /\[console\] \[interface\] snapshot loaded/g;
+const first = startProgram(program, []);
+try {
+  await first.waitFor(loaded, "the page's snapshot line");
+  check(!first.output().includes("Tavum is serving at"), "with a display the window opens, not the browser shell");
+
+  const second = spawnSync(program, [], {
+    env: { ...process.env, XDG_DATA_HOME: first.home, HOME: first.home },
+    timeout: 60_000,
+    encoding: "utf8",
+  });
+  check(second.status === 0, `a second launch ends at once with status 0 (${second.status})`);
+  check(!(second.stdout ?? "").includes("snapshot loaded"), "the second launch opens no window of its own");
+  check(first.child.exitCode === null, "the first instance keeps running");
+  check((first.output().match(loaded) ?? []).length === 1, "the first instance still shows one page");
+
+  first.child.kill("SIGTERM");
+  const { code } = await first.exited;
+  check(code === 0, `the program ends with status 0 (${code})`);
+  check(first.output().includes("RunEvent::Exit: shutting down active session"), "exit logs the shutdown");
+  check(first.output().includes("RunEvent::Exit: session shut down"), "exit logs the session shut down");
+} finally {
+  first.cleanup();
+}

@@ -1,0 +1,64 @@
+// Shared helpers of the end-to-end tests: the program under test started in a fresh data folder,
+// its output collected, and Debian's Chromium driven through playwright-core.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export function fail(message) {
+  console.error(`FAIL: ${message}`);
+  process.exitCode = 1;
+  throw new Error(message);
+}
+
+export function check(condition, message) {
+  if (!condition) fail(message);
+  console.log(`ok - ${message}`);
+}
+
+// Generous bounds that only end a hung run; nothing here measures speed.
+export const PATIENCE_MS = 60_000;
+
+export function loadPlaywright(uiFolder) {
+  const require = createRequire(join(uiFolder, "package.json"));
+  return require("playwright-core");
+}
+
+export async function launchChromium(playwright) {
+  return playwright.chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking"],
+  });
+}
+
+// Starts the program with its own data folder; `output()` is everything it printed so far.
+export function startProgram(program, args, extraEnv = {}) {
+  const home = mkdtempSync(join(tmpdir(), "tavum-e2e-"));
+  const env = { ...process.env, XDG_DATA_HOME: home, HOME: home, ...extraEnv };
+  const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  let text = "";
+  child.stdout.on("data", (chunk) => (text += chunk));
+  child.stderr.on("data", (chunk) => (text += chunk));
+  const exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  return {
+    child,
+    home,
+    output: () => text,
+    exited,
+    async waitFor(pattern, what) {
+      const started = Date.now();
+      while (Date.now() - started < PATIENCE_MS) {
+        const match = text.match(pattern);
+        if (match) return match;
+        if (child.exitCode !== null) break;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      fail(`${what} never appeared; output so far:\n${text}`);
+    },
+    cleanup() {
+      if (child.exitCode === null) child.kill("SIGKILL");
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,112 @@
+// The page's one connection to the backend. In the desktop window the calls go through the web
+// view's message handler "tavum" and events arrive through `__tavumBridgeReceive`; in a browser they
+// travel over the WebSocket "/ws" of the page's own address. Both carry the same messages:
+//   call   {"id": n, "cmd": name, "args": {...}}
+//   answer {"id": n, "resolved": true|false, "value": result or error}
+//   event  {"event": name, "payload": value}
+
+type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+type Listener = (payload: unknown) => void;
+
+interface DesktopHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { tavum?: DesktopHandler } };
+    __tavumBridgeReceive?: (message: string) => void;
+  }
+}
+
+const pending = new Map<number, Pending>();
+const listeners = new Map<string, Set<Listener>>();
+let nextId = 1;
+
+function receive(text: string): void {
+  let message: { id?: number; resolved?: boolean; value?: unknown; event?: string; payload?: unknown };
+  try {
+    message = JSON.parse(text);
+  } catch {
+    return;
+  }
+  if (typeof message.event === "string") {
+    for (const listener of listeners.get(message.event) ?? []) listener(message.payload);
+    return;
+  }
+  if (typeof message.id !== "number") return;
+  const call = pending.get(message.id);
+  if (!call) return;
+  pending.delete(message.id);
+  if (message.resolved) call.resolve(message.value ?? null);
+  else call.reject(message.value);
+}
+
+interface Transport {
+  send(text: string): void;
+}
+
+function desktopTransport(handler: DesktopHandler): Transport {
+  window.__tavumBridgeReceive = receive;
+  return {
+    send(text) {
+      handler.postMessage(text).then(
+        (reply) => receive(typeof reply === "string" ? reply : JSON.stringify(reply)),
+        (error) => {
+          const id = (JSON.parse(text) as { id: number }).id;
+          receive(JSON.stringify({ id, resolved: false, value: String(error) }));
+        },
+      );
+    },
+  };
+}
+
+function socketTransport(): Transport {
+  const scheme = location.protocol === "https:" ? "wss:" : "ws:";
+  const socket = new WebSocket(`${scheme}//${location.host}/ws`);
+  const waiting: string[] = [];
+  socket.addEventListener("open", () => {
+    for (const text of waiting.splice(0)) socket.send(text);
+  });
+  socket.addEventListener("message", (event) => receive(String(event.data)));
+  socket.addEventListener("close", () => {
+    for (const [id, call] of pending) {
+      pending.delete(id);
+      call.reject("the connection to the backend was closed");
+    }
+  });
+  return {
+    send(text) {
+      if (socket.readyState === WebSocket.OPEN) socket.send(text);
+      else waiting.push(text);
+    },
+  };
+}
+
+let transport: Transport | undefined;
+function connection(): Transport {
+  if (!transport) {
+    const handler = window.webkit?.messageHandlers?.tavum;
+    transport = handler ? desktopTransport(handler) : socketTransport();
+  }
+  return transport;
+}
+
+// Resolves with the command's result, rejects with its error value.
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const id = nextId++;
+  return new Promise<T>((resolve, reject) => {
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    connection().send(JSON.stringify({ id, cmd, args }));
+  });
+}
+
+// Returns the function that removes the listener.
+export function listen<T = unknown>(event: string, listener: (payload: T) => void): () => void {
+  connection();
+  const set = listeners.get(event) ?? new Set<Listener>();
+  listeners.set(event, set);
+  const entry = listener as Listener;
+  set.add(entry);
+  return () => set.delete(entry);
+}
