@@ -176,7 +176,10 @@ std::string BookChooser::book_pv(Position& pos, const OutputCallbacks& callbacks
     text += " ";
     text += REPETITION_NAMES[rep];
   } else if (const std::optional<BookChoice> next = probe(pos, false, callbacks, true); next && depth >= 2) {
-    text += " " + book_pv(pos, callbacks, next->best, depth - 1);
+    // Appended in two steps: g++ 12 at -O3 takes `" " + temporary` for an overlapping copy
+    // (a false -Wrestrict) and stops the release build.
+    text += ' ';
+    text += book_pv(pos, callbacks, next->best, depth - 1);
   }
   pos.undo_move(m);
   return text;
