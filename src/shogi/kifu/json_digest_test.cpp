@@ -66,7 +66,7 @@ const std::map<std::string, std::string>& pinned() {
       {"jkf_mate_other.jkf", "1ecc4f74e7c04b07:1683"},
       {"jkf_ryuou2014_comments.jkf", "8b16b062771929ee:40169"},
       {"ki2_denou3_2014.ki2", "e45666d0a781a734:29138"},
-      {"ki2_elmo_jishogi_comments.ki2", "9b5d12f4f8e70347:122034"},
+      {"ki2_elmo_jishogi_comments.ki2", "fe100d334ca6a681:122069"},
       {"ki2_gekisashi_clipboard.ki2", "e4a1f3394e267ade:31113"},
       {"ki2_ginga2009.ki2", "6431b58a84593993:50552"},
       {"ki2_handicap_8mai_kfw.ki2", "b8578f9ef62f8acd:7926"},
