@@ -58,7 +58,12 @@ inline Utf8Sequence read_utf8(std::string_view bytes, std::size_t pos) {
 // The length of the longest valid prefix: the offset of the first malformed sequence, or the size.
 std::size_t valid_utf8_prefix(std::string_view bytes);
 
-inline bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
+// Most texts the writers check are short and ASCII: those are answered here, without a call.
+inline bool is_valid_utf8(std::string_view bytes) {
+  std::size_t ascii = 0;
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  return ascii == bytes.size() || valid_utf8_prefix(bytes.substr(ascii)) == bytes.size() - ascii;
+}
 
 // Appends the UTF-8 form of a code point, which the caller has checked is a scalar value.
 void append_utf8(std::string& out, char32_t code_point);
