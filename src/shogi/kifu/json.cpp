@@ -520,7 +520,8 @@ class Reader {
     return true;
   }
 
-  // The serde-style description of the value at the current place, for "invalid type" texts.
+  // What the value at the current place is, as the "invalid type" texts name it: "map", "sequence",
+  // "null", "boolean `true`", "string \"…\"", "integer `3`" or "floating point `1.5`".
   std::string describe_next() {
     const std::size_t saved = pos_;
     std::string description;
