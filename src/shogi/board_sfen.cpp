@@ -10,11 +10,14 @@
 
 #include "shogi/position.hpp"
 #include "src/shogi/text.hpp"
+#include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi {
 
 namespace {
+
+constexpr std::string_view kLogTarget = "tavum_lib::shogi::board_sfen";
 
 using ::shogi::Color;
 using ::shogi::PieceType;
@@ -160,13 +163,6 @@ std::optional<std::uint32_t> parse_move_number(std::string_view token) {
   return value;
 }
 
-// Only a text that `create` refused can reach this: a broken invariant, not bad input.
-[[noreturn]] void stop(std::string_view what, std::string_view text) {
-  tavum::log::error("tavum_lib::shogi::board_sfen", "{}{}", what, text);
-  fmt::print(stderr, "{}{}\n", what, text);
-  std::abort();
-}
-
 }  // namespace
 
 std::string_view hirate_sfen() {
@@ -225,15 +221,15 @@ std::expected<BoardSfen, SfenError> BoardSfen::create_record_start(std::string_v
 
 std::uint32_t BoardSfen::ply() const {
   const auto tokens = split_whitespace(text_);
-  if (tokens.size() < 4) stop("Invalid SFEN format: ", text_);
+  if (tokens.size() < 4) tavum::log::fatal(kLogTarget, "Invalid SFEN format: {}", text_);
   const auto move_number = parse_move_number(tokens[3]);
-  if (!move_number) stop("Invalid ply in SFEN format: ", text_);
+  if (!move_number) tavum::log::fatal(kLogTarget, "Invalid ply in SFEN format: {}", text_);
   return *move_number;
 }
 
 Color BoardSfen::turn() const {
   const auto tokens = split_whitespace(text_);
-  if (tokens.size() < 4 || (tokens[1] != "b" && tokens[1] != "w")) stop("Invalid SFEN format: ", text_);
+  if (tokens.size() < 4 || (tokens[1] != "b" && tokens[1] != "w")) tavum::log::fatal(kLogTarget, "Invalid SFEN format: {}", text_);
   return tokens[1] == "b" ? Color::Black : Color::White;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi {
@@ -19,18 +20,12 @@ using ::shogi::Square;
 
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::position";
 
-[[noreturn]] void stop(std::string_view message) {
-  tavum::log::error(kLogTarget, "{}", message);
-  fmt::print(stderr, "{}\n", message);
-  std::abort();
-}
-
 // Whether the rules position's side to move has any legal move. `trial` is played on and taken back,
 // so one copy serves every candidate.
 bool any_legal_move(::shogi::Position trial, Color color) {
   const auto plays = [&trial](const Move& move) {
     if (!trial.make_move(move)) return false;
-    if (!trial.unmake_move()) stop("不変条件: 履歴には合法な手のみが記録される");
+    if (!trial.unmake_move()) tavum::log::fatal(kLogTarget, "不変条件: 履歴には合法な手のみが記録される");
     return true;
   };
   for (Square from : trial.color_bb(color)) {
@@ -81,7 +76,7 @@ Position::Position(::shogi::Position rules_position)
 
 Position Position::from_board_sfen(const BoardSfen& sfen) {
   auto rules_position = ::shogi::Position::from_sfen(sfen.text());
-  if (!rules_position) stop(fmt::format("BoardSfen is not readable: {}", sfen.text()));
+  if (!rules_position) tavum::log::fatal(kLogTarget, "BoardSfen is not readable: {}", sfen.text());
   return Position(std::move(*rules_position));
 }
 
@@ -89,7 +84,7 @@ BoardSfen Position::to_board_sfen() const {
   const std::string sfen = rules_position_.to_sfen();
   auto board_sfen = BoardSfen::create_record_start(sfen);
   // Every position reached by legal moves from a valid start is itself a valid start.
-  if (!board_sfen) stop(fmt::format("Position::to_board_sfen: refused {}", sfen));
+  if (!board_sfen) tavum::log::fatal(kLogTarget, "Position::to_board_sfen: refused {}", sfen);
   return *board_sfen;
 }
 
@@ -122,7 +117,7 @@ std::expected<void, PositionError> Position::unmake_action() {
     game_end_.reset();
   } else {
     if (rules_position_.move_history().empty()) return std::unexpected(PositionError::NoMoveHistory);
-    if (!rules_position_.unmake_move()) stop("不変条件: 履歴には合法な手のみが記録される");
+    if (!rules_position_.unmake_move()) tavum::log::fatal(kLogTarget, "不変条件: 履歴には合法な手のみが記録される");
   }
   turn_ = ::shogi::flip(turn_);
   return {};

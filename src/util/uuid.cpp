@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tavum_log/fatal.hpp"
+
 namespace tavum::util {
 
 UuidBytes random_uuid() {
@@ -15,8 +17,7 @@ UuidBytes random_uuid() {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      std::fputs("random_uuid: the operating system's random source failed\n", stderr);
-      std::abort();
+      tavum::log::fatal("tavum_lib::util::uuid", "random_uuid: the operating system's random source failed");
     }
     filled += static_cast<std::size_t>(got);
   }

@@ -107,6 +107,22 @@ std::vector<MoveFormat> ki2_moves(std::string_view& text) {
     moves.push_back(std::move(*move));
     text = rest;
   }
+  // The closing line ("まで258手で先手の勝ち") ends the moves; comments written after it belong to the
+  // last move. Without such comments the closing line is left unread, as before.
+  std::string_view rest = text;
+  while (blank_line(rest)) {
+  }
+  if (moves.size() > 1 && rest.starts_with("まで") && rest_of_line(rest) && line_end_or_eof(rest)) {
+    while (blank_line(rest)) {
+    }
+    if (std::optional<std::vector<std::string>> comments = comment_lines(rest)) {
+      std::optional<std::vector<std::string>>& last = moves.back().comments;
+      if (!last) last.emplace();
+      for (std::string& comment : *comments)
+        last->push_back(std::move(comment));
+      text = rest;
+    }
+  }
   return moves;
 }
 

@@ -37,6 +37,9 @@ const std::set<std::string> kWarnsAboutUnreadLines{"kif_pro_meijin2018_sealed.ki
 // Main lines whose length pins a reading that once failed: "同馬左" with one horse on the
 // destination's file and the other to its right.
 const std::map<std::string, std::size_t> kMainLineLengths{{"ki2_mate_kinsho1967_bod.ki2", 49}};
+// The last comment of the main line's last move, where it is written after the closing line.
+const std::map<std::string, std::string> kLastComments{
+    {"ki2_elmo_jishogi_comments.ki2", "Win by entering king declaration."}};
 
 // Header entries and start positions that odd layouts must not lose.
 const std::map<std::string, std::pair<std::string, std::string>> kHeaderEntries{
@@ -84,6 +87,7 @@ std::expected<JsonKifuFormat, ConvertError> read_by_extension(const std::filesys
 
 TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
   const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
   std::size_t files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     const std::filesystem::path& path = item.path();
@@ -134,6 +138,11 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     EXPECT_EQ(*played, moves);
     if (auto length = kMainLineLengths.find(name); length != kMainLineLengths.end()) {
       EXPECT_EQ(moves, length->second);
+    }
+    if (auto last = kLastComments.find(name); last != kLastComments.end()) {
+      const auto& comments = jkf.moves[moves].comments;
+      ASSERT_TRUE(comments && !comments->empty());
+      EXPECT_EQ(comments->back(), last->second);
     }
     EXPECT_EQ(moves == 0, kNoMoves.contains(name));
     bool illegal_move_end =

@@ -53,6 +53,7 @@ bool same_moves(const std::vector<MoveFormat>& normalised, const std::vector<Mov
 
 TEST(FixtureRecordsTest, EveryJkfFileReadsAndNormalises) {
   const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
   std::size_t files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".jkf") continue;

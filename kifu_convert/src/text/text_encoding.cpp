@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tavum_text/utf8.hpp"
+
 namespace kifu_convert {
 namespace {
 
@@ -18,73 +20,10 @@ constexpr std::size_t kEncoderSkipFirst = 8272;
 constexpr std::size_t kEncoderSkipLast = 8835;
 
 
-// One step of the UTF-8 decoder at `pos`: a code point and its length, or a malformed sequence and
-// how many bytes the replacement mode replaces with one U+FFFD (the standard's maximal subpart: the
-// byte that breaks a sequence is read again as the start of the next one).
-struct Utf8Step {
-  std::optional<char32_t> code_point;
-  std::size_t length = 1;
-};
-
-Utf8Step read_utf8(std::string_view bytes, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  // The second byte's range rules out overlong forms, surrogates and code points above U+10FFFF.
-  unsigned char lower = 0x80;
-  unsigned char upper = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0Fu;
-    if (lead == 0xE0) lower = 0xA0;
-    if (lead == 0xED) upper = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07u;
-    if (lead == 0xF0) lower = 0x90;
-    if (lead == 0xF4) upper = 0x8F;
-  } else {
-    return {std::nullopt, 1};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (pos + i >= bytes.size()) return {std::nullopt, i};
-    const unsigned char trail = byte(pos + i);
-    if (trail < lower || trail > upper) return {std::nullopt, i};
-    lower = 0x80;
-    upper = 0xBF;
-    cp = (cp << 6) | (trail & 0x3Fu);
-  }
-  return {cp, length};
-}
-
-// Writes the UTF-8 form of a scalar value at `out` (room for four bytes) and returns its length.
-std::size_t write_utf8(char* out, char32_t cp) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
+using ::tavum::text::read_utf8;
+using ::tavum::text::write_utf8;
+using ::tavum::text::Replacement;
+using ::tavum::text::Utf8Sequence;
 
 // Moves `pos` past the ASCII bytes there, eight at a time while it can: record text is mostly ASCII
 // (numbers, blanks, times), and each such byte is a whole character in UTF-8 and in Shift_JIS alike.
@@ -102,7 +41,7 @@ void skip_ascii(std::string_view bytes, std::size_t& pos) {
 
 // Reads one strict UTF-8 sequence at `pos`; returns the code point and advances, or nothing.
 std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
-  const Utf8Step step = read_utf8(bytes, pos);
+  const Utf8Sequence step = read_utf8(bytes, pos);
   if (step.code_point) pos += step.length;
   return step.code_point;
 }
@@ -145,42 +84,12 @@ class DecodeOutput {
   std::optional<DecodeError> error_;
 };
 
-std::size_t valid_utf8_prefix(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const auto continuation = [&](std::size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-      skip_ascii(bytes, pos);
-      continue;
-    }
-    if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && bytes.size() - pos >= 3 &&
-        continuation(pos + 1) && continuation(pos + 2)) {
-      pos += 3;
-      continue;
-    }
-    if (!next_utf8(bytes, pos)) break;
-  }
-  return pos;
-}
-
 std::expected<std::string, DecodeError> decode_utf8(std::string_view bytes, bool fatal) {
   // Valid input is its own text: check first, copy once.
-  std::size_t pos = valid_utf8_prefix(bytes);
-  if (pos == bytes.size()) return std::string(bytes);
-  if (fatal) return std::unexpected(DecodeError{Encoding::Utf8, pos});
-  std::string text(bytes.substr(0, pos));
-  while (pos < bytes.size()) {
-    const Utf8Step step = read_utf8(bytes, pos);
-    if (step.code_point) {
-      text.append(bytes.substr(pos, step.length));
-    } else {
-      append_utf8(text, 0xFFFD);
-    }
-    pos += step.length;
-  }
-  return text;
+  const std::size_t valid = ::tavum::text::valid_utf8_prefix(bytes);
+  if (valid == bytes.size()) return std::string(bytes);
+  if (fatal) return std::unexpected(DecodeError{Encoding::Utf8, valid});
+  return ::tavum::text::replace_invalid_utf8(bytes, Replacement::MaximalSubpart);
 }
 
 std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Encoding encoding, bool fatal) {
@@ -328,10 +237,6 @@ std::expected<std::string, DecodeError> decode_with_bom(std::string_view bytes, 
   return decode(bytes, encoding);
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  return valid_utf8_prefix(bytes) == bytes.size();
-}
-
 std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_view text) {
   const EncoderTable& table = encoder_table();
   std::string out;
@@ -370,9 +275,8 @@ std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_vie
   return out;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-  char bytes[4];
-  out.append(bytes, write_utf8(bytes, cp));
-}
+bool is_valid_utf8(std::string_view bytes) { return ::tavum::text::is_valid_utf8(bytes); }
+
+void append_utf8(std::string& out, char32_t code_point) { ::tavum::text::append_utf8(out, code_point); }
 
 }  // namespace kifu_convert

@@ -3,32 +3,16 @@
 #include <cstdint>
 
 #include "tavum_json/json.hpp"
+#include "tavum_text/utf8.hpp"
 
 namespace tavum::json {
 namespace {
 
 // Decodes the UTF-8 sequence at `i` (the text is valid UTF-8) and advances past it.
 std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[k])); };
-  std::uint32_t lead = byte(i);
-  if (lead < 0x80) {
-    i += 1;
-    return lead;
-  }
-  if (lead < 0xE0) {
-    std::uint32_t cp = ((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-    i += 2;
-    return cp;
-  }
-  if (lead < 0xF0) {
-    std::uint32_t cp = ((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-    i += 3;
-    return cp;
-  }
-  std::uint32_t cp = ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
-                     (byte(i + 3) & 0x3F);
-  i += 4;
-  return cp;
+  const ::tavum::text::Utf8Sequence sequence = ::tavum::text::read_utf8(text, i);
+  i += sequence.length;
+  return sequence.code_point.value_or(0xFFFD);
 }
 
 // Characters a log line shows escaped: controls, the common combining marks (which would join the
@@ -61,8 +45,8 @@ void append_fraction(std::string& out, std::uint64_t fraction, int digits) {
 
 void append_debug_string(std::string& out, std::string_view text) {
   std::string valid;
-  if (!detail::is_valid_utf8(text)) {
-    valid = detail::replace_invalid_utf8(text);
+  if (!::tavum::text::is_valid_utf8(text)) {
+    valid = ::tavum::text::replace_invalid_utf8(text, ::tavum::text::Replacement::EachByte);
     text = valid;
   }
   out += '"';

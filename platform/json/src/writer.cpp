@@ -6,40 +6,13 @@
 #include <cstring>
 
 #include "tavum_json/detail/format.hpp"
+#include "tavum_text/utf8.hpp"
 
 namespace tavum::json::detail {
 namespace {
 
-constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
 
-// The length of the valid UTF-8 sequence at `i`, or 0 when none starts there.
-std::size_t sequence_length(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
-}
+constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
 
 bool needs_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
@@ -113,38 +86,6 @@ void append_escaped(std::string& out, std::string_view text) {
   out += '"';
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = sequence_length(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = sequence_length(text, i);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(text, i, length);
-      i += length;
-    }
-  }
-  return out;
-}
-
-namespace {
 
 // Buffers of finished writers, reused by the next writer on the thread (writers may nest).
 constexpr std::size_t KEPT_BUFFERS = 4;
@@ -391,6 +332,13 @@ void ValueWriter::close() {
   JsonValue container = std::move(frames_.back().container);
   frames_.pop_back();
   put(std::move(container));
+}
+
+bool is_valid_utf8(std::string_view text) { return ::tavum::text::is_valid_utf8(text); }
+
+// Each byte that starts no valid sequence becomes one U+FFFD, so that the text always reads back.
+std::string replace_invalid_utf8(std::string_view text) {
+  return ::tavum::text::replace_invalid_utf8(text, ::tavum::text::Replacement::EachByte);
 }
 
 }  // namespace tavum::json::detail

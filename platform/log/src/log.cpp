@@ -1,4 +1,5 @@
 #include "tavum_log/log.hpp"
+#include "tavum_log/fatal.hpp"
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/pattern_formatter.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -69,6 +72,7 @@ std::shared_ptr<spdlog::sinks::sink> console_sink(Console console) {
 struct Sinks {
   std::mutex mutex;
   std::shared_ptr<spdlog::sinks::sink> console = console_sink(Console::StandardError);
+  bool console_is_standard_error = true;
   std::shared_ptr<spdlog::sinks::sink> file;
 };
 
@@ -143,6 +147,7 @@ void set_console(Console console) {
   Sinks& all = sinks();
   std::lock_guard lock(all.mutex);
   all.console = std::move(sink);
+  all.console_is_standard_error = console == Console::StandardError;
 }
 
 bool open_log_file(const std::filesystem::path& path) {
@@ -194,6 +199,18 @@ void write(Level level, std::string_view target, std::string_view message) {
     sink->log(record);
     if (level <= Level::Warn) sink->flush();
   }
+}
+
+void fatal_message(std::string_view target, std::string_view message) {
+  write(Level::Error, target, message);
+  bool shown = false;
+  {
+    Sinks& all = sinks();
+    std::lock_guard lock(all.mutex);
+    shown = all.console_is_standard_error && passes(Level::Error, target);
+  }
+  if (!shown) std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::abort();
 }
 
 ScopedLogCapture::ScopedLogCapture() {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "log_test_support.hpp"
+#include "tavum_log/fatal.hpp"
 
 namespace tavum::log {
 namespace {
@@ -118,6 +119,33 @@ TEST_F(LogFacility, ADisabledRecordIsNeverFormatted) {
   EXPECT_EQ(Expensive::formatted, 0);
   debug("tavum_lib", "{}", Expensive{});
   EXPECT_EQ(Expensive::formatted, 1);
+}
+
+// A broken invariant reaches the log file at Error and standard error once, whatever the console and
+// the filters; then the process aborts.
+TEST_F(LogFacility, FatalLogsAtErrorReachesStandardErrorAndAborts) {
+  struct Row {
+    Console console;
+    LevelFilter max_level;
+    bool in_file;
+  };
+  int index = 0;
+  for (const Row& row : {Row{Console::StandardError, LevelFilter::Info, true}, Row{Console::None, LevelFilter::Info, true},
+                         Row{Console::StandardOutput, LevelFilter::Error, true}, Row{Console::None, LevelFilter::Off, false}}) {
+    SCOPED_TRACE(index);
+    const std::filesystem::path path = folder() / fmt::format("fatal_{}.log", index++);
+    EXPECT_DEATH(
+        {
+          set_console(row.console);
+          set_max_level(row.max_level);
+          if (!open_log_file(path)) std::_Exit(2);
+          fatal("tavum_lib::test", "node {} is not in the record", 7);
+        },
+        "node 7 is not in the record");
+    const std::string logged = read_file(path);
+    EXPECT_EQ(logged.find("[tavum_lib::test][ERROR] node 7 is not in the record") != std::string::npos, row.in_file)
+        << logged;
+  }
 }
 
 }  // namespace

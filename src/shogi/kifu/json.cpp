@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/shogi/kifu/mod.hpp"
+#include "tavum_text/utf8.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -26,30 +27,8 @@ using ::shogi::Square;
 // The length of the valid UTF-8 sequence that starts at `at` (lead byte 0x80 or above), or 0 when the
 // bytes there are malformed, overlong, a surrogate or beyond U+10FFFF.
 std::size_t utf8_length_at(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return 0;
-  return length;
+  const ::tavum::text::Utf8Sequence sequence = ::tavum::text::read_utf8(text, at);
+  return sequence.code_point ? sequence.length : 0;
 }
 
 // ---- Writing ----------------------------------------------------------------------------------------
@@ -541,7 +520,8 @@ class Reader {
     return true;
   }
 
-  // The serde-style description of the value at the current place, for "invalid type" texts.
+  // What the value at the current place is, as the "invalid type" texts name it: "map", "sequence",
+  // "null", "boolean `true`", "string \"…\"", "integer `3`" or "floating point `1.5`".
   std::string describe_next() {
     const std::size_t saved = pos_;
     std::string description;
@@ -643,7 +623,7 @@ class Reader {
           } else if (code >= 0xDC00 && code < 0xE000) {
             return fail("lone trailing surrogate in hex escape");
           }
-          append_utf8(out, code);
+          ::tavum::text::append_utf8(out, code);
           break;
         }
         default:
@@ -848,23 +828,6 @@ class Reader {
       }
     }
     return true;
-  }
-  static void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   std::string_view text_;

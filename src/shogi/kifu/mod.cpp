@@ -1,22 +1,18 @@
 #include "src/shogi/kifu/mod.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_set>
 #include <utility>
+
+#include "tavum_log/fatal.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
 
+constexpr std::string_view kLogTarget = "tavum_lib::shogi::kifu";
+
 constexpr std::uint32_t next_ply(std::uint32_t ply) {
   return ply == UINT32_MAX ? ply : ply + 1;
-}
-
-[[noreturn]] void violated(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
 }
 
 bool same_action(const KifuAction& a, const KifuAction& b) {
@@ -110,13 +106,13 @@ std::expected<void, KifuError> Kifu::move_cursor_to(const NodeId& id) {
     }
     auto it = nodes_.find(*current);
     if (it == nodes_.end()) return std::unexpected(KifuError::node_not_found(*current));
-    if (!it->second.parent_id) violated("Kifu::add_action: a node does not lead to the root");
+    if (!it->second.parent_id) log::fatal(kLogTarget, "Kifu::add_action: a node does not lead to the root");
     down.emplace_back(&it->first, &it->second);
     current = &*it->second.parent_id;
   }
   while (cursor.path.size() > meet + 1) {
     if (cursor.path.back().played && !cursor.position.unmake_action())
-      violated("unmake_action should succeed after make_action");
+      log::fatal(kLogTarget, "unmake_action should succeed after make_action");
     cursor.depth.erase(cursor.path.back().node);
     cursor.path.pop_back();
   }
@@ -148,10 +144,10 @@ std::optional<::usi::EnginePosition> Kifu::usi_position_at(const NodeId& id) con
 
 std::optional<NodeId> Kifu::find_child_by_action(const NodeId& parent, const KifuAction& action) const {
   const KifuNode* parent_node = node(parent);
-  if (parent_node == nullptr) violated("Kifu::find_child_by_action: the parent is not in the record");
+  if (parent_node == nullptr) log::fatal(kLogTarget, "Kifu::find_child_by_action: the parent is not in the record");
   for (const NodeId& child_id : parent_node->children) {
     const KifuNode* child = node(child_id);
-    if (child == nullptr) violated("Kifu::find_child_by_action: a listed child is not in the record");
+    if (child == nullptr) log::fatal(kLogTarget, "Kifu::find_child_by_action: a listed child is not in the record");
     if (child->last_action && same_action(*child->last_action, action)) return child_id;
   }
   return std::nullopt;
@@ -290,7 +286,7 @@ void Kifu::remove_subtree(const NodeId& id) {
 void Kifu::reset_start_position(const BoardSfen& start) {
   const NodeId root = root_id();
   auto root_it = nodes_.find(root);
-  if (root_it == nodes_.end()) violated("Kifu::reset_start_position: the root is not in the record");
+  if (root_it == nodes_.end()) log::fatal(kLogTarget, "Kifu::reset_start_position: the root is not in the record");
   const std::vector<NodeId> children = root_it->second.children;
   for (const NodeId& child : children)
     remove_subtree(child);
@@ -311,7 +307,7 @@ std::vector<NodeId> Kifu::mainline_ids() const {
   while (true) {
     ids.push_back(*current);
     const KifuNode* current_node = node(*current);
-    if (current_node == nullptr) violated("Kifu::mainline_ids: a main-line node is not in the record");
+    if (current_node == nullptr) log::fatal(kLogTarget, "Kifu::mainline_ids: a main-line node is not in the record");
     if (current_node->children.empty()) break;
     current = &current_node->children.front();
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/shogi/kifu/mod.hpp"
+#include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::kifu {
@@ -28,12 +29,6 @@ KifuValidationError refusal(KifuValidationError::Kind kind, NodeId node_id, Node
 
 std::string_view refusal_name(PositionError error) {
   return error == PositionError::GameAlreadyEnded ? "GameAlreadyEnded" : "IllegalMove";
-}
-
-[[noreturn]] void violated(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
 }
 
 std::optional<KifuValidationError> check_links(const RawKifu& raw) {
@@ -105,7 +100,7 @@ std::optional<KifuValidationError> check_replay(const RawKifu& raw, const BoardS
       stack.pop_back();
       if (is_start) break;
       auto undone = position.unmake_action();
-      if (!undone) violated("unmake_action should succeed after make_action");
+      if (!undone) log::fatal(kLogTarget, "unmake_action should succeed after make_action");
       continue;
     }
     const NodeId& child_id = frame.node->children[frame.next_child++];

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavum_log/fatal.hpp"
+
 namespace tavum::shogi::notation::ki2 {
 namespace {
 
@@ -98,10 +100,7 @@ std::size_t character_count(std::string_view text) {
 }  // namespace
 
 std::string square_text(Square square) {
-  if (square.inner > 80) {
-    std::fputs("ki2::square_text: square index above 80\n", stderr);
-    std::abort();
-  }
+  if (square.inner > 80) tavum::log::fatal("tavum_lib::shogi::notation::ki2", "ki2::square_text: square index above 80");
   std::string text(kFiles[file_of(square)]);
   text += kRanks[rank_of(square)];
   return text;

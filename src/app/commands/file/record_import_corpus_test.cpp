@@ -30,6 +30,7 @@ std::string main_line(const shogi::kifu::Kifu& kifu) {
 
 TEST(RecordImportCorpus, EveryRecordFileOpensByItsExtensionAndByItsContent) {
   const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
   std::size_t opened = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     const std::filesystem::path& path = item.path();

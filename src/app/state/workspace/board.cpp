@@ -3,13 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
+
+#include "tavum_log/fatal.hpp"
 
 namespace tavum::app::state::workspace {
 
 namespace {
+
+constexpr std::string_view kLogTarget = "tavum_lib::app::state::workspace::board";
 
 using tavum::shogi::basic_piece_type_from;
 using tavum::shogi::BoxSquare;
@@ -53,11 +55,6 @@ PieceWithId take(std::vector<PieceWithId>& list, std::vector<PieceWithId>::itera
   PieceWithId piece = *it;
   list.erase(it);
   return piece;
-}
-
-[[noreturn]] void violated(const char* text) {
-  std::fprintf(stderr, "%s\n", text);
-  std::abort();
 }
 
 }  // namespace
@@ -216,7 +213,7 @@ Board Board::from_position(const ::shogi::Position& position) {
 
 Board Board::from_board_sfen(const tavum::shogi::BoardSfen& sfen) {
   auto position = ::shogi::Position::from_sfen(sfen.text());
-  if (!position) violated("Board::from_board_sfen: a valid BoardSfen did not parse");
+  if (!position) tavum::log::fatal(kLogTarget, "Board::from_board_sfen: a valid BoardSfen did not parse");
   return from_position(*position);
 }
 

@@ -9,6 +9,8 @@
 #include "src/app/state/workspace/mod.hpp"
 #include "tavum_json/json.hpp"
 
+#include "tavum_log/fatal.hpp"
+
 namespace json = tavum::json;
 
 namespace tavum::app::state::workspace {
@@ -19,10 +21,7 @@ template <class T>
 std::string write(const T& value) {
   auto text = json::serialize(value);
   // The writers fail only for paths that are not UTF-8, and these types hold no path.
-  if (!text) {
-    std::fprintf(stderr, "workspace JSON: %s\n", text.error().text().c_str());
-    std::abort();
-  }
+  if (!text) tavum::log::fatal("tavum_lib::app::state::workspace", "workspace JSON: {}", text.error().text());
   return std::move(*text);
 }
 

@@ -8,6 +8,8 @@
 #include "src/shogi/notation/ki2.hpp"
 #include "src/shogi/position.hpp"
 
+#include "tavum_log/fatal.hpp"
+
 namespace tavum::app::state::workspace {
 
 namespace {
@@ -52,8 +54,8 @@ struct Frame {
 MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current_id) {
   const KifuNode* current = kifu.node(current_id);
   if (current == nullptr) {
-    std::fprintf(stderr, "MoveTreeSnapshot::build: the current node is not in the record\n");
-    std::abort();
+    tavum::log::fatal("tavum_lib::app::state::workspace::move_tree",
+                      "MoveTreeSnapshot::build: the current node is not in the record");
   }
   MoveTreeSnapshot snapshot;
   snapshot.root_id = current->root_id;

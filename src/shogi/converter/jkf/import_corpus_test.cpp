@@ -89,6 +89,7 @@ std::string main_line_moves(const kifu::Kifu& kifu) {
 
 TEST(RecordImportCorpus, EveryFileImportsToAKifu) {
   const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
   std::map<std::string, std::string> main_lines;
   std::size_t files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::workspace::free {
@@ -27,21 +28,16 @@ std::string square_text(unsigned file, unsigned rank) {
   return fmt::format("{}{}", file, kRanks[rank - 1]);
 }
 
-[[noreturn]] void violated(const char* text) {
-  std::fprintf(stderr, "%s\n", text);
-  std::abort();
-}
-
 BoardSfen preset_sfen(BoardPreset preset) {
   auto sfen = BoardSfen::create(preset == BoardPreset::Empty ? "9/9/9/9/9/9/9/9/9 b - 1"
                                                              : "9/9/9/9/9/9/9/9/9 b 2r2b4g4s4n4l18p 1");
-  if (!sfen) violated("Preset SFEN should be valid");
+  if (!sfen) tavum::log::fatal(kLogTarget, "Preset SFEN should be valid");
   return *sfen;
 }
 
 LegalWorkspace legal_at_root(WorkspaceContext context, const NodeId& root, const char* failure) {
   LegalWorkspace legal = LegalWorkspace::from_context(std::move(context));
-  if (!legal.navigate(root, NavigationAnimationMode::None)) violated(failure);
+  if (!legal.navigate(root, NavigationAnimationMode::None)) tavum::log::fatal(kLogTarget, "{}", failure);
   return legal;
 }
 
@@ -89,7 +85,7 @@ void FreeWorkspace::apply_handicap(Handicap handicap) {
     return;
   }
   auto sfen = BoardSfen::create(*text);
-  if (!sfen) violated("a handicap's start SFEN should be valid");
+  if (!sfen) tavum::log::fatal(kLogTarget, "a handicap's start SFEN should be valid");
   board_ = Board::from_board_sfen(*sfen);
   turn_ = sfen->turn();
   pending_king_display_ = KingDisplaySetting{true, false};
@@ -184,7 +180,7 @@ FreeSnapshot FreeWorkspace::snapshot() const {
   WorkspaceSnapshot snapshot;
   if (auto comment = kifu_.comment_of(editing_root_id_)) snapshot.current_comment = std::string(*comment);
   const auto* root = kifu_.node(editing_root_id_);
-  if (root == nullptr) violated("FreeWorkspace::snapshot: the editing root is not in the record");
+  if (root == nullptr) tavum::log::fatal(kLogTarget, "FreeWorkspace::snapshot: the editing root is not in the record");
 
   auto info = kifu_.game_info();
   if (pending_handicap_) info.handicap = *pending_handicap_;

@@ -1,8 +1,6 @@
 #include "src/app/state/workspace/legal/helpers.hpp"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 
 #include "tavum_log/log.hpp"
 
@@ -83,8 +81,11 @@ std::expected<std::optional<KifuAction>, WorkspaceError> click_square(LegalWorks
   if (const auto* cell = std::get_if<Square>(&origin)) {
     const auto& piece = board.cell(*cell);
     if (!piece) {
-      std::fprintf(stderr, "click_square: the selected square is empty\n");
-      std::abort();
+      // `set_selection` takes any square, so an empty one is the caller's broken state, not ours to
+      // abort on: the selection is dropped as after every second click, and the error passed on.
+      workspace.set_selection(std::nullopt);
+      tavum::log::error(kLogTarget, "click_square: the selected square is empty");
+      return std::unexpected(WorkspaceError::internal("click_square: the selected square is empty"));
     }
     color = piece->piece.color;
     kind = piece->piece.piece_type;

@@ -218,6 +218,20 @@ TEST(ClickSquare, BrokenWorkspaceIsReportedAndLeftAsItWas) {
   EXPECT_EQ(workspace.board().pieces_on_board, board.pieces_on_board);
 }
 
+// `set_selection` accepts any square; a selected empty square is reported, not a crash, and the
+// selection is dropped as after any second click.
+TEST(ClickSquare, SelectedEmptySquareIsAnInternalError) {
+  auto workspace = LegalWorkspace::create(Kifu{tavum::shogi::BoardSfen()}, false);
+  workspace.set_selection(ExtendedSquare(sq("5e")));
+  tavum::log::ScopedLogCapture capture;
+  auto made = click_square(workspace, sq("5f"), UserPieceOperationPolicy::allowed_any());
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().kind_name(), "InternalError");
+  EXPECT_TRUE(capture.contains(tavum::log::Level::Error, "the selected square is empty"));
+  EXPECT_FALSE(workspace.board().selected_square.has_value());
+  EXPECT_EQ(workspace.kifu().nodes().size(), 1u);
+}
+
 TEST(PromotionChoice, ByPieceAndRanks) {
   // Ranks are relative to the mover: 0 is the far rank.
   const auto black = [](int from_rank, int to_rank) {
