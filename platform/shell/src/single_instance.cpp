@@ -297,20 +297,24 @@ std::expected<InstanceClaim, std::string> claim_single_instance(const std::files
   if (*entry && ::unlink(socket.c_str()) != 0) {
     return std::unexpected(fmt::format("cannot remove the stale socket {}: {}", socket.string(), errno_text(errno)));
   }
+  // Made under a name of its own and renamed into place once private and listening, so that a
+  // second launch never meets it half made.
+  const std::filesystem::path fresh = folder / "socket.new";
+  auto fresh_entry = check_socket_entry(fresh, false);
+  if (!fresh_entry) return std::unexpected(fresh_entry.error());
+  if (*fresh_entry) ::unlink(fresh.c_str());
+  auto fresh_address = socket_address(fresh);
+  if (!fresh_address) return std::unexpected(fresh_address.error());
   Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listening) return std::unexpected(fmt::format("cannot make a socket: {}", errno_text(errno)));
-  if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
-    return std::unexpected(fmt::format("cannot bind {}: {}", socket.string(), errno_text(errno)));
+  if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&*fresh_address), sizeof(*fresh_address)) != 0) {
+    return std::unexpected(fmt::format("cannot bind {}: {}", fresh.string(), errno_text(errno)));
   }
   struct stat status {};
-  if (::chmod(socket.c_str(), 0600) != 0 || ::lstat(socket.c_str(), &status) != 0) {
-    const std::string text = fmt::format("cannot secure {}: {}", socket.string(), errno_text(errno));
-    ::unlink(socket.c_str());
-    return std::unexpected(text);
-  }
-  if (::listen(listening.get(), 8) != 0) {
-    const std::string text = fmt::format("cannot listen on {}: {}", socket.string(), errno_text(errno));
-    ::unlink(socket.c_str());
+  if (::chmod(fresh.c_str(), 0600) != 0 || ::lstat(fresh.c_str(), &status) != 0 ||
+      ::listen(listening.get(), 8) != 0 || ::rename(fresh.c_str(), socket.c_str()) != 0) {
+    const std::string text = fmt::format("cannot set up {}: {}", socket.string(), errno_text(errno));
+    ::unlink(fresh.c_str());
     return std::unexpected(text);
   }
   Descriptor wake(::eventfd(0, EFD_CLOEXEC));

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace tavum::shell {
 namespace {
@@ -88,6 +89,27 @@ TEST_F(SingleInstanceTest, TheFirstClaimListensAndASecondHandsOverUntilTheFirstE
   auto next = claim();
   ASSERT_TRUE(next.has_value()) << next.error();
   EXPECT_TRUE(std::holds_alternative<std::unique_ptr<InstanceListener>>(*next));
+}
+
+TEST_F(SingleInstanceTest, OfTwoLaunchesAtOnceExactlyOneListens) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::expected<InstanceClaim, std::string> claims[2] = {std::unexpected("not run"), std::unexpected("not run")};
+    {
+      std::jthread one([&] { claims[0] = claim(); });
+      std::jthread two([&] { claims[1] = claim(); });
+    }
+    int listening = 0;
+    int handed_over = 0;
+    for (auto& each : claims) {
+      ASSERT_TRUE(each.has_value()) << each.error();
+      listening += std::holds_alternative<std::unique_ptr<InstanceListener>>(*each) ? 1 : 0;
+      handed_over += std::holds_alternative<HandedOver>(*each) ? 1 : 0;
+    }
+    EXPECT_EQ(listening, 1);
+    EXPECT_EQ(handed_over, 1);
+  }
+  EXPECT_EQ(presented_.load(), 10);
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByADeadInstanceIsReplaced) {
