@@ -1,23 +1,34 @@
-// The program's desktop window end to end (run under xvfb-run with a session bus): the window's
-// page reads the snapshot, a second launch hands over to the first and ends, and SIGTERM ends the
-// program with the shutdown lines.
+// The program's desktop window end to end (run under xvfb-run, with a session bus or, given
+// "--no-session-bus", with none and a runtime folder of its own): the window's page reads the
+// snapshot, a second launch hands over to the first and ends, and SIGTERM ends the program with
+// the shutdown lines.
 //
-//   node desktop_window.mjs <tavum program>
+//   node desktop_window.mjs <tavum program> [--no-session-bus]
 import { spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { check, fail, startProgram } from "./harness.mjs";
 
-const [program] = process.argv.slice(2);
-if (!program) fail("usage: desktop_window.mjs <tavum>");
+const [program, mode] = process.argv.slice(2);
+if (!program) fail("usage: desktop_window.mjs <tavum> [--no-session-bus]");
 if (!process.env.DISPLAY) fail("no DISPLAY: run under xvfb-run");
 
+const withoutBus = mode === "--no-session-bus";
+const runtimeFolder = withoutBus ? mkdtempSync(join(tmpdir(), "tavum-runtime-")) : null;
+// A bus address that leads nowhere: GLib neither finds a bus nor starts one.
+const busEnv = withoutBus
+  ? { DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent/tavum-bus", XDG_RUNTIME_DIR: runtimeFolder, NO_AT_BRIDGE: "1" }
+  : {};
+
 const loaded = /\[console\] \[interface\] snapshot loaded/g;
-const first = startProgram(program, []);
+const first = startProgram(program, [], busEnv);
 try {
   await first.waitFor(loaded, "the page's snapshot line");
   check(!first.output().includes("Tavum is serving at"), "with a display the window opens, not the browser shell");
 
   const second = spawnSync(program, [], {
-    env: { ...process.env, XDG_DATA_HOME: first.home, HOME: first.home },
+    env: { ...process.env, XDG_DATA_HOME: first.home, HOME: first.home, ...busEnv },
     timeout: 60_000,
     encoding: "utf8",
   });
@@ -25,6 +36,7 @@ try {
   check(!(second.stdout ?? "").includes("snapshot loaded"), "the second launch opens no window of its own");
   check(first.child.exitCode === null, "the first instance keeps running");
   check((first.output().match(loaded) ?? []).length === 1, "the first instance still shows one page");
+  check(!first.output().includes("single instance without a session bus is off"), "the first instance listens");
 
   first.child.kill("SIGTERM");
   const { code } = await first.exited;
@@ -33,4 +45,5 @@ try {
   check(first.output().includes("RunEvent::Exit: session shut down"), "exit logs the session shut down");
 } finally {
   first.cleanup();
+  if (runtimeFolder) rmSync(runtimeFolder, { recursive: true, force: true });
 }

@@ -6,6 +6,9 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
+#include <variant>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/permissions.hpp"
+#include "tavum_shell/single_instance.hpp"
 
 namespace tavum::desktop {
 namespace {
@@ -69,12 +73,54 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     };
     guint on_interrupt = g_unix_signal_add(SIGINT, quit, app_);
     guint on_terminate = g_unix_signal_add(SIGTERM, quit, app_);
-    int status = g_application_run(G_APPLICATION(app_), argc, argv);
+    int status = 0;
+    std::unique_ptr<shell::InstanceListener> listener;
+    if (auto handed_over = claim_instance_without_bus(id, listener)) {
+      status = *handed_over;
+    } else {
+      status = g_application_run(G_APPLICATION(app_), argc, argv);
+    }
+    listener.reset();
     g_source_remove(on_interrupt);
     g_source_remove(on_terminate);
     g_object_unref(app_);
     app_ = nullptr;
     return status;
+  }
+
+  // On the session bus GApplication itself keeps one instance. Without a bus it would run every
+  // launch as a first one: our own socket decides instead. The exit status when this launch is
+  // done (it handed over to the running instance); none when it runs its own window.
+  std::optional<int> claim_instance_without_bus(const std::string& id,
+                                                std::unique_ptr<shell::InstanceListener>& listener) {
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+      log::error(kTarget, "the application could not register: {}", error != nullptr ? error->message : "unknown error");
+      g_clear_error(&error);
+      return 1;
+    }
+    if (g_application_get_dbus_connection(G_APPLICATION(app_)) != nullptr) return std::nullopt;
+    auto folder = shell::instance_folder(id);
+    if (!folder) {
+      log::warn(kTarget, "no session bus and no XDG_RUNTIME_DIR: this launch does not look for a running one");
+      return std::nullopt;
+    }
+    std::weak_ptr<Impl> weak = shared_from_this();
+    auto claim = shell::claim_single_instance(*folder, [weak] {
+      on_main_thread([weak] {
+        if (auto self = weak.lock()) self->present_window();
+      });
+    });
+    if (!claim) {
+      log::error(kTarget, "single instance without a session bus is off: {}", claim.error());
+      return std::nullopt;
+    }
+    if (std::holds_alternative<shell::HandedOver>(*claim)) {
+      log::info(kTarget, "a running instance presents its window");
+      return 0;
+    }
+    listener = std::move(std::get<std::unique_ptr<shell::InstanceListener>>(*claim));
+    return std::nullopt;
   }
 
   void emit_event(std::string_view name, std::string_view payload) {
@@ -130,11 +176,17 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   void activate() {
     if (window_ != nullptr) {
       // A second launch: the running instance shows its window instead.
-      gtk_window_deiconify(window_);
-      gtk_window_present(window_);
+      present_window();
       return;
     }
     create_window();
+  }
+
+  // Out of the minimised state and to the front; nothing when there is no window.
+  void present_window() {
+    if (window_ == nullptr) return;
+    gtk_window_deiconify(window_);
+    gtk_window_present(window_);
   }
 
   void create_window() {

@@ -5,6 +5,9 @@
 //   bus->add_sink(adapter_calling(shell.emit_event));
 //   int status = shell.run(argc, argv);   // a second launch presents the first window and returns
 //
+// One instance per user: GApplication's own on the session bus; without a bus, the socket of
+// tavum_shell/single_instance.hpp in $XDG_RUNTIME_DIR.
+//
 // The bridge admits messages only while the view shows a page of our own origin; navigation to
 // any other address and new windows are refused (links of the opener's schemes go to the system's
 // handler), dropped files do nothing, and there are no developer tools, zoom or context menu.
