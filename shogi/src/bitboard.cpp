@@ -1,5 +1,7 @@
 #include "shogi/bitboard.hpp"
 
+#include <immintrin.h>
+
 #include <utility>
 
 #include "tables.hpp"
@@ -55,6 +57,23 @@ constexpr internal::ByColor<std::array<Bitboard, 9>> FORWARD_MASKS = {
     }),
 };
 
+// The processor's bit-extract instruction gives the same index in one step where the portable form walks
+// the mask bit by bit; the slider look-ups run after every move, so it is used wherever the processor
+// has it. Until the answer is known (a static initializer running first) the portable form serves.
+[[gnu::target("bmi2")]] std::uint64_t extract_in_one_step(Bitboard occupancy, Bitboard mask) {
+  const std::uint64_t present = (occupancy.word(0) & mask.word(0)) | (occupancy.word(1) & mask.word(1));
+  return _pext_u64(present, mask.merged());
+}
+
+const bool processor_extracts = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2") != 0;
+}();
+
+std::uint64_t extract_index(Bitboard occupancy, Bitboard mask) {
+  return processor_extracts ? extract_in_one_step(occupancy, mask) : internal::extract_index(occupancy, mask);
+}
+
 Bitboard step(Step kind, Color color, Square square) {
   return tables.step_attacks[std::to_underlying(kind)][index(color)][square.inner];
 }
@@ -62,17 +81,17 @@ Bitboard step(Step kind, Color color, Square square) {
 Bitboard rook(Square square, Bitboard occupied) {
   const std::size_t s = square.inner;
   return tables
-      .rook_attacks[tables.rook_offsets[s] + internal::extract_index(occupied, tables.rook_masks[s])];
+      .rook_attacks[tables.rook_offsets[s] + extract_index(occupied, tables.rook_masks[s])];
 }
 
 Bitboard bishop(Square square, Bitboard occupied) {
   const std::size_t s = square.inner;
   return tables
-      .bishop_attacks[tables.bishop_offsets[s] + internal::extract_index(occupied, tables.bishop_masks[s])];
+      .bishop_attacks[tables.bishop_offsets[s] + extract_index(occupied, tables.bishop_masks[s])];
 }
 
 Bitboard lance(Color color, Square square, Bitboard occupied) {
-  const std::uint64_t i = internal::extract_index(occupied, LANCE_FILE_MASKS[square.file()]);
+  const std::uint64_t i = extract_index(occupied, LANCE_FILE_MASKS[square.file()]);
   return tables.lance_attacks[index(color)][square.inner][i];
 }
 

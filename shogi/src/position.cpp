@@ -165,8 +165,7 @@ std::expected<void, SfenError> Position::set_sfen(std::string_view sfen) {
   start_ply_ = *move_number;
 
   move_history_.clear();
-  sfen_history_.clear();
-  record_position();
+  start_text_ = fmt();
 
   if (tokens.size() > 4 && tokens[4] == "moves") {
     for (std::size_t i = 5; i < tokens.size(); ++i) {
@@ -385,7 +384,6 @@ bool Position::is_drop_pawn_mate(Square to) const {
 void Position::finish_move(MoveRecord record) {
   side_to_move_ = flip(side_to_move_);
   move_history_.push_back(record);
-  record_position();
 }
 
 std::expected<void, MoveError> Position::unmake_move() {
@@ -424,21 +422,34 @@ std::expected<void, MoveError> Position::unmake_move() {
   }
   side_to_move_ = mover;
   move_history_.pop_back();
-  if (!sfen_history_.empty()) sfen_history_.pop_back();
   return {};
 }
 
-void Position::record_position() {
-  std::uint16_t check_count = 0;
-  if (in_check(side_to_move_)) {
-    if (sfen_history_.size() < 2) {
-      check_count = 1;
+std::vector<SfenHistoryEntry> Position::sfen_history() const {
+  std::vector<SfenHistoryEntry> entries;
+  if (start_text_.empty()) return entries;
+  const std::size_t count = move_history_.size() + 1;
+  entries.resize(count);
+  std::vector<bool> checked(count);
+  Position walk = *this;
+  for (std::size_t i = count - 1;; --i) {
+    entries[i].text = walk.fmt();
+    checked[i] = walk.in_check(walk.side_to_move_);
+    if (i == 0) break;
+    // Every move in the history was played on this position, so it always comes back.
+    (void)walk.unmake_move();
+  }
+  // The checks in a row given by the side that has just moved: its previous count is two positions back.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!checked[i]) continue;
+    if (i < 2) {
+      entries[i].check_count = 1;
     } else {
-      const std::uint16_t before = sfen_history_[sfen_history_.size() - 2].check_count;
-      check_count = before == MAX_PLY ? before : static_cast<std::uint16_t>(before + 1);
+      const std::uint16_t before = entries[i - 2].check_count;
+      entries[i].check_count = before == MAX_PLY ? before : static_cast<std::uint16_t>(before + 1);
     }
   }
-  sfen_history_.push_back(SfenHistoryEntry{fmt(), check_count});
+  return entries;
 }
 
 std::string Position::fmt() const {
@@ -502,8 +513,8 @@ std::string Position::to_sfen() const {
 }
 
 std::string Position::to_usi_position() const {
-  if (sfen_history_.empty()) return to_sfen();
-  std::string text = sfen_history_.front().text;
+  if (start_text_.empty()) return to_sfen();
+  std::string text = start_text_;
   text += ' ';
   append_number(text, start_ply_);
   if (move_history_.empty()) return text;

@@ -94,4 +94,8 @@ std::expected<PartialMove, JkfValueError> jkf_move_to_move(const MoveMoveFormat&
 // "▲５五角打", "▲２三歩成". The move need not be legal; an origin without a piece gives "".
 std::string move_notation(const PartialPosition& position, const PartialMove& move);
 
+// The marker the notation of the move ends in (左 右 直 打, and 上 寄 引 with 左 or 右 before them),
+// found without writing the text; absent when the notation ends in none, for example in 成 or 不成.
+std::optional<Relative> move_relative(const PartialPosition& position, const PartialMove& move);
+
 }  // namespace kifu_convert

@@ -175,25 +175,6 @@ void filter_by_relative(std::vector<Square>& candidates, Relative relative, Squa
   std::erase_if(candidates, [&](Square c) { return relative_file(c, color) != extreme; });
 }
 
-// The marker at the end of a notation text: 左 右 直 打, and 上 寄 引 with a 左 or 右 before them.
-std::optional<Relative> relative_from_notation(std::string_view text) {
-  const auto ends = [&](std::string_view suffix) { return text.ends_with(suffix); };
-  const auto with_side = [&](std::string_view word, Relative left, Relative right, Relative alone) {
-    const std::string_view before = text.substr(0, text.size() - word.size());
-    if (before.ends_with("右")) return right;
-    if (before.ends_with("左")) return left;
-    return alone;
-  };
-  if (ends("左")) return Relative::L;
-  if (ends("右")) return Relative::R;
-  if (ends("直")) return Relative::C;
-  if (ends("打")) return Relative::H;
-  if (ends("上")) return with_side("上", Relative::LU, Relative::RU, Relative::U);
-  if (ends("寄")) return with_side("寄", Relative::LM, Relative::RM, Relative::M);
-  if (ends("引")) return with_side("引", Relative::LD, Relative::RD, Relative::D);
-  return std::nullopt;
-}
-
 void invert_entries(std::span<MoveFormat> entries) {
   std::vector<std::span<MoveFormat>> pending{entries};
   while (!pending.empty()) {
@@ -289,7 +270,7 @@ std::expected<EntryOutcome, NormalizeError> normalize_entry(MoveFormat& entry, P
 
   const auto converted = jkf_move_to_move(move);
   if (!converted) return std::unexpected(conversion_failed(converted.error()));
-  if (!move.relative) move.relative = relative_from_notation(move_notation(position, *converted));
+  if (!move.relative) move.relative = move_relative(position, *converted);
 
   if (!position.make_move(*converted)) {
     entry.move.reset();

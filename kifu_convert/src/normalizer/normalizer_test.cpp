@@ -587,5 +587,39 @@ TEST(MoveNotationTest, WritesTheOfficialNotation) {
   EXPECT_EQ(move_notation(even, BoardMove{sq(5, 5), sq(5, 4), false}), "");
 }
 
+TEST(MoveNotationTest, TheMarkerIsTheNotationsLastWord) {
+  const PartialPosition three_golds = position_of({{6, 9, B, Kind::Ki},
+                                                   {5, 9, B, Kind::Ki},
+                                                   {4, 9, B, Kind::Ki},
+                                                   {1, 9, B, Kind::Ou},
+                                                   {9, 1, W, Kind::Ou}});
+  const PartialPosition white_silvers =
+      position_of({{6, 1, W, Kind::Gi}, {4, 1, W, Kind::Gi}, {9, 9, B, Kind::Ou}, {1, 3, W, Kind::Ou}}, W);
+  // Two silvers that both reach ２三 from below, one of them from straight below.
+  const PartialPosition promoting_silvers =
+      position_of({{2, 4, B, Kind::Gi}, {3, 4, B, Kind::Gi}, {9, 9, B, Kind::Ou}, {1, 1, W, Kind::Ou}});
+  PartialPosition gold_in_hand = two_golds();
+  gold_in_hand.add_to_hand(B, Kind::Ki, 1);
+  struct Case {
+    const char* what;
+    PartialPosition position;
+    PartialMove move;
+    std::optional<Relative> relative;
+  };
+  const std::vector<Case> cases = {
+      {"no rival", PartialPosition::even_game(), BoardMove{sq(7, 7), sq(7, 6), false}, std::nullopt},
+      {"side", two_golds(), BoardMove{sq(6, 9), sq(5, 8), false}, Relative::L},
+      {"straight", three_golds, BoardMove{sq(5, 9), sq(5, 8), false}, Relative::C},
+      {"side seen from White", white_silvers, BoardMove{sq(6, 1), sq(5, 2), false}, Relative::R},
+      {"promotion word last", promoting_silvers, BoardMove{sq(2, 4), sq(2, 3), true}, std::nullopt},
+      {"non-promotion word last", promoting_silvers, BoardMove{sq(3, 4), sq(2, 3), false}, std::nullopt},
+      {"no piece", PartialPosition::even_game(), BoardMove{sq(5, 5), sq(5, 4), false}, std::nullopt},
+      {"drop a board piece could make", gold_in_hand, DropMove{sq(5, 8), {B, Kind::Ki}}, Relative::H},
+      {"drop no board piece could make", gold_in_hand, DropMove{sq(5, 5), {B, Kind::Ki}}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(move_relative(c.position, c.move), c.relative) << c.what << ": " << move_notation(c.position, c.move);
+}
+
 }  // namespace
 }  // namespace kifu_convert

@@ -1,6 +1,7 @@
 // The official Japanese move notation: destination (or 同), piece, the word that singles out one of
 // several like pieces, and 成, 不成 or 打.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "kifu_convert/normalizer.hpp"
@@ -66,12 +67,19 @@ std::string_view horizontal_word(Horizontal h) {
 }
 
 // The words that tell this board move apart from the other like pieces that could reach the same
-// square: the direction of movement when it alone decides, else the side, else both.
-std::string relative_words(const PartialPosition& position, const BoardMove& move, ColoredPiece piece) {
+// square: the direction of movement when it alone decides, else the side, else both. Absent when no
+// word is written.
+struct RelativeWords {
+  std::optional<Horizontal> horizontal;  // written first
+  std::optional<Vertical> vertical;
+};
+
+std::optional<RelativeWords> relative_choice(const PartialPosition& position, const BoardMove& move,
+                                             ColoredPiece piece) {
   // Most moves have no rival at all; the legality trials are only worth making when one might.
-  if (reaching_origin_count(position, move.to, piece.color, piece.kind) < 2) return "";
+  if (reaching_origin_count(position, move.to, piece.color, piece.kind) < 2) return std::nullopt;
   const std::vector<Square> rivals = legal_origins(position, move.to, piece.color, piece.kind);
-  if (rivals.size() < 2) return "";
+  if (rivals.size() < 2) return std::nullopt;
   const Vertical own_vertical = vertical(move.from, move.to, piece.color);
   const Horizontal own_horizontal = horizontal(move.from, move.to, piece.color);
   std::size_t same_vertical = 0;
@@ -84,12 +92,51 @@ std::string relative_words(const PartialPosition& position, const BoardMove& mov
     same_horizontal += h ? 1 : 0;
     same_both += (v && h) ? 1 : 0;
   }
-  if (same_vertical == 1) return std::string(vertical_word(own_vertical));
-  if (same_horizontal == 1) return std::string(horizontal_word(own_horizontal));
-  if (same_both == 1 && own_horizontal != Horizontal::Straight) {
-    return std::string(horizontal_word(own_horizontal)) + std::string(vertical_word(own_vertical));
+  if (same_vertical == 1) return RelativeWords{std::nullopt, own_vertical};
+  if (same_horizontal == 1) return RelativeWords{own_horizontal, std::nullopt};
+  if (same_both == 1 && own_horizontal != Horizontal::Straight) return RelativeWords{own_horizontal, own_vertical};
+  return std::nullopt;
+}
+
+std::string relative_words(const PartialPosition& position, const BoardMove& move, ColoredPiece piece) {
+  const std::optional<RelativeWords> words = relative_choice(position, move, piece);
+  std::string text;
+  if (!words) return text;
+  if (words->horizontal) text += horizontal_word(*words->horizontal);
+  if (words->vertical) text += vertical_word(*words->vertical);
+  return text;
+}
+
+// Whether the notation ends in 成 or 不成.
+bool has_promotion_word(ColoredPiece piece, const BoardMove& move) {
+  return promoted(piece.kind) && (in_promotion_zone(move.from, piece.color) || in_promotion_zone(move.to, piece.color));
+}
+
+// 打 only where a piece on the board could have made the same move.
+bool needs_drop_word(const PartialPosition& position, const DropMove& drop) {
+  const Square to = drop.to;
+  return reaching_origin_count(position, to, drop.piece.color, drop.piece.kind) > 0 &&
+         !legal_origins(position, to, drop.piece.color, drop.piece.kind).empty();
+}
+
+Relative relative_of(const RelativeWords& words) {
+  constexpr std::array<Relative, 3> kAlone = {Relative::U, Relative::M, Relative::D};
+  constexpr std::array<Relative, 3> kLeft = {Relative::LU, Relative::LM, Relative::LD};
+  constexpr std::array<Relative, 3> kRight = {Relative::RU, Relative::RM, Relative::RD};
+  if (!words.vertical) {
+    switch (*words.horizontal) {
+      case Horizontal::Left:
+        return Relative::L;
+      case Horizontal::Straight:
+        return Relative::C;
+      case Horizontal::Right:
+        return Relative::R;
+    }
   }
-  return "";
+  const auto v = static_cast<std::size_t>(*words.vertical);
+  if (!words.horizontal) return kAlone[v];
+  // A straight move never takes a vertical word beside it.
+  return *words.horizontal == Horizontal::Left ? kLeft[v] : kRight[v];
 }
 
 }  // namespace
@@ -113,20 +160,26 @@ std::string move_notation(const PartialPosition& position, const PartialMove& mo
     if (!piece) return "";
     append_head(piece->color, piece->kind);
     text += relative_words(position, *board_move, *piece);
-    if (promoted(piece->kind) &&
-        (in_promotion_zone(board_move->from, piece->color) || in_promotion_zone(to, piece->color))) {
-      text += board_move->promote ? "成" : "不成";
-    }
+    if (has_promotion_word(*piece, *board_move)) text += board_move->promote ? "成" : "不成";
     return text;
   }
   const auto& drop = std::get<DropMove>(move);
   append_head(drop.piece.color, drop.piece.kind);
-  // 打 only where a piece on the board could have made the same move.
-  if (reaching_origin_count(position, to, drop.piece.color, drop.piece.kind) > 0 &&
-      !legal_origins(position, to, drop.piece.color, drop.piece.kind).empty()) {
-    text += "打";
-  }
+  if (needs_drop_word(position, drop)) text += "打";
   return text;
+}
+
+std::optional<Relative> move_relative(const PartialPosition& position, const PartialMove& move) {
+  if (const auto* board_move = std::get_if<BoardMove>(&move)) {
+    const std::optional<ColoredPiece> piece = position.piece_at(board_move->from);
+    // The notation then ends in 成 or 不成 (or is empty), which no marker reads.
+    if (!piece || has_promotion_word(*piece, *board_move)) return std::nullopt;
+    const std::optional<RelativeWords> words = relative_choice(position, *board_move, *piece);
+    if (!words) return std::nullopt;
+    return relative_of(*words);
+  }
+  if (needs_drop_word(position, std::get<DropMove>(move))) return Relative::H;
+  return std::nullopt;
 }
 
 }  // namespace kifu_convert

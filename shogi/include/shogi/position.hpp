@@ -72,7 +72,9 @@ class Position {
   // it gets there.
   std::uint16_t ply() const;
   const std::vector<MoveRecord>& move_history() const { return move_history_; }
-  const std::vector<SfenHistoryEntry>& sfen_history() const { return sfen_history_; }
+  // Every position reached, from the one read to the current one. Built on request by taking the
+  // moves back on a copy, so that playing a move (and every trial of one) records nothing but the move.
+  std::vector<SfenHistoryEntry> sfen_history() const;
 
   Bitboard occupied() const { return occupied_; }
   Bitboard color_bb(Color color) const { return color_bb_[index(color)]; }
@@ -86,7 +88,6 @@ class Position {
   std::expected<void, SfenError> set_sfen(std::string_view sfen);
   std::expected<void, SfenError> read_board(std::string_view board);
   std::expected<void, SfenError> read_hands(std::string_view hands);
-  void record_position();
   void put_piece(Square square, Piece piece);
   void remove_piece(Square square);
   std::uint8_t& hand_slot(Color color, PieceType piece_type);
@@ -96,7 +97,8 @@ class Position {
   void finish_move(MoveRecord record);
 
   std::vector<MoveRecord> move_history_;
-  std::vector<SfenHistoryEntry> sfen_history_;
+  // The repetition text of the position read, before its SFEN's moves; empty until one is read.
+  std::string start_text_;
   Bitboard occupied_;
   std::array<Bitboard, 2> color_bb_{};
   std::array<Bitboard, PIECE_TYPE_COUNT> type_bb_{};

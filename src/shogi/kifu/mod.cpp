@@ -169,7 +169,7 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   NodeId id = NodeId::generate();
   KifuNode child;
   child.id = id;
-  child.parent_id = parent;
+  child.parent_id = std::move(parent);  // no longer needed here: the iterator holds the parent
   child.root_id = parent_it->second.root_id;
   child.last_action = std::move(action);
   child.ply = next_ply(parent_it->second.ply);

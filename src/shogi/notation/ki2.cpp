@@ -106,7 +106,24 @@ std::string square_text(Square square) {
   return text;
 }
 
+namespace {
+
+// How many pieces of the kind and colour have a movement that reaches `to`, legal or not: an upper
+// bound of the candidate sources that makes no trial move.
+std::size_t reaching_count(const Position& position, PieceType kind, Color color, Square to) {
+  const ::shogi::Position& rules = position.rules_position();
+  std::size_t count = 0;
+  for (Square from : rules.pieces(color, kind)) {
+    if (rules.attacks(from, color, kind).contains(to)) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 std::string relative_words(Square from, Square to, PieceType kind, Color color, Position& position) {
+  // Most moves have no rival whose movement reaches the square; their trial moves are not worth making.
+  if (reaching_count(position, kind, color, to) < 2) return {};
   const std::vector<Square> sources = position.candidate_sources(kind, color, to);
   if (sources.size() <= 1) return {};
 

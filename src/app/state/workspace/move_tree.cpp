@@ -61,17 +61,22 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
   snapshot.root_id = current->root_id;
   snapshot.current_id = current_id;
 
-  std::unordered_set<NodeId> members;
+  // The members in the order a set of their ids gives, which is the order the snapshot's nodes are
+  // added in; the node is kept beside its id so it is not looked up again.
+  std::unordered_map<NodeId, const KifuNode*> members;
   for (const auto& [id, node] : kifu.nodes()) {
-    if (node.root_id == snapshot.root_id) members.insert(id);
+    if (node.root_id == snapshot.root_id) members.emplace(id, &node);
   }
 
-  std::unordered_map<NodeId, std::string> texts;
+  // Keyed by the record's own nodes, which stay put while the snapshot is built: no id is copied or hashed.
+  std::unordered_map<const KifuNode*, std::string> texts;
+  texts.reserve(members.size());
   const KifuNode* root = kifu.node(snapshot.root_id);
   if (root != nullptr && members.contains(root->id)) {
     // One position walked down and back up: a make and an unmake per node, no position copies.
     Position position = Position::from_board_sfen(kifu.start_position().sfen);
-    std::unordered_set<NodeId> visited{root->id};
+    std::unordered_set<const KifuNode*> visited{root};
+    visited.reserve(members.size());
     std::vector<Frame> stack{Frame{root, 0, false, std::nullopt, false}};
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -82,12 +87,12 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
       }
       const NodeId& child_id = frame.node->children[frame.next_child++];
       const KifuNode* child = kifu.node(child_id);
-      if (child == nullptr || !members.contains(child_id) || !visited.insert(child_id).second) continue;
+      if (child == nullptr || child->root_id != snapshot.root_id || !visited.insert(child).second) continue;
       // A node below the root without an action has nothing to show and no position to continue from.
       if (!child->last_action) continue;
 
       if (const auto* end = std::get_if<GameEnd>(&*child->last_action)) {
-        texts.emplace(child_id, tavum::shogi::notation::ki2::game_end_text(*end));
+        texts.emplace(child, tavum::shogi::notation::ki2::game_end_text(*end));
         if (!position.make_action(*child->last_action)) continue;
         stack.push_back(Frame{child, 0, false, std::nullopt, true});
         continue;
@@ -99,15 +104,14 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
       const auto previous_to = frame.destination;
       std::string text = tavum::shogi::notation::ki2::move_text(record, position, allow_same, previous_to);
       if (!position.make_action(*child->last_action)) continue;  // a stored move that does not replay
-      texts.emplace(child_id, std::move(text));
+      texts.emplace(child, std::move(text));
       stack.push_back(Frame{child, 0, true, move.to(), true});
     }
   }
 
-  for (const NodeId& id : members) {
-    const KifuNode* node = kifu.node(id);
+  for (const auto& [id, node] : members) {
     SimpleTreeNode entry{id, std::nullopt, node->children, std::nullopt};
-    if (auto text = texts.find(id); text != texts.end()) entry.move_text = text->second;
+    if (auto text = texts.find(node); text != texts.end()) entry.move_text = std::move(text->second);
     if (auto comment = kifu.comment_of(id)) entry.comment = std::string(*comment);
     snapshot.nodes.emplace(id, std::move(entry));
   }

@@ -330,7 +330,7 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
       if (added) {
         if (entry.comments) (void)kifu.set_comment(*added, joined(*entry.comments));
         if (entry.forks) pending.emplace_back(parent, &entry);
-        parent = *added;
+        parent = std::move(*added);
         if (entry.move) last_mover = entry.move->color;
         continue;
       }
