@@ -1,7 +1,8 @@
 # tavum_unity(<target>): with TAVUM_UNITY, the target's sources compile in batches of a few files each,
 # which saves the cost of parsing the same heavy headers (GoogleTest, the JSON layer, Asio) once per
 # file. Each batch is one translation unit, so names in anonymous namespaces must differ across the
-# files of a target.
+# files of a target, and a test that names another library's namespace which also exists inside its own
+# (usi:: beside tavum::shogi::usi, testing:: beside tavum::testing) spells it from the root (::usi::).
 function(tavum_unity target)
   if(NOT TAVUM_UNITY)
     return()

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view EMPTY_BOARD = "9/9/9/9/9/9/9/9/9";
 constexpr std::string_view START_BOARD = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL";
-constexpr std::string_view PAWN_ZONE =
+constexpr std::string_view PAWN_ZONE_SFEN =
     "lnsgk1snl/1r4g2/p1ppppb1p/6pP1/7R1/2P6/P2PPPP1P/1SG6/LN2KGSNL b BP2p 21";
 
 class EnginePosition : public ::testing::Test {
@@ -117,8 +117,8 @@ TEST_F(EnginePosition, NewPositionHasNoRuleYet) {
 }
 
 TEST_F(EnginePosition, FlippedSfen) {
-  set(PAWN_ZONE);
-  EXPECT_EQ(pos.sfen(21), PAWN_ZONE);
+  set(PAWN_ZONE_SFEN);
+  EXPECT_EQ(pos.sfen(21), PAWN_ZONE_SFEN);
   EXPECT_EQ(pos.flipped_sfen(21), "lnsgk2nl/6gs1/p1pppp2p/6p2/1r7/1pP6/P1BPPPP1P/2G4R1/LNS1KGSNL w 2Pbp 21");
   EXPECT_EQ(pos.flipped_sfen(-1), "lnsgk2nl/6gs1/p1pppp2p/6p2/1r7/1pP6/P1BPPPP1P/2G4R1/LNS1KGSNL w 2Pbp");
 }

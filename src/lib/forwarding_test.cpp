@@ -75,14 +75,14 @@ std::vector<std::string> run_forwarder(const std::vector<Step>& steps, ToSignal 
   return sink->events;
 }
 
-struct Case {
+struct ForwardingCase {
   const char* name;
   std::vector<Step> steps;
   std::vector<std::string> events;
 };
 
 TEST(Forwarding, SessionUpdatesWaitForQuietAndASessionSwallowsReviewProgress) {
-  const Case cases[] = {
+  const ForwardingCase cases[] = {
       {"a session, then review progress", {{0, 'S'}, {10, 'R'}}, {at(60, kSession)}},
       {"review progress, then a session", {{0, 'R'}, {10, 'S'}}, {at(60, kSession)}},
       {"review progress alone, 20 ms apart", {{0, 'R'}, {20, 'R'}, {40, 'R'}}, {at(90, kReview)}},
@@ -92,7 +92,7 @@ TEST(Forwarding, SessionUpdatesWaitForQuietAndASessionSwallowsReviewProgress) {
       {"a failed emission is dropped, the next signal emits again", {{0, 'f'}, {1, 'S'}, {60, 'o'}, {70, 'S'}},
        {at(120, kSession)}},
   };
-  for (const Case& c : cases) {
+  for (const ForwardingCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto events = run_forwarder<SessionUpdate>(
         c.steps, [](char s) { return s == 'S' ? SessionUpdate::Session : SessionUpdate::ReviewProgress; },
@@ -106,11 +106,11 @@ TEST(Forwarding, SessionUpdatesWaitForQuietAndASessionSwallowsReviewProgress) {
 TEST(Forwarding, ExplorerSignalsAreMergedUntilTheyPause) {
   std::vector<Step> ten;
   for (int i = 0; i < 10; ++i) ten.push_back({i * 10, 'x'});
-  const Case cases[] = {
+  const ForwardingCase cases[] = {
       {"ten signals 10 ms apart", ten, {at(140, kExplorer)}},
       {"two bursts", {{0, 'x'}, {30, 'x'}, {200, 'x'}}, {at(80, kExplorer), at(250, kExplorer)}},
   };
-  for (const Case& c : cases) {
+  for (const ForwardingCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto events = run_forwarder<state::explorer::ExplorerChanged>(
         c.steps, [](char) { return state::explorer::ExplorerChanged{}; },

@@ -16,7 +16,7 @@ using ::shogi::SfenError;
 
 constexpr std::string_view kHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
-struct Case {
+struct BoardSfenCase {
   std::string_view name;
   std::string_view text;
   // Absent: accepted and stored as `stored` (the input itself when `stored` is empty).
@@ -27,7 +27,7 @@ struct Case {
 
 constexpr std::string_view kBoardState = "an illegal board state notation is found";
 
-const Case kCases[] = {
+const BoardSfenCase kBoardSfenCases[] = {
     {"even game", kHirate, std::nullopt},
     {"startpos keyword", "startpos", std::nullopt, "", kHirate},
     {"keyword with a blank is read as a SFEN", " startpos", SfenError::IllegalPieceType,
@@ -85,7 +85,7 @@ const Case kCases[] = {
 };
 
 TEST(BoardSfenTest, AcceptsAndRefusesExactlyTheListedCases) {
-  for (const Case& c : kCases) {
+  for (const BoardSfenCase& c : kBoardSfenCases) {
     SCOPED_TRACE(c.name);
     const auto sfen = BoardSfen::create(c.text);
     if (c.error) {
@@ -106,7 +106,7 @@ TEST(BoardSfenTest, ARecordStartAcceptsProblemDiagrams) {
       "black pawn on rank 1",       "black lance on rank 1",      "black knight on rank 2",
       "white pawn on rank 9",       "white knight on rank 8",     "two black pawns on a file",
       "two white pawns on a file",  "a 0 in a row keeps the pawn on file 9"};
-  for (const Case& c : kCases) {
+  for (const BoardSfenCase& c : kBoardSfenCases) {
     SCOPED_TRACE(c.name);
     const auto sfen = BoardSfen::create_record_start(c.text);
     if (c.error && !accepted_as_record_start.contains(c.name)) {

@@ -32,39 +32,39 @@ std::string read_text(std::string_view text) {
   auto square = tavum::json::deserialize<ExtendedSquare>(text);
   return square ? "ok " + *tavum::json::serialize(*square) : square.error().message;
 }
-std::string read_value(std::string_view text) {
+std::string read_square_value(std::string_view text) {
   auto tree = tavum::json::parse(text);
   if (!tree) return "unparsable";
   auto square = tavum::json::from_value<ExtendedSquare>(*tree);
   return square ? "ok " + *tavum::json::serialize(*square) : square.error().message;
 }
 
-struct Case {
+struct ExtendedSquareCase {
   std::string (*reader)(std::string_view);
   std::string_view input;
   std::string_view outcome;
 };
 
-const Case kCases[] = {
+const ExtendedSquareCase kExtendedSquareCases[] = {
     {&read_text, R"({"Square":{"inner":40}})", R"(ok {"Square":{"inner":40}})"},
-    {&read_value, R"({"Square":[40]})", R"(ok {"Square":{"inner":40}})"},
+    {&read_square_value, R"({"Square":[40]})", R"(ok {"Square":{"inner":40}})"},
     {&read_text, R"({"Hand":["White","Bishop"]})", R"(ok {"Hand":["White","Bishop"]})"},
-    {&read_value, R"({"Hand":["Black",{"Pawn":null}]})", R"(ok {"Hand":["Black","Pawn"]})"},
+    {&read_square_value, R"({"Hand":["Black",{"Pawn":null}]})", R"(ok {"Hand":["Black","Pawn"]})"},
     {&read_text, R"({"Box":"King"})", R"(ok {"Box":"King"})"},
-    {&read_value, R"({"Hand":["White"]})",
+    {&read_square_value, R"({"Hand":["White"]})",
      "invalid length 1, expected tuple variant ExtendedSquare::Hand with 2 elements"},
-    {&read_value, R"({"Hand":["White","Bishop",1]})", "invalid length 3, expected fewer elements in array"},
-    {&read_value, R"({"Hand":"White"})", R"(invalid type: string "White", expected tuple variant)"},
-    {&read_value, R"({"Hand":["White","King"]})",
+    {&read_square_value, R"({"Hand":["White","Bishop",1]})", "invalid length 3, expected fewer elements in array"},
+    {&read_square_value, R"({"Hand":"White"})", R"(invalid type: string "White", expected tuple variant)"},
+    {&read_square_value, R"({"Hand":["White","King"]})",
      "unknown variant `King`, expected one of `Pawn`, `Lance`, `Knight`, `Silver`, `Gold`, `Bishop`, `Rook`"},
-    {&read_value, R"("Square")", "invalid type: unit variant, expected newtype variant"},
-    {&read_value, R"("Hand")", "invalid type: unit variant, expected tuple variant"},
-    {&read_value, "5", "invalid type: integer `5`, expected string or map"},
-    {&read_value, R"({"Stand":"Pawn"})", "unknown variant `Stand`, expected one of `Square`, `Hand`, `Box`"},
+    {&read_square_value, R"("Square")", "invalid type: unit variant, expected newtype variant"},
+    {&read_square_value, R"("Hand")", "invalid type: unit variant, expected tuple variant"},
+    {&read_square_value, "5", "invalid type: integer `5`, expected string or map"},
+    {&read_square_value, R"({"Stand":"Pawn"})", "unknown variant `Stand`, expected one of `Square`, `Hand`, `Box`"},
 };
 
 TEST(ExtendedSquareTest, JsonFormsBothWays) {
-  for (const Case& c : kCases) {
+  for (const ExtendedSquareCase& c : kExtendedSquareCases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(c.reader(c.input), c.outcome);
   }

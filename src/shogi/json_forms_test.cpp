@@ -23,7 +23,7 @@ std::string read(std::string_view text) {
 }
 
 template <class T>
-std::string read_value(std::string_view text) {
+std::string read_form_value(std::string_view text) {
   auto tree = tavum::json::parse(text);
   if (!tree) return "unparsable";
   auto value = tavum::json::from_value<T>(*tree);
@@ -31,13 +31,13 @@ std::string read_value(std::string_view text) {
   return "ok " + *tavum::json::serialize(*value);
 }
 
-struct Case {
+struct JsonFormCase {
   std::string (*reader)(std::string_view);
   std::string_view input;
   std::string_view outcome;
 };
 
-const Case kCases[] = {
+const JsonFormCase kJsonFormCases[] = {
     {&read<HandPieceType>, R"("Rook")", R"(ok "Rook")"},
     {&read<HandPieceType>, R"({"Pawn":null})", R"(ok "Pawn")"},
     {&read<HandPieceType>, R"("King")",
@@ -47,7 +47,7 @@ const Case kCases[] = {
      "unknown variant `ProPawn`, expected one of `Pawn`, `Lance`, `Knight`, `Silver`, `Gold`, `Bishop`, "
      "`Rook`, "
      "`King`"},
-    {&read_value<BasicPieceType>, "7", "invalid type: integer `7`, expected string or map"},
+    {&read_form_value<BasicPieceType>, "7", "invalid type: integer `7`, expected string or map"},
     {&read<PositionError>, R"("IllegalMove")", R"(ok "IllegalMove")"},
     {&read<BoardSfen>, R"("startpos")",
      R"(ok "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1")"},
@@ -55,9 +55,9 @@ const Case kCases[] = {
     // A text that is no valid start never becomes a BoardSfen, from either reader.
     {&read<BoardSfen>, R"("4k4/9/9/9/9/9/9/9/4K4 b - 0")",
      R"(invalid value: string "4k4/9/9/9/9/9/9/9/4K4 b - 0", expected a SFEN of a legal start position)"},
-    {&read_value<BoardSfen>, R"("startpos moves 7g7f")",
+    {&read_form_value<BoardSfen>, R"("startpos moves 7g7f")",
      R"(invalid value: string "startpos moves 7g7f", expected a SFEN of a legal start position)"},
-    {&read_value<BoardSfen>, "1", "invalid type: integer `1`, expected a string"},
+    {&read_form_value<BoardSfen>, "1", "invalid type: integer `1`, expected a string"},
     {&read<PositionValidationError>, R"({"DoublePawn":{"file":5,"color":"先手"}})",
      R"(ok {"DoublePawn":{"file":5,"color":"先手"}})"},
     {&read<PositionValidationError>, R"({"TooManyPieces":{"piece_type":"歩","count":19,"max":18}})",
@@ -65,7 +65,7 @@ const Case kCases[] = {
 };
 
 TEST(JsonFormsTest, ReadAndWriteBack) {
-  for (const Case& c : kCases) {
+  for (const JsonFormCase& c : kJsonFormCases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(c.reader(c.input), c.outcome);
   }

@@ -9,13 +9,13 @@ namespace {
 
 using ::shogi::PieceType;
 
-struct Case {
+struct PieceTypeCase {
   PieceType piece_type;
   std::optional<HandPieceType> hand;
   BasicPieceType basic;
 };
 
-const Case kCases[] = {
+const PieceTypeCase kPieceTypeCases[] = {
     {PieceType::King, std::nullopt, BasicPieceType::King},
     {PieceType::Rook, HandPieceType::Rook, BasicPieceType::Rook},
     {PieceType::Bishop, HandPieceType::Bishop, BasicPieceType::Bishop},
@@ -33,7 +33,7 @@ const Case kCases[] = {
 };
 
 TEST(PieceTypesTest, ConvertFromEveryPieceType) {
-  for (const Case& c : kCases) {
+  for (const PieceTypeCase& c : kPieceTypeCases) {
     SCOPED_TRACE(::shogi::name(c.piece_type));
     EXPECT_EQ(hand_piece_type_from(c.piece_type), c.hand);
     EXPECT_EQ(basic_piece_type_from(c.piece_type), c.basic);

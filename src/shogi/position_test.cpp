@@ -45,7 +45,7 @@ Square square(std::string_view text) {
   return *Square::from_sfen(text);
 }
 
-const GameEnd kResign{GameResult::win(Color::White), GameEndReason::Resign};
+const GameEnd kPositionResign{GameResult::win(Color::White), GameEndReason::Resign};
 
 TEST(PositionTest, PlaysAndTakesBackMoves) {
   Position position = position_of("startpos");
@@ -62,13 +62,13 @@ TEST(PositionTest, PlaysAndTakesBackMoves) {
 TEST(PositionTest, GameEndFlipsTurnAndBlocksEveryAction) {
   Position position = position_of("startpos");
   const std::string before = position.rules_position().to_sfen();
-  ASSERT_TRUE(position.make_action(KifuAction(kResign)).has_value());
-  EXPECT_EQ(position.game_end(), kResign);
+  ASSERT_TRUE(position.make_action(KifuAction(kPositionResign)).has_value());
+  EXPECT_EQ(position.game_end(), kPositionResign);
   EXPECT_EQ(position.turn(), Color::White);
   EXPECT_EQ(position.rules_position().side_to_move(), Color::Black);
   EXPECT_EQ(position.rules_position().to_sfen(), before);
 
-  for (const KifuAction& next : {action("7g7f"), action("3c3d"), KifuAction(kResign)}) {
+  for (const KifuAction& next : {action("7g7f"), action("3c3d"), KifuAction(kPositionResign)}) {
     EXPECT_EQ(position.check_action(next), std::unexpected(PositionError::GameAlreadyEnded));
     EXPECT_EQ(position.make_action(next), std::unexpected(PositionError::GameAlreadyEnded));
     EXPECT_EQ(position.gives_check(next), std::unexpected(PositionError::GameAlreadyEnded));
@@ -131,7 +131,7 @@ TEST(PositionTest, GivesCheckLeavesThePositionAsItWas) {
   const std::string before = position.rules_position().to_sfen();
   EXPECT_EQ(position.gives_check(action("G*5b")), true);
   EXPECT_EQ(position.gives_check(action("G*9i")), false);
-  EXPECT_EQ(position.gives_check(KifuAction(kResign)), false);
+  EXPECT_EQ(position.gives_check(KifuAction(kPositionResign)), false);
   EXPECT_EQ(position.rules_position().to_sfen(), before);
   EXPECT_EQ(position.turn(), Color::Black);
   EXPECT_EQ(position.game_end(), std::nullopt);

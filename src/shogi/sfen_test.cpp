@@ -11,10 +11,10 @@ namespace {
 
 using ::shogi::SfenError;
 
-constexpr std::string_view kHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+constexpr std::string_view kSfenHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 constexpr std::string_view kKings = "4k4/9/9/9/9/9/9/9/4K4 b G 1";
 
-struct Case {
+struct SfenCase {
   std::string_view name;
   std::string_view text;
   std::optional<SfenError> error;
@@ -28,15 +28,15 @@ std::string with_moves(std::string_view start, std::string_view moves) {
   return std::string(start) + " moves " + std::string(moves);
 }
 
-const std::vector<Case>& cases() {
-  static const std::vector<Case> kCases = {
-      {"startpos", "startpos", std::nullopt, kHirate, {}, std::string(kHirate)},
+const std::vector<SfenCase>& cases() {
+  static const std::vector<SfenCase> kCases = {
+      {"startpos", "startpos", std::nullopt, kSfenHirate, {}, std::string(kSfenHirate)},
       {"startpos with moves",
        "startpos moves 7g7f 3c3d",
        std::nullopt,
-       kHirate,
+       kSfenHirate,
        {"7g7f", "3c3d"},
-       with_moves(kHirate, "7g7f 3c3d")},
+       with_moves(kSfenHirate, "7g7f 3c3d")},
       {"a bare SFEN", kKings, std::nullopt, kKings, {}, std::string(kKings)},
       {"sfen keyword", "sfen 4k4/9/9/9/9/9/9/9/4K4 b G 1", std::nullopt, kKings, {}, std::string(kKings)},
       // The blanks after the keyword are spacing; the stored start never begins with one.
@@ -61,21 +61,21 @@ const std::vector<Case>& cases() {
       {"moves keyword followed by blanks",
        "startpos moves   ",
        std::nullopt,
-       kHirate,
+       kSfenHirate,
        {},
-       std::string(kHirate)},
+       std::string(kSfenHirate)},
       {"surrounding blanks and line breaks",
        "\n  startpos moves 7g7f\r\n",
        std::nullopt,
-       kHirate,
+       kSfenHirate,
        {"7g7f"},
-       with_moves(kHirate, "7g7f")},
+       with_moves(kSfenHirate, "7g7f")},
       {"blanks between moves are single in the normalized text",
        "startpos moves  7g7f\t3c3d",
        std::nullopt,
-       kHirate,
+       kSfenHirate,
        {"7g7f", "3c3d"},
-       with_moves(kHirate, "7g7f 3c3d")},
+       with_moves(kSfenHirate, "7g7f 3c3d")},
       {"promotion and drop notation kept",
        "sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1 moves 5c5b+ 5a5b G*5a",
        std::nullopt,
@@ -99,7 +99,7 @@ const std::vector<Case>& cases() {
 }
 
 TEST(ParsePositionTextTest, ReadsEveryInputForm) {
-  for (const Case& c : cases()) {
+  for (const SfenCase& c : cases()) {
     SCOPED_TRACE(c.name);
     const auto parsed = parse_position_text(c.text);
     if (c.error) {

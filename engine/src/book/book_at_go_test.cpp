@@ -26,7 +26,7 @@ using testing::EngineSession;
 using namespace std::chrono_literals;
 
 // One thread and a small table keep the start-up short.
-constexpr std::string_view SMALL = "setoption name Threads value 1\nsetoption name USI_Hash value 16\n";
+constexpr std::string_view BOOK_GO_SETTINGS = "setoption name Threads value 1\nsetoption name USI_Hash value 16\n";
 
 // The output without the network's, the threads' and the table's lines, which the settings, the first or
 // every "isready" add, and with the book answer's time (the milliseconds since "go", at least 1) written
@@ -90,7 +90,7 @@ TEST(BookProgram, IsreadyReportsTheBookOfTheOptions) {
   const std::string apery = folder.file("book/book.bin");
   const std::string elsewhere = folder.file("elsewhere/user_book1.db");
   const EngineRun run = folder.run(
-      std::string(SMALL) +
+      std::string(BOOK_GO_SETTINGS) +
       "isready\n"
       "isready\n"  // unchanged settings: nothing is read again
       "setoption name BookOnTheFly value true\nisready\n"
@@ -125,7 +125,7 @@ TEST(BookProgram, GoPlaysTheBookMoveWithoutSearching) {
   const EngineFolder folder;
   folder.write("book/standard_book.db", TINY_BOOK);
   // BookEvalDiff 0 keeps only the best-valued move, so the draw has one candidate.
-  const std::string settings = std::string(SMALL) +
+  const std::string settings = std::string(BOOK_GO_SETTINGS) +
                                "setoption name BookDepthLimit value 0\nsetoption name BookEvalDiff value 0\nisready\n";
   const std::string candidates =
       "info depth 20 multipv 1 score cp 30 nodes 0 nps 0 hashfull 0 time 0 pv 7g7f 3c3d (75.00%)\n"

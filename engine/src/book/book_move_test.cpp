@@ -64,7 +64,7 @@ TEST(BookMove, FlipMirrorsThroughTheCentre) {
   EXPECT_EQ(flip_move(static_cast<Move16>(uint32_t{m("P*3c")} | uint32_t{MOVE_PROMOTE})), m("P*7g"));
 }
 
-std::vector<BookMove> sorted(std::vector<BookMove> moves) {
+std::vector<BookMove> sorted_by_preference(std::vector<BookMove> moves) {
   BookMoveList list(std::move(moves));
   list.sort_once();
   return list.copy_moves();
@@ -73,13 +73,13 @@ std::vector<BookMove> sorted(std::vector<BookMove> moves) {
 TEST(BookMoveList, BookOrder) {
   const Move16 a = m("7g7f"), b = m("2g2f"), c = m("5g5f"), d = m("1g1f");
   // Count descending, then value descending.
-  EXPECT_EQ(sorted({{a, {}, 0, 0, 5}, {b, {}, 10, 0, 9}, {c, {}, 20, 0, 9}}),
+  EXPECT_EQ(sorted_by_preference({{a, {}, 0, 0, 5}, {b, {}, 10, 0, 9}, {c, {}, 20, 0, 9}}),
             (std::vector<BookMove>{{c, {}, 20, 0, 9}, {b, {}, 10, 0, 9}, {a, {}, 0, 0, 5}}));
   // Counts compare as unsigned, values as signed numbers.
-  EXPECT_EQ(sorted({{a, {}, 0, 0, 1}, {b, {}, 0, 0, uint64_t{1} << 63}}).front().move, b);
-  EXPECT_EQ(sorted({{a, {}, -5, 0, 1}, {b, {}, 3, 0, 1}}).front().move, b);
+  EXPECT_EQ(sorted_by_preference({{a, {}, 0, 0, 1}, {b, {}, 0, 0, uint64_t{1} << 63}}).front().move, b);
+  EXPECT_EQ(sorted_by_preference({{a, {}, -5, 0, 1}, {b, {}, 3, 0, 1}}).front().move, b);
   // Moves equal in both keep the order they were added in.
-  EXPECT_EQ(sorted({{a, {}, 7, 1, 2}, {b, {}, 7, 2, 2}, {c, {}, 8, 3, 1}, {d, {}, 7, 4, 2}}),
+  EXPECT_EQ(sorted_by_preference({{a, {}, 7, 1, 2}, {b, {}, 7, 2, 2}, {c, {}, 8, 3, 1}, {d, {}, 7, 4, 2}}),
             (std::vector<BookMove>{{a, {}, 7, 1, 2}, {b, {}, 7, 2, 2}, {d, {}, 7, 4, 2}, {c, {}, 8, 3, 1}}));
 }
 

@@ -18,17 +18,17 @@ using testing::TempFolder;
 
 // The positions of the golden book: after 7g7f 3c3d 8h2b+ 3a2b (hands on both sides), after 7g7f 3c3d,
 // after 7g7f, after 2g2f, and the start position; in this order their keys ascend byte by byte.
-const std::string EXCHANGED = "lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5";
+const std::string BOOK_EXCHANGED = "lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5";
 const std::string AFTER_3C3D = "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 3";
 const std::string AFTER_7G7F = "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2";
 const std::string AFTER_2G2F = "lnsgkgsnl/1r5b1/ppppppppp/9/9/7P1/PPPPPPP1P/1B5R1/LNSGKGSNL w - 2";
-const std::string START = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+const std::string BOOK_START = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
 // As the writer writes it: the header, the keys in byte order, each position's moves in book order,
 // CR LF after every line.
 const std::string GOLDEN = book_text({
     "#MIKAZENTA-DB2016 1.00",
-    "sfen " + EXCHANGED,
+    "sfen " + BOOK_EXCHANGED,
     "B*4e none 12 20 2",
     "3i3h 4a3b -8 18 1",
     "sfen " + AFTER_3C3D,
@@ -38,7 +38,7 @@ const std::string GOLDEN = book_text({
     "8c8d none -15 28 1",
     "sfen " + AFTER_2G2F,
     "8c8d 2f2e 0 24 1",
-    "sfen " + START,
+    "sfen " + BOOK_START,
     "2g2f 8c8d 5 30 3",
     "7g7f 3c3d 0 32 3",
 });
@@ -85,7 +85,7 @@ TEST_F(BookText, TheLoaderReadsEveryLineEndAndSkipsWhatCarriesNothing) {
       {"comments, blank lines and trailing blanks", book_text({
                                                         "// a book",
                                                         "",
-                                                        "sfen " + EXCHANGED + " \t",
+                                                        "sfen " + BOOK_EXCHANGED + " \t",
                                                         "# a comment between moves",
                                                         "B*4e none 12 20 2   ",
                                                         "   ",
@@ -99,24 +99,24 @@ TEST_F(BookText, TheLoaderReadsEveryLineEndAndSkipsWhatCarriesNothing) {
                                                         "8c8d none -15 28 1",
                                                         "sfen " + AFTER_2G2F,
                                                         "8c8d 2f2e 0 24 1",
-                                                        "sfen " + START,
+                                                        "sfen " + BOOK_START,
                                                         "2g2f 8c8d 5 30 3",
                                                         "7g7f 3c3d 0 32 3",
                                                     })},
       {"moves before the first position, repeated positions and equal moves merged",
        book_text({
            "7g7f none 99 99 99",
-           "sfen " + START,
+           "sfen " + BOOK_START,
            "7g7f 3c3d 0 32 1",
            "sfen " + AFTER_2G2F,
            "8c8d 2f2e 0 24 1",
            "sfen " + AFTER_7G7F,
            "8c8d none -15 28 1",
            "3c3d none 7 7 1",
-           "sfen " + EXCHANGED,
+           "sfen " + BOOK_EXCHANGED,
            "3i3h 4a3b -8 18 1",
            "B*4e none 12 20 2",
-           "sfen " + START,
+           "sfen " + BOOK_START,
            "2g2f 8c8d 5 30 3",
            "7g7f 3c3d 0 32 2",
            "sfen " + AFTER_3C3D,
@@ -138,14 +138,14 @@ TEST_F(BookText, TheLoaderReadsEveryLineEndAndSkipsWhatCarriesNothing) {
 
 TEST_F(BookText, TheWriterOrdersKeysAndMovesWhateverTheTableOrder) {
   // Added scrambled: keys in no order, moves of a position against the book order.
-  book.append_move(START, BookMove::parse_line("7g7f 3c3d 0 32 3"));
+  book.append_move(BOOK_START, BookMove::parse_line("7g7f 3c3d 0 32 3"));
   book.append_move(AFTER_7G7F, BookMove::parse_line("8c8d none -15 28 1"));
   book.append_move(AFTER_2G2F, BookMove::parse_line("8c8d 2f2e 0 24 1"));
-  book.append_move(EXCHANGED, BookMove::parse_line("3i3h 4a3b -8 18 1"));
-  book.append_move(START, BookMove::parse_line("2g2f 8c8d 5 30 3"));
+  book.append_move(BOOK_EXCHANGED, BookMove::parse_line("3i3h 4a3b -8 18 1"));
+  book.append_move(BOOK_START, BookMove::parse_line("2g2f 8c8d 5 30 3"));
   book.append_move(AFTER_3C3D, BookMove::parse_line("2g2f 4c4d 20 24 7"));
   book.append_move(AFTER_7G7F, BookMove::parse_line("3c3d 2g2f 0 30 2"));
-  book.append_move(EXCHANGED, BookMove::parse_line("B*4e none 12 20 2"));
+  book.append_move(BOOK_EXCHANGED, BookMove::parse_line("B*4e none 12 20 2"));
   // A move 0 is written "none"; " w " sorts after " b ".
   book.append_move("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1", BookMove{});
   EXPECT_EQ(write(), GOLDEN + book_text({"sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1",
@@ -168,7 +168,7 @@ TEST_F(BookText, OnlyTheSmallestPlyOfAPositionIsWritten) {
 }
 
 TEST_F(BookText, AnUnopenableFileIsNotWritten) {
-  book.append_move(START, BookMove::parse_line("7g7f none 0 0 1"));
+  book.append_move(BOOK_START, BookMove::parse_line("7g7f none 0 0 1"));
   EXPECT_EQ(printed_by([&] { book.write_book(folder.file("missing/folder/out.db")); }), "");
 }
 

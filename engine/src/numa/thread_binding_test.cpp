@@ -8,12 +8,12 @@
 namespace engine {
 namespace {
 
-NumaConfig config_of(std::string_view text) {
+NumaConfig binding_config_of(std::string_view text) {
   return NumaConfig::from_text(text, {}).value();
 }
 
 TEST(ThreadBinding, ExecuteOnNodeBindsATemporaryThreadFirst) {
-  const NumaConfig config = config_of("0-3:4-7");
+  const NumaConfig config = binding_config_of("0-3:4-7");
   std::vector<std::set<size_t>> bound;
   std::thread::id job_thread;
   const auto record = [&](const std::set<size_t>& cpus) {
@@ -32,7 +32,7 @@ TEST(ThreadBinding, ExecuteOnNodeBindsATemporaryThreadFirst) {
 }
 
 TEST(ThreadBinding, BindCurrentThreadReturnsTheNode) {
-  const NumaConfig config = config_of("0:1");
+  const NumaConfig config = binding_config_of("0:1");
   std::set<size_t> bound;
   EXPECT_EQ(config.bind_current_thread(1, [&](const std::set<size_t>& cpus) {
     bound = cpus;
@@ -62,7 +62,7 @@ using ThreadBindingDeathTest = ::testing::Test;
 
 TEST_F(ThreadBindingDeathTest, ABindingThatCannotBeDoneEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const NumaConfig config = config_of("0-3");
+  const NumaConfig config = binding_config_of("0-3");
   NumaConfig with_empty_node;
   with_empty_node.add_cpu_to_node(1, 0);
   const auto accept = [](const std::set<size_t>&) { return true; };

@@ -24,16 +24,16 @@ RootMove unsearched(Move m, int32_t previous_score) {
   return rm;
 }
 
-constexpr Move A = make_move(SQ_77, SQ_76, B_PAWN);
-constexpr Move B = make_move(SQ_27, SQ_26, B_PAWN);
-constexpr Move C = make_move(SQ_39, SQ_38, B_SILVER);
+constexpr Move MOVE_A = make_move(SQ_77, SQ_76, B_PAWN);
+constexpr Move MOVE_B = make_move(SQ_27, SQ_26, B_PAWN);
+constexpr Move MOVE_C = make_move(SQ_39, SQ_38, B_SILVER);
 
-std::vector<PvReportLine> report(const std::vector<RootMove>& moves, uint64_t multipv, int32_t depth, uint64_t pv_idx) {
+std::vector<PvReportLine> pv_report(const std::vector<RootMove>& moves, uint64_t multipv, int32_t depth, uint64_t pv_idx) {
   return pv_report_lines(moves, multipv, depth, pv_idx, [](size_t i) { return "line" + std::to_string(i); });
 }
 
 TEST(PvReport, LinesDepthsScoresAndBounds) {
-  const std::vector<RootMove> moves = {searched(A, 90, true), searched(B, 45), unsearched(C, -90)};
+  const std::vector<RootMove> moves = {searched(MOVE_A, 90, true), searched(MOVE_B, 45), unsearched(MOVE_C, -90)};
   struct Case {
     const char* name;
     uint64_t multipv;
@@ -58,12 +58,12 @@ TEST(PvReport, LinesDepthsScoresAndBounds) {
       {"depth 1", 3, 1, 1,
        {{1, ScoreCentipawns{100}, 7, 1, "", "line0"}, {1, ScoreCentipawns{50}, 7, 2, "", "line1"}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(report(moves, c.multipv, c.depth, c.pv_idx), c.lines) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(pv_report(moves, c.multipv, c.depth, c.pv_idx), c.lines) << c.name;
 }
 
 TEST(PvReport, UpperBoundMateAndNeverSearchedScores) {
-  const std::vector<RootMove> moves = {searched(A, mate_in(3), false, true), unsearched(B, -VALUE_INFINITE)};
-  const std::vector<PvReportLine> lines = report(moves, 2, 3, 0);
+  const std::vector<RootMove> moves = {searched(MOVE_A, mate_in(3), false, true), unsearched(MOVE_B, -VALUE_INFINITE)};
+  const std::vector<PvReportLine> lines = pv_report(moves, 2, 3, 0);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].score, Score{ScoreMate{3}});
   EXPECT_EQ(lines[0].bound, "upperbound");
@@ -73,7 +73,7 @@ TEST(PvReport, UpperBoundMateAndNeverSearchedScores) {
 }
 
 TEST(PvReport, PvTextIsTheMovesInUsiText) {
-  RootMove rm(A);
+  RootMove rm(MOVE_A);
   rm.pv.push_back(make_move(SQ_33, SQ_34, W_PAWN));
   rm.pv.push_back(make_move_drop(SQ_55, BISHOP, BLACK));
   EXPECT_EQ(pv_text(rm), "7g7f 3c3d B*5e");
@@ -102,7 +102,7 @@ struct ScriptedRoot {
 };
 
 TEST(AspirationWindows, WidenOnEveryFailAndSearchShallowerAfterFailHighs) {
-  RootMove rm(A);
+  RootMove rm(MOVE_A);
   rm.average_score = 100;
   rm.mean_squared_score = 11300;  // adds 2 to the first delta
   // Thread 1: delta 9 + 1 + 2 = 12.
@@ -120,7 +120,7 @@ TEST(AspirationWindows, WidenOnEveryFailAndSearchShallowerAfterFailHighs) {
 }
 
 TEST(AspirationWindows, ANeverSearchedMoveGetsTheFullWindow) {
-  const AspirationWindow w = initial_window(RootMove(A), 0);
+  const AspirationWindow w = initial_window(RootMove(MOVE_A), 0);
   EXPECT_EQ(w.alpha, -VALUE_INFINITE);
   EXPECT_EQ(w.beta, VALUE_INFINITE);
 }

@@ -20,7 +20,7 @@ NumaSetting setting_of(std::string_view nodes, ThreadBinding binding, bool custo
   return setting;
 }
 
-RecordingWorker& worker_of(ThreadPool& pool, size_t i) {
+RecordingWorker& recording_worker_of(ThreadPool& pool, size_t i) {
   return dynamic_cast<RecordingWorker&>(*pool[i].worker);
 }
 
@@ -71,7 +71,7 @@ TEST_F(ThreadPoolTest, ThreeUnboundThreadsShareNodeZero) {
   EXPECT_EQ(node0.correction_entry(12345).load(WHITE, 3), 0);  // zero-filled
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    RecordingWorker& worker = worker_of(pool, i);
+    RecordingWorker& worker = recording_worker_of(pool, i);
     EXPECT_EQ(worker.context, (WorkerContext{i, i, 3, 0}));
     EXPECT_EQ(pool[i].index(), i);
     EXPECT_EQ(pool[i].numa_node, 0u);
@@ -97,7 +97,7 @@ TEST_F(ThreadPoolTest, FiveThreadsOverTwoNodes) {
   const std::set<size_t> node_cpus[2] = {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}};
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    RecordingWorker& worker = worker_of(pool, i);
+    RecordingWorker& worker = recording_worker_of(pool, i);
     EXPECT_EQ(worker.context, contexts[i]);
     EXPECT_EQ(pool[i].numa_node, contexts[i].numa_node);
     // Made on its own thread after that thread was bound to its node.
@@ -128,7 +128,7 @@ TEST_F(ThreadPoolTest, EveryRebuildMakesNewThreadsAndTables) {
   pool.set_thread_count(setting, shared(), 3, testing::recording_factory(log));
   EXPECT_EQ(log.made, 6);
   EXPECT_EQ(log.destroyed, 3);
-  EXPECT_EQ(worker_of(pool, 0).clear_count, 1);
+  EXPECT_EQ(recording_worker_of(pool, 0).clear_count, 1);
   EXPECT_EQ(histories.at(0).correction_entry(1).load(BLACK, 0), 0);
   pool.set_thread_count(setting, shared(), 0, testing::recording_factory(log));
   EXPECT_EQ(log.destroyed, 6);
@@ -146,7 +146,7 @@ TEST_F(ThreadPoolTest, JobsRunOnTheThreadAndIdleMeansDone) {
   });
   pool[1].wait_idle();
   EXPECT_TRUE(done);
-  EXPECT_EQ(ran_on, worker_of(pool, 1).made_on);
+  EXPECT_EQ(ran_on, recording_worker_of(pool, 1).made_on);
 }
 
 TEST_F(ThreadPoolTest, DestructionWaitsForTheMainThread) {

@@ -61,7 +61,7 @@ constexpr StoreSpec kVolumeStore{"volume.json", "volume", kSteps};
 
 constexpr std::string_view kInvalidCopy = "volume.json.invalid-20261201T090507Z";
 
-struct Case {
+struct MigrationCase {
   std::string_view name;
   std::string file;
   Volume loaded;
@@ -76,7 +76,7 @@ const std::string kMigrating0 = "Migrating store volume.json from v0 to v2";
 const std::string kMigrating1 = "Migrating store volume.json from v1 to v2";
 
 TEST_F(StoreFolder, MigrationTable) {
-  const Case cases[] = {
+  const MigrationCase cases[] = {
       {"two steps",
        R"({"_version":0,"volume":{"volume":3},"other":1})",
        Volume{3, false},
@@ -140,7 +140,7 @@ TEST_F(StoreFolder, MigrationTable) {
                      kInvalidCopy)}},
        true},
   };
-  for (const Case& row : cases) {
+  for (const MigrationCase& row : cases) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove_all(folder());
     std::filesystem::create_directories(folder());

@@ -40,7 +40,7 @@ std::string with_content(std::string_view envelope_head) {
   return fmt::format(R"({{{}"settings":{}}})", envelope_head, kStoredContent);
 }
 
-constexpr std::string_view kInvalidCopy = "display_settings.json.invalid-20261201T090507Z";
+constexpr std::string_view kStoreInvalidCopy = "display_settings.json.invalid-20261201T090507Z";
 constexpr std::string_view kFutureCopy = "display_settings.json.future-v4-20261201T090507Z";
 
 std::string kept_as(std::string_view description, std::string_view copy) {
@@ -51,17 +51,17 @@ std::string unreadable(std::string_view reason) {
 }
 std::string cannot_read_content(std::string_view reason) {
   return kept_as(fmt::format("Store display_settings.json holds content that cannot be read ({})", reason),
-                 kInvalidCopy);
+                 kStoreInvalidCopy);
 }
 std::string cannot_read_file(std::string_view reason) {
-  return kept_as(fmt::format("Store display_settings.json could not be read ({})", reason), kInvalidCopy);
+  return kept_as(fmt::format("Store display_settings.json could not be read ({})", reason), kStoreInvalidCopy);
 }
 const std::string kFutureWarning =
     "Store display_settings.json has future version 4 (current: 0), attempting parse";
 const std::string kFutureKept =
     kept_as("Store display_settings.json has future version 4 (current: 0)", kFutureCopy);
 
-struct Case {
+struct StoreCase {
   std::string_view name;
   std::optional<std::string> file;  // none: there is no file
   DisplaySettings loaded;
@@ -75,7 +75,7 @@ struct Case {
 // leaves in the folder.
 TEST_F(StoreFolder, DisplaySettingsFileTable) {
   const std::string invalid_string = R"(invalid type: string "loud", expected struct DisplaySettings)";
-  const Case cases[] = {
+  const StoreCase cases[] = {
       {"no file", std::nullopt, DisplaySettings{}, {}, saved_file(), {}, std::nullopt},
       {"text that is not JSON",
        R"({"_version": 0, "settings": )",
@@ -83,21 +83,21 @@ TEST_F(StoreFolder, DisplaySettingsFileTable) {
        {},
        saved_file(),
        {{Level::Warn, cannot_read_file("not JSON: EOF while parsing a value at line 1 column 28")}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"an empty file",
        "",
        DisplaySettings{},
        {},
        saved_file(),
        {{Level::Warn, cannot_read_file("not JSON: EOF while parsing a value at line 1 column 0")}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"a top-level array",
        fmt::format("[0, {}]", kStoredContent),
        DisplaySettings{},
        {},
        saved_file(),
        {{Level::Warn, cannot_read_file("the top level is an array, not an object")}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"only the version", R"({"_version": 0})", DisplaySettings{}, {}, saved_file(), {}, std::nullopt},
       {"no version", with_content(""), kStored, {}, saved_file(), {}, std::nullopt},
       {"a version string", with_content(R"("_version":"1",)"), kStored, {}, saved_file(), {}, std::nullopt},
@@ -145,28 +145,28 @@ TEST_F(StoreFolder, DisplaySettingsFileTable) {
        {{Level::Warn, unreadable(invalid_string)}},
        saved_file(),
        {{Level::Warn, cannot_read_content(invalid_string)}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"content that is null",
        R"({"_version":0,"settings":null})",
        DisplaySettings{},
        {{Level::Warn, unreadable("invalid type: null, expected struct DisplaySettings")}},
        saved_file(),
        {{Level::Warn, cannot_read_content("invalid type: null, expected struct DisplaySettings")}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"content without a required field",
        R"({"_version":0,"settings":{"animation_enabled":false,"animation_duration":0.5}})",
        DisplaySettings{},
        {{Level::Warn, unreadable("missing field `piece_sound_volume`")}},
        saved_file(),
        {{Level::Warn, cannot_read_content("missing field `piece_sound_volume`")}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"content with a value out of range",
        R"({"_version":0,"settings":{"animation_enabled":false,"animation_duration":0.5,"piece_sound_volume":300}})",
        DisplaySettings{},
        {{Level::Warn, unreadable("invalid value: integer `300`, expected u8")}},
        saved_file(),
        {{Level::Warn, cannot_read_content("invalid value: integer `300`, expected u8")}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
       {"content in the array form",
        R"({"_version":0,"settings":[false,0.5,2]})",
        kStored,
@@ -187,9 +187,9 @@ TEST_F(StoreFolder, DisplaySettingsFileTable) {
        {{Level::Warn, unreadable(invalid_string)}},
        saved_file(R"(,"note":"kept")"),
        {{Level::Warn, cannot_read_content(invalid_string)}},
-       kInvalidCopy},
+       kStoreInvalidCopy},
   };
-  for (const Case& row : cases) {
+  for (const StoreCase& row : cases) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove_all(folder());
     std::filesystem::create_directories(folder());
@@ -228,8 +228,8 @@ TEST_F(StoreFolder, CopiesKeptInTheSameSecondGetNamesOfTheirOwn) {
     restart();
     ASSERT_TRUE(save_display_settings(plugin(), kChanged).has_value());
   }
-  EXPECT_EQ(files(), (std::vector<std::string>{"display_settings.json", std::string(kInvalidCopy),
-                                               std::string(kInvalidCopy) + "-2"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"display_settings.json", std::string(kStoreInvalidCopy),
+                                               std::string(kStoreInvalidCopy) + "-2"}));
 }
 
 // explorer.json is loaded only when the interface asks; a save before that still keeps what the file

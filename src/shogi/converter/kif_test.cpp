@@ -19,7 +19,7 @@ using kifu::Kifu;
 using ::shogi::Move;
 using ::shogi::Square;
 
-Square sq(const char* text) {
+Square kif_sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
@@ -127,14 +127,14 @@ TEST(KifExport, MovesTimesAndForks) {
     time.consumed = kifu::DurationMS(ms);
     return time;
   };
-  auto b1 = *kifu.add_action(kifu.root_id(), Move::normal(sq("7g"), sq("7f"), false), t(10'000));
-  auto w1 = *kifu.add_action(b1, Move::normal(sq("3c"), sq("3d"), false), t(5'000));
-  auto b2 = *kifu.add_action(w1, Move::normal(sq("8h"), sq("2b"), true), t(3'600'000));
-  auto w2 = *kifu.add_action(b2, Move::normal(sq("3a"), sq("2b"), false), t(3'599'999));
+  auto b1 = *kifu.add_action(kifu.root_id(), Move::normal(kif_sq("7g"), kif_sq("7f"), false), t(10'000));
+  auto w1 = *kifu.add_action(b1, Move::normal(kif_sq("3c"), kif_sq("3d"), false), t(5'000));
+  auto b2 = *kifu.add_action(w1, Move::normal(kif_sq("8h"), kif_sq("2b"), true), t(3'600'000));
+  auto w2 = *kifu.add_action(b2, Move::normal(kif_sq("3a"), kif_sq("2b"), false), t(3'599'999));
   (void)w2;
   // Alternatives to 8h2b+: B and C, in that order.
-  auto alt_b = *kifu.add_action(w1, Move::normal(sq("2g"), sq("2f"), false), kifu::KifuTime{});
-  auto alt_c = *kifu.add_action(w1, Move::normal(sq("6g"), sq("6f"), false), kifu::KifuTime{});
+  auto alt_b = *kifu.add_action(w1, Move::normal(kif_sq("2g"), kif_sq("2f"), false), kifu::KifuTime{});
+  auto alt_c = *kifu.add_action(w1, Move::normal(kif_sq("6g"), kif_sq("6f"), false), kifu::KifuTime{});
   (void)alt_b;
   (void)alt_c;
   auto record = kifu_to_jkf(kifu);
@@ -161,7 +161,7 @@ TEST(KifExport, MovesTimesAndForks) {
   // 同 only after a move: a first move onto 1一 (square 0) is written with its square.
   Kifu custom{*BoardSfen::create("4k4/7S1/9/9/9/9/9/9/K8 b - 1")};
   ASSERT_TRUE(
-      custom.add_action(custom.root_id(), Move::normal(sq("2b"), sq("1a"), false), kifu::KifuTime{}).has_value());
+      custom.add_action(custom.root_id(), Move::normal(kif_sq("2b"), kif_sq("1a"), false), kifu::KifuTime{}).has_value());
   auto first = kifu_to_jkf(custom);
   ASSERT_TRUE(first.has_value());
   EXPECT_FALSE(first->moves[1].move->same.has_value());

@@ -13,14 +13,14 @@ namespace {
 using ::shogi::Color;
 using ::shogi::Move;
 
-Move usi(std::string_view text) {
+Move usi_move(std::string_view text) {
   auto move = Move::from_usi(text);
   EXPECT_TRUE(move.has_value()) << text;
   return move.value_or(Move::normal(::shogi::Square{0}, ::shogi::Square{0}, false));
 }
 
 KifuAction act(std::string_view text) {
-  return KifuAction{usi(text)};
+  return KifuAction{usi_move(text)};
 }
 
 BoardSfen sfen(std::string_view text) {
@@ -29,10 +29,10 @@ BoardSfen sfen(std::string_view text) {
   return parsed.value_or(BoardSfen{});
 }
 
-usi::SearchInfo info_at(std::uint64_t timestamp) {
-  usi::SearchInfo info;
+::usi::SearchInfo info_at(std::uint64_t timestamp) {
+  ::usi::SearchInfo info;
   info.depth = 10;
-  info.timestamp = usi::UnixTime{timestamp};
+  info.timestamp = ::usi::UnixTime{timestamp};
   return info;
 }
 
@@ -134,7 +134,7 @@ const std::vector<Scenario>& scenarios() {
                        t["m3"], KifuAction{GameEnd{GameResult::win(Color::Black), GameEndReason::Resign}}),
                    t["end"]);
          EXPECT_EQ(t.kifu.find_child_by_action(
-                       t["m3"], KifuAction{Move::drop(usi("2g2f").to(), ::shogi::PieceType::Pawn)}),
+                       t["m3"], KifuAction{Move::drop(usi_move("2g2f").to(), ::shogi::PieceType::Pawn)}),
                    std::nullopt);
          EXPECT_EQ(t.kifu.find_child_by_action(t["root"], act("2g2f")), t["w1"]);
        }},
@@ -381,12 +381,12 @@ TEST(KifuTest, NewRecordHasOnlyTheRoot) {
 }
 
 TEST(KifuTest, FromMovesBuildsTheMainLineOrReportsTheRefusedMove) {
-  auto kifu = Kifu::from_moves(BoardSfen{}, {usi("7g7f"), usi("3c3d"), usi("8h2b+")});
+  auto kifu = Kifu::from_moves(BoardSfen{}, {usi_move("7g7f"), usi_move("3c3d"), usi_move("8h2b+")});
   ASSERT_TRUE(kifu.has_value());
   EXPECT_EQ(kifu->mainline_length(), 3u);
   EXPECT_EQ(kifu->node(kifu->mainline_ids().back())->ply, 4u);
 
-  auto refused = Kifu::from_moves(BoardSfen{}, {usi("7g7f"), usi("7f7e"), usi("3c3d")});
+  auto refused = Kifu::from_moves(BoardSfen{}, {usi_move("7g7f"), usi_move("7f7e"), usi_move("3c3d")});
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), KifuError::Kind::IllegalAction);
   const auto& illegal = std::get<KifuError::IllegalAction>(refused.error().variant());

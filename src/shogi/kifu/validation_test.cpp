@@ -13,7 +13,7 @@ namespace {
 using ::testing::AnyOfArray;
 using ::testing::HasSubstr;
 
-constexpr const char* kHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+constexpr const char* kValidationHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
 // Moves as stored: 7g7f, 3c3d, 2g2f and 7f7e (which is not White's to play).
 constexpr const char* k7g7f =
@@ -48,7 +48,7 @@ std::string node_json(const N& n) {
 }
 
 std::string record_json(const std::vector<N>& nodes, std::string comment = "{}", std::string analyses = "{}",
-                        std::string sfen = kHirate, std::string start = "A") {
+                        std::string sfen = kValidationHirate, std::string start = "A") {
   std::string body;
   for (const N& n : nodes) {
     if (!body.empty()) body += ',';
@@ -83,7 +83,7 @@ struct Corrupt {
 TEST(KifuLoadTest, CorruptRecordsAreRefusedWithTheirMessage) {
   const std::vector<Corrupt> table = {
       {"the start node is not a node",
-       record_json(line(), "{}", "{}", kHirate, "X"),
+       record_json(line(), "{}", "{}", kValidationHirate, "X"),
        {"開始局面のノードID X が存在しません"}},
       {"the root has a parent",
        record_json({{"A", "B", {"B"}, nullptr, 1, "Black"}, {"B", "A", {"A"}, k7g7f, 2, "White"}}),
@@ -140,8 +140,8 @@ TEST(KifuLoadTest, CorruptRecordsAreRefusedWithTheirMessage) {
        record_json(line(), "{}", "{}", "9/9/9/9/9/9/9/9/9 b - 0"),
        {"開始局面のSFENが不正です: 9/9/9/9/9/9/9/9/9 b - 0"}},
       {"a start position with a move list",
-       record_json(line(), "{}", "{}", std::string(kHirate) + " moves 7g7f"),
-       {std::string("開始局面のSFENが不正です: ") + kHirate + " moves 7g7f"}},
+       record_json(line(), "{}", "{}", std::string(kValidationHirate) + " moves 7g7f"),
+       {std::string("開始局面のSFENが不正です: ") + kValidationHirate + " moves 7g7f"}},
       {"a start position that is no SFEN",
        record_json(line(), "{}", "{}", "hello"),
        {"開始局面のSFENが不正です: hello"}},
@@ -238,7 +238,7 @@ TEST(KifuLoadTest, CorrectionsOfAWhollyWrongFileAreSummed) {
     nodes.push_back(n);
   }
   log::ScopedLogCapture capture;
-  auto loaded = Kifu::from_json(record_json(nodes, "{}", "{}", kHirate, "n0"));
+  auto loaded = Kifu::from_json(record_json(nodes, "{}", "{}", kValidationHirate, "n0"));
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   EXPECT_EQ(loaded->node(NodeId("n40"))->ply, 41u);
   EXPECT_EQ(capture.records().size(), 11u);
@@ -275,24 +275,24 @@ TEST(KifuLoadTest, ANewRecordIsWrittenWithItsKeysInOrder) {
   EXPECT_TRUE(*loaded == kifu);
 }
 
-usi::SearchInfo full_info() {
-  usi::SearchInfo info;
+::usi::SearchInfo full_info() {
+  ::usi::SearchInfo info;
   info.depth = 20;
   info.seldepth = 31;
   info.currmove = ::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Pawn);
   info.nodes = 123456789012ull;
   info.nps = 1000000;
-  info.score = usi::EvalScore{-315, usi::ScoreKind::CpLowerbound};
+  info.score = ::usi::EvalScore{-315, ::usi::ScoreKind::CpLowerbound};
   info.time = DurationMS{1500};
   info.hashfull = 500;
-  usi::Pv pv;
+  ::usi::Pv pv;
   pv.moves = {*::shogi::Move::from_usi("7g7f"), *::shogi::Move::from_usi("3c3d")};
-  pv.score = usi::EvalScore{7, usi::ScoreKind::MateExact};
+  pv.score = ::usi::EvalScore{7, ::usi::ScoreKind::MateExact};
   pv.text = "7g7f 3c3d";
-  pv.terminal = usi::PvTerminal::Win;
-  info.pv = {pv, usi::Pv{}};
-  info.timestamp = usi::UnixTime{1765000000000ull};
-  info.terminal = usi::TerminalResult{usi::TerminalKind::DeclarationWin, ::shogi::Color::White, 0};
+  pv.terminal = ::usi::PvTerminal::Win;
+  info.pv = {pv, ::usi::Pv{}};
+  info.timestamp = ::usi::UnixTime{1765000000000ull};
+  info.terminal = ::usi::TerminalResult{::usi::TerminalKind::DeclarationWin, ::shogi::Color::White, 0};
   return info;
 }
 

@@ -15,7 +15,7 @@ using ::usi::EvalScore;
 using ::usi::PvTerminal;
 using ::usi::ScoreKind;
 
-::shogi::Move mv(std::string_view text) { return *::shogi::Move::from_usi(text); }
+::shogi::Move info_move(std::string_view text) { return *::shogi::Move::from_usi(text); }
 
 std::vector<::usi::InfoItem> items_of(std::string_view line) {
   auto parsed = ::usi::parse_engine_line(line);
@@ -40,7 +40,7 @@ TEST(HandleInfoTest, MergesBySlotAndKeepsWhatALineDoesNotSay) {
   ASSERT_EQ(report.pv.size(), 2u);
   EXPECT_EQ(report.pv[0], ::usi::Pv{});
   EXPECT_EQ(report.pv[1].score, (EvalScore{35, ScoreKind::CpExact}));
-  EXPECT_EQ(report.pv[1].moves, (std::vector{mv("7g7f"), mv("3c3d")}));
+  EXPECT_EQ(report.pv[1].moves, (std::vector{info_move("7g7f"), info_move("3c3d")}));
   EXPECT_FALSE(report.score.has_value()) << "only the first slot's score is the report's";
 
   ASSERT_EQ(merge(report, {"info depth 11", "info multipv 1 score cp -20 lowerbound pv 2g2f"}), "ok");
@@ -55,7 +55,7 @@ TEST(HandleInfoTest, MergesBySlotAndKeepsWhatALineDoesNotSay) {
   EXPECT_EQ(report.nps, 2500u);
   EXPECT_EQ(report.time, ::usi::DurationMS(2000));
   EXPECT_EQ(report.hashfull, 17u);
-  EXPECT_EQ(report.currmove, mv("2g2f"));
+  EXPECT_EQ(report.currmove, info_move("2g2f"));
   EXPECT_EQ(report.score, (EvalScore{40, ScoreKind::CpExact}));
   EXPECT_EQ(report.pv[0].score, report.score);
   EXPECT_EQ(report.pv.size(), 2u) << "the list never shrinks";
@@ -70,7 +70,7 @@ TEST(HandleInfoTest, EndMarkersAndTexts) {
   EXPECT_EQ(report.score, (EvalScore{-1, ScoreKind::MateExact}));
 
   ASSERT_EQ(merge(report, {"info pv 7g7f win 8c8d"}), "ok");
-  EXPECT_EQ(report.pv[0].moves, std::vector{mv("7g7f")});
+  EXPECT_EQ(report.pv[0].moves, std::vector{info_move("7g7f")});
   EXPECT_EQ(report.pv[0].terminal, PvTerminal::Win);
   ASSERT_EQ(merge(report, {"info pv 2g2f"}), "ok");
   EXPECT_FALSE(report.pv[0].terminal.has_value()) << "a new variation without a marker clears it";
@@ -103,7 +103,7 @@ TEST(HandleInfoTest, EngineWordsThatCannotBeStoredAsGiven) {
 
   // A word that is neither move nor marker cuts the variation; the search goes on.
   ASSERT_EQ(merge(report, {"info score cp 0 pv 7g7f rep_draw 3c3d"}), "ok");
-  EXPECT_EQ(report.pv[0].moves, std::vector{mv("7g7f")});
+  EXPECT_EQ(report.pv[0].moves, std::vector{info_move("7g7f")});
   EXPECT_FALSE(report.pv[0].terminal.has_value());
   EXPECT_TRUE(logs.contains(log::Level::Warn, "rep_draw"));
 }
@@ -136,8 +136,8 @@ TEST(FinalReplyTest, BestmoveAndCheckmateLines) {
     auto parsed = ::usi::parse_engine_line(line);
     return bestmove_kind(parsed->get_if<::usi::UsiResponse::BestMove>()->reply);
   };
-  EXPECT_EQ(*bestmove("bestmove 7g7f ponder 3c3d"), BestMoveKind(BestMove{mv("7g7f"), mv("3c3d")}));
-  EXPECT_EQ(*bestmove("bestmove P*5e"), BestMoveKind(BestMove{mv("P*5e"), std::nullopt}));
+  EXPECT_EQ(*bestmove("bestmove 7g7f ponder 3c3d"), BestMoveKind(BestMove{info_move("7g7f"), info_move("3c3d")}));
+  EXPECT_EQ(*bestmove("bestmove P*5e"), BestMoveKind(BestMove{info_move("P*5e"), std::nullopt}));
   EXPECT_EQ(*bestmove("bestmove resign"), BestMoveKind(BestMoveKind::Resign{}));
   EXPECT_EQ(*bestmove("bestmove win"), BestMoveKind(BestMoveKind::Win{}));
   EXPECT_EQ(bestmove("bestmove resign ponder 7g7f").error(), UsiError(UsiError::ParseError{"resign"}));
@@ -151,7 +151,7 @@ TEST(FinalReplyTest, BestmoveAndCheckmateLines) {
   EXPECT_EQ(*checkmate("checkmate nomate"), CheckmateResult(CheckmateResult::NoMate{}));
   EXPECT_EQ(*checkmate("checkmate notimplemented"), CheckmateResult(CheckmateResult::NotImplemented{}));
   EXPECT_EQ(*checkmate("checkmate timeout"), CheckmateResult(CheckmateResult::Timeout{}));
-  EXPECT_EQ(*checkmate("checkmate G*5b 5a5b"), CheckmateResult(CheckmateResult::Mate{{mv("G*5b"), mv("5a5b")}}));
+  EXPECT_EQ(*checkmate("checkmate G*5b 5a5b"), CheckmateResult(CheckmateResult::Mate{{info_move("G*5b"), info_move("5a5b")}}));
   EXPECT_EQ(checkmate("checkmate G*5b x").error(), UsiError(UsiError::ParseError{"x"}));
 }
 

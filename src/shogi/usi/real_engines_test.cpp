@@ -18,7 +18,7 @@ using testing::run;
 constexpr std::chrono::seconds kEngineTimeout{60};
 constexpr std::chrono::seconds kConversation = 4 * kEngineTimeout;
 
-const EnginePosition kStartpos{"startpos", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {}};
+const EnginePosition kRealEnginesStartpos{"startpos", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {}};
 
 void require(const std::filesystem::path& engine) {
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << engine << " is not installed (./dev setup installs it)";
@@ -36,7 +36,7 @@ TEST(RealEngineTest, GpsshogiProfileAndStart) {
   EXPECT_EQ(profile->options.size(), 9u);
   EXPECT_EQ(profile->options.entries.at(OptionKey{"CSAFile"}), ::usi::OptionKind(::usi::OptionKind::String{""}));
 
-  auto engine = run(runtime, start(runtime, gpsusi, kStartpos, {{OptionKey{"Thread"}, OptionValue::integer(1)}},
+  auto engine = run(runtime, start(runtime, gpsusi, kRealEnginesStartpos, {{OptionKey{"Thread"}, OptionValue::integer(1)}},
                                    kEngineTimeout), kConversation);
   ASSERT_TRUE(engine.has_value()) << engine.error().display_text();
   EXPECT_EQ(engine->option_values, (OptionValues{{OptionKey{"Thread"}, OptionValue::integer(1)}}));
@@ -56,7 +56,7 @@ TEST(RealEngineTest, FairyStockfishProfileAndStart) {
   // Its banner comes before the id lines.
   EXPECT_TRUE(logs.contains(log::Level::Warn, "send_usi: ignoring unexpected command: Unknown"));
 
-  auto engine = run(runtime, start(runtime, stockfish, kStartpos,
+  auto engine = run(runtime, start(runtime, stockfish, kRealEnginesStartpos,
                                    {{OptionKey{"MultiPV"}, OptionValue::integer(2)},
                                     {OptionKey{"Hash"}, OptionValue::integer(16)},
                                     {OptionKey{"USI_Hash"}, OptionValue::integer(16)}},

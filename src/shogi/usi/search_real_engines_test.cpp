@@ -19,8 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::run;
 
-constexpr std::chrono::seconds kEngineTimeout{60};
-constexpr std::chrono::seconds kConversation = 4 * kEngineTimeout;
+constexpr std::chrono::seconds kSearchEngineTimeout{60};
+constexpr std::chrono::seconds kSearchConversation = 4 * kSearchEngineTimeout;
 
 struct Peer {
   std::string_view name;
@@ -79,8 +79,8 @@ class RealSearchTest : public ::testing::TestWithParam<Peer> {
   }
   std::optional<UsiEngine> started(const std::string& text) {
     auto engine = run(runtime, start(runtime, GetParam().path, EnginePosition{text, resolve_startpos(text), {}},
-                                     GetParam().values, kEngineTimeout),
-                      kConversation);
+                                     GetParam().values, kSearchEngineTimeout),
+                      kSearchConversation);
     if (!engine) {
       ADD_FAILURE() << engine.error().display_text();
       return std::nullopt;
@@ -108,8 +108,8 @@ TEST_P(RealSearchTest, OneSecondSearchGivesALegalMoveAndReadableVariations) {
     auto watcher = runtime.spawn(collect(std::move(reports_rx)));
     search(*engine, SearchMode::normal(TimeLimit<SearchClock>::finite(Byoyomi{0s, 0s, 1s})), std::move(finished_tx),
            std::move(reports_tx), 100ms);
-    ASSERT_TRUE(run(runtime, finished_rx.receive(), kConversation).has_value());
-    auto stopped = run(runtime, stop_search(std::move(*engine)), kConversation);
+    ASSERT_TRUE(run(runtime, finished_rx.receive(), kSearchConversation).has_value());
+    auto stopped = run(runtime, stop_search(std::move(*engine)), kSearchConversation);
     ASSERT_TRUE(stopped.has_value()) << stopped.error().display_text();
     std::vector<SearchInfo> reports = *run(runtime, watcher.join());
     reports.push_back(stopped->result.info);
@@ -140,7 +140,7 @@ TEST_P(RealSearchTest, InfiniteSearchEndsAtStop) {
   // Let it search a while; it must not end on its own.
   EXPECT_FALSE(runtime.block_on(finished_rx.receive(), runtime.clock().after(500ms)).has_value());
   const auto asked = std::chrono::steady_clock::now();
-  auto stopped = run(runtime, stop_search(std::move(*engine)), kConversation);
+  auto stopped = run(runtime, stop_search(std::move(*engine)), kSearchConversation);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
   // How fast the engine answers is measured here, not asserted: the machine may be loaded.
   RecordProperty("stop_to_result_ms", static_cast<int>(took.count()));
@@ -156,8 +156,8 @@ TEST_P(RealSearchTest, AnEngineKilledMidSearchIsProcessExited) {
   search(*engine, SearchMode::normal(TimeLimit<SearchClock>::infinite()), std::move(finished_tx),
          std::move(reports_tx), 100ms);
   ASSERT_EQ(::kill(engine->child->pid(), SIGKILL), 0);
-  EXPECT_TRUE(run(runtime, finished_rx.receive(), kConversation).has_value());
-  auto stopped = run(runtime, stop_search(std::move(*engine)), kConversation);
+  EXPECT_TRUE(run(runtime, finished_rx.receive(), kSearchConversation).has_value());
+  auto stopped = run(runtime, stop_search(std::move(*engine)), kSearchConversation);
   ASSERT_FALSE(stopped.has_value());
   EXPECT_EQ(stopped.error(), UsiError(UsiError::ProcessExited{}));
 }

@@ -253,7 +253,7 @@ using testing::FakeEngineFolder;
 using testing::run;
 using testing::wait_for_exit_of;
 
-const EnginePosition kStartpos{"startpos", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {}};
+const EnginePosition kSearchStartpos{"startpos", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {}};
 
 // The engine's side: a handshake, then `search`.
 std::string engine_script(std::string_view search) {
@@ -264,7 +264,7 @@ std::string engine_script(std::string_view search) {
 class EngineSearchTest : public ::testing::Test {
  protected:
   UsiEngine started(const FakeEngineFolder& folder, Duration timeout = testing::kPatient) {
-    auto engine = run(runtime, start(runtime, folder.engine(), kStartpos, {}, timeout));
+    auto engine = run(runtime, start(runtime, folder.engine(), kSearchStartpos, {}, timeout));
     if (!engine) {
       ADD_FAILURE() << engine.error().display_text();
       std::abort();
@@ -294,10 +294,10 @@ TEST_F(EngineSearchTest, PositionSearchStopAndTheEngineComesBack) {
   auto positioned = run(runtime, set_position(std::move(engine), white));
   ASSERT_TRUE(positioned.has_value());
   EXPECT_EQ(positioned->turn, ::shogi::Color::White);
-  positioned = run(runtime, set_position(std::move(*positioned), kStartpos));
+  positioned = run(runtime, set_position(std::move(*positioned), kSearchStartpos));
   ASSERT_TRUE(positioned.has_value());
   EXPECT_EQ(positioned->turn, ::shogi::Color::Black);
-  EXPECT_EQ(positioned->position, kStartpos);
+  EXPECT_EQ(positioned->position, kSearchStartpos);
   engine = std::move(*positioned);
 
   auto finished = begin(engine);
@@ -367,7 +367,7 @@ TEST_F(EngineSearchTest, OperationsOutOfTurnPanic) {
   } catch (const async::Panic& panic) {
     EXPECT_EQ(panic.message(), "assertion failed: !self.is_searching()");
   }
-  panics_with(set_position(std::move(engine), kStartpos), "assertion failed: !self.is_searching()");
+  panics_with(set_position(std::move(engine), kSearchStartpos), "assertion failed: !self.is_searching()");
 }
 
 // A search that fails leaves an engine nobody can trust: stop_search ends its process at once, also
@@ -413,7 +413,7 @@ TEST_F(EngineSearchTest, HundredSearchesInARowLoseNothingAndLeakNothing) {
   const std::size_t descriptors = entries_of("/proc/self/fd");
   const std::size_t threads = entries_of("/proc/self/task");
   for (int i = 0; i < kSearches; ++i) {
-    auto positioned = run(runtime, set_position(std::move(engine), kStartpos));
+    auto positioned = run(runtime, set_position(std::move(engine), kSearchStartpos));
     ASSERT_TRUE(positioned.has_value()) << i;
     engine = std::move(*positioned);
     auto finished = begin(engine, SearchMode::normal(TimeLimit<SearchClock>::finite(Byoyomi{0s, 0s, 10ms})));

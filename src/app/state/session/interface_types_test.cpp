@@ -39,7 +39,7 @@ constexpr std::string_view kDefaultAnalysisDebug =
     R"(AnalysisSettings { engine_profile: EngineProfileName(""), engine_path: "", engine_options: {}, )"
     "think_time_ms: 3000, start_ply: 0, end_ply: None, multi_pv: 1 }";
 
-::usi::SearchInfo report_at(std::uint64_t millis) {
+::usi::SearchInfo session_report_at(std::uint64_t millis) {
   ::usi::SearchInfo info;
   info.timestamp = UnixTime(millis);
   return info;
@@ -134,7 +134,7 @@ TEST(SessionInterfaceTypes, WrittenReadBackAndShown) {
           R"(PlayersSnapshot { black: PlayerSnapshot { player_type: Human, name: Some("あなた"), is_thinking: false }, )"
           "white: PlayerSnapshot { player_type: Engine, name: None, is_thinking: true } }"),
       form(
-          EngineThinkingState{Color::White, true, report_at(9), {}, true},
+          EngineThinkingState{Color::White, true, session_report_at(9), {}, true},
           R"({"thinking_for":"White","is_active":true,"current_info":{"depth":null,"seldepth":null,"currmove":null,)"
           R"("nodes":null,"nps":null,"score":null,"time":null,"hashfull":null,"pv":[],"timestamp":9,"terminal":null},)"
           R"("display_pvs":[],"is_ponder":true})",

@@ -18,7 +18,7 @@ Square sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
-::shogi::Position position_of(const char* sfen) {
+::shogi::Position board_position_of(const char* sfen) {
   return *::shogi::Position::from_sfen(sfen);
 }
 
@@ -27,7 +27,7 @@ std::uint32_t id_at(const Board& board, const char* square) {
 }
 
 TEST(BoardBuild, EvenGameNumbersCellsByFileThenRank) {
-  const Board board = Board::from_position(position_of(tavum::shogi::hirate_sfen().data()));
+  const Board board = Board::from_position(board_position_of(tavum::shogi::hirate_sfen().data()));
   EXPECT_EQ(id_at(board, "1a"), 0u);
   EXPECT_EQ(id_at(board, "1c"), 1u);
   EXPECT_EQ(id_at(board, "1g"), 2u);
@@ -44,7 +44,7 @@ TEST(BoardBuild, EvenGameNumbersCellsByFileThenRank) {
 }
 
 TEST(BoardBuild, EmptyBoardPutsTheFullSetInTheBox) {
-  const Board board = Board::from_position(position_of("9/9/9/9/9/9/9/9/9 b - 1"));
+  const Board board = Board::from_position(board_position_of("9/9/9/9/9/9/9/9/9 b - 1"));
   ASSERT_EQ(board.piece_box.size(), 40u);
   const struct {
     std::size_t first;
@@ -63,7 +63,7 @@ TEST(BoardBuild, EmptyBoardPutsTheFullSetInTheBox) {
 
 TEST(BoardBuild, HandPiecesFollowCellsAndTheBoxNeverGoesNegative) {
   // 15 pawns on the board, Black holds 2 and White 1: 18 in play, none left for the box.
-  const Board board = Board::from_position(position_of("4k4/9/ppppppp2/9/9/9/PPPPPPPP1/9/4K4 b 2Pp 1"));
+  const Board board = Board::from_position(board_position_of("4k4/9/ppppppp2/9/9/9/PPPPPPPP1/9/4K4 b 2Pp 1"));
   EXPECT_EQ(std::count_if(board.piece_box.begin(), board.piece_box.end(),
                           [](const PieceWithId& p) { return p.piece.piece_type == PieceType::Pawn; }),
             0);
@@ -74,14 +74,14 @@ TEST(BoardBuild, HandPiecesFollowCellsAndTheBoxNeverGoesNegative) {
   EXPECT_EQ(board.white_hand[0].id.value, 19u);
 
   // Three kings: none in the box.
-  const Board kings = Board::from_position(position_of("k3k4/9/9/9/9/9/9/9/4K4 b - 1"));
+  const Board kings = Board::from_position(board_position_of("k3k4/9/9/9/9/9/9/9/4K4 b - 1"));
   EXPECT_EQ(std::count_if(kings.piece_box.begin(), kings.piece_box.end(),
                           [](const PieceWithId& p) { return p.piece.piece_type == PieceType::King; }),
             0);
 }
 
 TEST(BoardMoves, CaptureKeepsIdsAndTakeBackRestoresThem) {
-  auto position = position_of("4k4/9/9/9/4+r4/9/9/4R4/4K4 b - 1");
+  auto position = board_position_of("4k4/9/9/9/4+r4/9/9/4R4/4K4 b - 1");
   Board board = Board::from_position(position);
   const Board before = board;
   const std::uint32_t rook = id_at(board, "5h");
@@ -104,7 +104,7 @@ TEST(BoardMoves, CaptureKeepsIdsAndTakeBackRestoresThem) {
 }
 
 TEST(BoardMoves, TakingBackACaptureUsesTheEarliestHandPieceOfThatKind) {
-  auto position = position_of("4k4/9/9/9/4p4/9/9/4R4/4K4 b P 1");
+  auto position = board_position_of("4k4/9/9/9/4p4/9/9/4R4/4K4 b P 1");
   Board board = Board::from_position(position);
   const std::uint32_t earlier = board.black_hand[0].id.value;
   const std::uint32_t captured = id_at(board, "5e");
@@ -118,7 +118,7 @@ TEST(BoardMoves, TakingBackACaptureUsesTheEarliestHandPieceOfThatKind) {
 }
 
 TEST(BoardMoves, DropTakesTheFirstHandPieceAndItsTakeBackAppendsIt) {
-  auto position = position_of("4k4/9/9/9/9/9/9/9/4K4 b 2P 1");
+  auto position = board_position_of("4k4/9/9/9/9/9/9/9/4K4 b 2P 1");
   Board board = Board::from_position(position);
   const std::uint32_t first = board.black_hand[0].id.value;
   ASSERT_TRUE(position.make_move(Move::drop(sq("5e"), PieceType::Pawn)));
@@ -160,7 +160,7 @@ TEST(BoardMoves, RefusedRecordsLeaveTheBoardAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Board board = Board::from_position(position_of(tavum::shogi::hirate_sfen().data()));
+    Board board = Board::from_position(board_position_of(tavum::shogi::hirate_sfen().data()));
     board.animation_cache = AnimationCache{PieceId{7}, {}, {}, {}, {}};
     const Board before = board;
     auto result = c.revert ? board.revert_move_record(c.record) : board.apply_move_record(c.record);
@@ -217,7 +217,7 @@ TEST(BoardFreeMove, Cases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Board board = Board::from_position(position_of(start));
+    Board board = Board::from_position(board_position_of(start));
     const Board before = board;
     auto result = board.free_move(c.from, c.to);
     if (c.error) {
@@ -232,7 +232,7 @@ TEST(BoardFreeMove, Cases) {
 }
 
 TEST(BoardFreeMove, RotationCyclesKeepTheId) {
-  Board board = Board::from_position(position_of("4k4/9/9/9/4P4/9/9/9/4K4 b - 1"));
+  Board board = Board::from_position(board_position_of("4k4/9/9/9/4P4/9/9/9/4K4 b - 1"));
   const PieceId id = board.cell(sq("5e"))->id;
   const Piece cycle[] = {{PieceType::ProPawn, Color::Black},
                          {PieceType::Pawn, Color::White},
@@ -252,14 +252,14 @@ TEST(BoardFreeMove, RotationCyclesKeepTheId) {
 
 TEST(BoardSfen, Texts) {
   EXPECT_EQ(
-      sfen_from_board(Board::from_position(position_of(tavum::shogi::hirate_sfen().data())), Color::Black, 1),
+      sfen_from_board(Board::from_position(board_position_of(tavum::shogi::hirate_sfen().data())), Color::Black, 1),
       tavum::shogi::hirate_sfen());
-  const Board hands = Board::from_position(position_of("4k4/9/9/9/4P4/9/9/9/4K4 w R2Pb 7"));
+  const Board hands = Board::from_position(board_position_of("4k4/9/9/9/4P4/9/9/9/4K4 w R2Pb 7"));
   EXPECT_EQ(sfen_from_board(hands, Color::White, 7), "4k4/9/9/9/4P4/9/9/9/4K4 w 2PRb 7");
   EXPECT_EQ(hands.sfen_ranks()[4], "4P4");
-  const Board pawns = Board::from_position(position_of("9/9/9/9/9/9/9/9/9 b 18P 1"));
+  const Board pawns = Board::from_position(board_position_of("9/9/9/9/9/9/9/9/9 b 18P 1"));
   EXPECT_EQ(sfen_from_board(pawns, Color::Black, 1), "9/9/9/9/9/9/9/9/9 b 18P 1");
-  EXPECT_EQ(sfen_from_board(Board::from_position(position_of("9/9/9/9/9/9/9/9/9 b - 1")), Color::Black, 1),
+  EXPECT_EQ(sfen_from_board(Board::from_position(board_position_of("9/9/9/9/9/9/9/9/9 b - 1")), Color::Black, 1),
             "9/9/9/9/9/9/9/9/9 b - 1");
 }
 
@@ -288,7 +288,7 @@ TEST(BoardError, TextsAndJson) {
 }
 
 TEST(BoardJson, KeysAndForms) {
-  Board board = Board::from_position(position_of("8k/9/9/9/9/9/9/9/K8 b P 1"));
+  Board board = Board::from_position(board_position_of("8k/9/9/9/9/9/9/9/K8 b P 1"));
   board.selected_square = ExtendedSquare(HandSquare{Color::Black, HandPieceType::Pawn});
   const std::string text = to_json(board);
   EXPECT_TRUE(text.starts_with(

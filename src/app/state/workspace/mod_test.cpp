@@ -19,7 +19,7 @@ using tavum::shogi::kifu::RawKifu;
 using test_support::move;
 using test_support::resign;
 
-Square sq(const char* text) {
+Square workspace_sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
@@ -91,9 +91,9 @@ TEST(WorkspaceSnapshot, GoldenJsonOfASmallWorkspace) {
   auto workspace = LegalWorkspace::create(small_record(), false);
   ASSERT_TRUE(workspace.navigate(NodeId("m2"), NavigationAnimationMode::Standard));
   const auto allowed = legal::helpers::UserPieceOperationPolicy::allowed_any();
-  ASSERT_TRUE(legal::helpers::click_square(workspace, sq("8h"), allowed));
+  ASSERT_TRUE(legal::helpers::click_square(workspace, workspace_sq("8h"), allowed));
   ASSERT_TRUE(
-      legal::helpers::click_square(workspace, sq("2b"), allowed));  // both forms legal: the dialog opens
+      legal::helpers::click_square(workspace, workspace_sq("2b"), allowed));  // both forms legal: the dialog opens
   ASSERT_TRUE(workspace.board().promotion_dialog);
 
   const std::string text = to_json(workspace.snapshot());

@@ -28,7 +28,7 @@ using ::shogi::Color;
 using ::shogi::Move;
 using ::shogi::Square;
 
-Square sq(const char* text) {
+Square jkf_sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
@@ -118,14 +118,14 @@ Kifu even_game() {
 
 TEST(KifRoundTrip, BranchOrderSurvivesWithAndWithoutTavumData) {
   Kifu kifu = even_game();
-  auto b1 = *kifu.add_action(kifu.root_id(), Move::normal(sq("7g"), sq("7f"), false), KifuTime{});
+  auto b1 = *kifu.add_action(kifu.root_id(), Move::normal(jkf_sq("7g"), jkf_sq("7f"), false), KifuTime{});
   std::vector<NodeId> children;
   for (const char* from : {"3c", "8c", "1c", "5c"}) {
     Square to = *Square::from_file_rank(static_cast<std::uint8_t>(from[0] - '1'), 3);
-    children.push_back(*kifu.add_action(b1, Move::normal(sq(from), to, false), KifuTime{}));
+    children.push_back(*kifu.add_action(b1, Move::normal(jkf_sq(from), to, false), KifuTime{}));
   }
-  (void)kifu.add_action(children[1], Move::normal(sq("2g"), sq("2f"), false), KifuTime{});
-  (void)kifu.add_action(children[1], Move::normal(sq("6g"), sq("6f"), false), KifuTime{});
+  (void)kifu.add_action(children[1], Move::normal(jkf_sq("2g"), jkf_sq("2f"), false), KifuTime{});
+  (void)kifu.add_action(children[1], Move::normal(jkf_sq("6g"), jkf_sq("6f"), false), KifuTime{});
   auto text = export_kif(kifu);
   ASSERT_TRUE(text.has_value());
   auto with = reopen(*text);
@@ -140,15 +140,15 @@ TEST(KifRoundTrip, BranchOrderSurvivesWithAndWithoutTavumData) {
 }
 
 // A small record with an analysis, remaining times and a game end, and its JKF.
-struct Fixture {
+struct JkfImportFixture {
   Kifu kifu = even_game();
   NodeId b1, w1, b2, end;
-  Fixture() {
+  JkfImportFixture() {
     KifuTime first = consumed(1'500);
     first.black_remaining = kifu::DurationMS(598'500);
-    b1 = *kifu.add_action(kifu.root_id(), Move::normal(sq("7g"), sq("7f"), false), first);
-    w1 = *kifu.add_action(b1, Move::normal(sq("3c"), sq("3d"), false), consumed(2'250));
-    b2 = *kifu.add_action(w1, Move::normal(sq("2g"), sq("2f"), false), consumed(999));
+    b1 = *kifu.add_action(kifu.root_id(), Move::normal(jkf_sq("7g"), jkf_sq("7f"), false), first);
+    w1 = *kifu.add_action(b1, Move::normal(jkf_sq("3c"), jkf_sq("3d"), false), consumed(2'250));
+    b2 = *kifu.add_action(w1, Move::normal(jkf_sq("2g"), jkf_sq("2f"), false), consumed(999));
     end = *kifu.add_action(b2, GameEnd{GameResult::win(Color::Black), GameEndReason::ForfeitWin}, KifuTime{});
     ::usi::SearchInfo info;
     info.depth = 12;
@@ -166,7 +166,7 @@ struct Fixture {
 };
 
 TEST(TavumData, ForfeitWinMatchesAResignationWonByTheSameSide) {
-  Fixture f;
+  JkfImportFixture f;
   JsonKifuFormat record = f.jkf();
   ASSERT_EQ(record.moves[4].special, kifu_convert::Special::WhiteIllegalAction);
   record.moves[4].special = kifu_convert::Special::Toryo;  // White to move resigns: Black wins
@@ -177,7 +177,7 @@ TEST(TavumData, ForfeitWinMatchesAResignationWonByTheSameSide) {
 }
 
 TEST(TavumData, MoveTimesKeepMillisecondsWhileTheSecondsAgree) {
-  Fixture f;
+  JkfImportFixture f;
   JsonKifuFormat record = f.jkf();
   record.moves[2].time->now.s = 7;  // hand-edited from 2 s
   record.moves[3].time.reset();     // no time in the text: the stored one stays
@@ -190,7 +190,7 @@ TEST(TavumData, MoveTimesKeepMillisecondsWhileTheSecondsAgree) {
 
 TEST(TavumData, ReconcilesHandEditsOfTheText) {
   {  // A move added in the text becomes a new node without analysis.
-    Fixture f;
+    JkfImportFixture f;
     JsonKifuFormat record = f.jkf();
     MoveFormat added;
     added.move = kifu_convert::MoveMoveFormat{.color = kifu_convert::JkfColor::White,
@@ -209,10 +209,10 @@ TEST(TavumData, ReconcilesHandEditsOfTheText) {
     EXPECT_EQ(back->node(f.end), nullptr);  // the old game end stood at another place
   }
   {  // Variations: one removed, the others reordered.
-    Fixture f;
-    auto alt_b = *f.kifu.add_action(f.b1, Move::normal(sq("8c"), sq("8d"), false), KifuTime{});
-    auto alt_c = *f.kifu.add_action(f.b1, Move::normal(sq("1c"), sq("1d"), false), KifuTime{});
-    auto alt_d = *f.kifu.add_action(f.b1, Move::normal(sq("9c"), sq("9d"), false), KifuTime{});
+    JkfImportFixture f;
+    auto alt_b = *f.kifu.add_action(f.b1, Move::normal(jkf_sq("8c"), jkf_sq("8d"), false), KifuTime{});
+    auto alt_c = *f.kifu.add_action(f.b1, Move::normal(jkf_sq("1c"), jkf_sq("1d"), false), KifuTime{});
+    auto alt_d = *f.kifu.add_action(f.b1, Move::normal(jkf_sq("9c"), jkf_sq("9d"), false), KifuTime{});
     JsonKifuFormat record = f.jkf();
     auto& forks = *record.moves[2].forks;
     ASSERT_EQ(forks.size(), 3U);
@@ -224,7 +224,7 @@ TEST(TavumData, ReconcilesHandEditsOfTheText) {
     EXPECT_EQ(back->node(alt_c), nullptr);
   }
   {  // A root comment removed from the text is removed.
-    Fixture f;
+    JkfImportFixture f;
     JsonKifuFormat record = f.jkf();
     record.moves[0].comments.reset();
     auto back = jkf_to_kifu(record);
@@ -235,7 +235,7 @@ TEST(TavumData, ReconcilesHandEditsOfTheText) {
 }
 
 TEST(TavumData, TamperedPayloadsAreIgnoredAndThePlainRecordStands) {
-  Fixture f;
+  JkfImportFixture f;
   const std::string good = f.jkf().header.at("tavum-data");
   const auto packed = [](std::string_view json) { return "1;" + base64_encode(*deflate_raw(json)); };
   const std::string json = f.kifu.serialize();

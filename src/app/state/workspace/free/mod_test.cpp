@@ -18,7 +18,7 @@ using tavum::shogi::KingInCheck;
 using tavum::shogi::UnreachablePiece;
 using test_support::move;
 
-Square sq(const char* text) {
+Square free_sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
@@ -44,7 +44,7 @@ TEST(FreeWorkspace, StartsFromTheCurrentPositionWithTheStartNodeAsRoot) {
   const auto editor = FreeWorkspace::create(std::move(legal));
   EXPECT_EQ(editor.editing_root_id(), start);
   EXPECT_EQ(editor.turn(), Color::Black);
-  EXPECT_TRUE(editor.board().cell(sq("7f")) && editor.board().cell(sq("3d")));
+  EXPECT_TRUE(editor.board().cell(free_sq("7f")) && editor.board().cell(free_sq("3d")));
   EXPECT_FALSE(editor.edited());
 
   const auto [snapshot, problems] = editor.snapshot();
@@ -69,22 +69,22 @@ TEST(FreeWorkspace, EditingOperations) {
     std::function<void(const FreeWorkspace&)> check;
   };
   const Case cases[] = {
-      {"king to hand refused", [](FreeWorkspace& e) { return e.free_move(sq("5i"), ToHand{Color::Black}); },
+      {"king to hand refused", [](FreeWorkspace& e) { return e.free_move(free_sq("5i"), ToHand{Color::Black}); },
        "盤面エラー: 王/玉は持ち駒にできません", nullptr},
       {"occupant to box",
        [](FreeWorkspace& e) {
-         return e.free_move(sq("7g"), ToSquare{sq("3c"), Color::Black, false});
+         return e.free_move(free_sq("7g"), ToSquare{free_sq("3c"), Color::Black, false});
        },
        std::nullopt,
        [](const FreeWorkspace& e) {
          EXPECT_EQ(e.board().piece_box.back().piece, (Piece{PieceType::Pawn, Color::Black}));
-         EXPECT_EQ(e.board().cell(sq("3c"))->piece, (Piece{PieceType::Pawn, Color::Black}));
+         EXPECT_EQ(e.board().cell(free_sq("3c"))->piece, (Piece{PieceType::Pawn, Color::Black}));
        }},
-      {"rotate", [](FreeWorkspace& e) { return e.rotate_piece(sq("5i")); }, std::nullopt,
+      {"rotate", [](FreeWorkspace& e) { return e.rotate_piece(free_sq("5i")); }, std::nullopt,
        [](const FreeWorkspace& e) {
-         EXPECT_EQ(e.board().cell(sq("5i"))->piece, (Piece{PieceType::King, Color::White}));
+         EXPECT_EQ(e.board().cell(free_sq("5i"))->piece, (Piece{PieceType::King, Color::White}));
        }},
-      {"rotate an empty square", [](FreeWorkspace& e) { return e.rotate_piece(sq("5e")); },
+      {"rotate an empty square", [](FreeWorkspace& e) { return e.rotate_piece(free_sq("5e")); },
        "盤面エラー: 移動元のマス Square { inner: 40 } に駒がありません", nullptr},
       {"box piece from an empty box",
        [](FreeWorkspace& e) { return e.free_move(BoxSquare{BasicPieceType::Pawn}, ToBox{}); },
@@ -114,7 +114,7 @@ TEST(FreeWorkspace, EditingOperations) {
   EXPECT_TRUE(editor.edited());
 
   auto flipped = editor_of("startpos");
-  ASSERT_TRUE(flipped.free_move(sq("7g"), ToSquare{sq("7f"), Color::Black, false}));
+  ASSERT_TRUE(flipped.free_move(free_sq("7g"), ToSquare{free_sq("7f"), Color::Black, false}));
   flipped.set_flipped(true);
   EXPECT_TRUE(flipped.is_flipped());
   EXPECT_FALSE(flipped.board().animation_cache);
@@ -186,8 +186,8 @@ TEST(FreeWorkspace, CommitReplacesTheStartAndDropsTheMoves) {
 TEST(FreeWorkspace, CommitOfAnIllegalBoardGivesTheEditorBack) {
   auto editor = editor_of("4k4/9/9/9/9/9/9/9/4K4 b P 1");
   ASSERT_TRUE(editor.free_move(HandSquare{Color::Black, HandPieceType::Pawn},
-                               ToSquare{sq("5a"), Color::Black, false}));
-  editor.board_for_edit().selected_square = ExtendedSquare(sq("5a"));
+                               ToSquare{free_sq("5a"), Color::Black, false}));
+  editor.board_for_edit().selected_square = ExtendedSquare(free_sq("5a"));
   const Board board = editor.board();
   auto committed = std::move(editor).commit();
   ASSERT_FALSE(committed);
@@ -212,7 +212,7 @@ TEST(FreeWorkspace, RollbackKeepsTheRecordAndStandsAtTheStart) {
   auto legal = game(true);
   const Kifu kifu = legal.kifu();
   auto editor = FreeWorkspace::create(std::move(legal));
-  ASSERT_TRUE(editor.free_move(sq("5i"), ToBox{}));
+  ASSERT_TRUE(editor.free_move(free_sq("5i"), ToBox{}));
   const LegalWorkspace workspace = std::move(editor).rollback();
   EXPECT_EQ(workspace.kifu(), kifu);
   EXPECT_EQ(workspace.current_node_id(), kifu.start_position().node_id);

@@ -15,7 +15,7 @@ using tavum::shogi::HandSquare;
 using test_support::move;
 using test_support::resign;
 
-Square sq(const char* text) {
+Square legal_sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
@@ -45,67 +45,67 @@ TEST(ClickSquare, Sequences) {
   const char* last_rank = "4k4/1P7/2N6/9/9/9/9/9/4K4 b - 1";
   const auto allowed = UserPieceOperationPolicy::allowed_any();
   const Case cases[] = {
-      {"own piece selected", even, {sq("7g")}, allowed, {sq("7g"), std::nullopt, std::nullopt}},
-      {"empty square", even, {sq("5e")}, allowed, {}},
-      {"opponent's piece", even, {sq("3c")}, allowed, {}},
+      {"own piece selected", even, {legal_sq("7g")}, allowed, {legal_sq("7g"), std::nullopt, std::nullopt}},
+      {"empty square", even, {legal_sq("5e")}, allowed, {}},
+      {"opponent's piece", even, {legal_sq("3c")}, allowed, {}},
       {"opponent's hand", zone, {HandSquare{Color::White, HandPieceType::Pawn}}, allowed, {}},
       {"empty hand kind", zone, {HandSquare{Color::Black, HandPieceType::Gold}}, allowed, {}},
       {"piece box", zone, {BoxSquare{BasicPieceType::Gold}}, allowed, {}},
-      {"forbidden", even, {sq("7g")}, UserPieceOperationPolicy::forbidden(), {}},
+      {"forbidden", even, {legal_sq("7g")}, UserPieceOperationPolicy::forbidden(), {}},
       {"allowed for the other side",
        even,
-       {sq("7g")},
+       {legal_sq("7g")},
        UserPieceOperationPolicy::allowed_for(Color::White),
        {}},
       {"allowed for the side to move",
        even,
-       {sq("7g")},
+       {legal_sq("7g")},
        UserPieceOperationPolicy::allowed_for(Color::Black),
-       {sq("7g"), std::nullopt, std::nullopt}},
-      {"move", even, {sq("7g"), sq("7f")}, allowed, {std::nullopt, std::nullopt, move("7g7f")}},
-      {"own square drops the selection", even, {sq("7g"), sq("7g")}, allowed, {}},
-      {"unreachable square", even, {sq("7g"), sq("7e")}, allowed, {}},
-      {"another own piece does not select it", even, {sq("7g"), sq("8h")}, allowed, {}},
+       {legal_sq("7g"), std::nullopt, std::nullopt}},
+      {"move", even, {legal_sq("7g"), legal_sq("7f")}, allowed, {std::nullopt, std::nullopt, move("7g7f")}},
+      {"own square drops the selection", even, {legal_sq("7g"), legal_sq("7g")}, allowed, {}},
+      {"unreachable square", even, {legal_sq("7g"), legal_sq("7e")}, allowed, {}},
+      {"another own piece does not select it", even, {legal_sq("7g"), legal_sq("8h")}, allowed, {}},
       {"hand click while selected drops it",
        zone,
-       {sq("4f"), HandSquare{Color::Black, HandPieceType::Pawn}},
+       {legal_sq("4f"), HandSquare{Color::Black, HandPieceType::Pawn}},
        allowed,
        {}},
       {"silver outside the zone moves without asking",
        zone,
-       {sq("4f"), sq("4e")},
+       {legal_sq("4f"), legal_sq("4e")},
        allowed,
        {std::nullopt, std::nullopt, move("4f4e")}},
       {"pawn to the second-to-last rank asks",
        zone,
-       {sq("8d"), sq("8c")},
+       {legal_sq("8d"), legal_sq("8c")},
        allowed,
-       {sq("8d"), PromotionDialog{sq("8c"), Color::Black, true, true, PieceType::Pawn}, std::nullopt}},
+       {legal_sq("8d"), PromotionDialog{legal_sq("8c"), Color::Black, true, true, PieceType::Pawn}, std::nullopt}},
       {"knight to relative rank 2 asks",
        zone,
-       {sq("8e"), sq("7c")},
+       {legal_sq("8e"), legal_sq("7c")},
        allowed,
-       {sq("8e"), PromotionDialog{sq("7c"), Color::Black, true, true, PieceType::Knight}, std::nullopt}},
+       {legal_sq("8e"), PromotionDialog{legal_sq("7c"), Color::Black, true, true, PieceType::Knight}, std::nullopt}},
       {"pawn to the last rank promotes without asking",
        last_rank,
-       {sq("8b"), sq("8a")},
+       {legal_sq("8b"), legal_sq("8a")},
        allowed,
        {std::nullopt, std::nullopt, move("8b8a+")}},
       {"knight to relative rank 1 promotes without asking",
        last_rank,
-       {sq("7c"), sq("6a")},
+       {legal_sq("7c"), legal_sq("6a")},
        allowed,
        {std::nullopt, std::nullopt, move("7c6a+")}},
       {"drop",
        zone,
-       {HandSquare{Color::Black, HandPieceType::Pawn}, sq("5e")},
+       {HandSquare{Color::Black, HandPieceType::Pawn}, legal_sq("5e")},
        allowed,
        {std::nullopt, std::nullopt, move("P*5e")}},
-      {"drop onto a piece", zone, {HandSquare{Color::Black, HandPieceType::Pawn}, sq("8e")}, allowed, {}},
-      {"second pawn on a file", zone, {HandSquare{Color::Black, HandPieceType::Pawn}, sq("8f")}, allowed, {}},
+      {"drop onto a piece", zone, {HandSquare{Color::Black, HandPieceType::Pawn}, legal_sq("8e")}, allowed, {}},
+      {"second pawn on a file", zone, {HandSquare{Color::Black, HandPieceType::Pawn}, legal_sq("8f")}, allowed, {}},
       {"promoted rook never asks",
        zone,
-       {sq("7f"), sq("7b")},
+       {legal_sq("7f"), legal_sq("7b")},
        allowed,
        {std::nullopt, std::nullopt, move("7f7b")}},
   };
@@ -130,13 +130,13 @@ TEST(ClickSquare, PromotionDialogOpensAndAnswers) {
   const auto allowed = UserPieceOperationPolicy::allowed_any();
   {
     auto workspace = workspace_at(sfen);
-    ASSERT_TRUE(click_square(workspace, sq("4d"), allowed));
-    auto asked = click_square(workspace, sq("4c"), allowed);
+    ASSERT_TRUE(click_square(workspace, legal_sq("4d"), allowed));
+    auto asked = click_square(workspace, legal_sq("4c"), allowed);
     ASSERT_TRUE(asked);
     EXPECT_FALSE(*asked);
-    EXPECT_EQ(workspace.board().selected_square, ExtendedSquare(sq("4d")));
+    EXPECT_EQ(workspace.board().selected_square, ExtendedSquare(legal_sq("4d")));
     EXPECT_EQ(workspace.board().promotion_dialog,
-              (PromotionDialog{sq("4c"), Color::Black, true, true, PieceType::Silver}));
+              (PromotionDialog{legal_sq("4c"), Color::Black, true, true, PieceType::Silver}));
     auto answered = click_promotion_dialog(workspace, true);
     ASSERT_TRUE(answered);
     EXPECT_EQ(*answered, move("4d4c+"));
@@ -144,9 +144,9 @@ TEST(ClickSquare, PromotionDialogOpensAndAnswers) {
   }
   {
     auto workspace = workspace_at(sfen);
-    (void)click_square(workspace, sq("4d"), allowed);
-    (void)click_square(workspace, sq("4c"), allowed);
-    auto dismissed = click_square(workspace, sq("5e"), allowed);  // any square closes the dialog
+    (void)click_square(workspace, legal_sq("4d"), allowed);
+    (void)click_square(workspace, legal_sq("4c"), allowed);
+    auto dismissed = click_square(workspace, legal_sq("5e"), allowed);  // any square closes the dialog
     ASSERT_TRUE(dismissed);
     EXPECT_FALSE(*dismissed);
     EXPECT_FALSE(workspace.board().selected_square || workspace.board().promotion_dialog);
@@ -154,8 +154,8 @@ TEST(ClickSquare, PromotionDialogOpensAndAnswers) {
   {
     // A pawn to the second-to-last rank asks; answering with a form that is not available makes no move.
     auto workspace = workspace_at("4k4/9/6P2/9/9/9/9/9/4K4 b - 1");
-    (void)click_square(workspace, sq("3c"), allowed);
-    (void)click_square(workspace, sq("3b"), allowed);
+    (void)click_square(workspace, legal_sq("3c"), allowed);
+    (void)click_square(workspace, legal_sq("3b"), allowed);
     ASSERT_TRUE(workspace.board().promotion_dialog);
     auto unpromoted = click_promotion_dialog(workspace, false);
     ASSERT_TRUE(unpromoted);
@@ -171,10 +171,10 @@ TEST(ClickSquare, PromotionDialogOpensAndAnswers) {
 
 TEST(ClickSquare, ForbiddenAfterSelectionLogsAndGameEndRefuses) {
   auto workspace = workspace_at("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
-  ASSERT_TRUE(click_square(workspace, sq("7g"), UserPieceOperationPolicy::allowed_any()));
+  ASSERT_TRUE(click_square(workspace, legal_sq("7g"), UserPieceOperationPolicy::allowed_any()));
   {
     tavum::log::ScopedLogCapture capture;
-    auto blocked = click_square(workspace, sq("7f"), UserPieceOperationPolicy::forbidden());
+    auto blocked = click_square(workspace, legal_sq("7f"), UserPieceOperationPolicy::forbidden());
     ASSERT_TRUE(blocked);
     EXPECT_FALSE(*blocked);
     ASSERT_FALSE(capture.records().empty());
@@ -184,7 +184,7 @@ TEST(ClickSquare, ForbiddenAfterSelectionLogsAndGameEndRefuses) {
   EXPECT_FALSE(workspace.board().selected_square);
 
   ASSERT_TRUE(workspace.make_action(resign(Color::White), std::nullopt));
-  ASSERT_TRUE(click_square(workspace, sq("7g"), UserPieceOperationPolicy::allowed_any()));
+  ASSERT_TRUE(click_square(workspace, legal_sq("7g"), UserPieceOperationPolicy::allowed_any()));
   EXPECT_FALSE(workspace.board().selected_square);
 }
 
@@ -193,8 +193,8 @@ TEST(ClickSquare, ExistingChildIsFollowed) {
   const NodeId child = *kifu.add_action(kifu.root_id(), move("7g7f"), {});
   auto workspace = LegalWorkspace::create(std::move(kifu), false);
   const auto allowed = UserPieceOperationPolicy::allowed_any();
-  (void)click_square(workspace, sq("7g"), allowed);
-  auto made = click_square(workspace, sq("7f"), allowed);
+  (void)click_square(workspace, legal_sq("7g"), allowed);
+  auto made = click_square(workspace, legal_sq("7f"), allowed);
   ASSERT_TRUE(made && *made);
   EXPECT_EQ(workspace.current_node_id(), child);
   EXPECT_EQ(workspace.kifu().nodes().size(), 2u);
@@ -207,10 +207,10 @@ TEST(ClickSquare, BrokenWorkspaceIsReportedAndLeftAsItWas) {
   workspace.kifu_for_edit().reset_start_position(
       *tavum::shogi::BoardSfen::create("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"));
   const auto allowed = UserPieceOperationPolicy::allowed_any();
-  ASSERT_TRUE(click_square(workspace, sq("7g"), allowed));
+  ASSERT_TRUE(click_square(workspace, legal_sq("7g"), allowed));
   const Board board = workspace.board();
   tavum::log::ScopedLogCapture capture;
-  auto made = click_square(workspace, sq("7f"), allowed);
+  auto made = click_square(workspace, legal_sq("7f"), allowed);
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().kind_name(), "InternalError");
   EXPECT_EQ(workspace.kifu().nodes().size(), 1u);
@@ -252,7 +252,7 @@ TEST(PromotionChoice, ByPieceAndRanks) {
       {PieceType::ProSilver, 3, 2, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << ::shogi::name(c.kind) << " " << c.from << "->" << c.to);
+    SCOPED_TRACE(::testing::Message() << ::shogi::name(c.kind) << " " << c.from << "->" << c.to);
     const auto [from, to] = black(c.from, c.to);
     EXPECT_EQ(offers_promotion_choice(c.kind, Color::Black, from, to), c.choice);
     // The same move seen from White's side of the board.
