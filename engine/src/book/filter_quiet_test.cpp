@@ -27,8 +27,8 @@ std::string record(std::string_view position_text, char tail) {
 }
 
 const std::string QUIET = record("startpos", 'q');
-const std::string CAPTURE = record("startpos moves 7g7f 3c3d", 'c');  // the bishops face each other
-const std::string IN_CHECK = record("sfen k8/9/9/9/9/9/9/9/L3K4 w - 1", 'k');  // no capture either
+const std::string CAPTURE_RECORD = record("startpos moves 7g7f 3c3d", 'c');  // the bishops face each other
+const std::string IN_CHECK_RECORD = record("sfen k8/9/9/9/9/9/9/9/L3K4 w - 1", 'k');  // no capture either
 const std::string CORRUPT = std::string(40, '\xff');
 
 struct Printed {
@@ -52,7 +52,7 @@ class FilterQuiet : public ::testing::Test {
 };
 
 TEST_F(FilterQuiet, KeepsOnlyQuietPositionsWithTheirRecordsUnchanged) {
-  folder.write("in.bin", QUIET + CAPTURE + IN_CHECK + CORRUPT + record("startpos moves 7g7f", 'z'));
+  folder.write("in.bin", QUIET + CAPTURE_RECORD + IN_CHECK_RECORD + CORRUPT + record("startpos moves 7g7f", 'z'));
   EXPECT_EQ(run(pair_args("in.bin", "out.bin")).out, "{\"total\":5,\"kept\":2,\"quiet_rate\":0.4}\n");
   EXPECT_EQ(folder.read("out.bin"), QUIET + record("startpos moves 7g7f", 'z'));
 }
@@ -66,22 +66,22 @@ TEST_F(FilterQuiet, TheSummaryAndTheWarningsAtTheEndOfTheInputs) {
   };
   const Case cases[] = {
       {"empty input", {""}, "", "{\"total\":0,\"kept\":0,\"quiet_rate\":0}\n"},
-      {"one of three", {QUIET + CAPTURE + CAPTURE}, "", "{\"total\":3,\"kept\":1,\"quiet_rate\":0.333333}\n"},
+      {"one of three", {QUIET + CAPTURE_RECORD + CAPTURE_RECORD}, "", "{\"total\":3,\"kept\":1,\"quiet_rate\":0.333333}\n"},
       {"100 bytes: two records and a part", {QUIET + QUIET + QUIET.substr(0, 20)}, "",
        "{\"warning\":\"truncated input record\",\"pair\":0,\"record\":3}\n{\"total\":2,\"kept\":2,\"quiet_rate\":1}\n"},
       {"the first truncated pair is named", {QUIET + QUIET, QUIET + QUIET.substr(0, 1), QUIET + QUIET.substr(0, 39)}, "",
        "{\"warning\":\"truncated input record\",\"pair\":1,\"record\":2}\n{\"total\":1,\"kept\":1,\"quiet_rate\":1}\n"},
-      {"pairs of 3 and 2 records", {QUIET + CAPTURE + QUIET, QUIET + CAPTURE}, "",
+      {"pairs of 3 and 2 records", {QUIET + CAPTURE_RECORD + QUIET, QUIET + CAPTURE_RECORD}, "",
        "{\"warning\":\"eof/ok mismatch across pairs\",\"record\":3}\n{\"total\":2,\"kept\":1,\"quiet_rate\":0.5}\n"},
-      {"differing pairs end the run", {QUIET + QUIET + CAPTURE, QUIET + CAPTURE + CAPTURE}, "",
+      {"differing pairs end the run", {QUIET + QUIET + CAPTURE_RECORD, QUIET + CAPTURE_RECORD + CAPTURE_RECORD}, "",
        "{\"error\":\"sfen mismatch at record\",\"record\":2,\"pair\":1}\n"},
       {"only the positions are compared", {QUIET, QUIET.substr(0, 32) + "12345678"}, "",
        "{\"total\":1,\"kept\":1,\"quiet_rate\":1}\n"},
-      {"without the test pair 0 decides", {QUIET + CAPTURE, CAPTURE + QUIET}, " --check-pair false",
+      {"without the test pair 0 decides", {QUIET + CAPTURE_RECORD, CAPTURE_RECORD + QUIET}, " --check-pair false",
        "{\"total\":2,\"kept\":1,\"quiet_rate\":0.5}\n"},
-      {"any other value clears the test", {QUIET + CAPTURE, CAPTURE + QUIET}, " --check-pair yes",
+      {"any other value clears the test", {QUIET + CAPTURE_RECORD, CAPTURE_RECORD + QUIET}, " --check-pair yes",
        "{\"total\":2,\"kept\":1,\"quiet_rate\":0.5}\n"},
-      {"on sets it", {QUIET, CAPTURE}, " --check-pair false --check-pair on",
+      {"on sets it", {QUIET, CAPTURE_RECORD}, " --check-pair false --check-pair on",
        "{\"error\":\"sfen mismatch at record\",\"record\":1,\"pair\":1}\n"},
   };
   for (const Case& c : cases) {
@@ -96,11 +96,11 @@ TEST_F(FilterQuiet, TheSummaryAndTheWarningsAtTheEndOfTheInputs) {
     EXPECT_EQ(r.err, "") << c.name;
   }
   // The kept sets reach every output, each with its own bytes.
-  folder.write("in0", QUIET + CAPTURE);
-  folder.write("in1", CAPTURE + QUIET);
+  folder.write("in0", QUIET + CAPTURE_RECORD);
+  folder.write("in1", CAPTURE_RECORD + QUIET);
   (void)run(pair_args("in0", "out0") + pair_args("in1", "out1") + " --check-pair 0");
   EXPECT_EQ(folder.read("out0"), QUIET);
-  EXPECT_EQ(folder.read("out1"), CAPTURE);
+  EXPECT_EQ(folder.read("out1"), CAPTURE_RECORD);
 }
 
 TEST_F(FilterQuiet, ArgumentErrors) {
@@ -135,8 +135,8 @@ TEST_F(FilterQuiet, ArgumentErrors) {
 }
 
 TEST_F(FilterQuiet, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTruncated) {
-  folder.write("a.bin", QUIET + CAPTURE);
-  folder.write("b.bin", QUIET + CAPTURE);
+  folder.write("a.bin", QUIET + CAPTURE_RECORD);
+  folder.write("b.bin", QUIET + CAPTURE_RECORD);
   std::filesystem::create_symlink(file("b.bin"), file("link.bin"));
   for (const std::string& args : {pair_args("a.bin", "a.bin"), pair_args("a.bin", "x.bin") + pair_args("b.bin", "link.bin"),
                                   pair_args("a.bin", "b.bin") + pair_args("b.bin", "y.bin")}) {
@@ -144,8 +144,8 @@ TEST_F(FilterQuiet, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTruncated) {
     EXPECT_TRUE(r.out.starts_with("{\"error\":\"output is an input\",\"path\":")) << args << r.out;
     EXPECT_FALSE(std::filesystem::exists(file("x.bin"))) << args;
   }
-  EXPECT_EQ(folder.read("a.bin"), QUIET + CAPTURE);
-  EXPECT_EQ(folder.read("b.bin"), QUIET + CAPTURE);
+  EXPECT_EQ(folder.read("a.bin"), QUIET + CAPTURE_RECORD);
+  EXPECT_EQ(folder.read("b.bin"), QUIET + CAPTURE_RECORD);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using testing::EngineRun;
 using testing::sfen_of;
 
 // One thread and a small table, so that each makebook's isready stays light.
-const std::string SMALL = "setoption name Threads value 1\nsetoption name USI_Hash value 16\n";
+const std::string MAKEBOOK_SETTINGS = "setoption name Threads value 1\nsetoption name USI_Hash value 16\n";
 
 const std::string USAGE =
     "usage\n"
@@ -31,7 +31,7 @@ const std::string USAGE =
     "> makebook build_tree book2019.db user_book1.db\n"
     "> makebook peta_shock book.db user_book1.db\n";
 
-size_t count_of(const std::string& text, const std::string& part) {
+size_t occurrences_of(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
   return n;
@@ -39,9 +39,9 @@ size_t count_of(const std::string& text, const std::string& part) {
 
 TEST(MakebookProgram, AnyOtherWordReadiesTheEngineAndPrintsTheUsage) {
   const EngineFolder folder;
-  const EngineRun run = folder.run(SMALL + "makebook\nmakebook build_tree a b\nmakebook Merge a b c\nquit\n");
+  const EngineRun run = folder.run(MAKEBOOK_SETTINGS + "makebook\nmakebook build_tree a b\nmakebook Merge a b c\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(count_of(run.out, folder.missing_book() + "readyok\n" + USAGE), 3u) << run.out;
+  EXPECT_EQ(occurrences_of(run.out, folder.missing_book() + "readyok\n" + USAGE), 3u) << run.out;
 }
 
 TEST(MakebookProgram, FromSfenThenMergeThenPetaShock) {
@@ -50,7 +50,7 @@ TEST(MakebookProgram, FromSfenThenMergeThenPetaShock) {
   folder.write("book/other.db", book_text({"#MIKAZENTA-DB2016 1.00", "sfen " + sfen_of("startpos"),
                                            "2g2f none 30 10 1", "sfen " + sfen_of("startpos moves 2g2f"),
                                            "8c8d none -5 10 1"}));
-  const EngineRun run = folder.run(SMALL +
+  const EngineRun run = folder.run(MAKEBOOK_SETTINGS +
                                    "makebook from_sfen games.sfen book/games.db\n"
                                    "makebook merge book/games.db book/other.db book/merged.db\n"
                                    "makebook peta_shock merged.db peta.db\n"

@@ -33,7 +33,7 @@ MoveFormat special_entry(Special special, std::optional<Time> time = std::nullop
   return entry;
 }
 
-JsonKifuFormat record_with(std::vector<MoveFormat> moves) {
+JsonKifuFormat writer_record_with(std::vector<MoveFormat> moves) {
   JsonKifuFormat record;
   record.moves.emplace_back();
   for (MoveFormat& entry : moves)
@@ -50,7 +50,7 @@ std::string moves_text(const JsonKifuFormat& record) {
 }
 
 TEST(KifWriter, ShortGameIsWrittenByteForByte) {
-  JsonKifuFormat record = record_with({
+  JsonKifuFormat record = writer_record_with({
       move_entry(JkfColor::Black, PlaceFormat{7, 7}, {7, 6}, Kind::Fu, seconds(1, 1)),
       move_entry(JkfColor::White, PlaceFormat{2, 3}, {7, 6}, Kind::Fu, seconds(2, 2), true),
       move_entry(JkfColor::Black, std::nullopt, {5, 5}, Kind::Ka, seconds(10, 11)),
@@ -149,7 +149,7 @@ TEST(KifWriter, PlyAndTimeColumns) {
     std::vector<MoveFormat> moves(c.ply - 1,
                                   move_entry(JkfColor::Black, PlaceFormat{1, 9}, {1, 8}, Kind::Ky));
     moves.push_back(move_entry(JkfColor::Black, PlaceFormat{7, 7}, {7, 6}, Kind::Fu, c.time));
-    const std::string text = moves_text(record_with(std::move(moves)));
+    const std::string text = moves_text(writer_record_with(std::move(moves)));
     EXPECT_TRUE(text.ends_with(c.line)) << c.line;
   }
 }
@@ -171,7 +171,7 @@ TEST(KifWriter, MoveTexts) {
       {move_entry(JkfColor::Black, PlaceFormat{1, 2}, {1, 1}, Kind::Ry), "   1 １一龍(12)\n"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(moves_text(record_with({c.entry})), c.line);
+    EXPECT_EQ(moves_text(writer_record_with({c.entry})), c.line);
 }
 
 TEST(KifWriter, GameEndsBySide) {
@@ -206,7 +206,7 @@ TEST(KifWriter, GameEndsBySide) {
     std::vector<MoveFormat> moves(c.ply - 1,
                                   move_entry(JkfColor::Black, PlaceFormat{1, 9}, {1, 8}, Kind::Ky));
     moves.push_back(special_entry(c.special, seconds(1, 1)));
-    JsonKifuFormat record = record_with(std::move(moves));
+    JsonKifuFormat record = writer_record_with(std::move(moves));
     if (c.preset) record.initial = Initial{*c.preset, std::nullopt};
     const std::string text = moves_text(record);
     EXPECT_TRUE(text.ends_with(std::string(c.text) + "\n")) << name(c.special) << " ply " << c.ply << "\n"
@@ -244,7 +244,7 @@ TEST(KifWriter, HeaderLinesCannotBreakTheFile) {
 TEST(KifWriter, CarriageReturnsInCommentsBecomeLineBreaks) {
   MoveFormat entry = move_entry(JkfColor::Black, PlaceFormat{7, 7}, {7, 6}, Kind::Fu);
   entry.comments = std::vector<std::string>{"a\rb", "crlf\r", "&mark\r*star"};
-  EXPECT_EQ(moves_text(record_with({entry})), "   1 ７六歩(77)\n*a\n*b\n*crlf\n&mark\n**star\n");
+  EXPECT_EQ(moves_text(writer_record_with({entry})), "   1 ７六歩(77)\n*a\n*b\n*crlf\n&mark\n**star\n");
 }
 
 // A line of pawn moves on file `file`, `length` long, from the given ply parity.
@@ -276,7 +276,7 @@ TEST(KifWriter, VariationsAreWrittenInOrderAndReadBackInOrder) {
   // The alternative on file 2 has its own alternative at ply 2.
   (*main[0].forks)[0][1].forks = std::vector<std::vector<MoveFormat>>{pawn_line(5, 2)};
   (*(*main[0].forks)[0][1].forks)[0].erase((*(*main[0].forks)[0][1].forks)[0].begin());
-  JsonKifuFormat record = record_with(main);
+  JsonKifuFormat record = writer_record_with(main);
   const std::string text = jkf_to_kif(record);
   EXPECT_EQ(text.substr(text.find("\n変化")),
             "\n変化：3手\n   3 ９六歩(97)\n   4 ３五歩(34)\n"

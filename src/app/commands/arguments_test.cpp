@@ -16,7 +16,7 @@ using testing::AnswerLog;
 using testing::args;
 using testing::json_text;
 
-struct Case {
+struct ArgumentCase {
   std::string name;
   Arguments arguments;
   std::string refusal;  // the reason inside the "invalid args" frame; empty: the body runs
@@ -25,7 +25,7 @@ struct Case {
 
 class ArgumentsTest : public ::testing::Test {
  protected:
-  Answer only_answer(const Case& c) {
+  Answer only_answer(const ArgumentCase& c) {
     AnswerLog log;
     EXPECT_TRUE(invoke_handler(context, Invocation{c.name, c.arguments, log.responder()})) << c.name;
     runtime.run_until_idle();
@@ -47,7 +47,7 @@ Arguments bytes() { return Bytes{std::byte{1}, std::byte{2}}; }
 
 TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
   const std::string nul_path = R"({"path":"/tmp/a\u0000.kif"})";
-  const std::vector<Case> cases = {
+  const std::vector<ArgumentCase> cases = {
       {"navigate", args(R"({"node_id":"n1","animationMode":"None"})"), "command navigate missing required key nodeId",
        "nodeId"},
       {"navigate", bytes(), "command navigate expected a value for key nodeId but the IPC call used a bytes payload",
@@ -88,7 +88,7 @@ TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
       {"rename_engine_profile", args(R"({"id":"p","newName":"x\u0000"})"), "the text contains a NUL character",
        "newName"},
   };
-  for (const Case& c : cases) {
+  for (const ArgumentCase& c : cases) {
     const Answer answer = only_answer(c);
     EXPECT_FALSE(answer.ok) << c.name;
     const std::string prefix = "invalid args `" + c.key + "` for command `" + c.name + "`: ";
@@ -102,7 +102,7 @@ TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
 }
 
 TEST_F(ArgumentsTest, AcceptedFormsReachTheBody) {
-  const std::vector<Case> cases = {
+  const std::vector<ArgumentCase> cases = {
       {"apply_handicap", args(R"({"handicap":"Dropped2"})"), ""},
       {"apply_handicap", args(R"({"handicap":{"Dropped2":null}})"), ""},
       {"click_square", args(R"({"square":{"Square":{"inner":40}}})"), ""},
@@ -127,7 +127,7 @@ TEST_F(ArgumentsTest, AcceptedFormsReachTheBody) {
       // A command without arguments does not look at the payload.
       {"click_outside", bytes(), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(only_answer(c), body_ran(c.name)) << c.name;
+  for (const ArgumentCase& c : cases) EXPECT_EQ(only_answer(c), body_ran(c.name)) << c.name;
 }
 
 TEST_F(ArgumentsTest, ARefusedCallLogsNothing) {

@@ -11,7 +11,7 @@
 namespace tavum::app::commands {
 namespace {
 
-std::string read_file(const std::filesystem::path& path) {
+std::string read_committed_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -39,7 +39,7 @@ TEST(BindingsTest, TheCommittedBindingsAreWhatTheGeneratorWrites) {
   for (const GeneratedFile& file : files) {
     const std::filesystem::path committed_path = std::filesystem::path(TAVUM_GENERATED_DIR) / file.name;
     ASSERT_TRUE(std::filesystem::exists(committed_path)) << committed_path;
-    const std::string committed = read_file(committed_path);
+    const std::string committed = read_committed_file(committed_path);
     EXPECT_TRUE(committed == file.text) << file.name << " is out of date; regenerate it (README) — "
                                         << first_difference(committed, file.text);
   }

@@ -14,7 +14,7 @@
 namespace tavum::app::commands::file {
 namespace {
 
-std::string read_bytes(const std::filesystem::path& path) {
+std::string read_fixture_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -38,7 +38,7 @@ TEST(RecordImportCorpus, EveryRecordFileOpensByItsExtensionAndByItsContent) {
     SCOPED_TRACE(path.filename().string());
     auto format = kifu_format_from_path(path);
     ASSERT_TRUE(format.has_value());
-    const std::string bytes = read_bytes(path);
+    const std::string bytes = read_fixture_bytes(path);
     auto kifu = import_record_bytes(bytes, *format);
     if (path.filename() == "csa_2005_yamada_gps_eucjp.csa") {
       // EUC-JP is none of the encodings a record file may use.

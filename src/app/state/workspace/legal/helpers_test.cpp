@@ -29,7 +29,7 @@ struct Expectation {
   std::optional<KifuAction> action;  // of the last click
 };
 
-struct Case {
+struct SelectionCase {
   const char* name;
   const char* sfen;
   std::vector<ExtendedSquare> clicks;
@@ -44,7 +44,7 @@ TEST(ClickSquare, Sequences) {
   // A pawn on 8b and a knight on 7c, one step from where they must promote.
   const char* last_rank = "4k4/1P7/2N6/9/9/9/9/9/4K4 b - 1";
   const auto allowed = UserPieceOperationPolicy::allowed_any();
-  const Case cases[] = {
+  const SelectionCase cases[] = {
       {"own piece selected", even, {legal_sq("7g")}, allowed, {legal_sq("7g"), std::nullopt, std::nullopt}},
       {"empty square", even, {legal_sq("5e")}, allowed, {}},
       {"opponent's piece", even, {legal_sq("3c")}, allowed, {}},
@@ -109,7 +109,7 @@ TEST(ClickSquare, Sequences) {
        allowed,
        {std::nullopt, std::nullopt, move("7f7b")}},
   };
-  for (const Case& c : cases) {
+  for (const SelectionCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto workspace = workspace_at(c.sfen);
     std::optional<KifuAction> last;
