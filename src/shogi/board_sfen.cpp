@@ -213,6 +213,13 @@ std::expected<BoardSfen, SfenError> BoardSfen::create(std::string_view text) {
   return BoardSfen(std::move(*sfen));
 }
 
+bool BoardSfen::accept_read(std::string& text) {
+  auto sfen = create(text);
+  if (!sfen) return false;
+  text = std::move(sfen->text_);
+  return true;
+}
+
 std::expected<BoardSfen, SfenError> BoardSfen::create_record_start(std::string_view text) {
   auto sfen = validated(text, Strictness::RecordStart);
   if (!sfen) return std::unexpected(sfen.error());

@@ -19,7 +19,7 @@
 
 #include "shogi/error.hpp"
 #include "shogi/types.hpp"
-#include "tavum_json/json.hpp"
+#include "tavum_json/describe.hpp"
 
 namespace tavum::shogi {
 
@@ -61,10 +61,12 @@ class BoardSfen {
 
   friend bool operator==(const BoardSfen&, const BoardSfen&) = default;
 
-  // JSON form: the text as a string. Reading it checks the text as `create` does.
+  // JSON form: the text as a string. Reading it checks the text as `create` does, so a stored or sent
+  // text that is not a valid start position is refused at reading and never reaches a position.
   friend auto describe(tavum::json::type_tag<BoardSfen>) {
     return tavum::json::newtype<BoardSfen>({"BoardSfen", "tavum_lib::shogi::board_sfen", kDocumentation},
-                                           &BoardSfen::text_);
+                                           &BoardSfen::text_)
+        .checked(&BoardSfen::accept_read, "a SFEN of a legal start position");
   }
 
  private:
@@ -74,6 +76,9 @@ class BoardSfen {
       "指し手列（moves）は含まれない（局面情報のみ）\n - SFEN形式: \"盤面 手番 持ち駒 手数\" の4要素";
 
   explicit BoardSfen(std::string text) : text_(std::move(text)) {}
+  // Whether `create` accepts the text; if so the text becomes the one `create` keeps ("startpos"
+  // becomes the even-game SFEN).
+  static bool accept_read(std::string& text);
 
   std::string text_;
 };
@@ -152,36 +157,3 @@ inline auto describe(tavum::json::type_tag<PositionValidationError>) {
 }
 
 }  // namespace tavum::shogi
-
-// A BoardSfen read from JSON is checked like any other text that becomes one, so a stored or sent text
-// that is not a valid start position is refused at reading and never reaches a position.
-template <>
-struct tavum::json::detail::Codec<tavum::shogi::BoardSfen>
-    : DescribedCodec<tavum::shogi::BoardSfen, description_t<tavum::shogi::BoardSfen>> {
-  static TypeExpr type_expr(TypeCatalogue& catalogue) {
-    return named_expr<tavum::shogi::BoardSfen>(catalogue);
-  }
-  static bool read(TextReader& reader, tavum::shogi::BoardSfen& out) {
-    std::string text;
-    if (!Codec<std::string>::read(reader, text)) return false;
-    auto error = accept(text, out);
-    return error ? reader.fail(std::move(*error)) : true;
-  }
-  static bool read(const JsonValue& value, tavum::shogi::BoardSfen& out, JsonError& error) {
-    std::string text;
-    if (!Codec<std::string>::read(value, text, error)) return false;
-    if (auto refused = accept(text, out)) {
-      error = std::move(*refused);
-      return false;
-    }
-    return true;
-  }
-
- private:
-  static std::optional<JsonError> accept(const std::string& text, tavum::shogi::BoardSfen& out) {
-    auto sfen = tavum::shogi::BoardSfen::create(text);
-    if (!sfen) return invalid_value(unexpected_string(text), "a SFEN of a legal start position");
-    out = std::move(*sfen);
-    return std::nullopt;
-  }
-};

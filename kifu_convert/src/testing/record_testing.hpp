@@ -8,9 +8,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "kifu_convert/jkf.hpp"
 #include "kifu_convert/normalizer.hpp"
+#include "kifu_convert/record_bytes.hpp"
 #include "kifu_convert/text_encoding.hpp"
 #include "shogi/position.hpp"
 
@@ -30,11 +32,10 @@ inline std::string testdata(std::string_view name) {
   return read_bytes(std::filesystem::path(TAVUM_SOURCE_DIR) / "kifu_convert" / "testdata" / name);
 }
 
-// UTF-8 first, then Shift_JIS; a byte-order mark overrides both.
+// As record import decodes a KIF, KI2 or CSA file: UTF-8 first, then Shift_JIS; a byte-order mark
+// overrides both.
 inline std::expected<std::string, std::string> decode_record_bytes(std::string_view bytes) {
-  for (Encoding encoding : {Encoding::Utf8, Encoding::ShiftJis}) {
-    if (auto text = decode_with_bom(bytes, encoding)) return *text;
-  }
+  if (auto text = kifu_convert::decode_record_bytes(bytes, RecordEncodings::Utf8OrShiftJis)) return std::move(*text);
   return std::unexpected(std::string(kUnknownEncodingMessage));
 }
 

@@ -269,6 +269,33 @@ TEST(Readers, MembersWithDefaults) {
       R"(ImageSetting { path: Some("p"), side: White, duration: 0.15, old_path: Some("q"), old_flag: false })");
 }
 
+// A refused value names what was found and what the type allows; a nested one is placed after the
+// enclosing value, as a number out of its type's range is. An accepted value comes back in the type's
+// own form.
+TEST(Readers, CheckedNewtypes) {
+  const Case cases[] = {
+      {"Handle", readers<Handle>, R"("Tavum")", R"(ok "tavum")"},
+      {"Handle", readers<Handle>, R"("*")", R"(ok "anyone")"},
+      {"Handle", readers<Handle>, R"("a b")",
+       "invalid value: string \"a b\", expected a handle of letters at line 1 column 5"},
+      {"Handle", readers<Handle>, R"("")", "invalid value: string \"\", expected a handle of letters at line 1 column 2"},
+      {"Handle", readers<Handle>, "7", "invalid type: integer `7`, expected a string at line 1 column 1"},
+      {"Handle[]", readers<std::vector<Handle>>, R"(["ok", "no!"] )",
+       "invalid value: string \"no!\", expected a handle of letters at line 1 column 13"},
+      {"DepthLimit", readers<DepthLimit>, "64", "ok 64"},
+      {"DepthLimit", readers<DepthLimit>, "-1", "ok -1"},
+      {"DepthLimit", readers<DepthLimit>, "65",
+       "invalid value: integer `65`, expected a depth from -1 to 64 at line 1 column 2"},
+      {"DepthLimit", readers<DepthLimit>, "-2",
+       "invalid value: integer `-2`, expected a depth from -1 to 64 at line 1 column 2"},
+      {"DepthLimit", readers<DepthLimit>, "300",
+       "invalid value: integer `300`, expected i8 at line 1 column 3"},
+  };
+  for (const Case& c : cases)
+    run(c);
+  EXPECT_EQ(json::debug_text(Handle{"tavum"}), R"(Handle("tavum"))");
+}
+
 TEST(Readers, NumbersAndStandardKinds) {
   const Case cases[] = {
       {"u64", readers<std::uint64_t>, "18446744073709551615", "ok 18446744073709551615"},

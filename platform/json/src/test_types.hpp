@@ -183,6 +183,38 @@ inline auto describe(json::type_tag<NodeId>) {
   return json::newtype<NodeId>({"NodeId", "tavum::kifu::node", ""}, &NodeId::value);
 }
 
+// Checked newtypes: a player handle of ASCII letters, read in lower case ("*" stands for "anyone"),
+// and a depth limit from -1 (none) to 64.
+struct Handle {
+  std::string value;
+  friend bool operator==(const Handle&, const Handle&) = default;
+};
+inline bool accept_handle(std::string& text) {
+  if (text == "*") text = "anyone";
+  if (text.empty()) return false;
+  for (char& c : text) {
+    bool upper = c >= 'A' && c <= 'Z';
+    if (!upper && !(c >= 'a' && c <= 'z')) return false;
+    if (upper) c = static_cast<char>(c - 'A' + 'a');
+  }
+  return true;
+}
+inline auto describe(json::type_tag<Handle>) {
+  return json::newtype<Handle>({"Handle", "tavum::fixture", ""}, &Handle::value)
+      .checked(&accept_handle, "a handle of letters");
+}
+struct DepthLimit {
+  std::int8_t value = -1;
+  friend bool operator==(const DepthLimit&, const DepthLimit&) = default;
+};
+inline bool accept_depth(std::int8_t& depth) {
+  return depth >= -1 && depth <= 64;
+}
+inline auto describe(json::type_tag<DepthLimit>) {
+  return json::newtype<DepthLimit>({"DepthLimit", "tavum::fixture", ""}, &DepthLimit::value)
+      .checked(&accept_depth, "a depth from -1 to 64");
+}
+
 struct EvalScore {
   std::int32_t value = 0;
   ScoreKind kind = ScoreKind::CpExact;

@@ -6,6 +6,7 @@
 #include "kifu_convert/convert_error.hpp"
 #include "kifu_convert/csa_reader.hpp"
 #include "kifu_convert/kif_reader.hpp"
+#include "kifu_convert/record_bytes.hpp"
 #include "src/shogi/sfen.hpp"
 #include "src/shogi/unicode_space.hpp"
 #include "tavum_log/log.hpp"
@@ -219,6 +220,32 @@ std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFo
   }
   log::error(kLogTarget, "{}{}", messages.log_prefix, error.debug_text());
   return std::unexpected(ImportError::parse(std::string(messages.message)));
+}
+
+std::expected<std::string, ImportError> decode_record_file(std::string_view bytes, KifuFormat format) {
+  if (format == KifuFormat::Unknown) return std::unexpected(ImportError::unknown_format());
+  auto text = kifu_convert::decode_record_bytes(bytes, format == KifuFormat::Jkf
+                                                           ? kifu_convert::RecordEncodings::Utf8Only
+                                                           : kifu_convert::RecordEncodings::Utf8OrShiftJis);
+  if (!text) return std::unexpected(ImportError::parse("ファイルの文字コードを認識できませんでした"));
+  return std::move(*text);
+}
+
+std::expected<void, ImportError> check_record_text(std::string_view text, KifuFormat format) {
+  if (trim_unicode_whitespace(text).empty()) return std::unexpected(ImportError::parse("ファイルが空です"));
+  if (format != KifuFormat::Kif) return {};
+  if (!is_likely_kif(text)) return std::unexpected(ImportError::parse("棋譜として読み取れませんでした"));
+  if (is_likely_ki2(text)) {
+    return std::unexpected(ImportError::parse("KI2形式のようです。拡張子を .ki2 にしてから開いてください"));
+  }
+  return {};
+}
+
+std::expected<kifu::Kifu, ImportError> import_kifu_bytes(std::string_view bytes, KifuFormat format) {
+  auto text = decode_record_file(bytes, format);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (auto checked = check_record_text(*text, format); !checked) return std::unexpected(std::move(checked.error()));
+  return import_kifu(*text, format);
 }
 
 std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text) {

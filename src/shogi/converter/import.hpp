@@ -53,6 +53,18 @@ struct TextImportError {
 
 std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format);
 
+// Opening a record file, from its bytes on, as the one entry the application and the tests share:
+// decoded (`decode_record_file`), checked (`check_record_text`), then read by the format's reader and
+// converted (`import_kifu`). A failure is the user's message; only `import_kifu`'s own failures are
+// logged.
+std::expected<kifu::Kifu, ImportError> import_kifu_bytes(std::string_view bytes, KifuFormat format);
+// The text of a record file: a byte-order mark decides, otherwise UTF-8, then Shift_JIS but for JKF.
+// Fails with "ファイルの文字コードを認識できませんでした", or UnknownFormat.
+std::expected<std::string, ImportError> decode_record_file(std::string_view bytes, KifuFormat format);
+// Whether decoded file text may be a record of the format: "ファイルが空です" for white space only; for
+// KIF, "棋譜として読み取れませんでした" without a KIF feature and a hint to rename a KI2 text.
+std::expected<void, ImportError> check_record_text(std::string_view text, KifuFormat format);
+
 // A text of unknown format, as the clipboard gives it: SFEN, JKF, CSA, KI2 (only when the text has
 // move marks) and KIF (only when it has KIF features or move marks) are tried in this order, and the
 // first that reads wins. No format reading it: nothing.

@@ -102,6 +102,46 @@ TEST(RecordImport, AnUnknownFormatIsRefusedWithoutALogRecord) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+// A record file's bytes go through decoding, the file check and the format's reader in this order;
+// each step refuses with its own message, and only the reader's refusal is logged.
+TEST(RecordImport, FileBytesAreDecodedCheckedAndRead) {
+  const std::string kif_shift_jis = "\x8E\xE8\x8D\x87\x8A\x84\x81\x46\x95\xBD\x8E\xE8\n"  // 手合割：平手
+                                    "1 \x82\x56\x98\x5A\x95\xE0(77)\n";                       // 1 ７六歩(77)
+  struct Case {
+    const char* name;
+    std::string bytes;
+    KifuFormat format;
+    const char* message;  // "" for a record read
+    bool logged;
+  };
+  const Case cases[] = {
+      {"KIF in Shift_JIS", kif_shift_jis, KifuFormat::Kif, "", false},
+      {"KIF in UTF-8 with its mark", "\xEF\xBB\xBF手合割：平手\n1 ７六歩(77)\n", KifuFormat::Kif, "", false},
+      {"JKF in Shift_JIS", "{\"header\":{\"\x90\xE6\x8E\xE8\":\"A\"},\"moves\":[{}]}", KifuFormat::Jkf,
+       "ファイルの文字コードを認識できませんでした", false},
+      {"an unknown format", "手合割：平手\n", KifuFormat::Unknown, "不明な棋譜形式です", false},
+      {"white space only", " \n\u3000", KifuFormat::Ki2, "ファイルが空です", false},
+      {"KI2 text in a KIF file", "▲７六歩", KifuFormat::Kif, "棋譜として読み取れませんでした", false},
+      {"KI2 moves with a KIF header", "先手：A\n▲７六歩", KifuFormat::Kif,
+       "KI2形式のようです。拡張子を .ki2 にしてから開いてください", false},
+      {"a CSA line the parser refuses", "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\nXYZ\n", KifuFormat::Csa,
+       "CSA形式のパースに失敗しました（2行目）", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log::ScopedLogCapture capture;
+    auto kifu = import_kifu_bytes(c.bytes, c.format);
+    if (*c.message == '\0') {
+      ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+      EXPECT_EQ(kifu->mainline_length(), 1u);
+    } else {
+      ASSERT_FALSE(kifu.has_value());
+      EXPECT_EQ(kifu.error().display_text(), c.message);
+    }
+    EXPECT_EQ(capture.records().empty(), !c.logged);
+  }
+}
+
 TEST(RecordImport, SfenAndPositionTextsBecomeAMainLine) {
   struct Case {
     const char* text;

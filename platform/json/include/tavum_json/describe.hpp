@@ -47,6 +47,8 @@
 //   inline auto describe(json::type_tag<NodeId>) {
 //     return json::newtype<NodeId>({"NodeId", "tavum::kifu::node", ""}, &NodeId::value);
 //   }
+//   // `.checked(fn, "a node id")` refuses a value read (a string or an integer) that
+//   // `bool fn(std::string&)` does not accept, with "invalid value: string \"x\", expected a node id".
 //
 //   // A tuple struct (several unnamed fields): written as the array [120,"CpExact"].
 //   struct EvalScore { std::int32_t value = 0; ScoreKind kind{}; };
@@ -195,12 +197,33 @@ constexpr auto record(TypeInfo info, Field<T, Ms>... fields) {
   return RecordDescription<T, Field<T, Ms>...>{info, {fields...}};
 }
 
+// The member kinds a newtype's check may refuse: those "invalid value" messages can name.
+template <class M>
+concept checkable_newtype_member =
+    std::is_same_v<M, std::string> || (std::is_integral_v<M> && !std::is_same_v<M, bool>);
+
 template <class T, class M>
 struct NewtypeDescription {
   using type = T;
   using member_type = M;
+  // Tells whether a value read is one the type allows; when it is, the function may also bring it to
+  // the type's own form (a keyword replaced by what it stands for). A refused value is left as read.
+  using Accept = bool (*)(M&);
   TypeInfo info;
   M T::*member;
+  Accept accept = nullptr;
+  std::string_view expected = {};
+
+  // Both readers refuse a value that `fn` does not accept, with "invalid value: string \"x\", expected
+  // <expected>" (the found value as every other "invalid value" message names it). The type's invariant
+  // then holds for every value read, without its reader leaving the description.
+  constexpr NewtypeDescription checked(Accept fn, std::string_view expected_text) const
+      requires checkable_newtype_member<M> {
+    NewtypeDescription copy = *this;
+    copy.accept = fn;
+    copy.expected = expected_text;
+    return copy;
+  }
 };
 
 template <class T, class M>

@@ -10,6 +10,7 @@
 
 #include "src/app/commands/file/record_text.hpp"
 #include "src/shogi/converter/import.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::file {
 namespace {

@@ -5,9 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "kifu_convert/text_encoding.hpp"
 #include "src/shogi/converter/import.hpp"
-#include "src/shogi/unicode_space.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
@@ -60,13 +58,9 @@ std::expected<KifuFormat, AppError> kifu_format_from_path(const std::filesystem:
 }
 
 std::expected<std::string, AppError> decode_kifu_bytes(std::string_view bytes, KifuFormat format) {
-  if (format == KifuFormat::Unknown) return std::unexpected(parse_error("不明な棋譜形式です"));
-  if (auto text = kifu_convert::decode_with_bom(bytes, kifu_convert::Encoding::Utf8)) return std::move(*text);
-  // A byte-order mark decides the encoding for every try: its content failed already.
-  if (format != KifuFormat::Jkf && !kifu_convert::sniff_byte_order_mark(bytes)) {
-    if (auto text = kifu_convert::decode(bytes, kifu_convert::Encoding::ShiftJis)) return std::move(*text);
-  }
-  return std::unexpected(parse_error("ファイルの文字コードを認識できませんでした"));
+  auto text = shogi::converter::decode_record_file(bytes, format);
+  if (!text) return std::unexpected(parse_error(text.error().display_text()));
+  return std::move(*text);
 }
 
 std::expected<std::string, AppError> read_kifu_text(const std::filesystem::path& path, KifuFormat format) {
@@ -95,12 +89,8 @@ std::expected<std::string, AppError> read_kifu_text(const std::filesystem::path&
 }
 
 std::expected<void, AppError> check_kifu_text(std::string_view text, KifuFormat format) {
-  if (shogi::trim_unicode_whitespace(text).empty()) return std::unexpected(parse_error("ファイルが空です"));
-  if (format != KifuFormat::Kif) return {};
-  if (!shogi::converter::is_likely_kif(text)) return std::unexpected(parse_error("棋譜として読み取れませんでした"));
-  if (shogi::converter::is_likely_ki2(text)) {
-    return std::unexpected(parse_error("KI2形式のようです。拡張子を .ki2 にしてから開いてください"));
-  }
+  auto checked = shogi::converter::check_record_text(text, format);
+  if (!checked) return std::unexpected(parse_error(checked.error().display_text()));
   return {};
 }
 
@@ -133,10 +123,9 @@ std::expected<shogi::kifu::Kifu, AppError> import_record_text(std::string_view t
 }
 
 std::expected<shogi::kifu::Kifu, AppError> import_record_bytes(std::string_view bytes, KifuFormat format) {
-  auto text = decode_kifu_bytes(bytes, format);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (auto checked = check_kifu_text(*text, format); !checked) return std::unexpected(std::move(checked.error()));
-  return import_record_text(*text, format);
+  auto kifu = shogi::converter::import_kifu_bytes(bytes, format);
+  if (!kifu) return std::unexpected(parse_error(kifu.error().display_text()));
+  return std::move(*kifu);
 }
 
 }  // namespace tavum::app::commands::file

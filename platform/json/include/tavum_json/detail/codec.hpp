@@ -855,15 +855,47 @@ struct DescribedCodec<T, RecordDescription<T, Fields...>> {
   static Shape shape(TypeCatalogue& c) { return RecordShape{Set::entries(c, description_of<T>().fields)}; }
 };
 
+// How a checked newtype's refused value is named in its "invalid value" message.
+template <class M>
+std::string unexpected_member(const M& value) {
+  if constexpr (std::is_same_v<M, std::string>) {
+    return unexpected_string(value);
+  } else {
+    if constexpr (std::is_signed_v<M>) {
+      if (value < 0) return unexpected_negative(static_cast<std::int64_t>(value));
+    }
+    return unexpected_unsigned(static_cast<std::uint64_t>(value));
+  }
+}
+
 template <class T, class M>
 struct DescribedCodec<T, NewtypeDescription<T, M>> {
   template <class W>
   static bool write(W& w, const T& value) {
     return Codec<M>::write(w, value.*(description_of<T>().member));
   }
-  static bool read(TextReader& r, T& out) { return Codec<M>::read(r, out.*(description_of<T>().member)); }
+  // A refused value's error is left for the enclosing value to position, as a kind's own range
+  // errors are.
+  static bool read(TextReader& r, T& out) {
+    const auto d = description_of<T>();
+    if (!Codec<M>::read(r, out.*(d.member))) return false;
+    auto refused = refusal(d, out.*(d.member));
+    return refused ? r.fail(std::move(*refused)) : true;
+  }
   static bool read(const JsonValue& v, T& out, JsonError& error) {
-    return Codec<M>::read(v, out.*(description_of<T>().member), error);
+    const auto d = description_of<T>();
+    if (!Codec<M>::read(v, out.*(d.member), error)) return false;
+    if (auto refused = refusal(d, out.*(d.member))) {
+      error = std::move(*refused);
+      return false;
+    }
+    return true;
+  }
+  static std::optional<JsonError> refusal(const NewtypeDescription<T, M>& d, M& value) {
+    if constexpr (checkable_newtype_member<M>) {
+      if (d.accept != nullptr && !d.accept(value)) return invalid_value(unexpected_member(value), d.expected);
+    }
+    return std::nullopt;
   }
   static void debug(std::string& out, const T& value) {
     const auto d = description_of<T>();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tavum_json/json.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
 
