@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -69,6 +70,16 @@ inline std::string moves_text(const std::shared_ptr<BookMoveList>& list) {
     text += to_usi_string(m.move) + " " + to_usi_string(m.ponder) + " " + std::to_string(m.value) + " " +
             std::to_string(m.depth) + " " + std::to_string(m.count) + "\n";
   return text;
+}
+
+// One 16-byte Apery book entry: key, move, count and score, little-endian.
+inline std::string apery_entry(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
+  std::string bytes;
+  for (int i = 0; i < 8; ++i) bytes += static_cast<char>((key >> (8 * i)) & 0xff);
+  for (int i = 0; i < 2; ++i) bytes += static_cast<char>((move >> (8 * i)) & 0xff);
+  for (int i = 0; i < 2; ++i) bytes += static_cast<char>((count >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<uint32_t>(score) >> (8 * i)) & 0xff);
+  return bytes;
 }
 
 }  // namespace engine::testing

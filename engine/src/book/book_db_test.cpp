@@ -13,6 +13,7 @@
 namespace engine {
 namespace {
 
+using testing::apery_entry;
 using testing::book_text;
 using testing::BookOptions;
 using testing::moves_text;
@@ -20,16 +21,6 @@ using testing::PositionLine;
 using testing::printed_by;
 using testing::sfen_of;
 using testing::TempFolder;
-
-// One 16-byte Apery entry.
-std::string apery_entry(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
-  std::string bytes;
-  for (int i = 0; i < 8; ++i) bytes += static_cast<char>((key >> (8 * i)) & 0xff);
-  for (int i = 0; i < 2; ++i) bytes += static_cast<char>((move >> (8 * i)) & 0xff);
-  for (int i = 0; i < 2; ++i) bytes += static_cast<char>((count >> (8 * i)) & 0xff);
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<uint32_t>(score) >> (8 * i)) & 0xff);
-  return bytes;
-}
 
 // The Apery key of the start position (Black to move), worked out from the key table's definition.
 constexpr uint64_t START_APERY_KEY = 0xeebe8ee7e1ad7e15ULL;

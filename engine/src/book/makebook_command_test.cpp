@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::apery_entry;
 using testing::book_text;
 using testing::BookOptions;
 using testing::printed_by;
@@ -24,15 +25,6 @@ using testing::sfen_of;
 using testing::TempFolder;
 
 const std::string TESTDATA = std::string(TAVUM_SOURCE_DIR) + "/engine/src/book/testdata/";
-
-std::string apery_record(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
-  std::string bytes;
-  for (int i = 0; i < 8; ++i) bytes += static_cast<char>((key >> (8 * i)) & 0xff);
-  for (int i = 0; i < 2; ++i) bytes += static_cast<char>((move >> (8 * i)) & 0xff);
-  for (int i = 0; i < 2; ++i) bytes += static_cast<char>((count >> (8 * i)) & 0xff);
-  for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<uint32_t>(score) >> (8 * i)) & 0xff);
-  return bytes;
-}
 
 uint64_t apery_key_of(std::string_view position_text) {
   const testing::PositionLine line(position_text);
@@ -173,7 +165,7 @@ TEST_F(Makebook, TextToAperyAndBackKeepsTheBookAndFindsThePonderMoves) {
 
 TEST_F(Makebook, TheWalkCountsEveryPositionItMarksSeen) {
   // The start position and its 30 children, each visited with depth 1.
-  folder.write("start.bin", apery_record(apery_key_of("startpos"), apery_move("7g7f"), 1, 0));
+  folder.write("start.bin", apery_entry(apery_key_of("startpos"), apery_move("7g7f"), 1, 0));
   const std::string printed = run("convert_from_apery " + file("start.bin") + " " + file("start.db"));
   EXPECT_THAT(printed, HasSubstr("\n# seen positions = 31, size of converted book = 1, # hash collisions detected = 0\n"));
 }
@@ -188,13 +180,13 @@ TEST_F(Makebook, AperyEntriesBecomeBookMoves) {
   };
   const Case cases[] = {
       {"the same move twice: the later fields, the counts added",
-       apery_record(start, apery_move("7g7f"), 2, 10) + apery_record(start, apery_move("7g7f"), 5, 30),
+       apery_entry(start, apery_move("7g7f"), 2, 10) + apery_entry(start, apery_move("7g7f"), 5, 30),
        "7g7f none 30 256 7\r\n", "0"},
       {"a move that is no move of the position: a collision, nothing kept",
-       apery_record(start, apery_move("7g7f"), 2, 10) + apery_record(start, apery_move("5e5d"), 1, 0), "", "1"},
-      {"a drop of a piece not in hand", apery_record(start, apery_move("G*5e"), 1, 0), "", "1"},
-      {"a promotion of a gold", apery_record(start, apery_move("6i5h") | 0x4000, 1, 0), "", "1"},
-      {"an origin past the drops", apery_record(start, static_cast<uint16_t>((88 << 7) | 40), 1, 0), "", "1"},
+       apery_entry(start, apery_move("7g7f"), 2, 10) + apery_entry(start, apery_move("5e5d"), 1, 0), "", "1"},
+      {"a drop of a piece not in hand", apery_entry(start, apery_move("G*5e"), 1, 0), "", "1"},
+      {"a promotion of a gold", apery_entry(start, apery_move("6i5h") | 0x4000, 1, 0), "", "1"},
+      {"an origin past the drops", apery_entry(start, static_cast<uint16_t>((88 << 7) | 40), 1, 0), "", "1"},
   };
   for (const Case& c : cases) {
     folder.write("in.bin", c.entries);
@@ -213,7 +205,7 @@ TEST_F(Makebook, TheAperyWriterClampsCountsAndWritesDropOrigins) {
   folder.write("source.db", book_text({"#MIKAZENTA-DB2016 1.00", "sfen " + sfen_of(gold_in_hand),
                                        "G*5e none -20 0 70000"}));
   (void)run("convert_to_apery " + file("source.db") + " " + file("out.bin"));
-  EXPECT_EQ(folder.read("out.bin"), apery_record(apery_key_of(gold_in_hand), static_cast<uint16_t>((87 << 7) | 40),
+  EXPECT_EQ(folder.read("out.bin"), apery_entry(apery_key_of(gold_in_hand), static_cast<uint16_t>((87 << 7) | 40),
                                                 65535, -20));
   // Origin 87, bit 14 clear.
   EXPECT_EQ(apery_move("G*5e") >> 7, 87);
