@@ -40,7 +40,7 @@ try {
 
   first.child.kill("SIGTERM");
   const { code } = await first.exited;
-  check(code === 0, `the program ends with status 0 (${code})`);
+  check(code === 0, `the program ends with status 0 (${code}); its output:\n${first.output()}`);
   check(first.output().includes("RunEvent::Exit: shutting down active session"), "exit logs the shutdown");
   check(first.output().includes("RunEvent::Exit: session shut down"), "exit logs the session shut down");
 } finally {
