@@ -114,3 +114,6 @@ inline auto describe(tavum::json::type_tag<AppError>) {
 }
 
 }  // namespace tavum::app
+
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::AppError);

@@ -48,3 +48,6 @@ inline auto describe(tavum::json::type_tag<StateUpdatedEvent>) {
 }
 
 }  // namespace tavum::app
+
+// Converters compiled once, in event_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::StateUpdatedEvent);

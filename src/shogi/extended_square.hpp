@@ -47,3 +47,6 @@ inline auto describe(tavum::json::type_tag<ExtendedSquare>) {
 
 
 }  // namespace tavum::shogi
+
+// Converters compiled once, in extended_square_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::shogi::ExtendedSquare);

@@ -137,3 +137,6 @@ struct fmt::formatter<tavum::shogi::PositionError> : fmt::formatter<std::string_
     return fmt::formatter<std::string_view>::format(tavum::shogi::position_error_name(error), context);
   }
 };
+
+// Converters compiled once, in position_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::shogi::ExtendedMoveRecord);

@@ -66,3 +66,6 @@ inline auto describe(tavum::json::type_tag<AdvancedSettings>) {
 }
 
 }  // namespace tavum::app::state::advanced_settings
+
+// Converters compiled once, in advanced_settings_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::advanced_settings::AdvancedSettings);

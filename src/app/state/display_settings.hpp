@@ -36,3 +36,6 @@ inline auto describe(tavum::json::type_tag<DisplaySettings>) {
 }
 
 }  // namespace tavum::app::state::display_settings
+
+// Converters compiled once, in display_settings_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::display_settings::DisplaySettings);

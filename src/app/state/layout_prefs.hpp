@@ -81,3 +81,6 @@ struct tavum::json::DebugText<tavum::app::state::layout_prefs::DiagramDirection>
         direction == tavum::app::state::layout_prefs::DiagramDirection::Vertical ? "Vertical" : "Horizontal";
   }
 };
+
+// Converters compiled once, in layout_prefs_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::layout_prefs::LayoutPrefs);

@@ -42,3 +42,6 @@ inline auto describe(tavum::json::type_tag<AppSnapshot>) {
 }
 
 }  // namespace tavum::app::state
+
+// Converters compiled once, in snapshot_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::AppSnapshot);

@@ -165,3 +165,6 @@ inline auto describe(json::type_tag<KifuError>) {
 }
 
 }  // namespace tavum::shogi::kifu
+
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::shogi::kifu::KifuError);

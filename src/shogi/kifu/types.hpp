@@ -534,3 +534,17 @@ inline auto describe(json::type_tag<NodeAnalysis>) {
 }
 
 }  // namespace tavum::shogi::kifu
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::shogi::kifu::KifuTime);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::GameResult);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::GameEnd);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::KifuAction);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::StartPosition);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::KingDisplaySetting);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::GameInfo);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::TimeControl);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::GameRules);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::ReviewAnalysis);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::GameSideAnalysis);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::NodeAnalysis);

@@ -82,3 +82,6 @@ inline auto describe(tavum::json::type_tag<UsiError>) {
 }
 
 }  // namespace tavum::shogi::usi
+
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::shogi::usi::UsiError);

@@ -95,6 +95,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "tavum_json/sealed.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json {

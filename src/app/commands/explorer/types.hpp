@@ -29,3 +29,6 @@ inline auto describe(tavum::json::type_tag<RestoreWorkingFolderResult>) {
 }
 
 }  // namespace tavum::app::commands::explorer
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::commands::explorer::RestoreWorkingFolderResult);

@@ -69,3 +69,6 @@ inline auto describe(tavum::json::type_tag<FeedbackInput>) {
 }
 
 }  // namespace tavum::app::commands::feedback
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::commands::feedback::FeedbackInput);

@@ -190,3 +190,10 @@ inline auto describe(tavum::json::type_tag<PersistedEngineProfiles>) {
 }
 
 }  // namespace tavum::app::state::engine_profiles
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::engine_profiles::EngineInfo);
+TAVUM_JSON_SEALED(tavum::app::state::engine_profiles::EngineProfileEntry);
+TAVUM_JSON_SEALED(tavum::app::state::engine_profiles::EngineProfilesSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::engine_profiles::PersistedEngineProfile);
+TAVUM_JSON_SEALED(tavum::app::state::engine_profiles::PersistedEngineProfiles);

@@ -149,3 +149,10 @@ inline auto describe(tavum::json::type_tag<PersistedExplorer>) {
 }
 
 }  // namespace tavum::app::state::explorer
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::explorer::ExplorerItem);
+TAVUM_JSON_SEALED(tavum::app::state::explorer::ExplorerTree);
+TAVUM_JSON_SEALED(tavum::app::state::explorer::ExplorerFilter);
+TAVUM_JSON_SEALED(tavum::app::state::explorer::ExplorerSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::explorer::PersistedExplorer);

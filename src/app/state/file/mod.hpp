@@ -91,3 +91,8 @@ FileState file_state_from(RecentFiles recent, const FileSettings& settings);
 RecentFiles storable_recent_files(const RecentFiles& recent);
 
 }  // namespace tavum::app::state::file
+
+// Converters compiled once, in mod_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::file::RecentFiles);
+TAVUM_JSON_SEALED(tavum::app::state::file::FileState);
+TAVUM_JSON_SEALED(tavum::app::state::file::FileSettings);

@@ -85,3 +85,6 @@ inline auto describe(tavum::json::type_tag<SessionError>) {
 }
 
 }  // namespace tavum::app::state::session
+
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::SessionError);

@@ -32,3 +32,6 @@ inline auto describe(tavum::json::type_tag<SessionSettings>) {
 }
 
 }  // namespace tavum::app::state::session
+
+// Converters compiled once, in settings_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::SessionSettings);

@@ -167,3 +167,10 @@ inline auto describe(tavum::json::type_tag<NodeDisplayPvs>) {
 }
 
 }  // namespace tavum::app::state::session
+
+// Converters compiled once, in snapshot_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::ActiveSessionSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::session::SessionSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::session::ReviewProgressSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::session::GameSideDisplay);
+TAVUM_JSON_SEALED(tavum::app::state::session::NodeDisplayPvs);

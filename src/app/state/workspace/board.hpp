@@ -328,3 +328,11 @@ inline auto describe(json::type_tag<BoardError>) {
 }
 
 }  // namespace tavum::app::state::workspace
+
+// Converters compiled once, in board_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::PieceWithId);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::BoardCells);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::AnimationCache);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::PromotionDialog);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::Board);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::BoardError);

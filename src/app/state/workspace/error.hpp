@@ -104,3 +104,6 @@ struct fmt::formatter<tavum::app::state::workspace::WorkspaceError> : fmt::forma
     return fmt::formatter<std::string_view>::format(error.debug(), context);
   }
 };
+
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceError);

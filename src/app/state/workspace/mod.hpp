@@ -126,3 +126,7 @@ std::string to_json(const WorkspaceError& error);
 std::string to_json(NavigationAnimationMode mode);
 
 }  // namespace tavum::app::state::workspace
+
+// Converters compiled once, in mod_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::KifuSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceSnapshot);

@@ -76,3 +76,7 @@ inline auto describe(json::type_tag<MoveListSnapshot>) {
 }
 
 }  // namespace tavum::app::state::workspace
+
+// Converters compiled once, in move_list_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::MoveListItem);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::MoveListSnapshot);

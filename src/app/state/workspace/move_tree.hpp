@@ -63,3 +63,7 @@ inline auto describe(json::type_tag<MoveTreeSnapshot>) {
 }
 
 }  // namespace tavum::app::state::workspace
+
+// Converters compiled once, in move_tree_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::SimpleTreeNode);
+TAVUM_JSON_SEALED(tavum::app::state::workspace::MoveTreeSnapshot);

@@ -1378,6 +1378,23 @@ struct Codec<T> : DescribedCodec<T, description_t<T>> {
   static TypeExpr type_expr(TypeCatalogue& c) { return named_expr<T>(c); }
 };
 
+// A sealed type (tavum_json/sealed.hpp): the converters above, compiled in its sealing file only.
+template <class T>
+concept SealedType = Sealed<T>::sealed;
+
+template <Described T>
+  requires SealedType<T>
+struct Codec<T> {
+  template <class W>
+  static bool write(W& w, const T& value) {
+    return Sealed<T>::write(w, value);
+  }
+  static bool read(TextReader& r, T& out) { return Sealed<T>::read(r, out); }
+  static bool read(const JsonValue& v, T& out, JsonError& error) { return Sealed<T>::read(v, out, error); }
+  static void debug(std::string& out, const T& value) { Sealed<T>::debug(out, value); }
+  static TypeExpr type_expr(TypeCatalogue& c) { return Sealed<T>::type_expr(c); }
+};
+
 // Map keys: a string, or a newtype over a string.
 template <class K>
 struct MapKey;

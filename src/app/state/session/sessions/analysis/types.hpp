@@ -159,3 +159,9 @@ inline auto describe(tavum::json::type_tag<AnalysisSessionSnapshot>) {
 }
 
 }  // namespace tavum::app::state::session::sessions::analysis
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::analysis::AnalysisSettings);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::analysis::AnalysisPhase);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::analysis::AnalysisProgress);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::analysis::AnalysisSessionSnapshot);

@@ -339,3 +339,16 @@ inline auto describe(tavum::json::type_tag<GameSessionSnapshot>) {
 }
 
 }  // namespace tavum::app::state::session::sessions::game
+
+// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::GamePlayers);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::GameEngineConfig);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::StartingPosition);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::GameConfig);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::GameState);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::ClockSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::PlayerSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::PlayersSnapshot);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::EngineThinkingState);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::ImpasseCondition);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::game::GameSessionSnapshot);

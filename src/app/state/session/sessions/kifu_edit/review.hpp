@@ -125,3 +125,8 @@ inline auto describe(tavum::json::type_tag<ReviewState>) {
 }
 
 }  // namespace tavum::app::state::session::sessions::kifu_edit
+
+// Converters compiled once, in review_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::kifu_edit::ReviewSettings);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::kifu_edit::ReviewPhase);
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::kifu_edit::ReviewState);

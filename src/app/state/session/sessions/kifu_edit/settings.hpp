@@ -17,3 +17,6 @@ inline auto describe(tavum::json::type_tag<KifuEditSettings>) {
 }
 
 }  // namespace tavum::app::state::session::sessions::kifu_edit
+
+// Converters compiled once, in settings_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::session::sessions::kifu_edit::KifuEditSettings);

@@ -1,0 +1,7 @@
+// The sealed converters of mod.hpp's types (tavum_json/sealed.hpp).
+#include "src/app/state/file/mod.hpp"
+#include "tavum_json/json.hpp"
+
+TAVUM_JSON_SEAL(tavum::app::state::file::RecentFiles);
+TAVUM_JSON_SEAL(tavum::app::state::file::FileState);
+TAVUM_JSON_SEAL(tavum::app::state::file::FileSettings);
