@@ -108,3 +108,7 @@ template <>
 struct tavum::json::DebugText<::shogi::MoveError> {
   static void append(std::string& out, const ::shogi::MoveError& error) { out += ::shogi::to_string(error); }
 };
+
+// Converters compiled once, in json_sealed.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(::shogi::Move);
+TAVUM_JSON_SEALED(::shogi::MoveRecord);

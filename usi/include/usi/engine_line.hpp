@@ -316,3 +316,12 @@ inline auto describe(tavum::json::type_tag<UsiParseError>) {
 }
 
 }  // namespace usi
+
+// Converters compiled once, in engine_line_json.cpp (tavum_json/sealed.hpp). The response itself is
+// only ever written, never read, so it stays unsealed.
+TAVUM_JSON_SEALED(::usi::IdEntry);
+TAVUM_JSON_SEALED(::usi::BestMoveReply);
+TAVUM_JSON_SEALED(::usi::CheckmateReply);
+TAVUM_JSON_SEALED(::usi::InfoItem);
+TAVUM_JSON_SEALED(::usi::OptionParams);
+TAVUM_JSON_SEALED(::usi::UsiParseError);

@@ -192,3 +192,9 @@ inline auto describe(tavum::json::type_tag<SearchInfo>) {
 }
 
 }  // namespace usi
+
+// Converters compiled once, in search_info_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(::usi::TerminalResult);
+TAVUM_JSON_SEALED(::usi::Pv);
+TAVUM_JSON_SEALED(::usi::DisplayPv);
+TAVUM_JSON_SEALED(::usi::SearchInfo);
