@@ -285,7 +285,7 @@ void ValueWriter::begin_array() {
 
 void ValueWriter::string(std::string_view text) {
   put(JsonValue(::tavum::text::is_valid_utf8(text) ? std::string(text)
-                                                  : ::tavum::text::replace_invalid_utf8(text, kLossy)));
+                                                   : ::tavum::text::replace_invalid_utf8(text, kLossy)));
 }
 
 bool ValueWriter::path(std::string_view text) {

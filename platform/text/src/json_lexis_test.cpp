@@ -16,9 +16,9 @@ TEST(JsonLexis, PlacesCountLinesFromOneAndBytesWithinTheLine) {
     std::size_t bytes_before;
   };
   const std::vector<Case> cases = {
-      {"", 0, 1, 0},          {"abc", 0, 1, 0},      {"abc", 3, 1, 3},          {"a\nb", 1, 1, 1},
-      {"a\nb", 2, 2, 0},      {"a\nbc", 4, 2, 2},    {"\n\n\nx", 3, 4, 0},       {"a\r\nb", 3, 2, 0},
-      {"\xE6\xAD\xA9\nx", 5, 2, 1},
+      {"", 0, 1, 0},        {"abc", 0, 1, 0},    {"abc", 3, 1, 3},
+      {"a\nb", 1, 1, 1},    {"a\nb", 2, 2, 0},   {"a\nbc", 4, 2, 2},
+      {"\n\n\nx", 3, 4, 0}, {"a\r\nb", 3, 2, 0}, {"\xE6\xAD\xA9\nx", 5, 2, 1},
   };
   for (const Case& c : cases) {
     const TextPlace place = place_of(c.text, c.offset);
@@ -76,9 +76,9 @@ TEST(JsonLexis, HexUnitsStopAtTheFirstNonDigitOrTheEnd) {
     std::size_t stop;
   };
   const std::vector<Case> cases = {
-      {"00e9", 0, 0x00E9, 4},  {"D83Dx", 0, 0xD83D, 4}, {"\\uFFFF", 2, 0xFFFF, 6}, {"aBcD", 0, 0xABCD, 4},
-      {"12g4", 0, std::nullopt, 2}, {"12", 0, std::nullopt, 2},   {"u1", 1, std::nullopt, 2},
-      {"", 0, std::nullopt, 0},     {"-123", 0, std::nullopt, 0},
+      {"00e9", 0, 0x00E9, 4},     {"D83Dx", 0, 0xD83D, 4},      {"\\uFFFF", 2, 0xFFFF, 6},
+      {"aBcD", 0, 0xABCD, 4},     {"12g4", 0, std::nullopt, 2}, {"12", 0, std::nullopt, 2},
+      {"u1", 1, std::nullopt, 2}, {"", 0, std::nullopt, 0},     {"-123", 0, std::nullopt, 0},
   };
   for (const Case& c : cases) {
     const JsonHexUnit hex = scan_json_hex4(c.text, c.pos);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -54,6 +55,7 @@ constexpr std::optional<char> json_simple_escape(char letter) {
 // The offset of the first byte at or after `pos` that ends a string's plain run (a quote, a
 // backslash or a control byte below 0x20), or the text's size. Both the readers and the writer ask
 // it: it is the byte that a reader must look at and that a writer must escape.
+// `pos` is at most the text's size. Inline, like the number scanner: the readers ask for every string.
 std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
 
 // The four hex digits of a \u escape, read from `pos`.
@@ -98,5 +100,82 @@ struct JsonNumberScan {
 };
 // `pos` is at the minus or the first digit.
 JsonNumberScan scan_json_number(std::string_view text, std::size_t pos);
+
+// ---- the inline definitions ----------------------------------------------------------------------
+
+constexpr bool json_ends_plain_run(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == '"' || byte == '\\';
+}
+
+constexpr bool json_is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+inline std::size_t json_plain_run_end(std::string_view text, std::size_t pos) {
+  // Eight bytes at a time: a control byte, a quote or a backslash shows as a set high bit in one of
+  // the word tests.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+  std::size_t at = pos;
+  while (text.size() - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    if (control || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'))) break;
+    at += 8;
+  }
+  while (at < text.size() && !json_ends_plain_run(text[at]))
+    ++at;
+  return at;
+}
+
+inline JsonNumberScan scan_json_number(std::string_view text, std::size_t pos) {
+  JsonNumberScan scan;
+  std::size_t at = pos;
+  const auto fault = [&](std::size_t where) {
+    scan.fault = where >= text.size() ? JsonNumberScan::Fault::EndOfText : JsonNumberScan::Fault::Invalid;
+    scan.end = where < text.size() ? where : text.size();
+    return scan;
+  };
+  const auto digit_at = [&](std::size_t i) { return i < text.size() && json_is_digit(text[i]); };
+  const auto skip_digits = [&] {
+    while (digit_at(at))
+      ++at;
+  };
+
+  if (at < text.size() && text[at] == '-') {
+    scan.negative = true;
+    ++at;
+  }
+  if (!digit_at(at)) return fault(at);
+  if (text[at] == '0') {
+    ++at;
+    if (digit_at(at)) return fault(at);
+  } else {
+    while (digit_at(at)) {
+      const auto digit = static_cast<std::uint64_t>(text[at] - '0');
+      if (scan.fits_64 && scan.significand > (UINT64_MAX - digit) / 10) scan.fits_64 = false;
+      if (scan.fits_64) scan.significand = scan.significand * 10 + digit;
+      ++at;
+    }
+  }
+  if (at < text.size() && text[at] == '.') {
+    scan.integer = false;
+    ++at;
+    if (!digit_at(at)) return fault(at);
+    skip_digits();
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    scan.integer = false;
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (!digit_at(at)) return fault(at);
+    skip_digits();
+  }
+  scan.end = at;
+  return scan;
+}
 
 }  // namespace tavum::text
