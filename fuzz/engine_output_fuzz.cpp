@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kifu_convert/text_encoding.hpp"
 #include "src/shogi/usi/line_decoder.hpp"
+#include "tavum_text/utf8.hpp"
 #include "usi/engine_line.hpp"
 #include "usi/white_space.hpp"
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.feed(bytes.substr(split), lines);
   for (const auto& line : lines) {
     if (line.text.find('\n') != std::string::npos) std::abort();
-    if (!kifu_convert::is_valid_utf8(line.text)) std::abort();
+    if (!tavum::text::is_valid_utf8(line.text)) std::abort();
     (void)usi::parse_engine_line(usi::trim_white_space(line.text));
   }
   (void)usi::parse_engine_line(bytes);

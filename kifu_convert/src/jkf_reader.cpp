@@ -11,7 +11,8 @@
 #include <span>
 
 #include "kifu_convert/jkf.hpp"
-#include "kifu_convert/text_encoding.hpp"
+#include "tavum_text/json_lexis.hpp"
+#include "tavum_text/utf8.hpp"
 
 namespace kifu_convert {
 namespace {
@@ -34,16 +35,9 @@ class Reader {
 
   bool fail_at(std::size_t pos, std::string message) {
     if (!error_) {
-      pos = std::min(pos, text_.size());
-      std::size_t line = 1;
-      std::size_t line_start = 0;
-      for (std::size_t i = 0; i < pos; ++i) {
-        if (text_[i] == '\n') {
-          ++line;
-          line_start = i + 1;
-        }
-      }
-      error_ = JkfReadError{std::move(message), line, pos - line_start + 1};
+      // Columns count from 1.
+      const tavum::text::TextPlace place = tavum::text::place_of(text_, std::min(pos, text_.size()));
+      error_ = JkfReadError{std::move(message), place.line, place.bytes_before + 1};
     }
     return false;
   }
@@ -99,22 +93,11 @@ class Reader {
     return true;
   }
 
-  static int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
   bool read_hex4(unsigned& value) {
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (at_end()) return fail("EOF while parsing a string");
-      const int digit = hex_digit(peek());
-      if (digit < 0) return fail("invalid escape");
-      value = value * 16 + static_cast<unsigned>(digit);
-      ++pos_;
-    }
+    const tavum::text::JsonHexUnit hex = tavum::text::scan_json_hex4(text_, pos_);
+    pos_ = hex.stop;
+    if (!hex.unit) return fail(at_end() ? "EOF while parsing a string" : "invalid escape");
+    value = *hex.unit;
     return true;
   }
 
@@ -122,78 +105,42 @@ class Reader {
   bool read_string(std::string* out) {
     const std::size_t open = pos_;
     ++pos_;
-    std::size_t run_start = pos_;
-    const auto flush_run = [&] {
-      if (out) out->append(text_.substr(run_start, pos_ - run_start));
-    };
     while (true) {
+      const std::size_t run_end = tavum::text::json_plain_run_end(text_, pos_);
+      if (out) out->append(text_.substr(pos_, run_end - pos_));
+      pos_ = run_end;
       if (at_end()) return fail("EOF while parsing a string");
       const auto c = static_cast<unsigned char>(peek());
       if (c == '"') {
-        flush_run();
         const std::string_view raw = text_.substr(open + 1, pos_ - open - 1);
         ++pos_;
         // Escapes only ever add valid UTF-8, so checking the raw text covers the result.
-        if (!is_valid_utf8(raw)) return fail_at(open, "invalid UTF-8 in string");
+        if (!tavum::text::is_valid_utf8(raw)) return fail_at(open, "invalid UTF-8 in string");
         return true;
       }
-      if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string");
-      if (c != '\\') {
-        ++pos_;
-        continue;
-      }
-      flush_run();
+      if (c != '\\') return fail("control character (\\u0000-\\u001F) found while parsing a string");
       ++pos_;
       if (at_end()) return fail("EOF while parsing a string");
       const char escape = peek();
       ++pos_;
-      char simple = 0;
-      switch (escape) {
-        case '"':
-          simple = '"';
-          break;
-        case '\\':
-          simple = '\\';
-          break;
-        case '/':
-          simple = '/';
-          break;
-        case 'b':
-          simple = '\b';
-          break;
-        case 'f':
-          simple = '\f';
-          break;
-        case 'n':
-          simple = '\n';
-          break;
-        case 'r':
-          simple = '\r';
-          break;
-        case 't':
-          simple = '\t';
-          break;
-        case 'u': {
-          unsigned unit = 0;
-          if (!read_hex4(unit)) return false;
-          char32_t cp = unit;
-          if (unit >= 0xDC00 && unit <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
-          if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (!text_.substr(pos_).starts_with("\\u")) return fail("lone leading surrogate in hex escape");
-            pos_ += 2;
-            unsigned low = 0;
-            if (!read_hex4(low)) return false;
-            if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
-            cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-          }
-          if (out) append_utf8(*out, cp);
-          break;
-        }
-        default:
-          return fail_at(pos_ - 1, "invalid escape");
+      if (const auto simple = tavum::text::json_simple_escape(escape)) {
+        if (out) *out += *simple;
+        continue;
       }
-      if (simple != 0 && out) *out += simple;
-      run_start = pos_;
+      if (escape != 'u') return fail_at(pos_ - 1, "invalid escape");
+      unsigned unit = 0;
+      if (!read_hex4(unit)) return false;
+      char32_t cp = unit;
+      if (tavum::text::is_trailing_surrogate(unit)) return fail("lone trailing surrogate in hex escape");
+      if (tavum::text::is_leading_surrogate(unit)) {
+        if (!text_.substr(pos_).starts_with("\\u")) return fail("lone leading surrogate in hex escape");
+        pos_ += 2;
+        unsigned low = 0;
+        if (!read_hex4(low)) return false;
+        if (!tavum::text::is_trailing_surrogate(low)) return fail("lone leading surrogate in hex escape");
+        cp = tavum::text::combine_surrogates(unit, low);
+      }
+      if (out) tavum::text::append_utf8(*out, cp);
     }
   }
 
@@ -205,35 +152,19 @@ class Reader {
 
   bool read_number(Number& number) {
     const std::size_t start = pos_;
-    const auto digit = [&] { return !at_end() && peek() >= '0' && peek() <= '9'; };
-    if (peek() == '-') {
-      number.negative = true;
-      ++pos_;
-    }
-    if (!digit()) return at_end() ? fail("EOF while parsing a value") : fail("invalid number");
-    if (peek() == '0') {
-      ++pos_;
-      if (digit()) return fail("invalid number");
-    } else {
-      while (digit())
-        ++pos_;
-    }
-    if (!at_end() && peek() == '.') {
-      number.integer = false;
-      ++pos_;
-      if (!digit()) return at_end() ? fail("EOF while parsing a value") : fail("invalid number");
-      while (digit())
-        ++pos_;
-    }
-    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-      number.integer = false;
-      ++pos_;
-      if (!at_end() && (peek() == '+' || peek() == '-')) ++pos_;
-      if (!digit()) return at_end() ? fail("EOF while parsing a value") : fail("invalid number");
-      while (digit())
-        ++pos_;
+    const tavum::text::JsonNumberScan scan = tavum::text::scan_json_number(text_, pos_);
+    pos_ = scan.end;
+    switch (scan.fault) {
+      case tavum::text::JsonNumberScan::Fault::EndOfText:
+        return fail("EOF while parsing a value");
+      case tavum::text::JsonNumberScan::Fault::Invalid:
+        return fail("invalid number");
+      case tavum::text::JsonNumberScan::Fault::None:
+        break;
     }
     number.text = text_.substr(start, pos_ - start);
+    number.integer = scan.integer;
+    number.negative = scan.negative;
     return true;
   }
 

@@ -47,12 +47,6 @@ std::optional<ByteOrderMark> sniff_byte_order_mark(std::string_view bytes);
 // Decodes with the encoding a byte-order mark names (dropping the mark), else with `encoding`.
 std::expected<std::string, DecodeError> decode_with_bom(std::string_view bytes, Encoding encoding);
 
-// Whether the bytes are strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
-
-// Appends the UTF-8 form of a code point (which the caller has checked is a scalar value).
-void append_utf8(std::string& out, char32_t code_point);
-
 // A character the Shift_JIS encoder cannot represent, and its byte offset in the UTF-8 input
 // (invalid UTF-8 input reports U+FFFD at the offending byte).
 struct UnmappableCharacter {

@@ -275,8 +275,4 @@ std::expected<std::string, UnmappableCharacter> encode_shift_jis(std::string_vie
   return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) { return ::tavum::text::is_valid_utf8(bytes); }
-
-void append_utf8(std::string& out, char32_t code_point) { ::tavum::text::append_utf8(out, code_point); }
-
 }  // namespace kifu_convert

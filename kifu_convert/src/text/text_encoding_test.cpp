@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tavum_text/utf8.hpp"
+
 namespace kifu_convert {
 namespace {
 
@@ -175,7 +177,7 @@ TEST(Utf8Test, AcceptsOnlyStrictUtf8) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto decoded = decode(c.bytes, Encoding::Utf8);
-    EXPECT_EQ(is_valid_utf8(c.bytes), !c.error_offset.has_value());
+    EXPECT_EQ(::tavum::text::is_valid_utf8(c.bytes), !c.error_offset.has_value());
     if (c.error_offset) {
       EXPECT_EQ(decoded, std::unexpected(DecodeError{Encoding::Utf8, *c.error_offset}));
     } else {

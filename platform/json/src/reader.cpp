@@ -1,12 +1,11 @@
 #include "tavum_json/detail/reader.hpp"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <system_error>
 
 #include "tavum_json/detail/format.hpp"
-#include "tavum_json/detail/writer.hpp"
+#include "tavum_text/json_lexis.hpp"
 #include "tavum_text/utf8.hpp"
 
 namespace tavum::json::detail {
@@ -25,15 +24,6 @@ constexpr std::string_view TRAILING_CHARACTERS = "trailing characters";
 bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
 }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-using ::tavum::text::append_utf8;
 
 // The decimal exponent of the first significant digit of a number's text, to tell an overflow
 // from an underflow when the conversion reports either.
@@ -104,14 +94,8 @@ std::optional<unsigned char> TextReader::parse_whitespace() {
 }
 
 bool TextReader::error_at(std::string_view message, std::size_t index) {
-  std::string_view before = text_.substr(0, index);
-  std::size_t last_newline = before.rfind('\n');
-  std::size_t start_of_line = last_newline == std::string_view::npos ? 0 : last_newline + 1;
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < start_of_line; ++i) {
-    if (text_[i] == '\n') ++line;
-  }
-  error_ = JsonError{std::string(message), line, index - start_of_line};
+  const text::TextPlace place = text::place_of(text_, index);
+  error_ = JsonError{std::string(message), place.line, place.bytes_before};
   positioned_ = true;
   return false;
 }
@@ -149,46 +133,15 @@ bool TextReader::parse_ident(std::string_view rest) {
 
 bool TextReader::parse_number_after_sign(bool positive, Number& out) {
   const std::size_t start = positive ? index_ : index_ - 1;
-  if (index_ >= text_.size()) return error(EOF_VALUE);
-  auto first = static_cast<unsigned char>(text_[index_++]);
-  std::uint64_t significand = 0;
-  bool is_float = false;
-  if (first == '0') {
-    if (auto c = peek(); c && is_digit(*c)) return peek_error(INVALID_NUMBER);
-  } else if (first >= '1' && first <= '9') {
-    significand = first - '0';
-    while (auto c = peek()) {
-      if (!is_digit(*c)) break;
-      std::uint64_t digit = *c - '0';
-      if (significand > (UINT64_MAX - digit) / 10) is_float = true;  // beyond 64 bits: read as a double
-      if (!is_float) significand = significand * 10 + digit;
-      ++index_;
-    }
-  } else {
-    return error(INVALID_NUMBER);
+  const text::JsonNumberScan scan = text::scan_json_number(text_, start);
+  if (scan.fault != text::JsonNumberScan::Fault::None) {
+    // The reader's columns count the offending byte as read.
+    if (scan.fault == text::JsonNumberScan::Fault::EndOfText) return error_at(EOF_VALUE, text_.size());
+    return error_at(INVALID_NUMBER, scan.end + 1);
   }
-  if (auto c = peek(); c && *c == '.') {
-    is_float = true;
-    ++index_;
-    std::size_t digits = 0;
-    while (auto d = peek()) {
-      if (!is_digit(*d)) break;
-      ++digits;
-      ++index_;
-    }
-    if (digits == 0) return peek() ? peek_error(INVALID_NUMBER) : peek_error(EOF_VALUE);
-  }
-  if (auto c = peek(); c && (*c == 'e' || *c == 'E')) {
-    is_float = true;
-    ++index_;
-    if (auto sign = peek(); sign && (*sign == '+' || *sign == '-')) ++index_;
-    if (index_ >= text_.size()) return error(EOF_VALUE);
-    if (!is_digit(static_cast<unsigned char>(text_[index_++]))) return error(INVALID_NUMBER);
-    while (auto d = peek()) {
-      if (!is_digit(*d)) break;
-      ++index_;
-    }
-  }
+  index_ = scan.end;
+  const bool is_float = !scan.integer || !scan.fits_64;
+  const std::uint64_t significand = scan.significand;
   if (!is_float) {
     if (positive) {
       out.kind = Number::Kind::Unsigned;
@@ -221,83 +174,51 @@ bool TextReader::parse_hex_escape(std::uint16_t& out) {
     index_ = text_.size();
     return error(EOF_STRING);
   }
-  unsigned value = 0;
-  for (int i = 0; i < 4; ++i) {
-    int digit = hex_value(static_cast<unsigned char>(text_[index_++]));
-    if (digit < 0) return error(INVALID_ESCAPE);
-    value = (value << 4) | static_cast<unsigned>(digit);
+  const text::JsonHexUnit hex = text::scan_json_hex4(text_, index_);
+  if (!hex.unit) {
+    index_ = hex.stop + 1;
+    return error(INVALID_ESCAPE);
   }
-  out = static_cast<std::uint16_t>(value);
+  index_ = hex.stop;
+  out = *hex.unit;
   return true;
 }
 
 bool TextReader::parse_string_body(std::string& out) {
   out.clear();
   while (true) {
-    std::size_t run = index_;
-    while (run < text_.size()) {
-      auto c = static_cast<unsigned char>(text_[run]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      ++run;
-    }
+    const std::size_t run = text::json_plain_run_end(text_, index_);
     out.append(text_, index_, run - index_);
     index_ = run;
     if (index_ >= text_.size()) return error(EOF_STRING);
     auto c = static_cast<unsigned char>(text_[index_++]);
     if (c == '"') {
-      if (!is_valid_utf8(out)) return error("invalid unicode code point");
+      if (!text::is_valid_utf8(out)) return error("invalid unicode code point");
       return true;
     }
     if (c != '\\') return error("control character (\\u0000-\\u001F) found while parsing a string");
     if (index_ >= text_.size()) return error(EOF_STRING);
-    switch (text_[index_++]) {
-      case '"':
-        out += '"';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case '/':
-        out += '/';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'u': {
-        std::uint16_t unit = 0;
-        if (!parse_hex_escape(unit)) return false;
-        if (unit >= 0xDC00 && unit <= 0xDFFF) return error("lone leading surrogate in hex escape");
-        if (unit < 0xD800 || unit > 0xDBFF) {
-          append_utf8(out, unit);
-          break;
-        }
-        for (char expected : std::string_view("\\u")) {
-          if (index_ >= text_.size()) return error(EOF_STRING);
-          if (text_[index_++] != expected) return error("unexpected end of hex escape");
-        }
-        std::uint16_t trail = 0;
-        if (!parse_hex_escape(trail)) return false;
-        if (trail < 0xDC00 || trail > 0xDFFF) return error("lone leading surrogate in hex escape");
-        append_utf8(out, ((static_cast<std::uint32_t>(unit) - 0xD800) << 10 |
-                          (static_cast<std::uint32_t>(trail) - 0xDC00)) +
-                             0x10000);
-        break;
-      }
-      default:
-        return error(INVALID_ESCAPE);
+    const char letter = text_[index_++];
+    if (const auto simple = text::json_simple_escape(letter)) {
+      out += *simple;
+      continue;
     }
+    if (letter != 'u') return error(INVALID_ESCAPE);
+    std::uint16_t unit = 0;
+    if (!parse_hex_escape(unit)) return false;
+    if (text::is_trailing_surrogate(unit)) return error("lone leading surrogate in hex escape");
+    if (!text::is_leading_surrogate(unit)) {
+      text::append_utf8(out, unit);
+      continue;
+    }
+    for (char expected : std::string_view("\\u")) {
+      if (index_ >= text_.size()) return error(EOF_STRING);
+      if (text_[index_++] != expected) return error("unexpected end of hex escape");
+    }
+    std::uint16_t trail = 0;
+    if (!parse_hex_escape(trail)) return false;
+    if (!text::is_trailing_surrogate(trail)) return error("lone leading surrogate in hex escape");
+    text::append_utf8(out, text::combine_surrogates(unit, trail));
   }
 }
 

@@ -6,40 +6,21 @@
 #include <cstring>
 
 #include "tavum_json/detail/format.hpp"
+#include "tavum_text/json_lexis.hpp"
 #include "tavum_text/utf8.hpp"
 
 namespace tavum::json::detail {
 namespace {
 
 
+// Each byte that starts no valid sequence becomes one U+FFFD, so that the text always reads back.
+constexpr auto kLossy = ::tavum::text::Replacement::EachByte;
+
 constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
-
-bool needs_escape(unsigned char c) {
-  return c < 0x20 || c == '"' || c == '\\';
-}
-
-// The offset of the first byte that needs an escape, or the text's size. Eight bytes at a time: a
-// control byte, a quote or a backslash shows as a set high bit in one of the word tests.
-std::size_t first_escape(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const auto has_zero_byte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
-  std::size_t at = 0;
-  while (text.size() - at >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, 8);
-    const bool control = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
-    if (control || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'))) break;
-    at += 8;
-  }
-  while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at])))
-    ++at;
-  return at;
-}
 
 void append_escaped(std::string& out, std::string_view text) {
   // Keys and most values need no escape at all: they are copied with their quotes in one step.
-  const std::size_t first = first_escape(text);
+  const std::size_t first = ::tavum::text::json_plain_run_end(text, 0);
   if (first == text.size()) {
     const std::size_t at = out.size();
     out.resize(at + text.size() + 2);
@@ -157,18 +138,18 @@ void TextWriter::number(float value) {
 
 void TextWriter::string(std::string_view text) {
   before_value();
-  if (is_valid_utf8(text)) {
+  if (::tavum::text::is_valid_utf8(text)) {
     append_escaped(out_, text);
   } else {
-    append_escaped(out_, replace_invalid_utf8(text));
+    append_escaped(out_, ::tavum::text::replace_invalid_utf8(text, kLossy));
   }
 }
 
 bool TextWriter::path(std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!::tavum::text::is_valid_utf8(text)) {
     if (lossy_paths_) {
       before_value();
-      append_escaped(out_, replace_invalid_utf8(text));
+      append_escaped(out_, ::tavum::text::replace_invalid_utf8(text, kLossy));
       return true;
     }
     error_ = JsonError{std::string(INVALID_PATH)};
@@ -227,10 +208,10 @@ void TextWriter::key(std::string_view name) {
   if (frame.has_members) out_ += ',';
   frame.has_members = true;
   if (pretty_) new_line();
-  if (is_valid_utf8(name)) {
+  if (::tavum::text::is_valid_utf8(name)) {
     append_escaped(out_, name);
   } else {
-    append_escaped(out_, replace_invalid_utf8(name));
+    append_escaped(out_, ::tavum::text::replace_invalid_utf8(name, kLossy));
   }
   out_ += pretty_ ? ": " : ":";
   after_key_ = true;
@@ -303,11 +284,12 @@ void ValueWriter::begin_array() {
 }
 
 void ValueWriter::string(std::string_view text) {
-  put(JsonValue(is_valid_utf8(text) ? std::string(text) : replace_invalid_utf8(text)));
+  put(JsonValue(::tavum::text::is_valid_utf8(text) ? std::string(text)
+                                                   : ::tavum::text::replace_invalid_utf8(text, kLossy)));
 }
 
 bool ValueWriter::path(std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!::tavum::text::is_valid_utf8(text)) {
     error_ = JsonError{std::string(INVALID_PATH)};
     return false;
   }
@@ -332,13 +314,6 @@ void ValueWriter::close() {
   JsonValue container = std::move(frames_.back().container);
   frames_.pop_back();
   put(std::move(container));
-}
-
-bool is_valid_utf8(std::string_view text) { return ::tavum::text::is_valid_utf8(text); }
-
-// Each byte that starts no valid sequence becomes one U+FFFD, so that the text always reads back.
-std::string replace_invalid_utf8(std::string_view text) {
-  return ::tavum::text::replace_invalid_utf8(text, ::tavum::text::Replacement::EachByte);
 }
 
 }  // namespace tavum::json::detail

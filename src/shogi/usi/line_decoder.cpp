@@ -1,6 +1,7 @@
 #include "src/shogi/usi/line_decoder.hpp"
 
 #include "kifu_convert/text_encoding.hpp"
+#include "tavum_text/utf8.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -37,7 +38,7 @@ std::size_t without_cut_sequence(std::string_view bytes) {
 
 std::string decode_engine_line(std::string_view bytes, bool& fallback) {
   std::string text;
-  if (!fallback && kifu_convert::is_valid_utf8(bytes)) {
+  if (!fallback && ::tavum::text::is_valid_utf8(bytes)) {
     text.assign(bytes);
   } else {
     fallback = true;

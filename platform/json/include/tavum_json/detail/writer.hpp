@@ -95,9 +95,4 @@ class ValueWriter {
   std::optional<JsonError> error_;
 };
 
-// UTF-8 checks of the writers.
-bool is_valid_utf8(std::string_view text);
-// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string replace_invalid_utf8(std::string_view text);
-
 }  // namespace tavum::json::detail
