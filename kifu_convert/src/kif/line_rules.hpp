@@ -42,11 +42,13 @@ inline bool starts_with_word(std::string_view text, std::string_view word) {
 template <typename T>
 std::optional<T> word_choice(std::string_view& text, std::span<const Word<T>> words) {
   for (const Word<T>& word : words) {
-    for (std::string_view form : {word.form, word.other_form}) {
-      if (!form.empty() && starts_with_word(text, form)) {
-        text.remove_prefix(form.size());
-        return word.value;
-      }
+    if (!word.form.empty() && starts_with_word(text, word.form)) {
+      text.remove_prefix(word.form.size());
+      return word.value;
+    }
+    if (!word.other_form.empty() && starts_with_word(text, word.other_form)) {
+      text.remove_prefix(word.other_form.size());
+      return word.value;
     }
   }
   return std::nullopt;

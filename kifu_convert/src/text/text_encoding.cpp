@@ -56,6 +56,11 @@ class DecodeOutput {
   DecodeOutput(Encoding encoding, bool fatal, std::size_t input_size)
       : encoding_(encoding), fatal_(fatal), buffer_(std::make_unique_for_overwrite<char[]>(input_size * 3 + 4)) {}
   void append(char32_t cp) { size_ += write_utf8(buffer_.get() + size_, cp); }
+  // One character's UTF-8 form, taken from a table: three bytes are copied, `length` of them kept.
+  void append_form(const char (&bytes)[3], std::size_t length) {
+    std::memcpy(buffer_.get() + size_, bytes, 3);
+    size_ += length;
+  }
   // Bytes that are already their own UTF-8 text.
   void append_ascii(std::string_view bytes) {
     std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
@@ -128,7 +133,41 @@ std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Enc
   return out.finish();
 }
 
+// The UTF-8 form of the character at each two-byte pointer (a length of 0 where there is none), so
+// that decoding copies a character's bytes rather than encoding its code point: two-byte characters
+// make up most of a Japanese record's bytes.
+struct Utf8Form {
+  char bytes[3] = {};
+  std::uint8_t length = 0;
+};
+using DecoderTable = std::array<Utf8Form, kJis0208Size>;
+
+std::unique_ptr<DecoderTable> build_decoder_table() {
+  auto table = std::make_unique<DecoderTable>();
+  for (std::size_t pointer = 0; pointer < kJis0208Size; ++pointer) {
+    char32_t cp = 0;
+    if (pointer >= kEudcFirst && pointer <= kEudcLast) {
+      cp = static_cast<char32_t>(0xE000 + (pointer - kEudcFirst));
+    } else if (kJis0208[pointer] != 0) {
+      cp = kJis0208[pointer];
+    }
+    if (cp == 0) continue;
+    char written[4];
+    const std::size_t length = write_utf8(written, cp);  // at most three bytes: the table is the basic plane
+    Utf8Form& form = (*table)[pointer];
+    std::memcpy(form.bytes, written, length);
+    form.length = static_cast<std::uint8_t>(length);
+  }
+  return table;
+}
+
+const DecoderTable& decoder_table() {
+  static const std::unique_ptr<DecoderTable> table = build_decoder_table();
+  return *table;
+}
+
 std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes, bool fatal) {
+  const DecoderTable& table = decoder_table();
   DecodeOutput out(Encoding::ShiftJis, fatal, bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
@@ -155,21 +194,15 @@ std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes,
       continue;
     }
     const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
-    std::optional<char32_t> cp;
     if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
       const std::size_t lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
       const std::size_t trail_offset = trail < 0x7F ? 0x40 : 0x41;
       const std::size_t pointer = (lead - lead_offset) * 188 + trail - trail_offset;
-      if (pointer >= kEudcFirst && pointer <= kEudcLast) {
-        cp = static_cast<char32_t>(0xE000 + (pointer - kEudcFirst));
-      } else if (pointer < kJis0208Size && kJis0208[pointer] != 0) {
-        cp = kJis0208[pointer];
+      if (pointer < kJis0208Size && table[pointer].length != 0) {
+        out.append_form(table[pointer].bytes, table[pointer].length);
+        pos += 2;
+        continue;
       }
-    }
-    if (cp) {
-      out.append(*cp);
-      pos += 2;
-      continue;
     }
     if (!out.malformed(pos)) break;
     // An ASCII trail byte is read again on its own; any other is part of the malformed pair.
