@@ -83,7 +83,7 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
   };
   std::unordered_map<IdRef, Member, IdRefHash, IdRefEqual> members;
   for (const auto& [id, node] : kifu.nodes()) {
-    if (node.root_id == snapshot.root_id) members.emplace(IdRef{&id}, Member{&node});
+    if (node.root_id == snapshot.root_id) members.emplace(IdRef{&id}, Member{&node, false, std::nullopt});
   }
 
   const KifuNode* root = kifu.node(snapshot.root_id);
