@@ -103,9 +103,12 @@ std::optional<std::pair<std::uint64_t, MoveFormat>> move_entry(std::string_view&
     }
     std::optional<std::vector<std::string>> comments = comment_lines(rest);
     if (!comments) break;
-    if (!move.comments) move.comments.emplace();
-    for (std::string& comment : *comments)
-      move.comments->push_back(std::move(comment));
+    if (!move.comments) {
+      move.comments = std::move(comments);
+    } else {
+      for (std::string& comment : *comments)
+        move.comments->push_back(std::move(comment));
+    }
     text = rest;
   }
   while (blank_line(text)) {
@@ -265,6 +268,7 @@ std::vector<MoveFormat> kif_moves(std::string_view& text, std::vector<UnplacedRu
       start.comments->push_back(std::move(comment));
   }
   if (std::optional<VariationRun> main_run = move_run(text)) {
+    moves.reserve(1 + main_run->moves.size());
     for (MoveFormat& move : main_run->moves)
       moves.push_back(std::move(move));
   }
