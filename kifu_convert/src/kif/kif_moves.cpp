@@ -19,17 +19,14 @@ constexpr std::array<Word<Special>, 9> kGameEndWords{{
     {"詰み", Special::Tsumi},
 }};
 
-constexpr std::array<Word<std::uint8_t>, 9> kFullWidthDigits{{
-    {"１", 1},
-    {"２", 2},
-    {"３", 3},
-    {"４", 4},
-    {"５", 5},
-    {"６", 6},
-    {"７", 7},
-    {"８", 8},
-    {"９", 9},
-}};
+// "１" to "９" (U+FF11 to U+FF19): the same two lead bytes, then one byte that counts up.
+std::optional<std::uint8_t> full_width_digit(std::string_view& text) {
+  if (text.size() < 3 || text[0] != '\xEF' || text[1] != '\xBC') return std::nullopt;
+  const auto last = static_cast<unsigned char>(text[2]);
+  if (last < 0x91 || last > 0x99) return std::nullopt;
+  text.remove_prefix(3);
+  return static_cast<std::uint8_t>(last - 0x90);
+}
 
 constexpr std::array<Word<std::uint8_t>, 9> kRankNumerals{{
     {"一", 1},
@@ -106,9 +103,12 @@ std::optional<std::pair<std::uint64_t, MoveFormat>> move_entry(std::string_view&
     }
     std::optional<std::vector<std::string>> comments = comment_lines(rest);
     if (!comments) break;
-    if (!move.comments) move.comments.emplace();
-    for (std::string& comment : *comments)
-      move.comments->push_back(std::move(comment));
+    if (!move.comments) {
+      move.comments = std::move(comments);
+    } else {
+      for (std::string& comment : *comments)
+        move.comments->push_back(std::move(comment));
+    }
     text = rest;
   }
   while (blank_line(text)) {
@@ -142,7 +142,7 @@ std::optional<std::pair<PlaceFormat, bool>> destination(std::string_view& text) 
     return std::pair{PlaceFormat{0, 0}, true};
   }
   std::string_view rest = text;
-  std::optional<std::uint8_t> file = word_choice<std::uint8_t>(rest, kFullWidthDigits);
+  std::optional<std::uint8_t> file = full_width_digit(rest);
   if (!file) return std::nullopt;
   std::optional<std::uint8_t> rank = word_choice<std::uint8_t>(rest, kRankNumerals);
   if (!rank) return std::nullopt;
@@ -178,10 +178,12 @@ std::optional<std::pair<std::uint64_t, MoveFormat>> move_line(std::string_view& 
   if (!number) return std::nullopt;
   blank_run(rest);
   MoveFormat entry;
-  if (std::optional<Special> special = word_choice<Special>(rest, kGameEndWords)) {
-    entry.special = special;
-  } else if (std::optional<MoveMoveFormat> move = normal_move(rest)) {
+  // A move starts with "同" or a full-width digit, which no game-end word does, so the order of the
+  // two tries changes nothing but the time: moves are by far the more common.
+  if (std::optional<MoveMoveFormat> move = normal_move(rest)) {
     entry.move = move;
+  } else if (std::optional<Special> special = word_choice<Special>(rest, kGameEndWords)) {
+    entry.special = special;
   } else {
     return std::nullopt;
   }
@@ -266,6 +268,7 @@ std::vector<MoveFormat> kif_moves(std::string_view& text, std::vector<UnplacedRu
       start.comments->push_back(std::move(comment));
   }
   if (std::optional<VariationRun> main_run = move_run(text)) {
+    moves.reserve(1 + main_run->moves.size());
     for (MoveFormat& move : main_run->moves)
       moves.push_back(std::move(move));
   }

@@ -42,11 +42,13 @@ inline bool starts_with_word(std::string_view text, std::string_view word) {
 template <typename T>
 std::optional<T> word_choice(std::string_view& text, std::span<const Word<T>> words) {
   for (const Word<T>& word : words) {
-    for (std::string_view form : {word.form, word.other_form}) {
-      if (!form.empty() && starts_with_word(text, form)) {
-        text.remove_prefix(form.size());
-        return word.value;
-      }
+    if (!word.form.empty() && starts_with_word(text, word.form)) {
+      text.remove_prefix(word.form.size());
+      return word.value;
+    }
+    if (!word.other_form.empty() && starts_with_word(text, word.other_form)) {
+      text.remove_prefix(word.other_form.size());
+      return word.value;
     }
   }
   return std::nullopt;
@@ -105,14 +107,14 @@ bool blank_line(std::string_view& text);
 bool other_line(std::string_view& text);
 
 namespace detail {
+// The digits are read and added up in one pass: a digit run that does not fit fails wherever it
+// stops fitting, and the text is left as it was.
 template <typename T>
 std::optional<T> number_of_width(std::string_view& text) {
-  std::string_view rest = text;
-  std::optional<std::string_view> digits = digit_run(rest);
-  if (!digits) return std::nullopt;
+  std::size_t count = 0;
   std::uint64_t value = 0;
-  for (char c : *digits) {
-    auto digit = static_cast<std::uint64_t>(c - '0');
+  for (; count < text.size() && text[count] >= '0' && text[count] <= '9'; ++count) {
+    auto digit = static_cast<std::uint64_t>(text[count] - '0');
     if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
       // The wide value cannot overflow before it passes the narrow maximum.
       value = value * 10 + digit;
@@ -122,7 +124,8 @@ std::optional<T> number_of_width(std::string_view& text) {
       value = value * 10 + digit;
     }
   }
-  text = rest;
+  if (count == 0) return std::nullopt;
+  text.remove_prefix(count);
   return static_cast<T>(value);
 }
 }  // namespace detail

@@ -1,6 +1,7 @@
 #include "kifu_convert/text_encoding.hpp"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -25,25 +26,44 @@ using ::tavum::text::write_utf8;
 using ::tavum::text::Replacement;
 using ::tavum::text::Utf8Sequence;
 
-// Moves `pos` past the ASCII bytes there, eight at a time while it can: record text is mostly ASCII
-// (numbers, blanks, times), and each such byte is a whole character in UTF-8 and in Shift_JIS alike.
-void skip_ascii(std::string_view bytes, std::size_t& pos) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  while (bytes.size() - pos >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + pos, 8);
-    if ((word & kHighBits) != 0) break;
-    pos += 8;
-  }
-  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80)
-    ++pos;
-}
-
 // Reads one strict UTF-8 sequence at `pos`; returns the code point and advances, or nothing.
 std::optional<char32_t> next_utf8(std::string_view bytes, std::size_t& pos) {
   const Utf8Sequence step = read_utf8(bytes, pos);
   if (step.code_point) pos += step.length;
   return step.code_point;
+}
+
+// The UTF-8 form of the character at each two-byte pointer (a length of 0 where there is none), so
+// that decoding copies a character's bytes rather than encoding its code point: two-byte characters
+// make up most of a Japanese record's bytes.
+struct Utf8Form {
+  char bytes[3] = {};
+  std::uint8_t length = 0;
+};
+using DecoderTable = std::array<Utf8Form, kJis0208Size>;
+
+std::unique_ptr<DecoderTable> build_decoder_table() {
+  auto table = std::make_unique<DecoderTable>();
+  for (std::size_t pointer = 0; pointer < kJis0208Size; ++pointer) {
+    char32_t cp = 0;
+    if (pointer >= kEudcFirst && pointer <= kEudcLast) {
+      cp = static_cast<char32_t>(0xE000 + (pointer - kEudcFirst));
+    } else if (kJis0208[pointer] != 0) {
+      cp = kJis0208[pointer];
+    }
+    if (cp == 0) continue;
+    char written[4];
+    const std::size_t length = write_utf8(written, cp);  // at most three: the table is the basic plane
+    Utf8Form& form = (*table)[pointer];
+    std::memcpy(form.bytes, written, length);
+    form.length = static_cast<std::uint8_t>(length);
+  }
+  return table;
+}
+
+const DecoderTable& decoder_table() {
+  static const std::unique_ptr<DecoderTable> table = build_decoder_table();
+  return *table;
 }
 
 // Where a decoder met a malformed sequence: in the fatal mode decoding stops there; in the
@@ -56,10 +76,56 @@ class DecodeOutput {
   DecodeOutput(Encoding encoding, bool fatal, std::size_t input_size)
       : encoding_(encoding), fatal_(fatal), buffer_(std::make_unique_for_overwrite<char[]>(input_size * 3 + 4)) {}
   void append(char32_t cp) { size_ += write_utf8(buffer_.get() + size_, cp); }
-  // Bytes that are already their own UTF-8 text.
-  void append_ascii(std::string_view bytes) {
-    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
+  // Decodes the run of well-formed Shift_JIS two-byte characters at `pos` and moves `pos` past it;
+  // returns the number of bytes read (0 when the bytes at `pos` do not start one). Japanese words are
+  // such runs; the output end stays in a local while the run is written.
+  std::size_t append_two_byte_run(std::string_view bytes, std::size_t& pos, const DecoderTable& table) {
+    const std::size_t start = pos;
+    std::size_t at = pos;
+    char* write = buffer_.get() + size_;
+    while (bytes.size() - at >= 2) {
+      const auto lead = static_cast<unsigned char>(bytes[at]);
+      if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC))) break;
+      const auto trail = static_cast<unsigned char>(bytes[at + 1]);
+      if (!((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC))) break;
+      const std::size_t lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
+      const std::size_t trail_offset = trail < 0x7F ? 0x40 : 0x41;
+      const std::size_t pointer = (lead - lead_offset) * 188 + trail - trail_offset;
+      if (pointer >= table.size() || table[pointer].length == 0) break;
+      std::memcpy(write, table[pointer].bytes, 3);
+      write += table[pointer].length;
+      at += 2;
+    }
+    size_ = static_cast<std::size_t>(write - buffer_.get());
+    pos = at;
+    return at - start;
+  }
+  // Copies the ASCII bytes at `pos` (each its own character in UTF-8 and in Shift_JIS alike) and moves
+  // `pos` past them. Record text is mostly ASCII runs between Japanese words, many of them a few bytes
+  // long: eight bytes are stored at a time, whatever follows the run among them overwritten by the
+  // next character, which the buffer's room for three output bytes per input byte allows.
+  void append_ascii_run(std::string_view bytes, std::size_t& pos) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    while (bytes.size() - pos >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + pos, 8);
+      std::memcpy(buffer_.get() + size_, &word, 8);
+      const std::uint64_t high = word & kHighBits;
+      if (high != 0) {
+        // The bytes before the first one with its high bit set, the first in memory being the lowest
+        // byte of the word on a little-endian machine.
+        const int zeros =
+            std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+        const auto ascii = static_cast<std::size_t>(zeros / 8);
+        size_ += ascii;
+        pos += ascii;
+        return;
+      }
+      size_ += 8;
+      pos += 8;
+    }
+    while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80)
+      buffer_[size_++] = bytes[pos++];
   }
   // False when decoding has to stop.
   bool malformed(std::size_t offset) {
@@ -129,16 +195,16 @@ std::expected<std::string, DecodeError> decode_utf16(std::string_view bytes, Enc
 }
 
 std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes, bool fatal) {
+  const DecoderTable& table = decoder_table();
   DecodeOutput out(Encoding::ShiftJis, fatal, bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     const auto lead = static_cast<unsigned char>(bytes[pos]);
     if (lead < 0x80) {
-      const std::size_t run = pos;
-      skip_ascii(bytes, pos);
-      out.append_ascii(bytes.substr(run, pos - run));
+      out.append_ascii_run(bytes, pos);
       continue;
     }
+    if (out.append_two_byte_run(bytes, pos, table) != 0) continue;
     if (lead == 0x80) {
       out.append(lead);
       ++pos;
@@ -154,23 +220,8 @@ std::expected<std::string, DecodeError> decode_shift_jis(std::string_view bytes,
       ++pos;
       continue;
     }
+    // The run above took every pair that stands for a character: this one does not.
     const auto trail = static_cast<unsigned char>(bytes[pos + 1]);
-    std::optional<char32_t> cp;
-    if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
-      const std::size_t lead_offset = lead < 0xA0 ? 0x81 : 0xC1;
-      const std::size_t trail_offset = trail < 0x7F ? 0x40 : 0x41;
-      const std::size_t pointer = (lead - lead_offset) * 188 + trail - trail_offset;
-      if (pointer >= kEudcFirst && pointer <= kEudcLast) {
-        cp = static_cast<char32_t>(0xE000 + (pointer - kEudcFirst));
-      } else if (pointer < kJis0208Size && kJis0208[pointer] != 0) {
-        cp = kJis0208[pointer];
-      }
-    }
-    if (cp) {
-      out.append(*cp);
-      pos += 2;
-      continue;
-    }
     if (!out.malformed(pos)) break;
     // An ASCII trail byte is read again on its own; any other is part of the malformed pair.
     pos += trail < 0x80 ? 1 : 2;

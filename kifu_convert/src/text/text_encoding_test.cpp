@@ -120,6 +120,34 @@ TEST(ShiftJisTest, RoundTripsEveryIndexEntry) {
   }
 }
 
+// Characters decode the same inside runs as alone: every index entry in one text, between ASCII runs
+// of every length from none to seventeen bytes, so runs start and stop at every place in a word of
+// eight bytes; then a fault after such runs is reported at its own offset.
+TEST(ShiftJisTest, DecodesRunsOfCharactersBetweenAsciiRuns) {
+  std::string bytes;
+  std::string expected;
+  std::size_t ascii_length = 0;
+  std::size_t boundary = 0;  // a character boundary past the first thousand bytes
+  for (std::size_t pointer = 0; pointer < kJis0208Size; ++pointer) {
+    const char32_t cp = kJis0208[pointer];
+    if (cp == 0) continue;
+    if (boundary == 0 && bytes.size() >= 1000) boundary = bytes.size();
+    bytes += pointer_bytes(pointer);
+    expected += utf8(cp);
+    if (pointer % 3 == 0) {
+      const std::string ascii(ascii_length, static_cast<char>('a' + ascii_length));
+      bytes += ascii;
+      expected += ascii;
+      ascii_length = (ascii_length + 1) % 18;
+    }
+  }
+  EXPECT_EQ(decode(bytes, Encoding::ShiftJis), expected);
+  const std::string faulty = bytes.substr(0, boundary) + "\x85\x40" + "abc";
+  EXPECT_EQ(decode(faulty, Encoding::ShiftJis), std::unexpected(DecodeError{Encoding::ShiftJis, boundary}));
+  EXPECT_EQ(decode_replacing(faulty, Encoding::ShiftJis),
+            *decode(bytes.substr(0, boundary), Encoding::ShiftJis) + "\uFFFD@abc");
+}
+
 TEST(ShiftJisTest, RefusesMalformedInput) {
   const struct {
     const char* what;

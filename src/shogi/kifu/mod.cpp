@@ -88,27 +88,31 @@ std::expected<Position, KifuError> Kifu::replay_to(const NodeId& id) const {
   return position;
 }
 
-std::expected<void, KifuError> Kifu::move_cursor_to(const NodeId& id) {
+std::expected<void, KifuError> Kifu::move_cursor_to(const std::pair<const NodeId, KifuNode>& entry) {
   if (!cursor_) {
-    Cursor start{{{root_id(), false}}, {{root_id(), 0}}, Position::from_board_sfen(start_position_.sfen)};
+    auto root = nodes_.find(root_id());
+    if (root == nodes_.end()) return std::unexpected(KifuError::node_not_found(root_id()));
+    Cursor start{
+        {{&root->first, false}}, {{&root->first, 0}}, Position::from_board_sfen(start_position_.sfen)};
     cursor_.emplace(std::move(start));
   }
   Cursor& cursor = *cursor_;
-  // The nodes between the path and `id`, from `id` upwards. The root is always on the path, so every
-  // node of a well-linked tree meets it.
-  std::vector<std::pair<const NodeId*, const KifuNode*>> down;
-  const NodeId* current = &id;
+  // The nodes between the path and the node, from the node upwards. The root is always on the path, so
+  // every node of a well-linked tree meets it.
+  std::vector<const std::pair<const NodeId, KifuNode>*> down;
+  const std::pair<const NodeId, KifuNode>* current = &entry;
   std::size_t meet = 0;
   while (true) {
-    if (auto on_path = cursor.depth.find(*current); on_path != cursor.depth.end()) {
+    if (auto on_path = cursor.depth.find(&current->first); on_path != cursor.depth.end()) {
       meet = on_path->second;
       break;
     }
-    auto it = nodes_.find(*current);
-    if (it == nodes_.end()) return std::unexpected(KifuError::node_not_found(*current));
-    if (!it->second.parent_id) log::fatal(kLogTarget, "Kifu::add_action: a node does not lead to the root");
-    down.emplace_back(&it->first, &it->second);
-    current = &*it->second.parent_id;
+    const auto& parent_id = current->second.parent_id;
+    if (!parent_id) log::fatal(kLogTarget, "Kifu::add_action: a node does not lead to the root");
+    down.push_back(current);
+    auto it = nodes_.find(*parent_id);
+    if (it == nodes_.end()) return std::unexpected(KifuError::node_not_found(*parent_id));
+    current = &*it;
   }
   while (cursor.path.size() > meet + 1) {
     if (cursor.path.back().played && !cursor.position.unmake_action())
@@ -117,15 +121,15 @@ std::expected<void, KifuError> Kifu::move_cursor_to(const NodeId& id) {
     cursor.path.pop_back();
   }
   for (auto step = down.rbegin(); step != down.rend(); ++step) {
-    const auto& [key, node] = *step;
-    if (node->last_action) {
-      if (auto made = cursor.position.make_action(*node->last_action); !made) {
-        return std::unexpected(KifuError::illegal_action(*node->parent_id, *node->last_action,
+    const auto& [key, node] = **step;
+    if (node.last_action) {
+      if (auto made = cursor.position.make_action(*node.last_action); !made) {
+        return std::unexpected(KifuError::illegal_action(*node.parent_id, *node.last_action,
                                                          std::string(position_error_name(made.error()))));
       }
     }
-    cursor.depth.emplace(*key, cursor.path.size());
-    cursor.path.push_back({*key, node->last_action.has_value()});
+    cursor.depth.emplace(&key, cursor.path.size());
+    cursor.path.push_back({&key, node.last_action.has_value()});
   }
   return {};
 }
@@ -157,7 +161,7 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   auto parent_it = nodes_.find(parent);
   if (parent_it == nodes_.end()) return std::unexpected(KifuError::parent_not_found(std::move(parent)));
 
-  if (auto moved = move_cursor_to(parent); !moved) return std::unexpected(std::move(moved.error()));
+  if (auto moved = move_cursor_to(*parent_it); !moved) return std::unexpected(std::move(moved.error()));
   // Playing the action on the kept position checks it and, when accepted, leaves the position where the
   // new node stands; a refused action leaves the position unchanged.
   auto made = cursor_->position.make_action(action);
@@ -176,10 +180,10 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   child.turn = ::shogi::flip(parent_it->second.turn);
   child.time = time;
   parent_it->second.children.push_back(id);
-  nodes_.emplace(id, std::move(child));
-  cursor_->depth.emplace(id, cursor_->path.size());
-  cursor_->path.push_back({id, true});
-  return id;
+  const NodeId& key = nodes_.emplace(std::move(id), std::move(child)).first->first;
+  cursor_->depth.emplace(&key, cursor_->path.size());
+  cursor_->path.push_back({&key, true});
+  return key;
 }
 
 std::expected<void, KifuError> Kifu::set_comment(NodeId id, std::string text) {
@@ -275,7 +279,11 @@ void Kifu::remove_subtree(const NodeId& id) {
                     [&](const NodeId& child) { return collected.contains(child); });
     }
   }
-  if (cursor_ && collected.contains(cursor_->node())) cursor_.reset();
+  // The kept path points at the nodes about to go; a node on it that goes takes the path's end with it
+  // in a well-linked tree, but the whole path is checked so that no pointer outlives its node.
+  if (cursor_ && std::ranges::any_of(
+                     cursor_->path, [&](const Cursor::Step& step) { return collected.contains(*step.node); }))
+    cursor_.reset();
   for (const NodeId& gone : collected) {
     comment_.erase(gone);
     node_analyses_.erase(gone);
@@ -315,14 +323,22 @@ std::vector<NodeId> Kifu::mainline_ids() const {
 }
 
 std::uint32_t Kifu::mainline_length() const {
-  const std::vector<NodeId> ids = mainline_ids();
-  for (std::size_t i = ids.size(); i-- > 0;) {
-    const KifuNode* current = node(ids[i]);
-    if (current == nullptr) continue;
-    const bool game_end = current->last_action && std::holds_alternative<GameEnd>(*current->last_action);
-    if (!game_end) return static_cast<std::uint32_t>(i);
+  // The index along the main line of its last node that is not a game end (the root, at 0, never is).
+  std::uint32_t length = 0;
+  std::uint32_t index = 0;
+  const NodeId* current = &root_id();
+  while (true) {
+    const KifuNode* current_node = node(*current);
+    if (current_node == nullptr)
+      log::fatal(kLogTarget, "Kifu::mainline_ids: a main-line node is not in the record");
+    const bool game_end =
+        current_node->last_action && std::holds_alternative<GameEnd>(*current_node->last_action);
+    if (!game_end) length = index;
+    if (current_node->children.empty()) break;
+    current = &current_node->children.front();
+    ++index;
   }
-  return 0;
+  return length;
 }
 
 std::optional<NodeId> Kifu::mainline_divergence(const NodeId& id) const {

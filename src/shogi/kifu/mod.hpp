@@ -107,9 +107,6 @@ class Kifu {
 
   // The position after the node's action, replayed from the start or from the kept position.
   std::expected<Position, KifuError> replay_to(const NodeId& id) const;
-  // Moves the kept position to the node: back to the last node its path shares with the node's path,
-  // then forward. A refused action leaves it at the node before that action.
-  std::expected<void, KifuError> move_cursor_to(const NodeId& id);
 
   StartPosition start_position_;
   std::unordered_map<NodeId, KifuNode> nodes_;
@@ -120,19 +117,40 @@ class Kifu {
   std::unordered_map<NodeId, NodeAnalysis> node_analyses_;
 
   // The position of the node the record last grew from (or at), and the path from the root to that
-  // node; add_action continues from it.
+  // node; add_action continues from it. The path points at the keys of `nodes_` (which stay put while
+  // the map grows), so extending it copies and hashes no id text.
   struct Cursor {
     struct Step {
-      NodeId node;
+      const NodeId* node;
       bool played = false;  // whether the node's action is in `position` (never the root's)
     };
     std::vector<Step> path;
-    std::unordered_map<NodeId, std::size_t> depth;  // each path node's index in `path`
+    std::unordered_map<const NodeId*, std::size_t> depth;  // each path node's index in `path`
     Position position;
 
-    const NodeId& node() const { return path.back().node; }
+    const NodeId& node() const { return *path.back().node; }
   };
-  std::optional<Cursor> cursor_;
+  // The kept position points into this record's own nodes: a copy starts without one, and a move
+  // leaves none behind.
+  struct KeptCursor : std::optional<Cursor> {
+    KeptCursor() = default;
+    KeptCursor(const KeptCursor&) : std::optional<Cursor>() {}
+    KeptCursor(KeptCursor&& other) : std::optional<Cursor>(std::move(other)) { other.reset(); }
+    KeptCursor& operator=(const KeptCursor&) {
+      reset();
+      return *this;
+    }
+    KeptCursor& operator=(KeptCursor&& other) {
+      std::optional<Cursor>::operator=(std::move(other));
+      other.reset();
+      return *this;
+    }
+  };
+  // Moves the kept position to the node of `entry` (an entry of `nodes_`): back to the last node its
+  // path shares with the node's path, then forward. A refused action leaves it at the node before
+  // that action.
+  std::expected<void, KifuError> move_cursor_to(const std::pair<const NodeId, KifuNode>& entry);
+  KeptCursor cursor_;
 };
 
 }  // namespace tavum::shogi::kifu

@@ -237,6 +237,29 @@ const std::vector<Scenario>& scenarios() {
          EXPECT_EQ(position->rules_position().to_sfen(),
                    "lnsgkgsnl/1r5+B1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL w B 4");
        }},
+      {"copies, assigned copies and moved records grow on their own",
+       [](Tree& t) {
+         // The record last grew at w1; neither a copy nor the original may continue from the other's
+         // position.
+         Kifu copy = t.kifu;
+         Kifu assigned{BoardSfen{}};
+         if (auto r = assigned.add_action(assigned.root_id(), act("7g7f"), KifuTime{}); !r) return drop_value(r);
+         assigned = t.kifu;
+         t.add("m3b", "m2", act("8h2b+"));
+         for (Kifu* other : {&copy, &assigned}) {
+           auto added = other->add_action(t["m2"], act("8h2b+"), KifuTime{});
+           if (!added) return drop_value(added);
+           EXPECT_EQ(other->position_at(*added)->rules_position().to_sfen(),
+                     t.kifu.position_at(t["m3b"])->rules_position().to_sfen());
+           Kifu moved = std::move(*other);
+           auto next = moved.add_action(*added, act("3a2b"), KifuTime{});
+           if (!next) return drop_value(next);
+           EXPECT_EQ(moved.position_at(*next)->rules_position().to_sfen(),
+                     "lnsgkg1nl/1r5s1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/7R1/LNSGKGSNL b Bb 5");
+         }
+         return ok();
+       },
+       nullptr, nullptr},
       {"growing on one branch after another plays each from where they part",
        [](Tree& t) {
          t.add("v4", "v3", act("8d8e"));  // from w1 back to the root, then down the variation

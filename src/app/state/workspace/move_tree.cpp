@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_set>
+#include <functional>
+#include <unordered_map>
 #include <variant>
 
 #include "src/shogi/notation/ki2.hpp"
 #include "src/shogi/position.hpp"
-
 #include "tavum_log/fatal.hpp"
 
 namespace tavum::app::state::workspace {
@@ -40,6 +40,17 @@ bool record_of(const ::shogi::Position& position, const ::shogi::Move& move, ::s
   return true;
 }
 
+// A record's id, by reference; hashed and compared as the id itself.
+struct IdRef {
+  const NodeId* id;
+};
+struct IdRefHash {
+  std::size_t operator()(IdRef ref) const noexcept { return std::hash<NodeId>{}(*ref.id); }
+};
+struct IdRefEqual {
+  bool operator()(IdRef a, IdRef b) const noexcept { return *a.id == *b.id; }
+};
+
 // One node on the walk's path: the position stands at it while its children are visited.
 struct Frame {
   const KifuNode* node;
@@ -62,21 +73,25 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
   snapshot.current_id = current_id;
 
   // The members in the order a set of their ids gives, which is the order the snapshot's nodes are
-  // added in; the node is kept beside its id so it is not looked up again.
-  std::unordered_map<NodeId, const KifuNode*> members;
+  // added in. The set refers to the record's own ids, hashed as ids are, so it orders them as a set of
+  // copies would without copying one; each member keeps its node, whether the walk has reached it and
+  // its move text, so the walk looks each child up once.
+  struct Member {
+    const KifuNode* node;
+    bool visited = false;
+    std::optional<std::string> text;
+  };
+  std::unordered_map<IdRef, Member, IdRefHash, IdRefEqual> members;
   for (const auto& [id, node] : kifu.nodes()) {
-    if (node.root_id == snapshot.root_id) members.emplace(id, &node);
+    if (node.root_id == snapshot.root_id) members.emplace(IdRef{&id}, Member{&node, false, std::nullopt});
   }
 
-  // Keyed by the record's own nodes, which stay put while the snapshot is built: no id is copied or hashed.
-  std::unordered_map<const KifuNode*, std::string> texts;
-  texts.reserve(members.size());
   const KifuNode* root = kifu.node(snapshot.root_id);
-  if (root != nullptr && members.contains(root->id)) {
+  if (auto root_member = root != nullptr ? members.find(IdRef{&root->id}) : members.end();
+      root_member != members.end()) {
+    root_member->second.visited = true;
     // One position walked down and back up: a make and an unmake per node, no position copies.
     Position position = Position::from_board_sfen(kifu.start_position().sfen);
-    std::unordered_set<const KifuNode*> visited{root};
-    visited.reserve(members.size());
     std::vector<Frame> stack{Frame{root, 0, false, std::nullopt, false}};
     while (!stack.empty()) {
       Frame& frame = stack.back();
@@ -85,14 +100,17 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
         stack.pop_back();
         continue;
       }
-      const NodeId& child_id = frame.node->children[frame.next_child++];
-      const KifuNode* child = kifu.node(child_id);
-      if (child == nullptr || child->root_id != snapshot.root_id || !visited.insert(child).second) continue;
+      // Only the record's nodes of this tree are members.
+      auto found = members.find(IdRef{&frame.node->children[frame.next_child++]});
+      if (found == members.end() || found->second.visited) continue;
+      Member& member = found->second;
+      member.visited = true;
+      const KifuNode* child = member.node;
       // A node below the root without an action has nothing to show and no position to continue from.
       if (!child->last_action) continue;
 
       if (const auto* end = std::get_if<GameEnd>(&*child->last_action)) {
-        texts.emplace(child, tavum::shogi::notation::ki2::game_end_text(*end));
+        member.text = tavum::shogi::notation::ki2::game_end_text(*end);
         if (!position.make_action(*child->last_action)) continue;
         stack.push_back(Frame{child, 0, false, std::nullopt, true});
         continue;
@@ -104,14 +122,14 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
       const auto previous_to = frame.destination;
       std::string text = tavum::shogi::notation::ki2::move_text(record, position, allow_same, previous_to);
       if (!position.make_action(*child->last_action)) continue;  // a stored move that does not replay
-      texts.emplace(child, std::move(text));
+      member.text = std::move(text);
       stack.push_back(Frame{child, 0, true, move.to(), true});
     }
   }
 
-  for (const auto& [id, node] : members) {
-    SimpleTreeNode entry{id, std::nullopt, node->children, std::nullopt};
-    if (auto text = texts.find(node); text != texts.end()) entry.move_text = std::move(text->second);
+  for (auto& [ref, member] : members) {
+    const NodeId& id = *ref.id;
+    SimpleTreeNode entry{id, std::move(member.text), member.node->children, std::nullopt};
     if (auto comment = kifu.comment_of(id)) entry.comment = std::string(*comment);
     snapshot.nodes.emplace(id, std::move(entry));
   }
