@@ -1,5 +1,7 @@
 #include "tavum_json/detail/reader.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -20,6 +22,7 @@ constexpr std::string_view INVALID_NUMBER = "invalid number";
 constexpr std::string_view INVALID_ESCAPE = "invalid escape";
 constexpr std::string_view TRAILING_COMMA = "trailing comma";
 constexpr std::string_view TRAILING_CHARACTERS = "trailing characters";
+constexpr std::string_view SINGLE_KEY = "invalid value: map, expected map with a single key";
 
 bool is_digit(unsigned char c) {
   return c >= '0' && c <= '9';
@@ -81,6 +84,7 @@ std::string Number::unexpected() const {
     case Kind::Double:
       break;
   }
+  if (!written.empty()) return fmt::format("floating point `{}`", written);
   return unexpected_double(double_value);
 }
 
@@ -256,8 +260,7 @@ bool TextReader::invalid_type_here(std::string_view expected) {
     default: {
       if (c != '-' && !is_digit(c)) return peek_error(EXPECTED_VALUE);
       Number number;
-      if (c == '-') ++index_;
-      if (!parse_number_after_sign(c != '-', number)) return false;
+      if (!parse_number(number)) return false;
       fail(invalid_type(number.unexpected(), expected));
       break;
     }
@@ -284,12 +287,17 @@ bool TextReader::read_bool(bool& out) {
 bool TextReader::read_number(Number& out, std::string_view expected) {
   auto c = parse_whitespace();
   if (!c) return peek_error(EOF_VALUE);
-  if (*c == '-') {
-    ++index_;
-    return parse_number_after_sign(false, out);
-  }
-  if (is_digit(*c)) return parse_number_after_sign(true, out);
+  if (*c == '-' || is_digit(*c)) return parse_number(out);
   return invalid_type_here(expected);
+}
+
+bool TextReader::parse_number(Number& out) {
+  const std::size_t start = index_;
+  const bool positive = text_[index_] != '-';
+  if (!positive) ++index_;
+  if (!parse_number_after_sign(positive, out)) return false;
+  if (document_errors_) out.written = text_.substr(start, index_ - start);
+  return true;
 }
 
 bool TextReader::read_string(std::string& out, std::string_view expected) {
@@ -320,7 +328,7 @@ bool TextReader::read_unit(std::string_view expected) {
 bool TextReader::enter_nested() {
   if (--remaining_depth_ == 0) return peek_error("recursion limit exceeded");
   ++index_;
-  first_.push_back(true);
+  members_.push_back(0);
   return true;
 }
 
@@ -336,8 +344,7 @@ bool TextReader::next_element(bool& has_element) {
   auto c = parse_whitespace();
   if (!c) return peek_error(EOF_LIST);
   if (*c == ']') return true;
-  if (first_.back()) {
-    first_.back() = false;
+  if (members_.back() == 0) {
   } else if (*c == ',') {
     ++index_;
     c = parse_whitespace();
@@ -346,11 +353,12 @@ bool TextReader::next_element(bool& has_element) {
   }
   if (!c) return peek_error(EOF_VALUE);
   if (*c == ']') return peek_error(TRAILING_COMMA);
+  ++members_.back();
   has_element = true;
   return true;
 }
 
-bool TextReader::end_seq() {
+bool TextReader::end_seq(std::size_t elements) {
   auto c = parse_whitespace();
   if (!c) return peek_error(EOF_LIST);
   if (*c == ']') {
@@ -360,6 +368,10 @@ bool TextReader::end_seq() {
   if (*c == ',') {
     ++index_;
     auto next = parse_whitespace();
+    // Only an array of a fixed length ends before its closing bracket.
+    if (document_errors_) {
+      return peek_error(fmt::format("invalid length {}, expected fewer elements in array", elements + 1));
+    }
     return peek_error(next && *next == ']' ? TRAILING_COMMA : TRAILING_CHARACTERS);
   }
   return peek_error(TRAILING_CHARACTERS);
@@ -377,13 +389,14 @@ bool TextReader::end_map() {
 
 bool TextReader::finish_container(bool ok, bool is_seq) {
   leave_nested();
-  first_.pop_back();
-  if (ok) return is_seq ? end_seq() : end_map();
+  const std::size_t members = members_.back();
+  members_.pop_back();
+  if (ok) return is_seq ? end_seq(members) : end_map();
   // The container is still closed, so that a pending error is placed after it.
   std::optional<JsonError> pending = std::move(error_);
   bool pending_positioned = positioned_;
   if (is_seq) {
-    end_seq();
+    end_seq(members);
   } else {
     end_map();
   }
@@ -417,8 +430,7 @@ bool TextReader::next_key(std::string_view& key, bool& has_key) {
   auto c = parse_whitespace();
   if (!c) return peek_error(EOF_OBJECT);
   if (*c == '}') return true;
-  if (first_.back()) {
-    first_.back() = false;
+  if (members_.back() == 0) {
   } else if (*c == ',') {
     ++index_;
     c = parse_whitespace();
@@ -430,6 +442,7 @@ bool TextReader::next_key(std::string_view& key, bool& has_key) {
   if (*c != '"') return peek_error("key must be a string");
   ++index_;
   if (!parse_string_body(key_)) return false;
+  ++members_.back();
   key = key_;
   has_key = true;
   return true;
@@ -450,10 +463,14 @@ bool TextReader::begin_enum(EnumForm& form) {
     form = EnumForm::Name;
     return true;
   }
-  if (*c != '{') return peek_error(EXPECTED_VALUE);
+  if (*c != '{') return document_errors_ ? invalid_type_here("string or map") : peek_error(EXPECTED_VALUE);
   form = EnumForm::Object;
   if (--remaining_depth_ == 0) return peek_error("recursion limit exceeded");
   ++index_;
+  if (document_errors_) {
+    auto next = parse_whitespace();
+    if (next && *next == '}') return peek_error(SINGLE_KEY);
+  }
   return true;
 }
 
@@ -474,7 +491,7 @@ bool TextReader::finish_enum_object(bool ok) {
   if (!ok) return false;
   auto c = parse_whitespace();
   if (!c) return error(EOF_OBJECT);
-  if (*c != '}') return error(EXPECTED_VALUE);
+  if (*c != '}') return error(document_errors_ && *c == ',' ? SINGLE_KEY : EXPECTED_VALUE);
   ++index_;
   return true;
 }

@@ -406,5 +406,56 @@ TEST(Readers, FailedReadLeavesNoValue) {
   EXPECT_EQ(read.error().column, 42U);
 }
 
+template <class T>
+std::string read_document(std::string_view input) {
+  auto read = json::deserialize<T>(input, json::TextErrors::Document);
+  if (!read) return read.error().text();
+  return "ok " + *json::serialize(*read);
+}
+
+// The same inputs in the two wordings: where they differ, and that what reads is the same.
+TEST(Readers, DocumentErrorsWordAsTheParsedDocumentWould) {
+  struct Row {
+    std::string (*streaming)(std::string_view);
+    std::string (*document)(std::string_view);
+    std::string_view input;
+    std::string_view streaming_outcome;
+    std::string_view document_outcome;
+  };
+  const Row rows[] = {
+      {read_text<Color>, read_document<Color>, R"({"White":null})", R"(ok "White")", R"(ok "White")"},
+      {read_text<Color>, read_document<Color>, R"({"Black":0})",
+       "invalid type: integer `0`, expected unit at line 1 column 10",
+       "invalid type: integer `0`, expected unit variant at line 1 column 10"},
+      {read_text<Color>, read_document<Color>, R"({"Black":null,"White":null})",
+       "expected value at line 1 column 13",
+       "invalid value: map, expected map with a single key at line 1 column 13"},
+      {read_text<Color>, read_document<Color>, "{ }", "expected value at line 1 column 3",
+       "invalid value: map, expected map with a single key at line 1 column 3"},
+      {read_text<Color>, read_document<Color>, "1", "expected value at line 1 column 1",
+       "invalid type: integer `1`, expected string or map at line 1 column 1"},
+      {read_text<GameResult>, read_document<GameResult>, R"({"Draw":0})",
+       "invalid type: integer `0`, expected unit at line 1 column 9",
+       "invalid type: integer `0`, expected unit variant at line 1 column 9"},
+      {read_text<Square>, read_document<Square>, "[40, 1]", "trailing characters at line 1 column 6",
+       "invalid length 2, expected fewer elements in array at line 1 column 6"},
+      {read_text<Square>, read_document<Square>, "[40,]", "trailing comma at line 1 column 5",
+       "invalid length 2, expected fewer elements in array at line 1 column 5"},
+      {read_text<std::vector<std::uint8_t>>, read_document<std::vector<std::uint8_t>>, "[1,2,3]",
+       "ok [1,2,3]", "ok [1,2,3]"},
+      {read_text<std::uint32_t>, read_document<std::uint32_t>, "1e3",
+       "invalid type: floating point `1000.0`, expected u32 at line 1 column 3",
+       "invalid type: floating point `1e3`, expected u32 at line 1 column 3"},
+      {read_text<std::string>, read_document<std::string>, "-2.50",
+       "invalid type: floating point `-2.5`, expected a string at line 1 column 5",
+       "invalid type: floating point `-2.50`, expected a string at line 1 column 5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    EXPECT_EQ(row.streaming(row.input), row.streaming_outcome);
+    EXPECT_EQ(row.document(row.input), row.document_outcome);
+  }
+}
+
 }  // namespace
 }  // namespace fixture

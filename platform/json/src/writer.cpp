@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -67,6 +69,13 @@ void append_escaped(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// Numbers are most of a record's values: written straight into the text, without a formatter.
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  std::array<char, 24> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  out.append(digits.data(), written.ptr);
+}
 
 // Buffers of finished writers, reused by the next writer on the thread (writers may nest).
 constexpr std::size_t KEPT_BUFFERS = 4;
@@ -118,12 +127,12 @@ void TextWriter::boolean(bool value) {
 
 void TextWriter::unsigned_integer(std::uint64_t value) {
   before_value();
-  fmt::format_to(std::back_inserter(out_), "{}", value);
+  append_integer(out_, value);
 }
 
 void TextWriter::negative_integer(std::int64_t value) {
   before_value();
-  fmt::format_to(std::back_inserter(out_), "{}", value);
+  append_integer(out_, value);
 }
 
 void TextWriter::number(double value) {

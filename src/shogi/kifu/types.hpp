@@ -477,12 +477,14 @@ inline auto describe(json::type_tag<TimeControl>) {
       json::field("byoyomi_ms", &TimeControl::byoyomi_ms).documented(" 秒読み（ミリ秒）"),
       json::field("black_unlimited", &TimeControl::black_unlimited)
           .optional()
+          .defaulted_in_array()
           .documented(" 先手の持ち時間が無制限か\n\n"
                       " 無制限の側は時間切れにならず、秒読み・加算も出番が来ない（持ち時間を\n"
                       " 使い切らないため）。片方だけ無制限にして、もう一方は秒読みあり、という\n"
                       " 組み合わせも成立する。エンジンには十分大きい持ち時間として伝える。"),
       json::field("white_unlimited", &TimeControl::white_unlimited)
           .optional()
+          .defaulted_in_array()
           .documented(" 後手の持ち時間が無制限か"));
 }
 
@@ -515,6 +517,7 @@ inline auto describe(json::type_tag<GameSideAnalysis>) {
       json::field("search_info", &GameSideAnalysis::search_info).documented(" 探索情報"),
       json::field("is_ponder", &GameSideAnalysis::is_ponder)
           .optional()
+          .defaulted_in_array()
           .documented(" ponder思考由来かどうか (true = 相手番中の先読み思考の結果)"));
 }
 
@@ -533,6 +536,33 @@ inline auto describe(json::type_tag<NodeAnalysis>) {
                                          json::field("white", &GameAnalysis::white)));
 }
 
+// The three below are the stored record's own forms, which the interface never sees.
+inline auto describe(json::type_tag<KifuNode>) {
+  return json::record<KifuNode>(
+      {"KifuNode", kTypesModule, " 棋譜ノード"}, json::field("id", &KifuNode::id),
+      json::field("parent_id", &KifuNode::parent_id), json::field("root_id", &KifuNode::root_id),
+      json::field("children", &KifuNode::children), json::field("last_action", &KifuNode::last_action),
+      json::field("ply", &KifuNode::ply), json::field("turn", &KifuNode::turn),
+      json::field("time", &KifuNode::time));
+}
+
+// Named as the start position it is read into, which is the name its reading errors give.
+inline auto describe(json::type_tag<RawStartPosition>) {
+  return json::record<RawStartPosition>({"StartPosition", kTypesModule, " 開始局面（検査前）"},
+                                        json::field("node_id", &RawStartPosition::node_id),
+                                        json::field("sfen", &RawStartPosition::sfen));
+}
+
+// A record stored before analyses were kept on nodes has no "node_analyses".
+inline auto describe(json::type_tag<RawKifu>) {
+  return json::record<RawKifu>(
+      {"RawKifu", kTypesModule, " 保存された棋譜"},
+      json::field("start_position", &RawKifu::start_position), json::field("nodes", &RawKifu::nodes),
+      json::field("king_display", &RawKifu::king_display), json::field("game_rules", &RawKifu::game_rules),
+      json::field("game_info", &RawKifu::game_info), json::field("comment", &RawKifu::comment),
+      json::field("node_analyses", &RawKifu::node_analyses).defaulted_in_array());
+}
+
 }  // namespace tavum::shogi::kifu
 
 // Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
@@ -548,3 +578,6 @@ TAVUM_JSON_SEALED(tavum::shogi::kifu::GameRules);
 TAVUM_JSON_SEALED(tavum::shogi::kifu::ReviewAnalysis);
 TAVUM_JSON_SEALED(tavum::shogi::kifu::GameSideAnalysis);
 TAVUM_JSON_SEALED(tavum::shogi::kifu::NodeAnalysis);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::KifuNode);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::RawStartPosition);
+TAVUM_JSON_SEALED(tavum::shogi::kifu::RawKifu);

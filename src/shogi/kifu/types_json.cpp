@@ -14,3 +14,6 @@ TAVUM_JSON_SEAL(tavum::shogi::kifu::GameRules);
 TAVUM_JSON_SEAL(tavum::shogi::kifu::ReviewAnalysis);
 TAVUM_JSON_SEAL(tavum::shogi::kifu::GameSideAnalysis);
 TAVUM_JSON_SEAL(tavum::shogi::kifu::NodeAnalysis);
+TAVUM_JSON_SEAL(tavum::shogi::kifu::KifuNode);
+TAVUM_JSON_SEAL(tavum::shogi::kifu::RawStartPosition);
+TAVUM_JSON_SEAL(tavum::shogi::kifu::RawKifu);

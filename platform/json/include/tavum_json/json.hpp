@@ -45,7 +45,23 @@ std::expected<JsonValue, JsonError> to_value(const T& value);
 template <class T>
 std::expected<T, JsonError> from_value(const JsonValue& value);
 template <class T>
-std::expected<T, JsonError> deserialize(std::string_view text);
+std::expected<T, JsonError> deserialize(std::string_view text, TextErrors errors = TextErrors::Streaming);
+
+// A value to write under a key of an object that `serialize_fields` writes.
+template <class T>
+struct NamedField {
+  std::string_view name;
+  const T& value;
+};
+template <class T>
+NamedField<T> named(std::string_view name, const T& value) {
+  return {name, value};
+}
+// The compact text of an object whose members are held apart (a class's private members, which a
+// record description cannot reach), in the order given; each value is written as its type is.
+//   serialize_fields(json::named("start_position", start_), json::named("nodes", nodes_));
+template <class... Ts>
+std::expected<std::string, JsonError> serialize_fields(const NamedField<Ts>&... fields);
 
 // The one-line debug text of a value, for log records.
 template <class T>

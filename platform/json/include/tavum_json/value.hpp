@@ -75,6 +75,15 @@ class JsonValue {
 // The error of every converter. Errors of the text reader carry the line and column (both from 1; the
 // column counts bytes and is 0 before the first byte of a line) at which they were detected; the other
 // converters' errors carry no position (line 0).
+// The wording of the text reader's errors where two are in use. `Streaming` words them as a reader
+// that meets the text once, front to back ("trailing characters" after a fixed-length array's last
+// element, "expected value" where an enumeration's name or object belongs). `Document` words them as
+// a reader of the whole parsed document does, which the stored game record's texts keep: "invalid
+// length 3, expected fewer elements in array", "invalid type: integer `3`, expected string or map",
+// "invalid value: map, expected map with a single key" and "expected unit variant". Both give the
+// text's line and column.
+enum class TextErrors : std::uint8_t { Streaming, Document };
+
 struct JsonError {
   std::string message;
   std::size_t line = 0;

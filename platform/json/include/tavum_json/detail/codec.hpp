@@ -144,7 +144,7 @@ struct Codec<I> {
       case Number::Kind::Double:
         break;
     }
-    error = invalid_type(unexpected_double(n.double_value), name);
+    error = invalid_type(n.unexpected(), name);
     return false;
   }
   static bool read(TextReader& r, I& out) {
@@ -1004,7 +1004,7 @@ struct DescribedCodec<E, UnitEnumDescription<E, N>> {
     std::size_t index = 0;
     bool ok = r.read_variant_name(d.names, index);
     if (form == TextReader::EnumForm::Object) {
-      ok = ok && r.read_colon() && r.read_unit("unit");
+      ok = ok && r.read_colon() && r.read_unit_variant();
       if (!r.finish_enum_object(ok)) return false;
     } else if (!ok) {
       return false;
@@ -1205,7 +1205,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
     constexpr auto kind = AlternativeKind<Alt>::value;
     A alternative = blank<A>();
     if constexpr (kind == VariantEntry::Kind::Unit) {
-      if (in_object && !r.read_unit("unit")) return false;
+      if (in_object && !r.read_unit_variant()) return false;
     } else {
       if (!in_object) {
         return r.fail(invalid_type("unit variant", kind == VariantEntry::Kind::Newtype ? "newtype variant"
@@ -1540,6 +1540,16 @@ std::expected<std::string, JsonError> serialize(const T& value) {
   return writer.take();
 }
 
+template <class... Ts>
+std::expected<std::string, JsonError> serialize_fields(const NamedField<Ts>&... fields) {
+  detail::TextWriter writer(false);
+  writer.begin_object();
+  const bool written = ((writer.key(fields.name), detail::Codec<Ts>::write(writer, fields.value)) && ...);
+  if (!written) return std::unexpected(std::move(*writer.error()));
+  writer.end_object();
+  return writer.take();
+}
+
 template <class T>
 std::string serialize_lossy_paths(const T& value) {
   detail::TextWriter writer(false, detail::PathPolicy::Lossy);
@@ -1570,8 +1580,8 @@ std::expected<T, JsonError> from_value(const JsonValue& value) {
 }
 
 template <class T>
-std::expected<T, JsonError> deserialize(std::string_view text) {
-  detail::TextReader reader(text);
+std::expected<T, JsonError> deserialize(std::string_view text, TextErrors errors) {
+  detail::TextReader reader(text, errors);
   T out = detail::blank<T>();
   if (!detail::Codec<T>::read(reader, out)) {
     reader.fix_position();

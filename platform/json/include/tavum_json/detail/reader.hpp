@@ -25,6 +25,9 @@ struct Number {
   std::uint64_t unsigned_value = 0;
   std::int64_t negative_value = 0;
   double double_value = 0;
+  // The number as written, kept by a reader with document errors: a fraction or an exponent is then
+  // named as written (floating point `1e3`), not as the double it reads as (`1000.0`).
+  std::string_view written = {};
 
   double to_double() const;
   // The found value as the messages name it: integer `7`, floating point `1.5`.
@@ -36,7 +39,8 @@ class TextReader {
   enum class Form : std::uint8_t { Array, Object };
   enum class EnumForm : std::uint8_t { Name, Object };
 
-  explicit TextReader(std::string_view text) : text_(text) {}
+  explicit TextReader(std::string_view text, TextErrors errors = TextErrors::Streaming)
+      : text_(text), document_errors_(errors == TextErrors::Document) {}
 
   bool read_bool(bool& out);
   bool read_number(Number& out, std::string_view expected);
@@ -46,6 +50,8 @@ class TextReader {
   // Consumes a null when one comes next; other values are left for the caller.
   bool read_null_if_present(bool& was_null);
   bool read_unit(std::string_view expected);
+  // The null payload of a unit variant written as an object.
+  bool read_unit_variant() { return read_unit(document_errors_ ? "unit variant" : "unit"); }
   bool read_value(JsonValue& out) { return parse_any(&out); }
   // Reads over one well-formed value.
   bool skip_value() { return parse_any(nullptr); }
@@ -92,12 +98,14 @@ class TextReader {
   }
   bool parse_ident(std::string_view rest);
   bool parse_number_after_sign(bool positive, Number& out);
+  // A number at the current place, sign included.
+  bool parse_number(Number& out);
   bool parse_string_body(std::string& out);
   bool parse_hex_escape(std::uint16_t& out);
   bool invalid_type_here(std::string_view expected);
   bool enter_nested();
   void leave_nested() { ++remaining_depth_; }
-  bool end_seq();
+  bool end_seq(std::size_t elements);
   bool end_map();
   bool finish_container(bool ok, bool is_seq);
   bool parse_any(JsonValue* out);
@@ -107,9 +115,10 @@ class TextReader {
   int remaining_depth_ = 128;
   std::optional<JsonError> error_;
   bool positioned_ = false;
+  bool document_errors_ = false;
   std::string key_;
-  // Per open array or object: no member read yet.
-  std::vector<bool> first_;
+  // Per open array or object: the elements or members met so far.
+  std::vector<std::size_t> members_;
 };
 
 }  // namespace tavum::json::detail
