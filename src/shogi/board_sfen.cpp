@@ -12,6 +12,7 @@
 #include "src/shogi/text.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
@@ -19,9 +20,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::board_sfen";
 
-using ::shogi::Color;
-using ::shogi::PieceType;
-using ::shogi::SfenError;
+using rules::Color;
+using rules::PieceType;
+using rules::SfenError;
 
 constexpr std::string_view kHirateSfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
@@ -53,14 +54,14 @@ bool is_digit(char c) {
 // entry that names no piece (a King in hand among them), and refuses two kings of one colour: the
 // second king could be captured like any other piece, which no later step can handle.
 bool piece_counts_fit(std::string_view board, std::string_view hands) {
-  std::array<std::uint32_t, ::shogi::PIECE_TYPE_COUNT> counts{};
+  std::array<std::uint32_t, rules::PIECE_TYPE_COUNT> counts{};
   std::array<std::uint32_t, 2> kings{};
   for (char c : board) {
     if (c == '+' || c == '/' || is_digit(c)) continue;
-    const auto piece = ::shogi::Piece::from_sfen(c);
+    const auto piece = rules::Piece::from_sfen(c);
     if (!piece) return false;
-    ++counts[::shogi::index(piece->piece_type)];
-    if (piece->piece_type == PieceType::King) ++kings[::shogi::index(piece->color)];
+    ++counts[rules::index(piece->piece_type)];
+    if (piece->piece_type == PieceType::King) ++kings[rules::index(piece->color)];
   }
   if (hands != "-") {
     std::uint32_t count = 0;
@@ -72,16 +73,16 @@ bool piece_counts_fit(std::string_view board, std::string_view hands) {
         has_count = true;
         continue;
       }
-      const auto piece_type = ::shogi::piece_type_from_sfen(c);
-      if (!piece_type || !::shogi::can_be_in_hand(*piece_type)) return false;
-      counts[::shogi::index(*piece_type)] += (has_count && count > 0) ? count : 1;
+      const auto piece_type = rules::piece_type_from_sfen(c);
+      if (!piece_type || !rules::can_be_in_hand(*piece_type)) return false;
+      counts[rules::index(*piece_type)] += (has_count && count > 0) ? count : 1;
       count = 0;
       has_count = false;
     }
   }
-  for (PieceType piece_type : ::shogi::ALL_PIECE_TYPES) {
-    if (::shogi::is_promoted(piece_type)) continue;
-    if (counts[::shogi::index(piece_type)] > ::shogi::full_set_count(piece_type)) return false;
+  for (PieceType piece_type : rules::ALL_PIECE_TYPES) {
+    if (rules::is_promoted(piece_type)) continue;
+    if (counts[rules::index(piece_type)] > rules::full_set_count(piece_type)) return false;
   }
   return kings[0] <= 1 && kings[1] <= 1;
 }
@@ -187,7 +188,7 @@ enum class Strictness { EditedStart, RecordStart };
 
 std::expected<std::string, SfenError> validated(std::string_view text, Strictness strictness) {
   std::string sfen = resolve_startpos(text);
-  auto rules_position = ::shogi::Position::from_sfen(sfen);
+  auto rules_position = rules::Position::from_sfen(sfen);
   if (!rules_position) return std::unexpected(rules_position.error());
 
   const auto tokens = split_whitespace(sfen);
@@ -199,7 +200,7 @@ std::expected<std::string, SfenError> validated(std::string_view text, Strictnes
   if (strictness == Strictness::EditedStart && (!no_piece_is_stuck(tokens[0]) || !no_double_pawn(tokens[0])))
     return std::unexpected(SfenError::IllegalBoardState);
   // The side that has just moved may not have left its king attacked.
-  if (rules_position->in_check(::shogi::flip(rules_position->side_to_move()))) {
+  if (rules_position->in_check(rules::flip(rules_position->side_to_move()))) {
     return std::unexpected(SfenError::IllegalBoardState);
   }
   return sfen;

@@ -20,6 +20,7 @@
 #include "shogi/error.hpp"
 #include "shogi/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
@@ -45,19 +46,19 @@ class BoardSfen {
   // Accepts `text` when the rules library reads it and it holds a legal start position without a move
   // list; "startpos" stands for the even game. The text is kept as given. A text the rules library
   // cannot read gives its error; every other refusal is `IllegalBoardState`.
-  static std::expected<BoardSfen, ::shogi::SfenError> create(std::string_view text);
+  static std::expected<BoardSfen, rules::SfenError> create(std::string_view text);
   // A record's start position: as `create`, but a piece that could never move and two unpromoted
   // pawns of one side on a file are accepted, as problem diagrams in real record files hold them. What
   // the rules themselves need (a readable four-field text, no more pieces of a kind than a set holds,
   // at most one king a side, the side that has just moved not in check) is still required, and legal
   // moves from such a position reach only positions it accepts too.
-  static std::expected<BoardSfen, ::shogi::SfenError> create_record_start(std::string_view text);
+  static std::expected<BoardSfen, rules::SfenError> create_record_start(std::string_view text);
 
   const std::string& text() const { return text_; }
   // The move number (fourth field).
   std::uint32_t ply() const;
   // The side to move (second field).
-  ::shogi::Color turn() const;
+  rules::Color turn() const;
 
   friend bool operator==(const BoardSfen&, const BoardSfen&) = default;
 

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "src/shogi/kifu/types.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
 
-using ::shogi::Color;
-using ::shogi::SfenError;
+using rules::Color;
+using rules::SfenError;
 
 constexpr std::string_view kHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
@@ -91,9 +92,9 @@ TEST(BoardSfenTest, AcceptsAndRefusesExactlyTheListedCases) {
     if (c.error) {
       ASSERT_FALSE(sfen.has_value()) << sfen->text();
       EXPECT_EQ(sfen.error(), *c.error);
-      EXPECT_EQ(::shogi::message(sfen.error()), c.message);
+      EXPECT_EQ(rules::message(sfen.error()), c.message);
     } else {
-      ASSERT_TRUE(sfen.has_value()) << ::shogi::name(sfen.error());
+      ASSERT_TRUE(sfen.has_value()) << rules::name(sfen.error());
       EXPECT_EQ(sfen->text(), c.stored.empty() ? c.text : c.stored);
     }
   }
@@ -113,7 +114,7 @@ TEST(BoardSfenTest, ARecordStartAcceptsProblemDiagrams) {
       ASSERT_FALSE(sfen.has_value()) << sfen->text();
       EXPECT_EQ(sfen.error(), *c.error);
     } else {
-      ASSERT_TRUE(sfen.has_value()) << ::shogi::name(sfen.error());
+      ASSERT_TRUE(sfen.has_value()) << rules::name(sfen.error());
       EXPECT_EQ(sfen->text(), c.stored.empty() ? c.text : c.stored);
     }
   }

@@ -14,12 +14,13 @@
 #include "shogi/json.hpp"
 #include "shogi/types.hpp"
 #include "src/shogi/piece_types.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
 // The pieces of one kind on one side's piece stand.
 struct HandSquare {
-  ::shogi::Color color = ::shogi::Color::Black;
+  rules::Color color = rules::Color::Black;
   HandPieceType piece_type = HandPieceType::Pawn;
 
   friend bool operator==(const HandSquare&, const HandSquare&) = default;
@@ -33,14 +34,14 @@ struct BoxSquare {
 };
 
 // Variants in order: Square, Hand, Box.
-using ExtendedSquare = std::variant<::shogi::Square, HandSquare, BoxSquare>;
+using ExtendedSquare = std::variant<rules::Square, HandSquare, BoxSquare>;
 
 // JSON form: {"Square":{"inner":40}}, {"Hand":["Black","Pawn"]} or {"Box":"Pawn"}.
 inline auto describe(tavum::json::type_tag<ExtendedSquare>) {
   namespace json = tavum::json;
   return json::variants<ExtendedSquare>(
       {"ExtendedSquare", "tavum_lib::shogi::extended_square", " 駒箱, 駒台を含めたマス"},
-      json::newtype_variant<::shogi::Square>("Square"),
+      json::newtype_variant<rules::Square>("Square"),
       json::tuple_variant<HandSquare>("Hand", &HandSquare::color, &HandSquare::piece_type),
       json::newtype_variant<BoxSquare>("Box", &BoxSquare::piece_type));
 }

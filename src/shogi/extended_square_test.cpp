@@ -6,25 +6,26 @@
 #include <string_view>
 
 #include "tavum_json/json.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
 
 TEST(ExtendedSquareTest, DebugTextNamesTheVariantAndItsPayload) {
   EXPECT_EQ(fmt::format("{} {}", HandPieceType::Pawn, BasicPieceType::Rook), "Pawn Rook");
-  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(::shogi::Square{40})), "Square(Square { inner: 40 })");
+  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(rules::Square{40})), "Square(Square { inner: 40 })");
   EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(BoxSquare{BasicPieceType::King})), "Box(King)");
-  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(HandSquare{::shogi::Color::White, HandPieceType::Bishop})),
+  EXPECT_EQ(tavum::json::debug_text(ExtendedSquare(HandSquare{rules::Color::White, HandPieceType::Bishop})),
             "Hand(White, Bishop)");
 }
 
 TEST(ExtendedSquareTest, ComparesByValue) {
-  EXPECT_EQ(ExtendedSquare(HandSquare{::shogi::Color::Black, HandPieceType::Pawn}),
-            ExtendedSquare(HandSquare{::shogi::Color::Black, HandPieceType::Pawn}));
-  EXPECT_NE(ExtendedSquare(HandSquare{::shogi::Color::Black, HandPieceType::Pawn}),
-            ExtendedSquare(HandSquare{::shogi::Color::White, HandPieceType::Pawn}));
+  EXPECT_EQ(ExtendedSquare(HandSquare{rules::Color::Black, HandPieceType::Pawn}),
+            ExtendedSquare(HandSquare{rules::Color::Black, HandPieceType::Pawn}));
+  EXPECT_NE(ExtendedSquare(HandSquare{rules::Color::Black, HandPieceType::Pawn}),
+            ExtendedSquare(HandSquare{rules::Color::White, HandPieceType::Pawn}));
   EXPECT_NE(ExtendedSquare(BoxSquare{BasicPieceType::Pawn}),
-            ExtendedSquare(HandSquare{::shogi::Color::Black, HandPieceType::Pawn}));
+            ExtendedSquare(HandSquare{rules::Color::Black, HandPieceType::Pawn}));
 }
 
 // "ok " and the value written back, or the reader's message without its position.

@@ -19,15 +19,16 @@
 #include "tavum_json/json.hpp"
 #include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
 
 using namespace kifu;  // NOLINT(google-build-using-namespace): the record types under test
-using ::shogi::Color;
-using ::shogi::Move;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using rules::Color;
+using rules::Move;
+using rules::PieceType;
+using rules::Square;
 using tavum::testing::form;
 using tavum::testing::reads;
 using tavum::testing::refusal;

@@ -10,6 +10,7 @@
 #include "src/shogi/piece_types.hpp"
 #include "src/shogi/position.hpp"
 #include "tavum_json/json.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
@@ -73,11 +74,11 @@ TEST(JsonFormsTest, ReadAndWriteBack) {
 
 // Only written: it goes to the interface and is never read back.
 TEST(JsonFormsTest, ExtendedMoveRecordIsTheMoveRecordOrTheGameEnd) {
-  const ::shogi::Piece pawn{::shogi::PieceType::Pawn, ::shogi::Color::Black};
-  const ExtendedMoveRecord move(::shogi::MoveRecord(
-      ::shogi::MoveRecord::Normal{::shogi::Square{60}, ::shogi::Square{59}, pawn, std::nullopt, false}));
+  const rules::Piece pawn{rules::PieceType::Pawn, rules::Color::Black};
+  const ExtendedMoveRecord move(rules::MoveRecord(
+      rules::MoveRecord::Normal{rules::Square{60}, rules::Square{59}, pawn, std::nullopt, false}));
   const ExtendedMoveRecord game_end(
-      kifu::GameEnd{kifu::GameResult::win(::shogi::Color::White), kifu::GameEndReason::Resign});
+      kifu::GameEnd{kifu::GameResult::win(rules::Color::White), kifu::GameEndReason::Resign});
   constexpr std::string_view kMove =
       R"({"Normal":{"Normal":{"from":{"inner":60},"to":{"inner":59},)"
       R"("placed":{"piece_type":"Pawn","color":"Black"},"captured":null,"promoted":false}}})";

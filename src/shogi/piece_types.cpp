@@ -1,10 +1,11 @@
 #include "src/shogi/piece_types.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
 namespace {
 
-using ::shogi::PieceType;
+using rules::PieceType;
 
 // Both subsets mirror the first eight `PieceType` values (King to Pawn), so index i here is 7 - i there.
 constexpr std::uint8_t kMirror = 7;
@@ -37,7 +38,7 @@ PieceType to_piece_type(HandPieceType piece_type) {
 }
 
 BasicPieceType basic_piece_type_from(PieceType piece_type) {
-  return static_cast<BasicPieceType>(kMirror - static_cast<std::uint8_t>(::shogi::hand_kind(piece_type)));
+  return static_cast<BasicPieceType>(kMirror - static_cast<std::uint8_t>(rules::hand_kind(piece_type)));
 }
 
 PieceType to_piece_type(BasicPieceType piece_type) {

@@ -17,6 +17,7 @@
 
 #include "shogi/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
@@ -33,12 +34,12 @@ inline constexpr std::array<BasicPieceType, kBasicPieceTypeCount> kBasicPieceTyp
     BasicPieceType::Gold, BasicPieceType::Bishop, BasicPieceType::Rook,   BasicPieceType::King};
 
 // The same-named hand kind; absent for King and every promoted kind.
-std::optional<HandPieceType> hand_piece_type_from(::shogi::PieceType piece_type);
-::shogi::PieceType to_piece_type(HandPieceType piece_type);
+std::optional<HandPieceType> hand_piece_type_from(rules::PieceType piece_type);
+rules::PieceType to_piece_type(HandPieceType piece_type);
 
 // The unpromoted kind of any piece kind (ProRook is Rook, King is King).
-BasicPieceType basic_piece_type_from(::shogi::PieceType piece_type);
-::shogi::PieceType to_piece_type(BasicPieceType piece_type);
+BasicPieceType basic_piece_type_from(rules::PieceType piece_type);
+rules::PieceType to_piece_type(BasicPieceType piece_type);
 
 // "Pawn" ... "Rook" (and "King").
 std::string_view hand_piece_type_name(HandPieceType piece_type);

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
 
-using ::shogi::PieceType;
+using rules::PieceType;
 
 struct PieceTypeCase {
   PieceType piece_type;
@@ -34,7 +35,7 @@ const PieceTypeCase kPieceTypeCases[] = {
 
 TEST(PieceTypesTest, ConvertFromEveryPieceType) {
   for (const PieceTypeCase& c : kPieceTypeCases) {
-    SCOPED_TRACE(::shogi::name(c.piece_type));
+    SCOPED_TRACE(rules::name(c.piece_type));
     EXPECT_EQ(hand_piece_type_from(c.piece_type), c.hand);
     EXPECT_EQ(basic_piece_type_from(c.piece_type), c.basic);
   }
@@ -43,17 +44,17 @@ TEST(PieceTypesTest, ConvertFromEveryPieceType) {
 TEST(PieceTypesTest, ConvertBackToTheSameNamedKind) {
   for (HandPieceType kind : kHandPieceTypes) {
     const PieceType piece_type = to_piece_type(kind);
-    EXPECT_EQ(::shogi::name(piece_type), hand_piece_type_name(kind));
+    EXPECT_EQ(rules::name(piece_type), hand_piece_type_name(kind));
     EXPECT_EQ(hand_piece_type_from(piece_type), kind);
   }
   for (BasicPieceType kind : kBasicPieceTypes) {
     const PieceType piece_type = to_piece_type(kind);
-    EXPECT_EQ(::shogi::name(piece_type), basic_piece_type_name(kind));
+    EXPECT_EQ(rules::name(piece_type), basic_piece_type_name(kind));
     EXPECT_EQ(basic_piece_type_from(piece_type), kind);
   }
   EXPECT_EQ(to_piece_type(HandPieceType::Rook), PieceType::Rook);
-  EXPECT_EQ(::shogi::index(to_piece_type(HandPieceType::Rook)), 1u);
-  EXPECT_EQ(::shogi::index(to_piece_type(BasicPieceType::King)), 0u);
+  EXPECT_EQ(rules::index(to_piece_type(HandPieceType::Rook)), 1u);
+  EXPECT_EQ(rules::index(to_piece_type(BasicPieceType::King)), 0u);
 }
 
 }  // namespace

@@ -8,21 +8,22 @@
 
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
 namespace {
 
-using ::shogi::Color;
-using ::shogi::Move;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using rules::Color;
+using rules::Move;
+using rules::PieceType;
+using rules::Square;
 
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::position";
 
 // Whether the rules position's side to move has any legal move. `trial` is played on and taken back,
 // so one copy serves every candidate.
-bool any_legal_move(::shogi::Position trial, Color color) {
+bool any_legal_move(rules::Position trial, Color color) {
   const auto plays = [&trial](const Move& move) {
     if (!trial.make_move(move)) return false;
     if (!trial.unmake_move()) tavum::log::fatal(kLogTarget, "不変条件: 履歴には合法な手のみが記録される");
@@ -34,8 +35,8 @@ bool any_legal_move(::shogi::Position trial, Color color) {
       if (plays(Move::normal(from, to, false)) || plays(Move::normal(from, to, true))) return true;
     }
   }
-  const ::shogi::Bitboard empty = ~trial.occupied();
-  for (PieceType piece_type : ::shogi::HAND_PIECE_TYPES) {
+  const rules::Bitboard empty = ~trial.occupied();
+  for (PieceType piece_type : rules::HAND_PIECE_TYPES) {
     if (trial.hand_count(color, piece_type) == 0) continue;
     // A drop onto an occupied square is always refused; trying only the empty ones gives the same answer.
     for (Square to : empty) {
@@ -71,11 +72,11 @@ std::string_view position_error_message(PositionError error) {
   return "";
 }
 
-Position::Position(::shogi::Position rules_position)
+Position::Position(rules::Position rules_position)
     : rules_position_(std::move(rules_position)), turn_(rules_position_.side_to_move()) {}
 
 Position Position::from_board_sfen(const BoardSfen& sfen) {
-  auto rules_position = ::shogi::Position::from_sfen(sfen.text());
+  auto rules_position = rules::Position::from_sfen(sfen.text());
   if (!rules_position) tavum::log::fatal(kLogTarget, "BoardSfen is not readable: {}", sfen.text());
   return Position(std::move(*rules_position));
 }
@@ -89,18 +90,18 @@ BoardSfen Position::to_board_sfen() const {
 }
 
 std::expected<void, PositionError> Position::make_action(const kifu::KifuAction& action) {
-  ::shogi::MoveError reason;
+  rules::MoveError reason;
   auto made = try_action(action, &reason);
   if (!made && made.error() == PositionError::IllegalMove) {
     // The caller only learns that the move is illegal; the log says why.
     tavum::log::debug(kLogTarget, "Position::make_action: {} refused: {}", std::get<Move>(action).to_usi(),
-                      ::shogi::to_string(reason));
+                      rules::to_string(reason));
   }
   return made;
 }
 
 std::expected<void, PositionError> Position::try_action(const kifu::KifuAction& action,
-                                                        ::shogi::MoveError* reason) {
+                                                        rules::MoveError* reason) {
   if (game_end_) return std::unexpected(PositionError::GameAlreadyEnded);
   if (const auto* game_end = std::get_if<kifu::GameEnd>(&action)) {
     game_end_ = *game_end;
@@ -108,7 +109,7 @@ std::expected<void, PositionError> Position::try_action(const kifu::KifuAction& 
     if (reason != nullptr) *reason = made.error();
     return std::unexpected(PositionError::IllegalMove);
   }
-  turn_ = ::shogi::flip(turn_);
+  turn_ = rules::flip(turn_);
   return {};
 }
 
@@ -119,7 +120,7 @@ std::expected<void, PositionError> Position::unmake_action() {
     if (rules_position_.move_history().empty()) return std::unexpected(PositionError::NoMoveHistory);
     if (!rules_position_.unmake_move()) tavum::log::fatal(kLogTarget, "不変条件: 履歴には合法な手のみが記録される");
   }
-  turn_ = ::shogi::flip(turn_);
+  turn_ = rules::flip(turn_);
   return {};
 }
 
@@ -130,7 +131,7 @@ std::expected<void, PositionError> Position::check_action(const kifu::KifuAction
 
 std::expected<bool, PositionError> Position::gives_check(const kifu::KifuAction& action) {
   if (game_end_) return std::unexpected(PositionError::GameAlreadyEnded);
-  const Color other = ::shogi::flip(turn_);
+  const Color other = rules::flip(turn_);
   if (auto made = try_action(action); !made) return std::unexpected(made.error());
   const bool check =
       rules_position_.in_check(std::holds_alternative<Move>(action) ? rules_position_.side_to_move() : other);
@@ -139,7 +140,7 @@ std::expected<bool, PositionError> Position::gives_check(const kifu::KifuAction&
 }
 
 bool Position::is_legal_move(const Move& move) const {
-  ::shogi::Position trial = rules_position_;
+  rules::Position trial = rules_position_;
   return trial.make_move(move).has_value();
 }
 
@@ -166,7 +167,7 @@ std::optional<kifu::GameEnd> detect_game_end(const std::vector<RepetitionEntry>&
   const Color turn = position.turn();
   const bool in_check = position.rules_position().in_check(turn);
   if (in_check && !position.has_legal_move()) {
-    return kifu::GameEnd{kifu::GameResult::win(::shogi::flip(turn)), kifu::GameEndReason::Checkmate};
+    return kifu::GameEnd{kifu::GameResult::win(rules::flip(turn)), kifu::GameEndReason::Checkmate};
   }
 
   const std::string text = position.rules_position().fmt();
@@ -183,8 +184,8 @@ std::optional<kifu::GameEnd> detect_game_end(const std::vector<RepetitionEntry>&
   std::array<bool, 2> seen{false, false};
   std::array<bool, 2> always_in_check{true, true};
   const auto note = [&](Color side, bool checked) {
-    seen[::shogi::index(side)] = true;
-    if (!checked) always_in_check[::shogi::index(side)] = false;
+    seen[rules::index(side)] = true;
+    if (!checked) always_in_check[rules::index(side)] = false;
   };
   for (std::size_t i = first + 1; i < history.size(); ++i)
     note(history[i].turn, history[i].in_check);

@@ -26,6 +26,7 @@
 #include "src/shogi/board_sfen.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
@@ -47,12 +48,12 @@ inline auto describe(tavum::json::type_tag<PositionError>) {
 // How the last action of a node is shown: a played move (Normal) or the game end (GameEnd).
 class ExtendedMoveRecord {
  public:
-  using Variant = std::variant<::shogi::MoveRecord, kifu::GameEnd>;
+  using Variant = std::variant<rules::MoveRecord, kifu::GameEnd>;
 
-  explicit ExtendedMoveRecord(::shogi::MoveRecord record) : value_(std::move(record)) {}
+  explicit ExtendedMoveRecord(rules::MoveRecord record) : value_(std::move(record)) {}
   explicit ExtendedMoveRecord(kifu::GameEnd game_end) : value_(std::move(game_end)) {}
 
-  const ::shogi::MoveRecord* as_move_record() const { return std::get_if<::shogi::MoveRecord>(&value_); }
+  const rules::MoveRecord* as_move_record() const { return std::get_if<rules::MoveRecord>(&value_); }
   const kifu::GameEnd* as_game_end() const { return std::get_if<kifu::GameEnd>(&value_); }
   const Variant& variant() const { return value_; }
 
@@ -68,7 +69,7 @@ inline auto describe(tavum::json::type_tag<ExtendedMoveRecord>) {
   return json::variants<ExtendedMoveRecord>(
       {"ExtendedMoveRecord", "tavum_lib::shogi::position",
        " 拡張された指し手記録（通常の指し手 + 特殊な指し手）"},
-      json::newtype_variant<::shogi::MoveRecord>("Normal").documented(" 通常の指し手"),
+      json::newtype_variant<rules::MoveRecord>("Normal").documented(" 通常の指し手"),
       json::newtype_variant<kifu::GameEnd>("GameEnd").documented(" 終局"));
 }
 
@@ -77,7 +78,7 @@ inline auto describe(tavum::json::type_tag<ExtendedMoveRecord>) {
 struct RepetitionEntry {
   std::string text;
   bool in_check = false;
-  ::shogi::Color turn = ::shogi::Color::Black;
+  rules::Color turn = rules::Color::Black;
 
   friend bool operator==(const RepetitionEntry&, const RepetitionEntry&) = default;
 };
@@ -99,28 +100,28 @@ class Position {
   std::expected<bool, PositionError> gives_check(const kifu::KifuAction& action);
 
   // Whether the rules position's side to move may play `move` (game end and `turn` are not consulted).
-  bool is_legal_move(const ::shogi::Move& move) const;
+  bool is_legal_move(const rules::Move& move) const;
   // Whether `turn` has any legal move.
   bool has_legal_move() const;
   // The squares, ascending, from which a piece of `piece_type` and `color` can legally reach `to`,
   // with or without promotion. Empty once a game end is recorded.
-  std::vector<::shogi::Square> candidate_sources(::shogi::PieceType piece_type, ::shogi::Color color,
-                                                 ::shogi::Square to);
+  std::vector<rules::Square> candidate_sources(rules::PieceType piece_type, rules::Color color,
+                                                 rules::Square to);
 
-  const ::shogi::Position& rules_position() const { return rules_position_; }
+  const rules::Position& rules_position() const { return rules_position_; }
   const std::optional<kifu::GameEnd>& game_end() const { return game_end_; }
-  ::shogi::Color turn() const { return turn_; }
+  rules::Color turn() const { return turn_; }
 
  private:
-  explicit Position(::shogi::Position rules_position);
+  explicit Position(rules::Position rules_position);
   // `make_action` without its log line, for the trials of the checks and searches; the rules library's
   // reason for a refused move goes to `reason` when given.
   std::expected<void, PositionError> try_action(const kifu::KifuAction& action,
-                                                ::shogi::MoveError* reason = nullptr);
+                                                rules::MoveError* reason = nullptr);
 
-  ::shogi::Position rules_position_;
+  rules::Position rules_position_;
   std::optional<kifu::GameEnd> game_end_;
-  ::shogi::Color turn_;
+  rules::Color turn_;
 };
 
 // The game end reached in `position` (checkmate of the side to move, or a position standing for the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
@@ -17,10 +18,10 @@ using kifu::GameEnd;
 using kifu::GameEndReason;
 using kifu::GameResult;
 using kifu::KifuAction;
-using ::shogi::Color;
-using ::shogi::Move;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using rules::Color;
+using rules::Move;
+using rules::PieceType;
+using rules::Square;
 
 Position position_of(std::string_view sfen) {
   auto board_sfen = BoardSfen::create(sfen);

@@ -4,12 +4,13 @@
 
 #include "shogi/position.hpp"
 #include "src/shogi/text.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
 namespace {
 
-using ::shogi::SfenError;
+using rules::SfenError;
 
 constexpr std::string_view kMovesSeparator = " moves ";
 constexpr std::string_view kMovesSuffix = " moves";
@@ -52,11 +53,11 @@ std::expected<PositionText, SfenError> parse_position_text(std::string_view text
   // Every token is read before any is played, so a bad token never leaves a half-played list behind.
   result.moves.reserve(tokens.size());
   for (std::string_view token : tokens) {
-    auto move = ::shogi::Move::from_usi(token);
+    auto move = rules::Move::from_usi(token);
     if (!move) return std::unexpected(SfenError::IllegalBoardState);
     result.moves.push_back(*move);
   }
-  auto rules_position = ::shogi::Position::from_sfen(board_sfen->text());
+  auto rules_position = rules::Position::from_sfen(board_sfen->text());
   if (!rules_position) return std::unexpected(rules_position.error());
   for (const auto& move : result.moves) {
     if (!rules_position->make_move(move)) return std::unexpected(SfenError::IllegalBoardState);

@@ -14,6 +14,7 @@
 #include "shogi/error.hpp"
 #include "shogi/moves.hpp"
 #include "src/shogi/board_sfen.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 
@@ -21,13 +22,13 @@ struct PositionText {
   // The start SFEN, then " moves " and the moves' USI texts joined by single blanks when there are any.
   std::string normalized;
   BoardSfen board_sfen;
-  std::vector<::shogi::Move> moves;
+  std::vector<rules::Move> moves;
 
   friend bool operator==(const PositionText&, const PositionText&) = default;
 };
 
 // Every failure is a `SfenError`: the start position's own error, or `IllegalBoardState` for an empty
 // text, an unreadable move or a move that is not legal in sequence.
-std::expected<PositionText, ::shogi::SfenError> parse_position_text(std::string_view text);
+std::expected<PositionText, rules::SfenError> parse_position_text(std::string_view text);
 
 }  // namespace tavum::shogi

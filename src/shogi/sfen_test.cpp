@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {
 
-using ::shogi::SfenError;
+using rules::SfenError;
 
 constexpr std::string_view kSfenHirate = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 constexpr std::string_view kKings = "4k4/9/9/9/9/9/9/9/4K4 b G 1";
@@ -104,10 +105,10 @@ TEST(ParsePositionTextTest, ReadsEveryInputForm) {
     const auto parsed = parse_position_text(c.text);
     if (c.error) {
       ASSERT_FALSE(parsed.has_value()) << parsed->normalized;
-      EXPECT_EQ(parsed.error(), *c.error) << ::shogi::name(parsed.error());
+      EXPECT_EQ(parsed.error(), *c.error) << rules::name(parsed.error());
       continue;
     }
-    ASSERT_TRUE(parsed.has_value()) << ::shogi::name(parsed.error());
+    ASSERT_TRUE(parsed.has_value()) << rules::name(parsed.error());
     EXPECT_EQ(parsed->board_sfen.text(), c.start);
     std::vector<std::string> moves;
     for (const auto& move : parsed->moves)

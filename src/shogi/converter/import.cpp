@@ -10,6 +10,7 @@
 #include "src/shogi/sfen.hpp"
 #include "src/shogi/unicode_space.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter {
 
@@ -112,7 +113,7 @@ FormatMessages messages_of(KifuFormat format) {
 std::expected<kifu::Kifu, ImportError> import_sfen(std::string_view text) {
   auto parsed = parse_position_text(text);
   if (!parsed) {
-    log::error(kLogTarget, "Failed to parse SFEN: {}", ::shogi::name(parsed.error()));
+    log::error(kLogTarget, "Failed to parse SFEN: {}", rules::name(parsed.error()));
     return std::unexpected(ImportError::parse(std::string(messages_of(KifuFormat::Sfen).message)));
   }
   auto kifu = kifu::Kifu::from_moves(parsed->board_sfen, parsed->moves);

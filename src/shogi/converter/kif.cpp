@@ -13,6 +13,7 @@
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/position.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter {
 namespace {
@@ -22,9 +23,9 @@ using kifu::Handicap;
 using kifu::Kifu;
 using kifu::KifuNode;
 using kifu::NodeId;
-using ::shogi::Color;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using rules::Color;
+using rules::PieceType;
+using rules::Square;
 
 constexpr std::string_view kKifLogTarget = "tavum_lib::shogi::converter::kif";
 
@@ -145,7 +146,7 @@ kifu_convert::Initial initial_of(const Kifu& kifu, const Position& position) {
     if (auto preset_sfen = start_sfen(candidate); preset_sfen && *preset_sfen == sfen)
       return {static_cast<kifu_convert::Preset>(candidate), std::nullopt};
   }
-  const ::shogi::Position& rules = position.rules_position();
+  const rules::Position& rules = position.rules_position();
   kifu_convert::StateFormat state;
   state.color = jkf_color(rules.side_to_move());
   for (std::uint8_t s = 0; s < Square::COUNT; ++s) {
@@ -153,8 +154,8 @@ kifu_convert::Initial initial_of(const Kifu& kifu, const Position& position) {
       state.board[s / 9][s % 9] = {jkf_color(piece->color), kind_of(piece->piece_type)};
     }
   }
-  for (Color color : ::shogi::ALL_COLORS) {
-    kifu_convert::Hand& hand = state.hands[::shogi::index(color)];
+  for (Color color : rules::ALL_COLORS) {
+    kifu_convert::Hand& hand = state.hands[rules::index(color)];
     hand.fu = rules.hand_count(color, PieceType::Pawn);
     hand.ky = rules.hand_count(color, PieceType::Lance);
     hand.ke = rules.hand_count(color, PieceType::Knight);
@@ -213,15 +214,15 @@ std::expected<std::vector<kifu_convert::MoveFormat>, JkfExportError> tree_to_mov
         }
         applied = true;
         is_move = true;
-        const ::shogi::MoveRecord& record = position.rules_position().move_history().back();
+        const rules::MoveRecord& record = position.rules_position().move_history().back();
         kifu_convert::MoveMoveFormat move;
-        move.color = jkf_color(::shogi::flip(node->turn));
+        move.color = jkf_color(rules::flip(node->turn));
         destination = record.to();
         move.to = place_of(destination);
         if (const auto* normal = record.as_normal()) {
           move.from = place_of(normal->from);
           const PieceType placed = normal->placed.piece_type;
-          move.piece = kind_of(normal->promoted ? ::shogi::unpromote(placed).value_or(placed) : placed);
+          move.piece = kind_of(normal->promoted ? rules::unpromote(placed).value_or(placed) : placed);
           move.promote = normal->promoted;
           if (normal->captured) move.capture = kind_of(normal->captured->piece_type);
           if (frame.parent_was_move && frame.parent_destination == destination) move.same = true;
@@ -240,7 +241,7 @@ std::expected<std::vector<kifu_convert::MoveFormat>, JkfExportError> tree_to_mov
     std::array<std::uint64_t, 2> totals = frame.totals;
     if (node->time.consumed) {
       const std::uint64_t consumed = node->time.consumed->millis;
-      std::uint64_t& total = totals[::shogi::index(node->turn)];
+      std::uint64_t& total = totals[rules::index(node->turn)];
       if (node->last_action) {
         total += consumed;
         entry.time = kifu_convert::Time{time_format(consumed), time_format(total)};

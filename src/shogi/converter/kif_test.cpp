@@ -11,13 +11,14 @@
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter {
 namespace {
 
 using kifu::Kifu;
-using ::shogi::Move;
-using ::shogi::Square;
+using rules::Move;
+using rules::Square;
 
 Square kif_sq(const char* text) {
   return *Square::from_sfen(text);
@@ -179,13 +180,13 @@ TEST(KifExport, GameEndsAsSpecials) {
     S special;
   };
   const Case cases[] = {
-      {{GameResult::win(::shogi::Color::White), GameEndReason::Resign}, S::Toryo},
+      {{GameResult::win(rules::Color::White), GameEndReason::Resign}, S::Toryo},
       {{GameResult::draw(), GameEndReason::DrawByAgreement}, S::Hikiwake},
-      {{GameResult::win(::shogi::Color::Black), GameEndReason::OuteSennichite}, S::WhiteIllegalAction},
-      {{GameResult::win(::shogi::Color::White), GameEndReason::ForfeitWin}, S::BlackIllegalAction},
+      {{GameResult::win(rules::Color::Black), GameEndReason::OuteSennichite}, S::WhiteIllegalAction},
+      {{GameResult::win(rules::Color::White), GameEndReason::ForfeitWin}, S::BlackIllegalAction},
       {{GameResult::draw(), GameEndReason::ForfeitWin}, S::Chudan},
       {{GameResult::draw(), GameEndReason::EngineFailed}, S::Chudan},
-      {{GameResult::win(::shogi::Color::White), GameEndReason::DeclarationWin}, S::Kachi},
+      {{GameResult::win(rules::Color::White), GameEndReason::DeclarationWin}, S::Kachi},
   };
   for (const Case& c : cases) {
     Kifu kifu{BoardSfen()};

@@ -8,6 +8,7 @@
 
 #include "src/shogi/kifu/error.hpp"
 #include "tavum_json/json.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -45,7 +46,7 @@ void check(const std::vector<Row<T>>& rows) {
 
 TEST(KifuJsonTest, GameResults) {
   check<GameResult>({
-      {R"({"Win": "Black"})", GameResult::win(::shogi::Color::Black)},
+      {R"({"Win": "Black"})", GameResult::win(rules::Color::Black)},
       {R"("Draw")", GameResult::draw()},
       {R"({"Draw": null})", GameResult::draw()},
       {R"("Win")", std::nullopt, "invalid type: unit variant, expected newtype variant"},
@@ -59,9 +60,9 @@ TEST(KifuJsonTest, GameEndsAndActions) {
   check<KifuAction>({
       {R"({"GameEnd": {"result": "Draw", "reason": "Jishogi"}})", KifuAction{jishogi}},
       {R"({"Move":{"Drop":{"to":{"inner":40},"piece_type":"Pawn"}}})",
-       KifuAction{::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Pawn)}},
+       KifuAction{rules::Move::drop(rules::Square{40}, rules::PieceType::Pawn)}},
       {R"({"Move":{"Normal":{"from":[60],"to":{"inner":59,"x":1},"promote":false}}})",
-       KifuAction{::shogi::Move::normal(::shogi::Square{60}, ::shogi::Square{59}, false)}},
+       KifuAction{rules::Move::normal(rules::Square{60}, rules::Square{59}, false)}},
       {R"("GameEnd")", std::nullopt, "invalid type: unit variant, expected newtype variant"},
       {R"({"Pass": null})", std::nullopt, "unknown variant `Pass`, expected `Move` or `GameEnd`"},
       {R"({"Move":"Normal"})", std::nullopt, "invalid type: unit variant, expected struct variant"},
@@ -124,7 +125,7 @@ TEST(KifuJsonTest, NodesAndClockReadings) {
 TEST(KifuJsonTest, KifuNodeArrayFormNeedsAllEight) {
   auto node = from_json<KifuNode>(R"(["A", null, "A", [], null, 1, "White", [null, null, 5]])");
   ASSERT_TRUE(node.has_value()) << node.error();
-  EXPECT_EQ(node->turn, ::shogi::Color::White);
+  EXPECT_EQ(node->turn, rules::Color::White);
   EXPECT_EQ(node->time.consumed, DurationMS{5});
   auto short_form = from_json<KifuNode>(R"(["A", null, "A", [], null, 1, "White"])");
   ASSERT_FALSE(short_form.has_value());
@@ -316,12 +317,12 @@ TEST(KifuJsonTest, RecordWriterAgreesWithTheDescriptions) {
   agree(KingDisplaySetting{false, true});
   agree(ImpasseRule::Other);
   agree(GameEndReason::OuteSennichite);
-  agree(GameResult::win(::shogi::Color::White));
+  agree(GameResult::win(rules::Color::White));
   agree(GameResult::draw());
   agree(GameEnd{GameResult::draw(), GameEndReason::Jishogi});
-  agree(KifuAction{::shogi::Move::normal(::shogi::Square{70}, ::shogi::Square{10}, true)});
-  agree(KifuAction{::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Knight)});
-  agree(KifuAction{GameEnd{GameResult::win(::shogi::Color::Black), GameEndReason::Resign}});
+  agree(KifuAction{rules::Move::normal(rules::Square{70}, rules::Square{10}, true)});
+  agree(KifuAction{rules::Move::drop(rules::Square{40}, rules::PieceType::Knight)});
+  agree(KifuAction{GameEnd{GameResult::win(rules::Color::Black), GameEndReason::Resign}});
 }
 
 TEST(KifuErrorJsonTest, ExternallyTagged) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tavum_log/fatal.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -33,7 +34,7 @@ Kifu::Kifu(const BoardSfen& start) {
 }
 
 std::expected<Kifu, KifuError> Kifu::from_moves(const BoardSfen& start,
-                                                const std::vector<::shogi::Move>& moves) {
+                                                const std::vector<rules::Move>& moves) {
   Kifu kifu(start);
   NodeId parent = kifu.root_id();
   for (const auto& move : moves) {
@@ -177,7 +178,7 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   child.root_id = parent_it->second.root_id;
   child.last_action = std::move(action);
   child.ply = next_ply(parent_it->second.ply);
-  child.turn = ::shogi::flip(parent_it->second.turn);
+  child.turn = rules::flip(parent_it->second.turn);
   child.time = time;
   parent_it->second.children.push_back(id);
   const NodeId& key = nodes_.emplace(std::move(id), std::move(child)).first->first;
@@ -235,7 +236,7 @@ std::expected<void, KifuError> Kifu::set_review_analysis(NodeId id, EngineProfil
   return {};
 }
 
-std::expected<void, KifuError> Kifu::set_game_analysis(NodeId id, ::shogi::Color color,
+std::expected<void, KifuError> Kifu::set_game_analysis(NodeId id, rules::Color color,
                                                        EngineProfileName profile_name,
                                                        ::usi::SearchInfo search_info, bool is_ponder) {
   if (!nodes_.contains(id)) return std::unexpected(KifuError::node_not_found(std::move(id)));
@@ -243,7 +244,7 @@ std::expected<void, KifuError> Kifu::set_game_analysis(NodeId id, ::shogi::Color
   if (!std::holds_alternative<GameAnalysis>(it->second)) it->second = GameAnalysis{};
   auto& game = std::get<GameAnalysis>(it->second);
   GameSideAnalysis side{std::move(profile_name), std::move(search_info), is_ponder};
-  (color == ::shogi::Color::Black ? game.black : game.white) = std::move(side);
+  (color == rules::Color::Black ? game.black : game.white) = std::move(side);
   return {};
 }
 

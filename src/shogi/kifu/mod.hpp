@@ -27,6 +27,7 @@
 #include "src/shogi/kifu/types.hpp"
 #include "src/shogi/position.hpp"
 #include "usi/position.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 
@@ -36,7 +37,7 @@ class Kifu {
   explicit Kifu(const BoardSfen& start);
   // The record whose main line is `moves`, or the first move's refusal.
   static std::expected<Kifu, KifuError> from_moves(const BoardSfen& start,
-                                                   const std::vector<::shogi::Move>& moves);
+                                                   const std::vector<rules::Move>& moves);
 
   // ---- Reading and writing the stored form (compact JSON of `RawKifu`) ----
   std::string serialize() const;
@@ -79,7 +80,7 @@ class Kifu {
   std::expected<void, KifuError> set_child_index(NodeId id, std::size_t index);
   std::expected<void, KifuError> set_review_analysis(NodeId id, EngineProfileName profile_name,
                                                      ::usi::SearchInfo search_info);
-  std::expected<void, KifuError> set_game_analysis(NodeId id, ::shogi::Color color,
+  std::expected<void, KifuError> set_game_analysis(NodeId id, rules::Color color,
                                                    EngineProfileName profile_name,
                                                    ::usi::SearchInfo search_info, bool is_ponder);
   // Removes the node with its descendants, their comments and analyses; never the root.

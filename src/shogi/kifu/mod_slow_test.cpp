@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "src/shogi/kifu/mod.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -17,12 +18,12 @@ TEST(KifuSlowTest, AVeryLongLineLoadsSavesAndIsWalked) {
   NodeId parent = kifu.root_id();
   NodeId halfway;
   for (std::uint32_t i = 0; i < kPlies; ++i) {
-    auto added = kifu.add_action(parent, KifuAction{*::shogi::Move::from_usi(kShuffle[i % 4])}, KifuTime{});
+    auto added = kifu.add_action(parent, KifuAction{*rules::Move::from_usi(kShuffle[i % 4])}, KifuTime{});
     ASSERT_TRUE(added.has_value());
     parent = *added;
     if (i + 1 == kPlies / 2) halfway = parent;  // Black to move there
   }
-  auto branch = kifu.add_action(halfway, KifuAction{*::shogi::Move::from_usi("7g7f")}, KifuTime{});
+  auto branch = kifu.add_action(halfway, KifuAction{*rules::Move::from_usi("7g7f")}, KifuTime{});
   ASSERT_TRUE(branch.has_value());
 
   const std::string text = kifu.serialize();
@@ -52,7 +53,7 @@ TEST(KifuSlowTest, AHundredThousandSiblingsLoad) {
   Kifu kifu{BoardSfen{}};
   for (std::size_t i = 0; i < kChildren; ++i) {
     auto added =
-        kifu.add_action(kifu.root_id(), KifuAction{*::shogi::Move::from_usi(kFirstMoves[i % 4])}, KifuTime{});
+        kifu.add_action(kifu.root_id(), KifuAction{*rules::Move::from_usi(kFirstMoves[i % 4])}, KifuTime{});
     ASSERT_TRUE(added.has_value());
   }
   auto loaded = Kifu::from_json(kifu.serialize());

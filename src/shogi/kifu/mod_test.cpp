@@ -6,17 +6,18 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
 
-using ::shogi::Color;
-using ::shogi::Move;
+using rules::Color;
+using rules::Move;
 
 Move usi_move(std::string_view text) {
   auto move = Move::from_usi(text);
   EXPECT_TRUE(move.has_value()) << text;
-  return move.value_or(Move::normal(::shogi::Square{0}, ::shogi::Square{0}, false));
+  return move.value_or(Move::normal(rules::Square{0}, rules::Square{0}, false));
 }
 
 KifuAction act(std::string_view text) {
@@ -134,7 +135,7 @@ const std::vector<Scenario>& scenarios() {
                        t["m3"], KifuAction{GameEnd{GameResult::win(Color::Black), GameEndReason::Resign}}),
                    t["end"]);
          EXPECT_EQ(t.kifu.find_child_by_action(
-                       t["m3"], KifuAction{Move::drop(usi_move("2g2f").to(), ::shogi::PieceType::Pawn)}),
+                       t["m3"], KifuAction{Move::drop(usi_move("2g2f").to(), rules::PieceType::Pawn)}),
                    std::nullopt);
          EXPECT_EQ(t.kifu.find_child_by_action(t["root"], act("2g2f")), t["w1"]);
        }},

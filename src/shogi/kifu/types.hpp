@@ -28,6 +28,7 @@
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/search_info.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 
@@ -84,7 +85,7 @@ struct KifuTime {
 class GameResult {
  public:
   struct Win {
-    ::shogi::Color winner = ::shogi::Color::Black;
+    rules::Color winner = rules::Color::Black;
     friend constexpr bool operator==(const Win&, const Win&) = default;
   };
   struct Draw {
@@ -96,12 +97,12 @@ class GameResult {
   constexpr GameResult() : value_(Draw{}) {}
   constexpr explicit GameResult(Win win) : value_(win) {}
   constexpr explicit GameResult(Draw draw) : value_(draw) {}
-  static constexpr GameResult win(::shogi::Color winner) { return GameResult(Win{winner}); }
+  static constexpr GameResult win(rules::Color winner) { return GameResult(Win{winner}); }
   static constexpr GameResult draw() { return GameResult(Draw{}); }
 
   constexpr bool is_draw() const { return std::holds_alternative<Draw>(value_); }
   // The winner; absent for a draw.
-  constexpr std::optional<::shogi::Color> winner() const {
+  constexpr std::optional<rules::Color> winner() const {
     if (const auto* win = std::get_if<Win>(&value_)) return win->winner;
     return std::nullopt;
   }
@@ -138,7 +139,7 @@ struct GameEnd {
 };
 
 // What leads from a node to its child: a move, or the end of the game.
-using KifuAction = std::variant<::shogi::Move, GameEnd>;
+using KifuAction = std::variant<rules::Move, GameEnd>;
 
 // ---- Nodes and the start --------------------------------------------------------------------------
 
@@ -149,7 +150,7 @@ struct KifuNode {
   std::vector<NodeId> children;  // the first continues the main line; variations follow in order of adding
   std::optional<KifuAction> last_action;        // absent at the root
   std::uint32_t ply = 1;                        // the SFEN move number of the position at this node
-  ::shogi::Color turn = ::shogi::Color::Black;  // the side to move at this node
+  rules::Color turn = rules::Color::Black;  // the side to move at this node
   KifuTime time;
 
   friend bool operator==(const KifuNode&, const KifuNode&) = default;
@@ -415,7 +416,7 @@ inline auto describe(json::type_tag<GameEnd>) {
 // The one doc text of the catalogue stored without a leading blank.
 inline auto describe(json::type_tag<KifuAction>) {
   return json::variants<KifuAction>({"KifuAction", kTypesModule, "行動"},
-                                    json::newtype_variant<::shogi::Move>("Move"),
+                                    json::newtype_variant<rules::Move>("Move"),
                                     json::newtype_variant<GameEnd>("GameEnd"));
 }
 

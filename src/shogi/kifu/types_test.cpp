@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tavum_json/json.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -38,7 +39,7 @@ TEST(NodeIdTest, DebugFormQuotesTheText) {
 }
 
 TEST(GameEndTest, DebugForms) {
-  const GameEnd resign{GameResult::win(::shogi::Color::White), GameEndReason::Resign};
+  const GameEnd resign{GameResult::win(rules::Color::White), GameEndReason::Resign};
   EXPECT_EQ(fmt::format("{}", resign), "GameEnd { result: Win(White), reason: Resign }");
   const GameEnd repetition{GameResult::draw(), GameEndReason::Sennichite};
   EXPECT_EQ(fmt::format("{}", repetition), "GameEnd { result: Draw, reason: Sennichite }");
@@ -46,15 +47,15 @@ TEST(GameEndTest, DebugForms) {
   EXPECT_EQ(fmt::format("{}", KifuAction{repetition}),
             "GameEnd(GameEnd { result: Draw, reason: Sennichite })");
   EXPECT_EQ(
-      fmt::format("{}", KifuAction{::shogi::Move::normal(::shogi::Square{60}, ::shogi::Square{59}, false)}),
+      fmt::format("{}", KifuAction{rules::Move::normal(rules::Square{60}, rules::Square{59}, false)}),
       "Move(Normal { from: Square { inner: 60 }, to: Square { inner: 59 }, promote: false })");
-  EXPECT_EQ(fmt::format("{}", KifuAction{::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Pawn)}),
+  EXPECT_EQ(fmt::format("{}", KifuAction{rules::Move::drop(rules::Square{40}, rules::PieceType::Pawn)}),
             "Move(Drop { to: Square { inner: 40 }, piece_type: Pawn })");
 }
 
 TEST(GameEndTest, ResultsCompareWinnerToo) {
-  EXPECT_NE(GameResult::win(::shogi::Color::Black), GameResult::win(::shogi::Color::White));
-  EXPECT_NE(GameResult::win(::shogi::Color::Black), GameResult::draw());
+  EXPECT_NE(GameResult::win(rules::Color::Black), GameResult::win(rules::Color::White));
+  EXPECT_NE(GameResult::win(rules::Color::Black), GameResult::draw());
   EXPECT_EQ(GameResult::draw(), GameResult::draw());
 }
 

@@ -13,6 +13,7 @@
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -123,7 +124,7 @@ std::optional<KifuValidationError> check_replay(const RawKifu& raw, const BoardS
 // first few corrections and a count instead of one line per node.
 class DerivedFieldFixer {
  public:
-  void fix(KifuNode& node, const NodeId& key, const NodeId& root, std::uint32_t ply, ::shogi::Color turn) {
+  void fix(KifuNode& node, const NodeId& key, const NodeId& root, std::uint32_t ply, rules::Color turn) {
     if (node.id != key) {
       report(fmt::format("node stored under {} had id {}", key.text(), node.id.text()));
       node.id = key;
@@ -137,8 +138,8 @@ class DerivedFieldFixer {
       node.ply = ply;
     }
     if (node.turn != turn) {
-      report(fmt::format("node {} had turn {}, set to {}", key.text(), ::shogi::name(node.turn),
-                         ::shogi::name(turn)));
+      report(fmt::format("node {} had turn {}, set to {}", key.text(), rules::name(node.turn),
+                         rules::name(turn)));
       node.turn = turn;
     }
   }
@@ -168,7 +169,7 @@ void recompute_derived_fields(std::unordered_map<NodeId, KifuNode>& nodes, const
     const KifuNode& parent = nodes.at(*stack.back());
     stack.pop_back();
     const std::uint32_t ply = parent.ply == UINT32_MAX ? parent.ply : parent.ply + 1;
-    const ::shogi::Color turn = ::shogi::flip(parent.turn);
+    const rules::Color turn = rules::flip(parent.turn);
     for (const NodeId& child_id : parent.children) {
       fixer.fix(nodes.at(child_id), child_id, root, ply, turn);
       stack.push_back(&child_id);

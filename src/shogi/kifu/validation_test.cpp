@@ -6,6 +6,7 @@
 
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -200,18 +201,18 @@ TEST(KifuLoadTest, StoredRootIdPlyAndTurnAreRecomputedWithAWarning) {
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   const KifuNode& root = *loaded->node(NodeId("A"));
   EXPECT_EQ(root.ply, 1u);
-  EXPECT_EQ(root.turn, ::shogi::Color::Black);
+  EXPECT_EQ(root.turn, rules::Color::Black);
   EXPECT_EQ(loaded->node(NodeId("B"))->ply, 2u);
-  EXPECT_EQ(loaded->node(NodeId("C"))->turn, ::shogi::Color::Black);
+  EXPECT_EQ(loaded->node(NodeId("C"))->turn, rules::Color::Black);
   EXPECT_EQ(loaded->node(NodeId("C"))->root_id, NodeId("A"));
   EXPECT_TRUE(capture.contains(log::Level::Warn, "ply"));
   EXPECT_TRUE(capture.contains(log::Level::Warn, "turn"));
   EXPECT_TRUE(capture.contains(log::Level::Warn, "root_id"));
 
   // The record grows and is walked from its true positions.
-  auto added = loaded->add_action(NodeId("C"), KifuAction{*::shogi::Move::from_usi("2g2f")}, KifuTime{});
+  auto added = loaded->add_action(NodeId("C"), KifuAction{*rules::Move::from_usi("2g2f")}, KifuTime{});
   ASSERT_TRUE(added.has_value());
-  EXPECT_EQ(loaded->node(*added)->turn, ::shogi::Color::White);
+  EXPECT_EQ(loaded->node(*added)->turn, rules::Color::White);
   EXPECT_EQ(loaded->node(*added)->ply, 4u);
 }
 
@@ -279,29 +280,29 @@ TEST(KifuLoadTest, ANewRecordIsWrittenWithItsKeysInOrder) {
   ::usi::SearchInfo info;
   info.depth = 20;
   info.seldepth = 31;
-  info.currmove = ::shogi::Move::drop(::shogi::Square{40}, ::shogi::PieceType::Pawn);
+  info.currmove = rules::Move::drop(rules::Square{40}, rules::PieceType::Pawn);
   info.nodes = 123456789012ull;
   info.nps = 1000000;
   info.score = ::usi::EvalScore{-315, ::usi::ScoreKind::CpLowerbound};
   info.time = DurationMS{1500};
   info.hashfull = 500;
   ::usi::Pv pv;
-  pv.moves = {*::shogi::Move::from_usi("7g7f"), *::shogi::Move::from_usi("3c3d")};
+  pv.moves = {*rules::Move::from_usi("7g7f"), *rules::Move::from_usi("3c3d")};
   pv.score = ::usi::EvalScore{7, ::usi::ScoreKind::MateExact};
   pv.text = "7g7f 3c3d";
   pv.terminal = ::usi::PvTerminal::Win;
   info.pv = {pv, ::usi::Pv{}};
   info.timestamp = ::usi::UnixTime{1765000000000ull};
-  info.terminal = ::usi::TerminalResult{::usi::TerminalKind::DeclarationWin, ::shogi::Color::White, 0};
+  info.terminal = ::usi::TerminalResult{::usi::TerminalKind::DeclarationWin, rules::Color::White, 0};
   return info;
 }
 
 TEST(KifuLoadTest, ARichRecordComesBackEqual) {
   auto kifu =
-      Kifu::from_moves(BoardSfen{}, {*::shogi::Move::from_usi("7g7f"), *::shogi::Move::from_usi("3c3d")});
+      Kifu::from_moves(BoardSfen{}, {*rules::Move::from_usi("7g7f"), *rules::Move::from_usi("3c3d")});
   ASSERT_TRUE(kifu.has_value());
   const std::vector<NodeId> main = kifu->mainline_ids();
-  auto variation = kifu->add_action(main[1], KifuAction{*::shogi::Move::from_usi("8c8d")},
+  auto variation = kifu->add_action(main[1], KifuAction{*rules::Move::from_usi("8c8d")},
                                     KifuTime{DurationMS{600000}, DurationMS{599000}, DurationMS{1000}});
   ASSERT_TRUE(variation.has_value());
   auto end = kifu->add_action(main[2], KifuAction{GameEnd{GameResult::draw(), GameEndReason::Sennichite}},
@@ -310,7 +311,7 @@ TEST(KifuLoadTest, ARichRecordComesBackEqual) {
   ASSERT_TRUE(kifu->set_comment(main[0], "開始 \"quoted\" \\ and\nnew line\t\x01").has_value());
   ASSERT_TRUE(kifu->set_comment(*variation, "変化").has_value());
   ASSERT_TRUE(kifu->set_review_analysis(main[1], "検討エンジン", full_info()).has_value());
-  ASSERT_TRUE(kifu->set_game_analysis(main[2], ::shogi::Color::White, "w", full_info(), true).has_value());
+  ASSERT_TRUE(kifu->set_game_analysis(main[2], rules::Color::White, "w", full_info(), true).has_value());
   GameInfo info;
   info.black_player = "先手さん";
   info.handicap = Handicap::DroppedKYR;

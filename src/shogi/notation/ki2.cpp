@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "tavum_log/fatal.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::notation::ki2 {
 namespace {
 
-using ::shogi::Color;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using rules::Color;
+using rules::PieceType;
+using rules::Square;
 
 constexpr std::string_view kFiles[9] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
 constexpr std::string_view kRanks[9] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
@@ -111,7 +112,7 @@ namespace {
 // How many pieces of the kind and colour have a movement that reaches `to`, legal or not: an upper
 // bound of the candidate sources that makes no trial move.
 std::size_t reaching_count(const Position& position, PieceType kind, Color color, Square to) {
-  const ::shogi::Position& rules = position.rules_position();
+  const rules::Position& rules = position.rules_position();
   std::size_t count = 0;
   for (Square from : rules.pieces(color, kind)) {
     if (rules.attacks(from, color, kind).contains(to)) ++count;
@@ -154,7 +155,7 @@ std::string relative_words(Square from, Square to, PieceType kind, Color color, 
   return words;
 }
 
-std::string move_text(const ::shogi::MoveRecord& record, Position& before, bool allow_same,
+std::string move_text(const rules::MoveRecord& record, Position& before, bool allow_same,
                       std::optional<Square> previous_to) {
   if (const auto* drop = record.as_drop()) {
     const Color color = drop->piece.color;
@@ -168,7 +169,7 @@ std::string move_text(const ::shogi::MoveRecord& record, Position& before, bool 
   const auto& normal = *record.as_normal();
   const Color color = normal.placed.color;
   const PieceType kind = normal.promoted
-                             ? ::shogi::unpromote(normal.placed.piece_type).value_or(normal.placed.piece_type)
+                             ? rules::unpromote(normal.placed.piece_type).value_or(normal.placed.piece_type)
                              : normal.placed.piece_type;
 
   std::string_view suffix;

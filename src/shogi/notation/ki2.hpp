@@ -15,21 +15,22 @@
 #include "shogi/types.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "src/shogi/position.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::notation::ki2 {
 
 // The text of `record`, played from `before`. With `allow_same`, a move onto `previous_to` is written with
 // 同. `before` is used for trial moves and left as it was.
-std::string move_text(const ::shogi::MoveRecord& record, Position& before, bool allow_same,
-                      std::optional<::shogi::Square> previous_to);
+std::string move_text(const rules::MoveRecord& record, Position& before, bool allow_same,
+                      std::optional<rules::Square> previous_to);
 
 std::string game_end_text(const kifu::GameEnd& game_end);
 
 // "１一" … "９九".
-std::string square_text(::shogi::Square square);
+std::string square_text(rules::Square square);
 
 // The disambiguating words of a normal move (empty when no other piece of the kind could reach `to`).
-std::string relative_words(::shogi::Square from, ::shogi::Square to, ::shogi::PieceType kind,
-                           ::shogi::Color color, Position& position);
+std::string relative_words(rules::Square from, rules::Square to, rules::PieceType kind,
+                           rules::Color color, Position& position);
 
 }  // namespace tavum::shogi::notation::ki2

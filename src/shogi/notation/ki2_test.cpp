@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::notation::ki2 {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 using kifu::GameEnd;
 using kifu::GameEndReason;
 using kifu::GameResult;
-using ::shogi::Color;
-using ::shogi::Square;
+using rules::Color;
+using rules::Square;
 
 struct Placed {
   const char* square;  // USI square, such as "4i"
@@ -61,11 +62,11 @@ std::string text_of(const MoveCase& c) {
   auto start = BoardSfen::create(sfen_of(c.pieces, c.side, c.hands));
   if (!start) return "bad sfen: " + sfen_of(c.pieces, c.side, c.hands);
   Position before = Position::from_board_sfen(*start);
-  auto move = ::shogi::Move::from_usi(c.move);
+  auto move = rules::Move::from_usi(c.move);
   if (!move) return "bad move";
-  ::shogi::Position after = before.rules_position();
+  rules::Position after = before.rules_position();
   if (!after.make_move(*move)) return "illegal move";
-  const ::shogi::MoveRecord record = after.move_history().back();
+  const rules::MoveRecord record = after.move_history().back();
   std::optional<Square> previous;
   if (c.previous_to) previous = Square::from_sfen(*c.previous_to);
   const std::string before_sfen = before.rules_position().to_sfen();

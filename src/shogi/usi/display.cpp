@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "src/shogi/notation/ki2.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -13,7 +14,7 @@ using ::usi::ScoreKind;
 using ::usi::TerminalKind;
 using ::usi::TerminalResult;
 
-DisplayPv display_pv(const ::usi::Pv& pv, const Position& position, std::optional<::shogi::Square> previous_to,
+DisplayPv display_pv(const ::usi::Pv& pv, const Position& position, std::optional<rules::Square> previous_to,
                      bool& stopped) {
   DisplayPv entry;
   entry.score = pv.score;
@@ -21,12 +22,12 @@ DisplayPv display_pv(const ::usi::Pv& pv, const Position& position, std::optiona
   Position working = position;
   Position before = position;
   bool allow_same = previous_to.has_value();
-  for (const ::shogi::Move& move : pv.moves) {
+  for (const rules::Move& move : pv.moves) {
     if (working.game_end() || !working.make_action(kifu::KifuAction{move})) {
       stopped = true;
       break;
     }
-    const ::shogi::MoveRecord record = working.rules_position().move_history().back();
+    const rules::MoveRecord record = working.rules_position().move_history().back();
     entry.move_texts.push_back(notation::ki2::move_text(record, before, allow_same, previous_to));
     entry.moves.push_back(move);
     static_cast<void>(before.make_action(kifu::KifuAction{move}));
@@ -55,7 +56,7 @@ bool is_mate(ScoreKind kind) {
 }  // namespace
 
 DisplayPvs to_display_pvs(const std::vector<::usi::Pv>& pvs, const Position& position,
-                          std::optional<::shogi::Square> previous_to) {
+                          std::optional<rules::Square> previous_to) {
   DisplayPvs result;
   for (const ::usi::Pv& pv : pvs) {
     bool stopped = false;
@@ -66,7 +67,7 @@ DisplayPvs to_display_pvs(const std::vector<::usi::Pv>& pvs, const Position& pos
 }
 
 DisplayPvs display_pvs_for_info(const SearchInfo& report, const Position& position,
-                                std::optional<::shogi::Square> previous_to) {
+                                std::optional<rules::Square> previous_to) {
   DisplayPvs result = to_display_pvs(report.pv, position, previous_to);
   if (report.terminal) {
     if (result.pvs.empty()) {
@@ -79,7 +80,7 @@ DisplayPvs display_pvs_for_info(const SearchInfo& report, const Position& positi
   return result;
 }
 
-void resolve_terminal(SearchInfo& report, ::shogi::Color side, const std::optional<BestMoveKind>& final_reply) {
+void resolve_terminal(SearchInfo& report, rules::Color side, const std::optional<BestMoveKind>& final_reply) {
   report.terminal.reset();
   std::optional<PvTerminal> marker;
   std::uint32_t plies = 0;
@@ -92,22 +93,22 @@ void resolve_terminal(SearchInfo& report, ::shogi::Color side, const std::option
     if (final_reply->get_if<BestMoveKind::Resign>()) marker = PvTerminal::Resign;
   }
   if (!marker) return;
-  const ::shogi::Color mover = plies % 2 == 0 ? side : ::shogi::flip(side);
+  const rules::Color mover = plies % 2 == 0 ? side : rules::flip(side);
   if (*marker == PvTerminal::Win) {
     report.terminal = TerminalResult{TerminalKind::DeclarationWin, mover, plies};
     return;
   }
   if (report.score && is_mate(report.score->kind)) {
     const std::int32_t value = report.score->value;
-    report.terminal = TerminalResult{TerminalKind::Mate, value > 0 ? side : ::shogi::flip(side),
+    report.terminal = TerminalResult{TerminalKind::Mate, value > 0 ? side : rules::flip(side),
                                      report.score->kind == ScoreKind::MateSignOnly ? 0 : magnitude(value)};
     return;
   }
-  report.terminal = TerminalResult{TerminalKind::Resign, ::shogi::flip(mover), plies};
+  report.terminal = TerminalResult{TerminalKind::Resign, rules::flip(mover), plies};
 }
 
-void normalize_to_black_view(SearchInfo& report, ::shogi::Color side) {
-  if (side == ::shogi::Color::Black) return;
+void normalize_to_black_view(SearchInfo& report, rules::Color side) {
+  if (side == rules::Color::Black) return;
   if (report.score) report.score->value = negated(report.score->value);
   for (::usi::Pv& pv : report.pv) {
     if (pv.score) pv.score->value = negated(pv.score->value);

@@ -18,6 +18,7 @@
 #include "src/shogi/position.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "usi/search_info.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 
@@ -29,17 +30,17 @@ struct DisplayPvs {
 };
 
 DisplayPvs to_display_pvs(const std::vector<::usi::Pv>& pvs, const Position& position,
-                          std::optional<::shogi::Square> previous_to);
+                          std::optional<rules::Square> previous_to);
 // As to_display_pvs for the report's variations, with the report's conclusion on the first entry (on
 // an entry of its own when there is no variation).
 DisplayPvs display_pvs_for_info(const SearchInfo& report, const Position& position,
-                                std::optional<::shogi::Square> previous_to);
+                                std::optional<rules::Square> previous_to);
 
 // Sets the report's `terminal` from the first variation's end marker, or else from a final Resign or
 // Win of the engine; clears it when neither says the game ends. `side` moves in the searched position.
-void resolve_terminal(SearchInfo& report, ::shogi::Color side, const std::optional<BestMoveKind>& final_reply);
+void resolve_terminal(SearchInfo& report, rules::Color side, const std::optional<BestMoveKind>& final_reply);
 
 // Scores are the mover's; with White to move they are negated so that every score is Black's.
-void normalize_to_black_view(SearchInfo& report, ::shogi::Color side);
+void normalize_to_black_view(SearchInfo& report, rules::Color side);
 
 }  // namespace tavum::shogi::usi

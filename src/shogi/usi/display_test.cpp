@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "tavum_json/json.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
-using ::shogi::Color;
+using rules::Color;
 using ::usi::EvalScore;
 using ::usi::Pv;
 using ::usi::PvTerminal;
@@ -19,10 +20,10 @@ using ::usi::ScoreKind;
 using ::usi::TerminalKind;
 using ::usi::TerminalResult;
 
-::shogi::Move mv(std::string_view text) { return *::shogi::Move::from_usi(text); }
+rules::Move mv(std::string_view text) { return *rules::Move::from_usi(text); }
 
-std::vector<::shogi::Move> moves(std::initializer_list<std::string_view> texts) {
-  std::vector<::shogi::Move> out;
+std::vector<rules::Move> moves(std::initializer_list<std::string_view> texts) {
+  std::vector<rules::Move> out;
   for (std::string_view text : texts) out.push_back(mv(text));
   return out;
 }
@@ -51,7 +52,7 @@ TEST(DisplayPvsTest, VariationsInKi2FromTheSearchedPosition) {
 
   // The recapture after 8h2b+ is 同 only when the move that led here is known.
   const Position exchanged = even_after({"7g7f", "3c3d", "8h2b+"});
-  EXPECT_EQ(to_display_pvs({pv_of({"3a2b"})}, exchanged, ::shogi::Square::from_sfen("2b")).pvs[0].move_texts,
+  EXPECT_EQ(to_display_pvs({pv_of({"3a2b"})}, exchanged, rules::Square::from_sfen("2b")).pvs[0].move_texts,
             std::vector<std::string>{"☖同　銀"});
   EXPECT_EQ(to_display_pvs({pv_of({"3a2b"})}, exchanged, std::nullopt).pvs[0].move_texts,
             std::vector<std::string>{"☖２二銀"});

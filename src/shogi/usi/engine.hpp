@@ -22,6 +22,7 @@
 #include "src/shogi/usi/search_types.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/runtime.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 
@@ -56,7 +57,7 @@ class UsiEngine {
   Options options;                // every option the engine declared
   OptionValues option_values;     // the values actually sent with setoption
   EnginePosition position;        // the position last given to the engine
-  ::shogi::Color turn = ::shogi::Color::Black;
+  rules::Color turn = rules::Color::Black;
   Duration timeout{};             // bounds each wait for a line and the wait at exit
   std::optional<process::ChildProcess> child;   // present in every live engine
   std::optional<CommandSender> sender;          // absent only while a search task holds it

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "usi/white_space.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 
-::shogi::Color turn_of(std::string_view position_text) {
+rules::Color turn_of(std::string_view position_text) {
   const std::vector<std::string_view> words = ::usi::split_words(position_text);
   std::size_t at = 0;
   if (at < words.size() && words[at] == "sfen") ++at;
@@ -23,7 +24,7 @@ namespace tavum::shogi::usi {
     const std::size_t moves = words.size() - at - 1;
     if (moves % 2 == 1) white = !white;
   }
-  return white ? ::shogi::Color::White : ::shogi::Color::Black;
+  return white ? rules::Color::White : rules::Color::Black;
 }
 
 }  // namespace tavum::shogi::usi

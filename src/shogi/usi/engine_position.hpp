@@ -8,6 +8,7 @@
 
 #include "shogi/types.hpp"
 #include "usi/position.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 
@@ -15,6 +16,6 @@ using ::usi::EnginePosition;
 
 // The side to move after the position text: the SFEN's side field ("startpos": Black), flipped once
 // per move after "moves". A text without a readable side field counts as Black to move.
-::shogi::Color turn_of(std::string_view position_text);
+rules::Color turn_of(std::string_view position_text);
 
 }  // namespace tavum::shogi::usi

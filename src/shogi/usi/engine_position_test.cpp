@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
-using ::shogi::Color;
+using rules::Color;
 
 TEST(TurnOfTest, SideFieldFlippedOncePerMove) {
   struct Case {

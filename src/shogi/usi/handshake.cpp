@@ -8,6 +8,7 @@
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "usi/white_space.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -235,9 +236,9 @@ async::Task<std::expected<UsiEngine, UsiError>> start(async::Runtime& runtime, s
               json::debug_text(position.sfen));
     co_return std::unexpected(UsiError(UsiError::ParseError{position.sfen}));
   }
-  const ::shogi::Color turn = turn_of(position.sfen);
+  const rules::Color turn = turn_of(position.sfen);
   log::debug(kLogTarget, "engine start: path={}, sfen={}, timeout={}, turn={}", json::debug_text(path),
-             position.sfen, json::debug_text(timeout), turn == ::shogi::Color::White ? "White" : "Black");
+             position.sfen, json::debug_text(timeout), turn == rules::Color::White ? "White" : "Black");
   auto launched = launch_process(runtime, path, timeout);
   if (!launched) co_return std::unexpected(launched.error());
   co_return co_await bring_up(runtime, std::move(*launched), std::move(path), std::move(position),

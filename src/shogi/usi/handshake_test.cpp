@@ -7,6 +7,7 @@
 
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(HandshakeTest, NormalStartYieldsAReadyEngineAtItsPosition) {
   EXPECT_EQ(engine->options.entries.at(OptionKey{"USI_Hash"}), OptionKind(OptionKind::Spin{256, 1, 1024}));
   EXPECT_TRUE(engine->option_values.empty());
   EXPECT_EQ(engine->position, kStartpos);
-  EXPECT_EQ(engine->turn, ::shogi::Color::Black);
+  EXPECT_EQ(engine->turn, rules::Color::Black);
   EXPECT_FALSE(engine->is_searching());
   EXPECT_TRUE(logs.contains(Level::Debug, "send_usi: ok (name=Some(\"Fake Engine\"), author=Some(\"Tester\"), options=2)"));
   EXPECT_TRUE(logs.contains(Level::Info, "engine started: id=" + engine->id.log_form() +
@@ -158,13 +159,13 @@ TEST_F(HandshakeTest, PositionOfWhiteToMove) {
   const std::string sfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
   auto engine = start_in(folder, {}, kPatient, EnginePosition{sfen, sfen, {}});
   ASSERT_TRUE(engine.has_value());
-  EXPECT_EQ(engine->turn, ::shogi::Color::White);
+  EXPECT_EQ(engine->turn, rules::Color::White);
   auto later = start_in(folder, {}, kPatient, EnginePosition{"startpos moves 7g7f", "", {}});
   ASSERT_TRUE(later.has_value());
-  EXPECT_EQ(later->turn, ::shogi::Color::White);
+  EXPECT_EQ(later->turn, rules::Color::White);
   // Replacing the position computes the turn again.
   later->set_position(EnginePosition{"startpos moves 7g7f 3c3d", "", {}});
-  EXPECT_EQ(later->turn, ::shogi::Color::Black);
+  EXPECT_EQ(later->turn, rules::Color::Black);
 }
 
 TEST_F(HandshakeTest, FailuresOfTheHandshake) {

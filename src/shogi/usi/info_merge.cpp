@@ -4,6 +4,7 @@
 
 #include "src/shogi/usi/process.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -40,7 +41,7 @@ void read_pv(::usi::Pv& slot, const std::vector<std::string>& words) {
       slot.terminal = ::usi::PvTerminal::Resign;
       return;
     }
-    auto move = ::shogi::Move::from_usi(word);
+    auto move = rules::Move::from_usi(word);
     if (!move) {
       log::warn(kLogTarget, "handle_info: pv word is not a move, variation cut there: {}", printable(word));
       return;
@@ -75,7 +76,7 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
     ::usi::Pv& slot = report.pv[slot_index];
     const auto& variant = item.variant();
     if (const auto* currmove = std::get_if<InfoItem::CurrMove>(&variant)) {
-      auto move = ::shogi::Move::from_usi(currmove->move);
+      auto move = rules::Move::from_usi(currmove->move);
       if (!move) return std::unexpected(parse_error(currmove->move));
       report.currmove = *move;
     } else if (const auto* depth = std::get_if<InfoItem::Depth>(&variant)) {
@@ -114,11 +115,11 @@ std::expected<BestMoveKind, UsiError> bestmove_kind(const ::usi::BestMoveReply& 
   }
   if (std::holds_alternative<::usi::BestMoveReply::Win>(reply.variant())) return BestMoveKind(BestMoveKind::Win{});
   const auto& made = std::get<::usi::BestMoveReply::MakeMove>(reply.variant());
-  auto best = ::shogi::Move::from_usi(made.move);
+  auto best = rules::Move::from_usi(made.move);
   if (!best) return std::unexpected(parse_error(made.move));
   BestMove result{*best, std::nullopt};
   if (made.ponder) {
-    auto ponder = ::shogi::Move::from_usi(*made.ponder);
+    auto ponder = rules::Move::from_usi(*made.ponder);
     if (!ponder) return std::unexpected(parse_error(*made.ponder));
     result.ponder = *ponder;
   }
@@ -135,7 +136,7 @@ std::expected<CheckmateResult, UsiError> checkmate_result(const ::usi::Checkmate
   if (std::holds_alternative<Reply::Timeout>(variant)) return CheckmateResult(CheckmateResult::Timeout{});
   CheckmateResult::Mate mate;
   for (const std::string& text : std::get<Reply::Mate>(variant).moves) {
-    auto move = ::shogi::Move::from_usi(text);
+    auto move = rules::Move::from_usi(text);
     if (!move) return std::unexpected(parse_error(text));
     mate.moves.push_back(*move);
   }

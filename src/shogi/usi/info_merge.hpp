@@ -22,6 +22,7 @@
 #include "tavum_json/describe.hpp"
 #include "usi/engine_line.hpp"
 #include "usi/search_info.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 
@@ -30,8 +31,8 @@ using ::usi::SearchInfo;
 inline constexpr std::int32_t kMaxMultiPv = 1024;
 
 struct BestMove {
-  ::shogi::Move best;
-  std::optional<::shogi::Move> ponder;  // the reply the engine expects
+  rules::Move best;
+  std::optional<rules::Move> ponder;  // the reply the engine expects
   friend bool operator==(const BestMove&, const BestMove&) = default;
 };
 
@@ -70,7 +71,7 @@ class CheckmateResult {
   };
   // The mating sequence.
   struct Mate {
-    std::vector<::shogi::Move> moves;
+    std::vector<rules::Move> moves;
     friend bool operator==(const Mate&, const Mate&) = default;
   };
   struct NoMate {

@@ -7,6 +7,7 @@
 
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -15,7 +16,7 @@ using ::usi::EvalScore;
 using ::usi::PvTerminal;
 using ::usi::ScoreKind;
 
-::shogi::Move info_move(std::string_view text) { return *::shogi::Move::from_usi(text); }
+rules::Move info_move(std::string_view text) { return *rules::Move::from_usi(text); }
 
 std::vector<::usi::InfoItem> items_of(std::string_view line) {
   auto parsed = ::usi::parse_engine_line(line);

@@ -12,6 +12,7 @@
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "src/shogi/usi/testing.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -52,7 +53,7 @@ std::string position_text(const std::vector<std::string_view>& moves) {
 Position position_after(const std::vector<std::string_view>& moves) {
   Position position = Position::from_board_sfen(BoardSfen());
   for (std::string_view move : moves) {
-    EXPECT_TRUE(position.make_action(kifu::KifuAction{*::shogi::Move::from_usi(move)}).has_value()) << move;
+    EXPECT_TRUE(position.make_action(kifu::KifuAction{*rules::Move::from_usi(move)}).has_value()) << move;
   }
   return position;
 }

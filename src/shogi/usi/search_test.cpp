@@ -14,6 +14,7 @@
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(SearchLoopTest, ReportsAtOnceAndAtEveryTickThenTheResult) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->result.info.depth, 4u) << "lines after the last tick reach the result";
   EXPECT_EQ(ended->result.info.nodes, 99u);
-  EXPECT_EQ(ended->result.bestmove, BestMoveKind(BestMove{*::shogi::Move::from_usi("7g7f"), ::shogi::Move::from_usi("3c3d")}));
+  EXPECT_EQ(ended->result.bestmove, BestMoveKind(BestMove{*rules::Move::from_usi("7g7f"), rules::Move::from_usi("3c3d")}));
   EXPECT_FALSE(ended->result.checkmate.has_value());
   EXPECT_GE(ended->result.received_at, started.millis);
   EXPECT_FALSE(published().has_value()) << "the final report is never published";
@@ -293,10 +294,10 @@ TEST_F(EngineSearchTest, PositionSearchStopAndTheEngineComesBack) {
                              "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2", {}};
   auto positioned = run(runtime, set_position(std::move(engine), white));
   ASSERT_TRUE(positioned.has_value());
-  EXPECT_EQ(positioned->turn, ::shogi::Color::White);
+  EXPECT_EQ(positioned->turn, rules::Color::White);
   positioned = run(runtime, set_position(std::move(*positioned), kSearchStartpos));
   ASSERT_TRUE(positioned.has_value());
-  EXPECT_EQ(positioned->turn, ::shogi::Color::Black);
+  EXPECT_EQ(positioned->turn, rules::Color::Black);
   EXPECT_EQ(positioned->position, kSearchStartpos);
   engine = std::move(*positioned);
 
@@ -319,7 +320,7 @@ TEST_F(EngineSearchTest, PositionSearchStopAndTheEngineComesBack) {
   EXPECT_TRUE(run(runtime, pondering.receive()).has_value());
   stopped = run(runtime, stop_search(std::move(engine)));
   ASSERT_TRUE(stopped.has_value());
-  EXPECT_EQ(stopped->result.bestmove, BestMoveKind(BestMove{*::shogi::Move::from_usi("2g2f"), std::nullopt}));
+  EXPECT_EQ(stopped->result.bestmove, BestMoveKind(BestMove{*rules::Move::from_usi("2g2f"), std::nullopt}));
   const auto received = folder.received();
   EXPECT_NE(std::find(received.begin(), received.end(),
                       "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2"),

@@ -144,11 +144,10 @@ inline auto describe(tavum::json::type_tag<Pv>) {
       {"Pv", kSearchInfoModule,
        " エンジンの読み筋（PV: Principal Variation）\n\n エンジンが推奨する指し手の順序と評価値を表します。"},
       json::field("moves", &Pv::moves).documented(" 読み筋の指し手列"),
-      json::field("score", &Pv::score).defaulted_in_array().documented(" この読み筋の評価値"),
-      json::field("text", &Pv::text).defaulted_in_array().documented(" エンジンからの追加テキスト情報"),
+      json::field("score", &Pv::score).documented(" この読み筋の評価値"),
+      json::field("text", &Pv::text).documented(" エンジンからの追加テキスト情報"),
       json::field("terminal", &Pv::terminal)
           .optional()
-          .defaulted_in_array()
           .documented(" 読み筋末尾の終局マーカー（`pv ... resign` / `pv ... win`）"));
 }
 
@@ -189,7 +188,6 @@ inline auto describe(tavum::json::type_tag<SearchInfo>) {
       json::field("timestamp", &S::timestamp).documented(" この情報が生成されたタイムスタンプ"),
       json::field("terminal", &S::terminal)
           .optional()
-          .defaulted_in_array()
           .documented(" 終局の結論（詰み／投了／入玉勝ち）。`resolve_terminal` が設定する"));
 }
 

@@ -4,6 +4,7 @@
 #include "shogi/json.hpp"
 #include "src/app/state/session/sessions/game/types.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::commands::internal {
 
@@ -24,12 +25,12 @@ void add_game_commands(std::vector<CommandSpec>& table) {
       " 即指し\n"
       " エンジンの思考を停止し、現在の最善手を即座に着手する",
       {}));
-  table.push_back(pending_command<void, ::shogi::Color>(
+  table.push_back(pending_command<void, shogi::rules::Color>(
       "resign", "tavum_lib::app::commands::session",
       " 投了\n"
       " 成功時は GameEnd を返す",
       {param("color")}));
-  table.push_back(pending_command<void, ::shogi::Color>(
+  table.push_back(pending_command<void, shogi::rules::Color>(
       "declare_win", "tavum_lib::app::commands::session",
       " 入玉宣言\n"
       " ゲームタスクに入玉宣言を通知する。終局状態はセッションスナップショットから取得可能。",

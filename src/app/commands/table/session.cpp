@@ -10,6 +10,7 @@
 #include "src/shogi/extended_square.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "usi/search_info.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::commands::internal {
 
@@ -88,7 +89,7 @@ void add_session_commands(std::vector<CommandSpec>& table) {
       "set_child_index", "tavum_lib::app::commands::session",
       " 子ノードの順序を変更",
       {param("parent_id"), param("child_id"), count_param("new_index")}));
-  table.push_back(pending_command<void, ::shogi::Color>(
+  table.push_back(pending_command<void, shogi::rules::Color>(
       "set_turn", "tavum_lib::app::commands::session",
       " 手番を設定（開始局面編集セッション専用）",
       {param("turn")}));
@@ -108,7 +109,7 @@ void add_session_commands(std::vector<CommandSpec>& table) {
       "cancel_start_position_edit", "tavum_lib::app::commands::session",
       " 開始局面編集をキャンセル（編集内容を破棄して KifuEdit に遷移）",
       {}));
-  table.push_back(pending_command<void, ::shogi::Square>(
+  table.push_back(pending_command<void, shogi::rules::Square>(
       "rotate_piece", "tavum_lib::app::commands::session",
       " 盤上の駒の色と成状態をローテーション（StartPositionEdit専用）",
       {param("square")}));

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "tavum_log/fatal.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -26,15 +27,15 @@ std::string square_debug(Square square) {
   return fmt::format("Square {{ inner: {} }}", square.inner);
 }
 std::string piece_debug(Piece piece) {
-  return fmt::format("Piece {{ piece_type: {}, color: {} }}", ::shogi::name(piece.piece_type),
-                     ::shogi::name(piece.color));
+  return fmt::format("Piece {{ piece_type: {}, color: {} }}", shogi::rules::name(piece.piece_type),
+                     shogi::rules::name(piece.color));
 }
 
 PieceType unpromoted(PieceType kind) {
-  return ::shogi::unpromote(kind).value_or(kind);
+  return shogi::rules::unpromote(kind).value_or(kind);
 }
 bool is_promotable(PieceType kind) {
-  return ::shogi::promote(kind).has_value();
+  return shogi::rules::promote(kind).has_value();
 }
 
 std::size_t index_of(BasicPieceType kind) {
@@ -62,10 +63,10 @@ PieceWithId take(std::vector<PieceWithId>& list, std::vector<PieceWithId>::itera
 std::string debug_text(const PlacementTarget& target) {
   if (const auto* square = std::get_if<ToSquare>(&target)) {
     return fmt::format("ToSquare {{ square: {}, color: {}, promotionState: {} }}",
-                       square_debug(square->square), ::shogi::name(square->color), square->promotion_state);
+                       square_debug(square->square), shogi::rules::name(square->color), square->promotion_state);
   }
   if (const auto* hand = std::get_if<ToHand>(&target)) {
-    return fmt::format("ToHand({})", ::shogi::name(hand->color));
+    return fmt::format("ToHand({})", shogi::rules::name(hand->color));
   }
   return "ToBox";
 }
@@ -92,27 +93,27 @@ std::string BoardError::message() const {
           return fmt::format("マス {} の駒が一致しません", square_debug(e.square));
         } else if constexpr (std::is_same_v<T, E::InsufficientHandPieces>) {
           return fmt::format("{}の持ち駒 {} が不足しています（必要: {}, 利用可能: {}）",
-                             ::shogi::name(e.color), e.piece_type, e.required, e.available);
+                             shogi::rules::name(e.color), e.piece_type, e.required, e.available);
         } else if constexpr (std::is_same_v<T, E::InsufficientBoxPieces>) {
           return fmt::format("駒箱の {} が不足しています（必要: {}, 利用可能: {}）", e.piece_type, e.required,
                              e.available);
         } else if constexpr (std::is_same_v<T, E::HandPieceNotFound>) {
-          return fmt::format("{}の持ち駒に {} が見つかりません", ::shogi::name(e.color), e.piece_type);
+          return fmt::format("{}の持ち駒に {} が見つかりません", shogi::rules::name(e.color), e.piece_type);
         } else if constexpr (std::is_same_v<T, E::BoxPieceNotFound>) {
           return fmt::format("駒箱に {} が見つかりません", e.piece_type);
         } else if constexpr (std::is_same_v<T, E::CannotConvertToHandType>) {
-          return fmt::format("{} は持ち駒に変換できません", ::shogi::name(e.piece_type));
+          return fmt::format("{} は持ち駒に変換できません", shogi::rules::name(e.piece_type));
         } else if constexpr (std::is_same_v<T, E::CannotConvertToBasicType>) {
-          return fmt::format("{} は基本駒種に変換できません", ::shogi::name(e.piece_type));
+          return fmt::format("{} は基本駒種に変換できません", shogi::rules::name(e.piece_type));
         } else if constexpr (std::is_same_v<T, E::CannotCaptureSameColor>) {
           return fmt::format("自分の駒（{}）で自分の駒（{}）を取ることはできません",
-                             ::shogi::name(e.moving_color), piece_debug(e.captured_piece));
+                             shogi::rules::name(e.moving_color), piece_debug(e.captured_piece));
         } else if constexpr (std::is_same_v<T, E::CannotPromote>) {
-          return fmt::format("{} は成ることができません", ::shogi::name(e.piece_type));
+          return fmt::format("{} は成ることができません", shogi::rules::name(e.piece_type));
         } else if constexpr (std::is_same_v<T, E::KingCannotBeHeld>) {
           return "王/玉は持ち駒にできません";
         } else {
-          return fmt::format("SFEN変換エラー: {}", ::shogi::message(e.error));
+          return fmt::format("SFEN変換エラー: {}", shogi::rules::message(e.error));
         }
       },
       value);
@@ -139,26 +140,26 @@ std::string BoardError::debug() const {
           return fmt::format("{} {{ square: {} }}", kind, square_debug(e.square));
         } else if constexpr (std::is_same_v<T, E::InsufficientHandPieces>) {
           return fmt::format("{} {{ color: {}, piece_type: {}, required: {}, available: {} }}", kind,
-                             ::shogi::name(e.color), e.piece_type, e.required, e.available);
+                             shogi::rules::name(e.color), e.piece_type, e.required, e.available);
         } else if constexpr (std::is_same_v<T, E::InsufficientBoxPieces>) {
           return fmt::format("{} {{ piece_type: {}, required: {}, available: {} }}", kind, e.piece_type,
                              e.required, e.available);
         } else if constexpr (std::is_same_v<T, E::HandPieceNotFound>) {
-          return fmt::format("{} {{ color: {}, piece_type: {} }}", kind, ::shogi::name(e.color),
+          return fmt::format("{} {{ color: {}, piece_type: {} }}", kind, shogi::rules::name(e.color),
                              e.piece_type);
         } else if constexpr (std::is_same_v<T, E::BoxPieceNotFound>) {
           return fmt::format("{} {{ piece_type: {} }}", kind, e.piece_type);
         } else if constexpr (std::is_same_v<T, E::CannotConvertToHandType> ||
                              std::is_same_v<T, E::CannotConvertToBasicType> ||
                              std::is_same_v<T, E::CannotPromote>) {
-          return fmt::format("{} {{ piece_type: {} }}", kind, ::shogi::name(e.piece_type));
+          return fmt::format("{} {{ piece_type: {} }}", kind, shogi::rules::name(e.piece_type));
         } else if constexpr (std::is_same_v<T, E::CannotCaptureSameColor>) {
           return fmt::format("{} {{ moving_color: {}, captured_piece: {} }}", kind,
-                             ::shogi::name(e.moving_color), piece_debug(e.captured_piece));
+                             shogi::rules::name(e.moving_color), piece_debug(e.captured_piece));
         } else if constexpr (std::is_same_v<T, E::KingCannotBeHeld>) {
           return std::string(kind);
         } else {
-          return fmt::format("{}({})", kind, ::shogi::name(e.error));
+          return fmt::format("{}({})", kind, shogi::rules::name(e.error));
         }
       },
       value);
@@ -171,7 +172,7 @@ bool operator==(const BoardError& a, const BoardError& b) {
 
 // ---- Building ----
 
-Board Board::from_position(const ::shogi::Position& position) {
+Board Board::from_position(const shogi::rules::Position& position) {
   Board board;
   std::array<unsigned, tavum::shogi::kBasicPieceTypeCount> in_play{};
   for (std::uint8_t index = 0; index < Square::COUNT; ++index) {
@@ -181,7 +182,7 @@ Board Board::from_position(const ::shogi::Position& position) {
       in_play[index_of(basic_piece_type_from(piece->piece_type))] += 1;
     }
   }
-  for (Color color : ::shogi::ALL_COLORS) {
+  for (Color color : shogi::rules::ALL_COLORS) {
     for (HandPieceType kind : tavum::shogi::kHandPieceTypes) {
       const PieceType piece_type = to_piece_type(kind);
       const unsigned count = position.hand_count(color, piece_type);
@@ -212,7 +213,7 @@ Board Board::from_position(const ::shogi::Position& position) {
 }
 
 Board Board::from_board_sfen(const tavum::shogi::BoardSfen& sfen) {
-  auto position = ::shogi::Position::from_sfen(sfen.text());
+  auto position = shogi::rules::Position::from_sfen(sfen.text());
   if (!position) tavum::log::fatal(kLogTarget, "Board::from_board_sfen: a valid BoardSfen did not parse");
   return from_position(*position);
 }
@@ -230,7 +231,7 @@ AnimationCache Board::cache_of_current(PieceId moved) const {
 
 // ---- Moves ----
 
-std::expected<void, BoardError> Board::apply_move_record(const ::shogi::MoveRecord& record) {
+std::expected<void, BoardError> Board::apply_move_record(const shogi::rules::MoveRecord& record) {
   using E = BoardError;
   if (const auto* drop = record.as_drop()) {
     if (cell(drop->to)) return std::unexpected(E::DestinationOccupied{drop->to});
@@ -255,7 +256,7 @@ std::expected<void, BoardError> Board::apply_move_record(const ::shogi::MoveReco
   PieceType expected = source->piece.piece_type;
   if (normal.promoted) {
     if (!is_promotable(expected)) return std::unexpected(E::CannotPromote{expected});
-    expected = *::shogi::promote(expected);
+    expected = *shogi::rules::promote(expected);
   }
   if (source->piece.color != normal.placed.color || expected != normal.placed.piece_type) {
     return std::unexpected(E::PieceMismatch{normal.from});
@@ -285,7 +286,7 @@ std::expected<void, BoardError> Board::apply_move_record(const ::shogi::MoveReco
   return {};
 }
 
-std::expected<void, BoardError> Board::revert_move_record(const ::shogi::MoveRecord& record) {
+std::expected<void, BoardError> Board::revert_move_record(const shogi::rules::MoveRecord& record) {
   using E = BoardError;
   if (const auto* drop = record.as_drop()) {
     const auto& target = cell(drop->to);
@@ -321,7 +322,7 @@ std::expected<void, BoardError> Board::revert_move_record(const ::shogi::MoveRec
       return std::unexpected(E::CannotCaptureSameColor{normal.placed.color, *normal.captured});
     }
   }
-  if (normal.promoted && !::shogi::is_promoted(target->piece.piece_type)) {
+  if (normal.promoted && !shogi::rules::is_promoted(target->piece.piece_type)) {
     return std::unexpected(E::CannotPromote{target->piece.piece_type});
   }
 
@@ -393,7 +394,7 @@ std::expected<void, BoardError> Board::free_move(const ExtendedSquare& from, con
   const PieceType base = unpromoted(moving.piece.piece_type);
   if (to_square) {
     PieceType kind = base;
-    if (to_square->promotion_state && is_promotable(base)) kind = *::shogi::promote(base);
+    if (to_square->promotion_state && is_promotable(base)) kind = *shogi::rules::promote(base);
     moving.piece = Piece{kind, to_square->color};
     cell(to_square->square) = moving;
   } else if (const auto* to_hand = std::get_if<ToHand>(&to)) {
@@ -412,11 +413,11 @@ std::expected<void, BoardError> Board::rotate_piece(Square square) {
   if (!target) return std::unexpected(BoardError::SourceSquareEmpty{square});
   Piece& piece = target->piece;
   if (piece.piece_type == PieceType::King || piece.piece_type == PieceType::Gold) {
-    piece.color = ::shogi::flip(piece.color);
-  } else if (auto promoted = ::shogi::promote(piece.piece_type)) {
+    piece.color = shogi::rules::flip(piece.color);
+  } else if (auto promoted = shogi::rules::promote(piece.piece_type)) {
     piece.piece_type = *promoted;
   } else {
-    piece = Piece{unpromoted(piece.piece_type), ::shogi::flip(piece.color)};
+    piece = Piece{unpromoted(piece.piece_type), shogi::rules::flip(piece.color)};
   }
   return {};
 }
@@ -451,7 +452,7 @@ std::string sfen_from_board(const Board& board, Color turn, std::uint32_t move_n
     text += ranks[i];
   }
   std::string hands;
-  for (Color color : ::shogi::ALL_COLORS) {
+  for (Color color : shogi::rules::ALL_COLORS) {
     for (HandPieceType kind : tavum::shogi::kHandPieceTypes) {
       const PieceType piece_type = to_piece_type(kind);
       const auto& list = board.hand(color);

@@ -29,13 +29,14 @@
 #include "src/shogi/extended_square.hpp"
 #include "src/shogi/piece_types.hpp"
 #include "tavum_json/describe.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 
-using ::shogi::Color;
-using ::shogi::Piece;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using shogi::rules::Color;
+using shogi::rules::Piece;
+using shogi::rules::PieceType;
+using shogi::rules::Square;
 using tavum::shogi::BasicPieceType;
 using tavum::shogi::ExtendedSquare;
 using tavum::shogi::HandPieceType;
@@ -152,7 +153,7 @@ struct BoardError {
   };
   struct KingCannotBeHeld {};
   struct SfenConversion {
-    ::shogi::SfenError error;
+    shogi::rules::SfenError error;
   };
   using Variant =
       std::variant<SameSquareMove, DestinationOccupied, SourceSquareEmpty, SourceSquareOccupied,
@@ -187,14 +188,14 @@ class Board {
   Board() = default;
 
   // Pieces as the position has them; the box gets what the full 40-piece set lacks; fresh ids.
-  static Board from_position(const ::shogi::Position& position);
+  static Board from_position(const shogi::rules::Position& position);
   // The position of a valid SFEN; a text that does not parse is a broken invariant and stops the program.
   static Board from_board_sfen(const tavum::shogi::BoardSfen& sfen);
 
   // Follows a move just made on the rules position. Every check runs before any change.
-  std::expected<void, BoardError> apply_move_record(const ::shogi::MoveRecord& record);
+  std::expected<void, BoardError> apply_move_record(const shogi::rules::MoveRecord& record);
   // Follows a move just taken back on the rules position.
-  std::expected<void, BoardError> revert_move_record(const ::shogi::MoveRecord& record);
+  std::expected<void, BoardError> revert_move_record(const shogi::rules::MoveRecord& record);
   // Start-position editing: moves a piece anywhere without rules of play.
   std::expected<void, BoardError> free_move(const ExtendedSquare& from, const PlacementTarget& to);
   // Turns the piece on the square: colour, promotion or both (see the .cpp).

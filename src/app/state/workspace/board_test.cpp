@@ -6,11 +6,12 @@
 #include <functional>
 
 #include "src/app/state/workspace/mod.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {
 
-using ::shogi::Move;
+using shogi::rules::Move;
 using tavum::shogi::BoxSquare;
 using tavum::shogi::HandSquare;
 
@@ -18,8 +19,8 @@ Square sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
-::shogi::Position board_position_of(const char* sfen) {
-  return *::shogi::Position::from_sfen(sfen);
+shogi::rules::Position board_position_of(const char* sfen) {
+  return *shogi::rules::Position::from_sfen(sfen);
 }
 
 std::uint32_t id_at(const Board& board, const char* square) {
@@ -132,7 +133,7 @@ TEST(BoardMoves, DropTakesTheFirstHandPieceAndItsTakeBackAppendsIt) {
 }
 
 TEST(BoardMoves, RefusedRecordsLeaveTheBoardAsItWas) {
-  using R = ::shogi::MoveRecord;
+  using R = shogi::rules::MoveRecord;
   const Piece black_gold{PieceType::Gold, Color::Black};
   const Piece black_pawn{PieceType::Pawn, Color::Black};
   const struct {
@@ -271,7 +272,7 @@ TEST(BoardError, TextsAndJson) {
   EXPECT_EQ(BoardError(BoardError::CannotCaptureSameColor{Color::White, Piece{PieceType::Gold, Color::White}})
                 .message(),
             "自分の駒（White）で自分の駒（Piece { piece_type: Gold, color: White }）を取ることはできません");
-  EXPECT_EQ(BoardError(BoardError::SfenConversion{::shogi::SfenError::IllegalBoardState}).debug(),
+  EXPECT_EQ(BoardError(BoardError::SfenConversion{shogi::rules::SfenError::IllegalBoardState}).debug(),
             "SfenConversion(IllegalBoardState)");
 
   EXPECT_EQ(to_json(BoardError(BoardError::SameSquareMove{Square{40}})),
@@ -283,7 +284,7 @@ TEST(BoardError, TextsAndJson) {
           BoardError(BoardError::CannotCaptureSameColor{Color::White, Piece{PieceType::Gold, Color::White}})),
       R"({"CannotCaptureSameColor":{"moving_color":"White","captured_piece":{"piece_type":"Gold","color":"White"}}})");
   EXPECT_EQ(to_json(BoardError(BoardError::KingCannotBeHeld{})), R"("KingCannotBeHeld")");
-  EXPECT_EQ(to_json(BoardError(BoardError::SfenConversion{::shogi::SfenError::IllegalBoardState})),
+  EXPECT_EQ(to_json(BoardError(BoardError::SfenConversion{shogi::rules::SfenError::IllegalBoardState})),
             R"({"SfenConversion":"IllegalBoardState"})");
 }
 

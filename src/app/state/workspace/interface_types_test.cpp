@@ -10,6 +10,7 @@
 #include "src/app/state/workspace/mod.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {
@@ -90,7 +91,7 @@ TEST(WorkspaceInterfaceTypes, WrittenReadBackAndShown) {
            R"({"Board":{"InsufficientBoxPieces":{"piece_type":"Pawn","required":2,"available":1}}})",
            "Board(InsufficientBoxPieces { piece_type: Pawn, required: 2, available: 1 })"),
       form(WorkspaceError(WorkspaceError::CannotDeleteRoot{}), R"("CannotDeleteRoot")", "CannotDeleteRoot"),
-      form(BoardError(BoardError::SfenConversion{::shogi::SfenError::IllegalMoveCount}),
+      form(BoardError(BoardError::SfenConversion{shogi::rules::SfenError::IllegalMoveCount}),
            R"({"SfenConversion":"IllegalMoveCount"})", "SfenConversion(IllegalMoveCount)"),
       // JSON null is no animation mode; "None" is. (The text reader says "expected value".)
       value_refusal<NavigationAnimationMode>("null", "invalid type: null, expected string or map"),

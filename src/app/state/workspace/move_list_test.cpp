@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {
 
-using ::shogi::Color;
+using shogi::rules::Color;
 using test_support::move;
 using test_support::resign;
 

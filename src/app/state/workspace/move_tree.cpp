@@ -9,6 +9,7 @@
 #include "src/shogi/notation/ki2.hpp"
 #include "src/shogi/position.hpp"
 #include "tavum_log/fatal.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -20,22 +21,22 @@ using tavum::shogi::kifu::KifuNode;
 
 // The undo record `move` will leave, read off the position before it is made; false when the move
 // cannot stand for one (no piece to move, or one that cannot promote).
-bool record_of(const ::shogi::Position& position, const ::shogi::Move& move, ::shogi::MoveRecord& out) {
+bool record_of(const shogi::rules::Position& position, const shogi::rules::Move& move, shogi::rules::MoveRecord& out) {
   if (const auto* drop = move.as_drop()) {
-    out = ::shogi::MoveRecord(
-        ::shogi::MoveRecord::Drop{drop->to, ::shogi::Piece{drop->piece_type, position.side_to_move()}});
+    out = shogi::rules::MoveRecord(
+        shogi::rules::MoveRecord::Drop{drop->to, shogi::rules::Piece{drop->piece_type, position.side_to_move()}});
     return true;
   }
   const auto& normal = *move.as_normal();
   const auto moving = position.piece_at(normal.from);
   if (!moving) return false;
-  ::shogi::Piece placed = *moving;
+  shogi::rules::Piece placed = *moving;
   if (normal.promote) {
     const auto promoted = moving->promote();
     if (!promoted) return false;
     placed = *promoted;
   }
-  out = ::shogi::MoveRecord(::shogi::MoveRecord::Normal{normal.from, normal.to, placed,
+  out = shogi::rules::MoveRecord(shogi::rules::MoveRecord::Normal{normal.from, normal.to, placed,
                                                         position.piece_at(normal.to), normal.promote});
   return true;
 }
@@ -56,7 +57,7 @@ struct Frame {
   const KifuNode* node;
   std::size_t next_child = 0;
   bool after_move = false;                     // the node's action was a move (allows 同 for the next)
-  std::optional<::shogi::Square> destination;  // where that move went
+  std::optional<shogi::rules::Square> destination;  // where that move went
   bool acted = false;                          // an action was made on the position to reach the node
 };
 
@@ -115,8 +116,8 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
         stack.push_back(Frame{child, 0, false, std::nullopt, true});
         continue;
       }
-      const auto& move = std::get<::shogi::Move>(*child->last_action);
-      ::shogi::MoveRecord record;
+      const auto& move = std::get<shogi::rules::Move>(*child->last_action);
+      shogi::rules::MoveRecord record;
       if (!record_of(position.rules_position(), move, record)) continue;
       const bool allow_same = frame.after_move;
       const auto previous_to = frame.destination;

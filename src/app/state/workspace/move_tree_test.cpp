@@ -5,11 +5,12 @@
 #include "src/app/state/workspace/legal/test_support.hpp"
 #include "src/app/state/workspace/move_list.hpp"
 #include "src/shogi/notation/ki2.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {
 
-using ::shogi::Color;
+using shogi::rules::Color;
 using test_support::move;
 using test_support::resign;
 

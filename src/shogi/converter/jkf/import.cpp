@@ -15,6 +15,7 @@
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -31,9 +32,9 @@ using kifu::NodeId;
 using kifu_convert::JkfColor;
 using kifu_convert::MoveFormat;
 using kifu_convert::Special;
-using ::shogi::Color;
-using ::shogi::PieceType;
-using ::shogi::Square;
+using rules::Color;
+using rules::PieceType;
+using rules::Square;
 
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::converter::jkf::import";
 
@@ -192,7 +193,7 @@ std::expected<BoardSfen, JkfImportError> start_of(const kifu_convert::JsonKifuFo
   auto sfen = BoardSfen::create_record_start(text);
   if (!sfen) {
     return std::unexpected(JkfImportError::tree_construction(
-        fmt::format("Failed to create BoardSfen from StateFormat: {}", ::shogi::name(sfen.error()))));
+        fmt::format("Failed to create BoardSfen from StateFormat: {}", rules::name(sfen.error()))));
   }
   return *sfen;
 }
@@ -231,16 +232,16 @@ std::expected<std::optional<KifuAction>, JkfImportError> action_of(const MoveFor
     if (entry.move->from) {
       auto from = square_of(*entry.move->from);
       if (!from) return std::unexpected(from.error());
-      return KifuAction{::shogi::Move::normal(*from, *to, entry.move->promote.value_or(false))};
+      return KifuAction{rules::Move::normal(*from, *to, entry.move->promote.value_or(false))};
     }
-    return KifuAction{::shogi::Move::drop(*to, piece_type_of(entry.move->piece))};
+    return KifuAction{rules::Move::drop(*to, piece_type_of(entry.move->piece))};
   }
   if (!entry.special) return std::optional<KifuAction>{};
   const auto win = [](Color winner, GameEndReason reason) {
     return KifuAction{GameEnd{GameResult::win(winner), reason}};
   };
   const auto draw = [](GameEndReason reason) { return KifuAction{GameEnd{GameResult::draw(), reason}}; };
-  const Color other = ::shogi::flip(to_move);
+  const Color other = rules::flip(to_move);
   switch (*entry.special) {
     case Special::Toryo:
       return win(other, GameEndReason::Resign);
@@ -339,7 +340,7 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
             JkfImportError::tree_construction("Failed to add node: " + kifu_error_debug(added.error())));
       }
       // A move the position refuses ends its line with the game end it stands for.
-      KifuAction illegal = GameEnd{GameResult::win(::shogi::flip(to_move)), GameEndReason::IllegalMove};
+      KifuAction illegal = GameEnd{GameResult::win(rules::flip(to_move)), GameEndReason::IllegalMove};
       auto ended = kifu.add_action(parent, illegal, time_of(entry));
       if (!ended) {
         return std::unexpected(JkfImportError::tree_construction("Failed to add illegal-move game end: " +
@@ -417,7 +418,7 @@ bool actions_match(const KifuAction& a, const KifuAction& b) {
   const auto* end_b = std::get_if<GameEnd>(&b);
   if (end_a != nullptr || end_b != nullptr)
     return end_a != nullptr && end_b != nullptr && end_a->result == end_b->result;
-  return std::get<::shogi::Move>(a) == std::get<::shogi::Move>(b);
+  return std::get<rules::Move>(a) == std::get<rules::Move>(b);
 }
 
 // Step G without recursion. Each frame is one call for (parent, list, index): it finds or adds the

@@ -17,6 +17,7 @@
 #include "src/shogi/converter/jkf/import.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -82,7 +83,7 @@ std::string main_line_moves(const kifu::Kifu& kifu) {
   std::string out = kifu.start_position().sfen.text();
   for (const kifu::NodeId& id : kifu.mainline_ids()) {
     const auto& action = kifu.node(id)->last_action;
-    if (action && std::holds_alternative<::shogi::Move>(*action)) out += fmt::format("\n{}", *action);
+    if (action && std::holds_alternative<rules::Move>(*action)) out += fmt::format("\n{}", *action);
   }
   return out;
 }

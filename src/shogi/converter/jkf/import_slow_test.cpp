@@ -8,6 +8,7 @@
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/nested_variations.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -18,7 +19,7 @@ TEST(TavumDataSlow, PayloadInflatingBeyondTheCapIsIgnored) {
   kifu::Kifu kifu{BoardSfen()};
   (void)kifu.add_action(
       kifu.root_id(),
-      ::shogi::Move::normal(*::shogi::Square::from_sfen("7g"), *::shogi::Square::from_sfen("7f"), false),
+      rules::Move::normal(*rules::Square::from_sfen("7g"), *rules::Square::from_sfen("7f"), false),
       kifu::KifuTime{});
   auto record = kifu_to_jkf(kifu);
   ASSERT_TRUE(record.has_value());

@@ -12,6 +12,7 @@
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -24,9 +25,9 @@ using kifu::KifuTime;
 using kifu::NodeId;
 using kifu_convert::JsonKifuFormat;
 using kifu_convert::MoveFormat;
-using ::shogi::Color;
-using ::shogi::Move;
-using ::shogi::Square;
+using rules::Color;
+using rules::Move;
+using rules::Square;
 
 Square jkf_sq(const char* text) {
   return *Square::from_sfen(text);
@@ -416,9 +417,9 @@ TEST(KifRoundTrip, DeeplyNestedVariations) {
   Position position = Position::from_board_sfen(kifu.start_position().sfen);
   for (std::size_t i = 0; i < 250; ++i) {
     const Move next = *Move::from_usi(kShuffle[i % 4]);
-    ::shogi::Position rules = position.rules_position();
+    rules::Position rules = position.rules_position();
     std::optional<Move> other;
-    for (const Move& move : ::shogi::legal_moves(rules)) {
+    for (const Move& move : rules::legal_moves(rules)) {
       if (move != next) {
         other = move;
         break;

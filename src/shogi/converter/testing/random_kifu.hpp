@@ -11,6 +11,7 @@
 #include "shogi/perft.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/position.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter::testing {
 
@@ -36,7 +37,7 @@ inline std::string random_comment(std::mt19937_64& random) {
   return text;
 }
 
-inline kifu::GameEnd random_game_end(std::mt19937_64& random, ::shogi::Color to_move, bool visible_only) {
+inline kifu::GameEnd random_game_end(std::mt19937_64& random, rules::Color to_move, bool visible_only) {
   using kifu::GameEndReason;
   using kifu::GameResult;
   static const std::vector<GameEndReason> visible = {
@@ -50,7 +51,7 @@ inline kifu::GameEnd random_game_end(std::mt19937_64& random, ::shogi::Color to_
       GameEndReason::ForfeitWin, GameEndReason::Aborted,         GameEndReason::EngineFailed};
   const auto& reasons = visible_only ? visible : all;
   const GameEndReason reason = reasons[random() % reasons.size()];
-  const ::shogi::Color other = ::shogi::flip(to_move);
+  const rules::Color other = rules::flip(to_move);
   switch (reason) {
     case GameEndReason::Resign:
     case GameEndReason::TimeUp:
@@ -73,21 +74,21 @@ inline void grow_line(kifu::Kifu& kifu, std::mt19937_64& random, kifu::NodeId pa
                       std::size_t length, const RandomKifuShape& shape,
                       std::vector<std::pair<kifu::NodeId, Position>>* stops) {
   for (std::size_t i = 0; i < length; ++i) {
-    ::shogi::Position rules = position.rules_position();
-    std::vector<::shogi::Move> moves = ::shogi::legal_moves(rules);
+    rules::Position rules = position.rules_position();
+    std::vector<rules::Move> moves = rules::legal_moves(rules);
     const kifu::KifuNode* node = kifu.node(parent);
     // Never repeat a move an earlier child of this parent already plays.
-    std::erase_if(moves, [&](const ::shogi::Move& move) {
+    std::erase_if(moves, [&](const rules::Move& move) {
       for (const auto& child : node->children) {
         const auto& action = kifu.node(child)->last_action;
-        if (action && std::holds_alternative<::shogi::Move>(*action) &&
-            std::get<::shogi::Move>(*action) == move)
+        if (action && std::holds_alternative<rules::Move>(*action) &&
+            std::get<rules::Move>(*action) == move)
           return true;
       }
       return false;
     });
     if (moves.empty()) return;
-    const ::shogi::Move move = moves[random() % moves.size()];
+    const rules::Move move = moves[random() % moves.size()];
     kifu::KifuTime time;
     if (random() % 4 != 0) {
       time.consumed = kifu::DurationMS(shape.visible_only ? (random() % 4000) * 1000 : random() % 4'000'000);
@@ -110,7 +111,7 @@ inline void grow_line(kifu::Kifu& kifu, std::mt19937_64& random, kifu::NodeId pa
     if (stops != nullptr) stops->emplace_back(parent, position);
   }
   if (random() % 2 == 0) {
-    const ::shogi::Color to_move = kifu.node(parent)->turn;
+    const rules::Color to_move = kifu.node(parent)->turn;
     kifu::KifuTime time;
     if (random() % 2 == 0) time.consumed = kifu::DurationMS((random() % 100) * 1000);
     auto ended = kifu.add_action(parent, random_game_end(random, to_move, shape.visible_only), time);

@@ -10,6 +10,7 @@
 #include "tavum_json/json.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::free {
 
@@ -92,7 +93,7 @@ void FreeWorkspace::apply_handicap(Handicap handicap) {
   pending_king_display_ = KingDisplaySetting{true, false};
   edited_ = true;
   pending_handicap_ = handicap;
-  tavum::log::debug(kLogTarget, "apply_handicap: succeeded, turn={}", ::shogi::name(turn_));
+  tavum::log::debug(kLogTarget, "apply_handicap: succeeded, turn={}", shogi::rules::name(turn_));
 }
 
 void FreeWorkspace::apply_board_preset(BoardPreset preset) {
@@ -106,7 +107,7 @@ void FreeWorkspace::apply_board_preset(BoardPreset preset) {
 }
 
 void FreeWorkspace::set_turn(Color turn) {
-  tavum::log::debug(kLogTarget, "FreeWorkspace::set_turn: turn={}", ::shogi::name(turn));
+  tavum::log::debug(kLogTarget, "FreeWorkspace::set_turn: turn={}", shogi::rules::name(turn));
   if (turn == turn_) return;
   turn_ = turn;
   edited_ = true;
@@ -211,7 +212,7 @@ std::vector<PositionValidationError> validate_free_board(const Board& board, Col
     return board.pieces_on_board[file - 1][rank - 1];
   };
 
-  for (Color color : ::shogi::ALL_COLORS) {
+  for (Color color : shogi::rules::ALL_COLORS) {
     unsigned kings = 0;
     for (const auto& file : board.pieces_on_board) {
       for (const auto& cell : file) {
@@ -242,7 +243,7 @@ std::vector<PositionValidationError> validate_free_board(const Board& board, Col
   }
 
   for (unsigned file = 1; file <= 9; ++file) {
-    for (Color color : ::shogi::ALL_COLORS) {
+    for (Color color : shogi::rules::ALL_COLORS) {
       unsigned pawns = 0;
       for (unsigned rank = 1; rank <= 9; ++rank) {
         const auto& cell = at(file, rank);
@@ -253,8 +254,8 @@ std::vector<PositionValidationError> validate_free_board(const Board& board, Col
     }
   }
 
-  if (auto position = ::shogi::Position::from_sfen(sfen_from_board(board, turn, 1))) {
-    const Color other = ::shogi::flip(turn);
+  if (auto position = shogi::rules::Position::from_sfen(sfen_from_board(board, turn, 1))) {
+    const Color other = shogi::rules::flip(turn);
     if (position->in_check(other)) problems.emplace_back(KingInCheck{std::string(side_text(other))});
   }
   return problems;

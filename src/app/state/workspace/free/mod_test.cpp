@@ -6,6 +6,7 @@
 
 #include "src/app/state/workspace/legal/test_support.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::free {
 namespace {
@@ -149,7 +150,7 @@ TEST(FreeWorkspace, PresetsAndHandicaps) {
 
 TEST(FreeWorkspace, ValidationProblemsInOrder) {
   const auto problems_of = [](const char* sfen, Color turn) {
-    return validate_free_board(Board::from_position(*::shogi::Position::from_sfen(sfen)), turn);
+    return validate_free_board(Board::from_position(*shogi::rules::Position::from_sfen(sfen)), turn);
   };
   // Black pawn 5a, white knight 3h: rank 1 comes first.
   EXPECT_EQ(problems_of("4P4/9/9/9/9/9/9/6n2/9 b - 1", Color::Black),

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::legal::helpers {
 
@@ -106,11 +107,11 @@ std::expected<std::optional<KifuAction>, WorkspaceError> click_square(LegalWorks
   std::array<std::optional<KifuAction>, 3> candidates;
   bool choice = false;
   if (const auto* from = std::get_if<Square>(&origin)) {
-    candidates[0] = KifuAction(::shogi::Move::normal(*from, *target, false));
-    candidates[1] = KifuAction(::shogi::Move::normal(*from, *target, true));
+    candidates[0] = KifuAction(shogi::rules::Move::normal(*from, *target, false));
+    candidates[1] = KifuAction(shogi::rules::Move::normal(*from, *target, true));
     choice = offers_promotion_choice(kind, color, *from, *target);
   } else {
-    candidates[2] = KifuAction(::shogi::Move::drop(*target, kind));
+    candidates[2] = KifuAction(shogi::rules::Move::drop(*target, kind));
   }
   // The trial needs a mutable position; a copy keeps the workspace's own untouched.
   Position trial = workspace.position();
@@ -152,7 +153,7 @@ std::expected<std::optional<KifuAction>, WorkspaceError> click_promotion_dialog(
   workspace.set_promotion_dialog(std::nullopt);
   const auto* from = std::get_if<Square>(&origin);
   if (from == nullptr || !available) return std::optional<KifuAction>();
-  return make(workspace, KifuAction(::shogi::Move::normal(*from, dialog.anchor, promote)),
+  return make(workspace, KifuAction(shogi::rules::Move::normal(*from, dialog.anchor, promote)),
               "click_promotion_dialog");
 }
 

@@ -6,6 +6,7 @@
 
 #include "src/app/state/workspace/legal/test_support.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::legal::helpers {
 namespace {
@@ -252,7 +253,7 @@ TEST(PromotionChoice, ByPieceAndRanks) {
       {PieceType::ProSilver, 3, 2, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << ::shogi::name(c.kind) << " " << c.from << "->" << c.to);
+    SCOPED_TRACE(::testing::Message() << shogi::rules::name(c.kind) << " " << c.from << "->" << c.to);
     const auto [from, to] = black(c.from, c.to);
     EXPECT_EQ(offers_promotion_choice(c.kind, Color::Black, from, to), c.choice);
     // The same move seen from White's side of the board.

@@ -10,6 +10,7 @@
 
 #include "src/shogi/piece_types.hpp"
 #include "tavum_log/log.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::legal {
 
@@ -77,7 +78,7 @@ void LegalWorkspace::restore(Saved saved) {
 std::expected<void, WorkspaceError> LegalWorkspace::play(const KifuAction& action,
                                                          std::string_view operation) {
   if (auto made = position_.make_action(action); !made) return std::unexpected(WorkspaceError(made.error()));
-  if (std::holds_alternative<::shogi::Move>(action)) {
+  if (std::holds_alternative<shogi::rules::Move>(action)) {
     const auto& history = position_.rules_position().move_history();
     if (auto applied = board_.apply_move_record(history.back()); !applied) {
       return std::unexpected(WorkspaceError::internal(fmt::format(
@@ -95,7 +96,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::take_back(std::string_view o
   } else {
     const auto& history = position_.rules_position().move_history();
     if (history.empty()) return std::unexpected(WorkspaceError(tavum::shogi::PositionError::NoMoveHistory));
-    const ::shogi::MoveRecord record = history.back();
+    const shogi::rules::MoveRecord record = history.back();
     if (auto undone = position_.unmake_action(); !undone)
       return std::unexpected(WorkspaceError(undone.error()));
     if (auto reverted = board_.revert_move_record(record); !reverted) {
@@ -146,7 +147,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::step_to_parent(std::string_v
 }
 
 bool LegalWorkspace::board_mirrors_position() const {
-  const ::shogi::Position& rules = position_.rules_position();
+  const shogi::rules::Position& rules = position_.rules_position();
   for (std::uint8_t index = 0; index < Square::COUNT; ++index) {
     const Square square{index};
     const auto& cell = board_.cell(square);
@@ -154,7 +155,7 @@ bool LegalWorkspace::board_mirrors_position() const {
     if (cell.has_value() != piece.has_value()) return false;
     if (cell && cell->piece != *piece) return false;
   }
-  for (Color color : ::shogi::ALL_COLORS) {
+  for (Color color : shogi::rules::ALL_COLORS) {
     for (HandPieceType kind : tavum::shogi::kHandPieceTypes) {
       if (board_.hand_count(color, kind) != rules.hand_count(color, tavum::shogi::to_piece_type(kind)))
         return false;

@@ -11,6 +11,7 @@
 
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::legal::test_walk {
 
@@ -66,7 +67,7 @@ inline void check_random_walk(unsigned seed, int steps) {
         ASSERT_TRUE(workspace.undo());
         --depth;
       } else {
-        const ::shogi::Move chosen = moves[random() % moves.size()];
+        const shogi::rules::Move chosen = moves[random() % moves.size()];
         // A board move followed at once by its take-back restores every id unless the capturer's hand
         // already held a piece of the captured kind; a dropped piece goes back to the end of its hand.
         const Board before = workspace.board();
@@ -78,7 +79,7 @@ inline void check_random_walk(unsigned seed, int steps) {
             (normal->captured &&
              std::count_if(before.hand(normal->placed.color).begin(), before.hand(normal->placed.color).end(),
                            [&](const PieceWithId& p) {
-                             return p.piece.piece_type == ::shogi::hand_kind(normal->captured->piece_type);
+                             return p.piece.piece_type == shogi::rules::hand_kind(normal->captured->piece_type);
                            }) > 0);
         ASSERT_TRUE(workspace.undo());
         const Board& after = workspace.board();

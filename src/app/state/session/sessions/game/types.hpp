@@ -26,12 +26,13 @@
 #include "tavum_json/describe.hpp"
 #include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
+#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 
 inline constexpr std::string_view kGameTypesModule = "tavum_lib::app::state::session::sessions::game::types";
 
-using ::shogi::Color;
+using shogi::rules::Color;
 using util::time::DurationMS;
 
 enum class PlayerType : std::uint8_t { Human, Engine };
