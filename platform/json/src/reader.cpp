@@ -344,12 +344,11 @@ bool TextReader::next_element(bool& has_element) {
   auto c = parse_whitespace();
   if (!c) return peek_error(EOF_LIST);
   if (*c == ']') return true;
-  if (members_.back() == 0) {
-  } else if (*c == ',') {
+  // Every member after the first comes after a comma.
+  if (members_.back() != 0) {
+    if (*c != ',') return peek_error("expected `,` or `]`");
     ++index_;
     c = parse_whitespace();
-  } else {
-    return peek_error("expected `,` or `]`");
   }
   if (!c) return peek_error(EOF_VALUE);
   if (*c == ']') return peek_error(TRAILING_COMMA);
@@ -430,12 +429,11 @@ bool TextReader::next_key(std::string_view& key, bool& has_key) {
   auto c = parse_whitespace();
   if (!c) return peek_error(EOF_OBJECT);
   if (*c == '}') return true;
-  if (members_.back() == 0) {
-  } else if (*c == ',') {
+  // Every member after the first comes after a comma.
+  if (members_.back() != 0) {
+    if (*c != ',') return peek_error("expected `,` or `}`");
     ++index_;
     c = parse_whitespace();
-  } else {
-    return peek_error("expected `,` or `}`");
   }
   if (!c) return peek_error(EOF_VALUE);
   if (*c == '}') return peek_error(TRAILING_COMMA);
