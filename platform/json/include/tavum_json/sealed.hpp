@@ -48,28 +48,28 @@ struct Sealed;
   }
 
 // The definitions: the described converters, instantiated here and nowhere else.
-#define TAVUM_JSON_SEAL(...)                                                                      \
-  bool tavum::json::Sealed<__VA_ARGS__>::write(::tavum::json::detail::TextWriter& writer,        \
-                                               const __VA_ARGS__& value) {                        \
-    return ::tavum::json::detail::DescribedCodec<__VA_ARGS__, ::tavum::json::detail::description_t<__VA_ARGS__>>::write(writer, value);                \
-  }                                                                                               \
-  bool tavum::json::Sealed<__VA_ARGS__>::write(::tavum::json::detail::ValueWriter& writer,       \
-                                               const __VA_ARGS__& value) {                        \
-    return ::tavum::json::detail::DescribedCodec<__VA_ARGS__, ::tavum::json::detail::description_t<__VA_ARGS__>>::write(writer, value);                \
-  }                                                                                               \
-  bool tavum::json::Sealed<__VA_ARGS__>::read(::tavum::json::detail::TextReader& reader,         \
-                                              __VA_ARGS__& out) {                                 \
-    return ::tavum::json::detail::DescribedCodec<__VA_ARGS__, ::tavum::json::detail::description_t<__VA_ARGS__>>::read(reader, out);                   \
-  }                                                                                               \
-  bool tavum::json::Sealed<__VA_ARGS__>::read(const ::tavum::json::JsonValue& value,             \
+#define TAVUM_JSON_SEAL(...)                                                                       \
+  bool tavum::json::Sealed<__VA_ARGS__>::write(::tavum::json::detail::TextWriter& writer,         \
+                                               const __VA_ARGS__& value) {                         \
+    return ::tavum::json::detail::Converters<__VA_ARGS__>::write(writer, value);                  \
+  }                                                                                                \
+  bool tavum::json::Sealed<__VA_ARGS__>::write(::tavum::json::detail::ValueWriter& writer,        \
+                                               const __VA_ARGS__& value) {                         \
+    return ::tavum::json::detail::Converters<__VA_ARGS__>::write(writer, value);                  \
+  }                                                                                                \
+  bool tavum::json::Sealed<__VA_ARGS__>::read(::tavum::json::detail::TextReader& reader,          \
+                                              __VA_ARGS__& out) {                                  \
+    return ::tavum::json::detail::Converters<__VA_ARGS__>::read(reader, out);                     \
+  }                                                                                                \
+  bool tavum::json::Sealed<__VA_ARGS__>::read(const ::tavum::json::JsonValue& value,              \
                                               __VA_ARGS__& out, ::tavum::json::JsonError& error) { \
-    return ::tavum::json::detail::DescribedCodec<__VA_ARGS__, ::tavum::json::detail::description_t<__VA_ARGS__>>::read(value, out, error);             \
-  }                                                                                               \
-  void tavum::json::Sealed<__VA_ARGS__>::debug(std::string& out, const __VA_ARGS__& value) {     \
-    ::tavum::json::detail::DescribedCodec<__VA_ARGS__, ::tavum::json::detail::description_t<__VA_ARGS__>>::debug(out, value);                          \
-  }                                                                                               \
-  ::tavum::json::TypeExpr tavum::json::Sealed<__VA_ARGS__>::type_expr(                            \
-      ::tavum::json::TypeCatalogue& catalogue) {                                                  \
-    return ::tavum::json::detail::named_expr<__VA_ARGS__>(catalogue);                            \
-  }                                                                                               \
+    return ::tavum::json::detail::Converters<__VA_ARGS__>::read(value, out, error);               \
+  }                                                                                                \
+  void tavum::json::Sealed<__VA_ARGS__>::debug(std::string& out, const __VA_ARGS__& value) {      \
+    ::tavum::json::detail::Converters<__VA_ARGS__>::debug(out, value);                            \
+  }                                                                                                \
+  ::tavum::json::TypeExpr tavum::json::Sealed<__VA_ARGS__>::type_expr(                             \
+      ::tavum::json::TypeCatalogue& catalogue) {                                                   \
+    return ::tavum::json::detail::named_expr<__VA_ARGS__>(catalogue);                             \
+  }                                                                                                \
   static_assert(true, "")

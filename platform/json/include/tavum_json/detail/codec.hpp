@@ -1373,8 +1373,12 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
   }
 };
 
+// The converters a described type's description makes.
+template <class T>
+using Converters = DescribedCodec<T, description_t<T>>;
+
 template <Described T>
-struct Codec<T> : DescribedCodec<T, description_t<T>> {
+struct Codec<T> : Converters<T> {
   static TypeExpr type_expr(TypeCatalogue& c) { return named_expr<T>(c); }
 };
 
@@ -1527,7 +1531,7 @@ TypeRef TypeCatalogue::register_type() {
   const auto d = detail::description_of<T>();
   TypeRef ref{std::string(d.info.name), std::string(d.info.module)};
   if (!contains(ref)) insert_placeholder(ref);
-  Shape shape = detail::DescribedCodec<T, detail::description_t<T>>::shape(*this);
+  Shape shape = detail::Converters<T>::shape(*this);
   store(TypeEntry{std::string(d.info.name), std::string(d.info.documentation), std::nullopt, std::move(shape),
                   ref, detail::location_text(d.info.location)});
   return ref;
