@@ -20,6 +20,19 @@ bool same_action(const KifuAction& a, const KifuAction& b) {
   return a == b;
 }
 
+// Calls `visit(id, node)` for each node of the main line, from the root to its end.
+template <class Visit>
+void walk_mainline(const Kifu& kifu, Visit&& visit) {
+  const NodeId* current = &kifu.root_id();
+  while (true) {
+    const KifuNode* current_node = kifu.node(*current);
+    if (current_node == nullptr) log::fatal(kLogTarget, "Kifu::mainline_ids: a main-line node is not in the record");
+    visit(*current, *current_node);
+    if (current_node->children.empty()) return;
+    current = &current_node->children.front();
+  }
+}
+
 }  // namespace
 
 Kifu::Kifu(const BoardSfen& start) {
@@ -312,14 +325,7 @@ void Kifu::reset_start_position(const BoardSfen& start) {
 
 std::vector<NodeId> Kifu::mainline_ids() const {
   std::vector<NodeId> ids;
-  const NodeId* current = &root_id();
-  while (true) {
-    ids.push_back(*current);
-    const KifuNode* current_node = node(*current);
-    if (current_node == nullptr) log::fatal(kLogTarget, "Kifu::mainline_ids: a main-line node is not in the record");
-    if (current_node->children.empty()) break;
-    current = &current_node->children.front();
-  }
+  walk_mainline(*this, [&](const NodeId& id, const KifuNode&) { ids.push_back(id); });
   return ids;
 }
 
@@ -327,18 +333,10 @@ std::uint32_t Kifu::mainline_length() const {
   // The index along the main line of its last node that is not a game end (the root, at 0, never is).
   std::uint32_t length = 0;
   std::uint32_t index = 0;
-  const NodeId* current = &root_id();
-  while (true) {
-    const KifuNode* current_node = node(*current);
-    if (current_node == nullptr)
-      log::fatal(kLogTarget, "Kifu::mainline_ids: a main-line node is not in the record");
-    const bool game_end =
-        current_node->last_action && std::holds_alternative<GameEnd>(*current_node->last_action);
-    if (!game_end) length = index;
-    if (current_node->children.empty()) break;
-    current = &current_node->children.front();
+  walk_mainline(*this, [&](const NodeId&, const KifuNode& node) {
+    if (!(node.last_action && std::holds_alternative<GameEnd>(*node.last_action))) length = index;
     ++index;
-  }
+  });
   return length;
 }
 
