@@ -141,7 +141,8 @@ TEST_F(SearchLoopTest, ReportsAtOnceAndAtEveryTickThenTheResult) {
   ASSERT_TRUE(ended.has_value());
   EXPECT_EQ(ended->result.info.depth, 4u) << "lines after the last tick reach the result";
   EXPECT_EQ(ended->result.info.nodes, 99u);
-  EXPECT_EQ(ended->result.bestmove, BestMoveKind(BestMove{*rules::Move::from_usi("7g7f"), rules::Move::from_usi("3c3d")}));
+  EXPECT_EQ(ended->result.bestmove,
+            BestMoveKind(BestMove{*rules::Move::from_usi("7g7f"), rules::Move::from_usi("3c3d")}));
   EXPECT_FALSE(ended->result.checkmate.has_value());
   EXPECT_GE(ended->result.received_at, started.millis);
   EXPECT_FALSE(published().has_value()) << "the final report is never published";

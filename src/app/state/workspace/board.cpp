@@ -63,7 +63,8 @@ PieceWithId take(std::vector<PieceWithId>& list, std::vector<PieceWithId>::itera
 std::string debug_text(const PlacementTarget& target) {
   if (const auto* square = std::get_if<ToSquare>(&target)) {
     return fmt::format("ToSquare {{ square: {}, color: {}, promotionState: {} }}",
-                       square_debug(square->square), shogi::rules::name(square->color), square->promotion_state);
+                       square_debug(square->square), shogi::rules::name(square->color),
+                       square->promotion_state);
   }
   if (const auto* hand = std::get_if<ToHand>(&target)) {
     return fmt::format("ToHand({})", shogi::rules::name(hand->color));

@@ -21,10 +21,11 @@ using tavum::shogi::kifu::KifuNode;
 
 // The undo record `move` will leave, read off the position before it is made; false when the move
 // cannot stand for one (no piece to move, or one that cannot promote).
-bool record_of(const shogi::rules::Position& position, const shogi::rules::Move& move, shogi::rules::MoveRecord& out) {
+bool record_of(const shogi::rules::Position& position, const shogi::rules::Move& move,
+               shogi::rules::MoveRecord& out) {
   if (const auto* drop = move.as_drop()) {
-    out = shogi::rules::MoveRecord(
-        shogi::rules::MoveRecord::Drop{drop->to, shogi::rules::Piece{drop->piece_type, position.side_to_move()}});
+    out = shogi::rules::MoveRecord(shogi::rules::MoveRecord::Drop{
+        drop->to, shogi::rules::Piece{drop->piece_type, position.side_to_move()}});
     return true;
   }
   const auto& normal = *move.as_normal();

@@ -79,7 +79,8 @@ inline void check_random_walk(unsigned seed, int steps) {
             (normal->captured &&
              std::count_if(before.hand(normal->placed.color).begin(), before.hand(normal->placed.color).end(),
                            [&](const PieceWithId& p) {
-                             return p.piece.piece_type == shogi::rules::hand_kind(normal->captured->piece_type);
+                             return p.piece.piece_type ==
+                                    shogi::rules::hand_kind(normal->captured->piece_type);
                            }) > 0);
         ASSERT_TRUE(workspace.undo());
         const Board& after = workspace.board();
