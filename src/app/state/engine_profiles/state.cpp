@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "src/app/state/file/mod.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
@@ -97,6 +98,18 @@ async::Task<EngineProfilesSnapshot> EngineProfilesState::snapshot() const {
     snapshot.profiles.push_back(*entry);
   }
   co_return snapshot;
+}
+
+async::Task<std::optional<RegisteredEngine>> EngineProfilesState::find_registered_engine(
+    const std::filesystem::path& path) const {
+  if (path.empty()) co_return std::nullopt;
+  for (const ProfileSlot& slot : profiles_) {
+    auto entry = co_await slot->read();
+    if (entry->path && !entry->path->empty() && file::same_path(*entry->path, path)) {
+      co_return RegisteredEngine{entry->id, entry->name, *entry->path};
+    }
+  }
+  co_return std::nullopt;
 }
 
 }  // namespace tavum::app::state::engine_profiles

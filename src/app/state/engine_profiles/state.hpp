@@ -27,6 +27,15 @@ using EngineProfilesNotifier = async::UnboundedSender<ProfilesChanged>;
 
 using ProfileSlot = std::shared_ptr<async::RwLock<EngineProfileEntry>>;
 
+// A registered engine as a session or game launches it: the profile's own path, name and id.
+struct RegisteredEngine {
+  EngineProfileId id;
+  tavum::shogi::kifu::EngineProfileName name;
+  std::filesystem::path path;
+
+  friend bool operator==(const RegisteredEngine&, const RegisteredEngine&) = default;
+};
+
 // Starts the fetch of a profile's engine information in the background; when it ends it updates the
 // profile (whose info reads Fetching meanwhile) and signals the notifier.
 class EngineInfoFetcher {
@@ -58,6 +67,12 @@ class EngineProfilesState {
 
   // With the part's read lock held: each profile copied under its own lock, in list order.
   async::Task<EngineProfilesSnapshot> snapshot() const;
+
+  // With the part's read lock held: the first registered profile (the built-in included) whose path
+  // is the same as `path` (`same_path`); none for an empty or unregistered path. Sessions and games
+  // launch only the path this gives, so a settings record can never start a program the user did
+  // not register.
+  async::Task<std::optional<RegisteredEngine>> find_registered_engine(const std::filesystem::path& path) const;
 
  private:
   std::vector<ProfileSlot> profiles_;
