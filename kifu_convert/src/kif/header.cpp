@@ -261,9 +261,8 @@ HeaderSection header_section(std::string_view& text) {
     state.hands[0] = add_hands(first.black_hand, second.black_hand);
     state.hands[1] = add_hands(first.white_hand, second.white_hand);
     section.initial = Initial{Preset::Other, state};
-  } else {
-    section.initial =
-        Initial{first.handicap.value_or(second.handicap.value_or(Preset::Hirate)), std::nullopt};
+  } else if (const std::optional<Preset> handicap = first.handicap ? first.handicap : second.handicap) {
+    section.initial = Initial{*handicap, std::nullopt};
   }
   return section;
 }

@@ -30,7 +30,9 @@ struct HeaderBlock {
 
 struct HeaderSection {
   std::unordered_map<std::string, std::string> header;
-  Initial initial;
+  // None when the text names neither a handicap nor a board: the record then leaves its start unset,
+  // which every reader of the record takes as the even game.
+  std::optional<Initial> initial;
 };
 
 // Never fails: a line that is no header line ends a block, and a malformed diagram counts as absent

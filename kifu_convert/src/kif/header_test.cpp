@@ -52,15 +52,26 @@ TEST(HeaderSection, HandicapLines) {
       {"手合割：八枚落ち \r\n", Preset::Eight, std::nullopt},
       {"手合割：十枚落ち\n", Preset::Ten, std::nullopt},
       {"手合割：その他\n", Preset::Other, std::nullopt},
-      {"手合割： 平手\n", Preset::Hirate, " 平手"},
-      {"手合割：平手戦\n", Preset::Hirate, "平手戦"},
       {"手合割：角落ち\n手合割：十一枚落ち\n", Preset::Ka, "十一枚落ち"},
-      {"", Preset::Hirate, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     HeaderSection section = read(c.input);
     EXPECT_EQ(section.initial, (Initial{c.preset, std::nullopt}));
+    auto entry = section.header.find("手合割");
+    EXPECT_EQ(entry == section.header.end() ? std::nullopt : std::optional(entry->second), c.entry);
+  }
+  // A text that names no start position, or a handicap of no known name, leaves the start unset: the
+  // readers' users take that as the even game, and the unknown name stays in the header.
+  struct Unnamed {
+    const char* input;
+    std::optional<std::string> entry;
+  };
+  for (const Unnamed& c : {Unnamed{"", std::nullopt}, Unnamed{"先手：A\n", std::nullopt},
+                           Unnamed{"手合割： 平手\n", " 平手"}, Unnamed{"手合割：平手戦\n", "平手戦"}}) {
+    SCOPED_TRACE(c.input);
+    HeaderSection section = read(c.input);
+    EXPECT_EQ(section.initial, std::nullopt);
     auto entry = section.header.find("手合割");
     EXPECT_EQ(entry == section.header.end() ? std::nullopt : std::optional(entry->second), c.entry);
   }
@@ -127,12 +138,12 @@ TEST(HeaderSection, HandLines) {
     SCOPED_TRACE(c.line);
     std::string input = std::string(kEvenBoard) + "先手の持駒：" + std::string(c.line) + "\n";
     HeaderSection section = read(input);
-    ASSERT_TRUE(section.initial.data);
+    ASSERT_TRUE(section.initial->data);
     if (c.hand) {
-      EXPECT_EQ(section.initial.data->hands[0], *c.hand);
+      EXPECT_EQ(section.initial->data->hands[0], *c.hand);
       EXPECT_FALSE(section.header.contains("先手の持駒"));
     } else {
-      EXPECT_EQ(section.initial.data->hands[0], Hand{});
+      EXPECT_EQ(section.initial->data->hands[0], Hand{});
       EXPECT_EQ(section.header["先手の持駒"], c.line);
     }
   }
@@ -142,9 +153,9 @@ TEST(HeaderSection, BoardDiagramWithHandsAndTurn) {
   std::string input =
       "後手の持駒：歩二\n上手番\n" + std::string(kEvenBoard) + "下手の持駒：飛\n後手の持駒：歩 香\n";
   HeaderSection section = read(input);
-  ASSERT_TRUE(section.initial.data);
-  const StateFormat& state = *section.initial.data;
-  EXPECT_EQ(section.initial.preset, Preset::Other);
+  ASSERT_TRUE(section.initial->data);
+  const StateFormat& state = *section.initial->data;
+  EXPECT_EQ(section.initial->preset, Preset::Other);
   EXPECT_EQ(state.color, JkfColor::White);
   EXPECT_EQ(state.hands[0], (Hand{0, 0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(state.hands[1], (Hand{3, 1, 0, 0, 0, 0, 0}));
@@ -185,7 +196,7 @@ TEST(HeaderSection, BoardDiagramVariants) {
     SCOPED_TRACE(c.name);
     std::string_view rest;
     HeaderSection section = read(c.input, &rest);
-    EXPECT_EQ(section.initial.data.has_value(), c.board);
+    EXPECT_EQ(section.initial && section.initial->data, c.board);
     if (c.board) {
       EXPECT_EQ(rest, "");
     } else {
@@ -195,14 +206,14 @@ TEST(HeaderSection, BoardDiagramVariants) {
   std::string_view rest;
   HeaderSection section =
       read(replace(board, "| ・ ・ ・ ・ ・ ・ ・ ・ ・|五", "| ・ ・ ・ ・ 成銀 ・ ・ ・ ・|五"), &rest);
-  EXPECT_EQ(section.initial.data->board[4][4], (Piece{JkfColor::Black, Kind::Ng}));
+  EXPECT_EQ(section.initial->data->board[4][4], (Piece{JkfColor::Black, Kind::Ng}));
 }
 
 TEST(HeaderSection, BlankLinesAroundTheBoard) {
   std::string input = "先手：A\n\n後手の持駒：なし\n\n" + std::string(kEvenBoard) + "\n先手：B\n\n手数--\n";
   std::string_view rest;
   HeaderSection section = read(input, &rest);
-  EXPECT_TRUE(section.initial.data);
+  EXPECT_TRUE(section.initial && section.initial->data);
   EXPECT_EQ(section.header["先手"], "B");
   EXPECT_EQ(rest, "\n手数--\n");
 }
@@ -217,7 +228,7 @@ TEST(HeaderSection, TheBlockBelowTheBoardWins) {
   std::string input = "先手：A\n先手：B\n下手番\n" + std::string(kEvenBoard) + "先手：C\n後手番\n";
   HeaderSection section = read(input);
   EXPECT_EQ(section.header["先手"], "C");
-  EXPECT_EQ(section.initial.data->color, JkfColor::Black);  // the turn above the board comes first
+  EXPECT_EQ(section.initial->data->color, JkfColor::Black);  // the turn above the board comes first
 }
 
 TEST(HeaderSection, HandCountsSaturate) {
@@ -226,7 +237,7 @@ TEST(HeaderSection, HandCountsSaturate) {
     input += "先手の持駒：歩十八 歩十八\n";
   std::string_view text = input;
   HeaderSection section = header_section(text);
-  EXPECT_EQ(section.initial.data->hands[0].fu, 36);  // the last line of the block replaces the others
+  EXPECT_EQ(section.initial->data->hands[0].fu, 36);  // the last line of the block replaces the others
   EXPECT_EQ(add_hands(Hand{200}, Hand{100}).fu, 255);
 }
 

@@ -91,7 +91,7 @@ std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text,
   kif::HeaderSection header = kif::header_section(rest);
   JsonKifuFormat record;
   record.header = std::move(header.header);
-  bool white_starts_diagram = header.initial.data && header.initial.data->color == JkfColor::White;
+  bool white_starts_diagram = header.initial && header.initial->data && header.initial->data->color == JkfColor::White;
   record.initial = std::move(header.initial);
   std::vector<kif::UnplacedRun> unplaced;
   record.moves = notation == Notation::Kif ? kif::kif_moves(rest, &unplaced) : kif::ki2_moves(rest);

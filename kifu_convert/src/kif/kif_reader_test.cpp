@@ -211,7 +211,7 @@ TEST(KifReader, EmptyText) {
     auto record = reader("");
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->header.empty());
-    EXPECT_EQ(record->initial, (Initial{Preset::Hirate, std::nullopt}));
+    EXPECT_EQ(record->initial, std::nullopt);  // nothing named: the even game, unstated
     EXPECT_EQ(record->moves, std::vector<MoveFormat>(1));
   }
 }
@@ -237,6 +237,7 @@ TEST(KifReader, UnreadMoveLinesAreReportedWithTheirLine) {
   auto ki2_record = read_ki2_text("▲７六歩\n  △３四歩\n");
   ASSERT_TRUE(ki2_record);
   EXPECT_EQ(ki2_record->moves.size(), 2U);
+  EXPECT_EQ(ki2_record->initial, std::nullopt);  // the text names no start position
   EXPECT_TRUE(ki2.contains(tavum::log::Level::Warn, "KI2 move section ended at line 2"));
 }
 

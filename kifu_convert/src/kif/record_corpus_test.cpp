@@ -10,6 +10,7 @@
 #include "kifu_convert/csa_reader.hpp"
 #include "kifu_convert/kif_reader.hpp"
 #include "tavum_log/log.hpp"
+#include "testing/fixture_folder.hpp"
 #include "testing/record_testing.hpp"
 
 namespace kifu_convert {
@@ -86,8 +87,7 @@ std::expected<JsonKifuFormat, ConvertError> read_by_extension(const std::filesys
 }
 
 TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
-  const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
+  TAVUM_FIXTURE_RECORDS_OR_SKIP(folder);
   std::size_t files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     const std::filesystem::path& path = item.path();

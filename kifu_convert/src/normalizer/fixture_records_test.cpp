@@ -8,6 +8,7 @@
 #include "kifu_convert/jkf.hpp"
 #include "kifu_convert/normalizer.hpp"
 #include "kifu_convert/text_encoding.hpp"
+#include "testing/fixture_folder.hpp"
 
 namespace kifu_convert {
 namespace {
@@ -52,8 +53,7 @@ bool same_moves(const std::vector<MoveFormat>& normalised, const std::vector<Mov
 }
 
 TEST(FixtureRecordsTest, EveryJkfFileReadsAndNormalises) {
-  const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
+  TAVUM_FIXTURE_RECORDS_OR_SKIP(folder);
   std::size_t files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     if (item.path().extension() != ".jkf") continue;

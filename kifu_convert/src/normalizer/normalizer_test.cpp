@@ -587,7 +587,7 @@ TEST(MoveNotationTest, WritesTheOfficialNotation) {
   EXPECT_EQ(move_notation(even, BoardMove{sq(5, 5), sq(5, 4), false}), "");
 }
 
-TEST(MoveNotationTest, TheMarkerIsTheNotationsLastWord) {
+TEST(MoveNotationTest, TheMarkerReadsTheNotationsRelativeWords) {
   const PartialPosition three_golds = position_of({{6, 9, B, Kind::Ki},
                                                    {5, 9, B, Kind::Ki},
                                                    {4, 9, B, Kind::Ki},
@@ -611,14 +611,16 @@ TEST(MoveNotationTest, TheMarkerIsTheNotationsLastWord) {
       {"side", two_golds(), BoardMove{sq(6, 9), sq(5, 8), false}, Relative::L},
       {"straight", three_golds, BoardMove{sq(5, 9), sq(5, 8), false}, Relative::C},
       {"side seen from White", white_silvers, BoardMove{sq(6, 1), sq(5, 2), false}, Relative::R},
-      {"promotion word last", promoting_silvers, BoardMove{sq(2, 4), sq(2, 3), true}, std::nullopt},
-      {"non-promotion word last", promoting_silvers, BoardMove{sq(3, 4), sq(2, 3), false}, std::nullopt},
+      {"straight, then the promotion word", promoting_silvers, BoardMove{sq(2, 4), sq(2, 3), true}, Relative::C},
+      {"side, then the non-promotion word", promoting_silvers, BoardMove{sq(3, 4), sq(2, 3), false}, Relative::L},
       {"no piece", PartialPosition::even_game(), BoardMove{sq(5, 5), sq(5, 4), false}, std::nullopt},
       {"drop a board piece could make", gold_in_hand, DropMove{sq(5, 8), {B, Kind::Ki}}, Relative::H},
       {"drop no board piece could make", gold_in_hand, DropMove{sq(5, 5), {B, Kind::Ki}}, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(move_relative(c.position, c.move), c.relative) << c.what << ": " << move_notation(c.position, c.move);
+  EXPECT_EQ(move_notation(promoting_silvers, BoardMove{sq(2, 4), sq(2, 3), true}), "▲２三銀直成");
+  EXPECT_EQ(move_notation(promoting_silvers, BoardMove{sq(3, 4), sq(2, 3), false}), "▲２三銀左不成");
 }
 
 }  // namespace

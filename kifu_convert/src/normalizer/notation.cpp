@@ -172,8 +172,8 @@ std::string move_notation(const PartialPosition& position, const PartialMove& mo
 std::optional<Relative> move_relative(const PartialPosition& position, const PartialMove& move) {
   if (const auto* board_move = std::get_if<BoardMove>(&move)) {
     const std::optional<ColoredPiece> piece = position.piece_at(board_move->from);
-    // The notation then ends in 成 or 不成 (or is empty), which no marker reads.
-    if (!piece || has_promotion_word(*piece, *board_move)) return std::nullopt;
+    if (!piece) return std::nullopt;
+    // A promotion word after the relative words changes nothing: the marker still tells the rivals apart.
     const std::optional<RelativeWords> words = relative_choice(position, *board_move, *piece);
     if (!words) return std::nullopt;
     return relative_of(*words);

@@ -70,7 +70,7 @@ TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
        "command set_child_index missing required key parentId", "parentId"},
       {"set_flipped", args(R"({"flipped":"yes"})"), "invalid type: string \"yes\", expected a boolean", "flipped"},
       {"set_board_level", args(R"({"level":256})"), "invalid value: integer `256`, expected u8", "level"},
-      {"take_back", args(R"({"moveCount":-1})"), "invalid value: integer `-1`, expected u64", "moveCount"},
+      {"take_back", args(R"({"moveCount":-1})"), "invalid value: integer `-1`, expected usize", "moveCount"},
       {"set_evaluation_thresholds", args(R"({"even":1,"advantage":2})"),
        "command set_evaluation_thresholds missing required key superior", "superior"},
       {"start_session", args(R"({"sessionType":"Chess"})"), "", "sessionType"},

@@ -59,10 +59,7 @@ bool contains_any(std::string_view line, std::initializer_list<std::string_view>
 // What readers accept without a record in it: nothing of a header, no start position, no move and
 // no comment. Such a text is refused rather than imported as an empty game.
 bool nothing_recognised(const kifu_convert::JsonKifuFormat& record) {
-  // The KI2 reader states the even game for a text that names no start position; only another
-  // start position counts as read.
-  const bool start_read = record.initial && *record.initial != kifu_convert::Initial{};
-  if (!record.header.empty() || start_read || record.moves.size() > 1) return false;
+  if (!record.header.empty() || record.initial || record.moves.size() > 1) return false;
   return record.moves.empty() || (!record.moves[0].comments && !record.moves[0].special);
 }
 

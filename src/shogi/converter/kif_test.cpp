@@ -9,6 +9,7 @@
 
 #include "kifu_convert/text_encoding.hpp"
 #include "src/shogi/converter/codec.hpp"
+#include "src/shogi/converter/import.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
 #include "tavum_log/log.hpp"
 #include "src/shogi/rules.hpp"
@@ -54,6 +55,26 @@ TEST(KifExport, TavumDataDecodedByAnOutsideToolIsTheRecordJson) {
   EXPECT_EQ(decoded, kifu.serialize());
   // Standard padded Base64 of n bytes is 4 × ⌈n/3⌉ characters.
   EXPECT_EQ((value.size() - 2) % 4, 0U);
+}
+
+// The record's nodes, comments and analyses live in hash maps, whose order depends on how they were
+// filled; the text must not. A record opened and saved again writes the same bytes, every time.
+TEST(KifExport, TheSameRecordAlwaysWritesTheSameBytes) {
+  for (std::uint64_t seed : {3U, 11U, 29U}) {
+    SCOPED_TRACE(seed);
+    const Kifu kifu = testing::random_kifu(seed, {});
+    auto first = export_kif(kifu);
+    ASSERT_TRUE(first.has_value());
+    auto reopened = import_kif(*first);
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_EQ(reopened->serialize(), kifu.serialize());
+    auto second = export_kif(*reopened);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, *first);
+    auto reopened_again = import_kif(*second);
+    ASSERT_TRUE(reopened_again.has_value());
+    EXPECT_EQ(export_kif(*reopened_again), *first);
+  }
 }
 
 TEST(KifExport, OnlyTheRoot) {

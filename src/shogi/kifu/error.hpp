@@ -43,7 +43,7 @@ class KifuError {
   };
   struct AlreadyAtTargetIndex {
     NodeId node_id;
-    std::size_t index = 0;
+    tavum::json::usize index = 0;
     friend bool operator==(const AlreadyAtTargetIndex&, const AlreadyAtTargetIndex&) = default;
   };
   struct CommentUnchanged {

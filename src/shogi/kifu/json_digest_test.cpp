@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "kifu_convert/src/testing/fixture_folder.hpp"
 #include "kifu_convert/text_encoding.hpp"
 #include "src/shogi/converter/import.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
@@ -270,8 +271,7 @@ void expect_pinned(const std::string& name, const Kifu& kifu, std::size_t& missi
 }
 
 TEST(RecordJsonDigest, EveryCorpusRecordWritesThePinnedText) {
-  const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
+  TAVUM_FIXTURE_RECORDS_OR_SKIP(folder);
   std::size_t records = 0;
   std::size_t missing = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {

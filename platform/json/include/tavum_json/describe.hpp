@@ -96,6 +96,7 @@
 #include <variant>
 
 #include "tavum_json/sealed.hpp"
+#include "tavum_json/usize.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "kifu_convert/src/testing/fixture_folder.hpp"
 #include "src/app/commands/file/record_text.hpp"
 #include "src/shogi/converter/import.hpp"
 #include "tavum_json/json.hpp"
@@ -30,8 +31,7 @@ std::string main_line(const shogi::kifu::Kifu& kifu) {
 }
 
 TEST(RecordImportCorpus, EveryRecordFileOpensByItsExtensionAndByItsContent) {
-  const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
+  TAVUM_FIXTURE_RECORDS_OR_SKIP(folder);
   std::size_t opened = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
     const std::filesystem::path& path = item.path();

@@ -50,13 +50,10 @@ struct Param {
   std::string key;   // camelCase
   // Paths and names: a NUL would cut the text the system call sees, so it is refused here.
   bool refuse_nul = false;
-  // An index or a count: the interface sees a pointer-sized integer ("usize") whatever its width here.
-  bool is_count = false;
 };
 
 inline Param param(std::string_view name) { return Param{std::string(name), camel_case(name), false}; }
 inline Param path_param(std::string_view name) { return Param{std::string(name), camel_case(name), true}; }
-inline Param count_param(std::string_view name) { return Param{std::string(name), camel_case(name), false, true}; }
 
 using AsyncRun = std::function<async::Task<Answer>(CallContext, Arguments)>;
 using WindowBody = std::expected<void, std::string> (*)(Windows*);
@@ -200,9 +197,7 @@ CommandDescription describe_command(tavum::json::TypeCatalogue& catalogue, std::
   (
       [&] {
         const Param& p = params[index++];
-        tavum::json::TypeExpr type = type_expr<Ts>(catalogue);
-        if (p.is_count) type.width = "usize";
-        description.arguments.push_back({p.name, p.key, std::move(type)});
+        description.arguments.push_back({p.name, p.key, type_expr<Ts>(catalogue)});
       }(),
       ...);
   description.result = type_expr<R>(catalogue);

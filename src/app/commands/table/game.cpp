@@ -35,10 +35,10 @@ void add_game_commands(std::vector<CommandSpec>& table) {
       " 入玉宣言\n"
       " ゲームタスクに入玉宣言を通知する。終局状態はセッションスナップショットから取得可能。",
       {param("color")}));
-  table.push_back(pending_command<void, std::size_t>(
+  table.push_back(pending_command<void, tavum::json::usize>(
       "take_back", "tavum_lib::app::commands::session",
       " 待った（手を戻す）",
-      {count_param("move_count")}));
+      {param("move_count")}));
   table.push_back(pending_command<std::optional<state::session::sessions::game::GameSessionSnapshot>>(
       "get_game_state", "tavum_lib::app::commands::session",
       " 対局状態を取得",

@@ -85,10 +85,10 @@ void add_session_commands(std::vector<CommandSpec>& table) {
       "clear_node_analyses", "tavum_lib::app::commands::session",
       " ノードの思考結果を全クリア",
       {}));
-  table.push_back(pending_command<void, kifu::NodeId, kifu::NodeId, std::size_t>(
+  table.push_back(pending_command<void, kifu::NodeId, kifu::NodeId, tavum::json::usize>(
       "set_child_index", "tavum_lib::app::commands::session",
       " 子ノードの順序を変更",
-      {param("parent_id"), param("child_id"), count_param("new_index")}));
+      {param("parent_id"), param("child_id"), param("new_index")}));
   table.push_back(pending_command<void, shogi::rules::Color>(
       "set_turn", "tavum_lib::app::commands::session",
       " 手番を設定（開始局面編集セッション専用）",

@@ -70,30 +70,32 @@ inline auto describe(tavum::json::type_tag<WorkspaceError>) {
        " ワークスペース操作のエラー型\n\n LegalWorkspace と FreeWorkspace で共通のエラー型。\n"
        " 下位のエラー（Position, Board, Kifu）をラップし、ワークスペース固有のエラーを定義する。"},
       json::newtype_variant<tavum::shogi::PositionError>("Position")
-          .documented(" 局面エラー（LegalWorkspace のみ）\n 違法手、終局後の操作、履歴のない戻し操作など"),
+          .documented(" 局面エラー（LegalWorkspace のみ）\n\n 違法な手、ゲーム終了後の操作、履歴がない場合の undo など"),
       json::newtype_variant<BoardError>("Board").documented(
-          " 盤面エラー（両ワークスペース）\n 駒の移動、持ち駒の操作、SFEN変換など"),
+          " 盤面エラー（両ワークスペース）\n\n 駒の移動、持ち駒操作、SFEN 変換などのエラー"),
       json::newtype_variant<tavum::shogi::kifu::KifuError>("Kifu").documented(
-          " 棋譜エラー（主に LegalWorkspace）\n ノード操作、タグ・注釈の追加削除、継ぎ盤の操作など"),
+          " 棋譜エラー（主に LegalWorkspace）\n\n ノード操作、タグ・注釈の追加/削除、継ぎ盤操作などのエラー"),
       json::struct_variant<E::CannotDeleteCurrentOrAncestor>(
           "CannotDeleteCurrentOrAncestor", json::field("node_id", &E::CannotDeleteCurrentOrAncestor::node_id))
-          .documented(" 現在のノードまたはその祖先は削除できない（LegalWorkspace のみ）\n"
-                      " 削除対象が現在のノード、またはその祖先（親、祖父母、...）の場合に発生"),
+          .documented(" 現在のノードまたはその祖先は削除できない（LegalWorkspace のみ）\n\n"
+                      " ノードを削除しようとしたが、それが現在のノードまたは\n"
+                      " 現在のノードの祖先（親、祖父、...）である場合に発生"),
       json::unit_variant<E::CannotDeleteRoot>("CannotDeleteRoot")
-          .documented(" ルートノードは削除できない（LegalWorkspace のみ）\n"
+          .documented(" ルートノードは削除できない（LegalWorkspace のみ）\n\n"
                       " ルートノード（開始局面）を削除しようとした場合に発生"),
       json::struct_variant<E::NavigationLcaNotFound>("NavigationLcaNotFound",
                                                      json::field("from", &E::NavigationLcaNotFound::from),
                                                      json::field("to", &E::NavigationLcaNotFound::to))
-          .documented(" ナビゲーション失敗: 最小共通祖先（LCA）が見つからない（LegalWorkspace のみ）\n"
-                      " 2つのノード間の経路が見つからない場合に発生（通常は異なるツリーに属するノード）"),
+          .documented(" ナビゲーション失敗: 最小共通祖先（LCA）が見つからない（LegalWorkspace のみ）\n\n"
+                      " ノード間を移動しようとしたが、経路が見つからない場合に発生\n"
+                      " （通常は異なるツリーのノード間を移動しようとした場合）"),
       json::unit_variant<E::InvalidPosition>("InvalidPosition")
-          .documented(" 不正な局面: 玉が見つからないなど（FreeWorkspace のみ）\n"
-                      " FreeWorkspace から LegalWorkspace への変換時（finish）に、\n"
-                      " 将棋のルール上無効な局面だった場合に発生"),
+          .documented(" 不正な局面: 玉が見つからないなど（FreeWorkspace のみ）\n\n"
+                      " FreeWorkspace から LegalWorkspace への変換（finish）時に、\n"
+                      " 局面が将棋のルール上無効である場合に発生"),
       json::newtype_variant<E::InternalError>("InternalError", &E::InternalError::text)
-          .documented(" 内部エラー: boardとpositionの不一致など\n "
-                      "本来発生すべきでない内部不整合を検出した場合に発生"));
+          .documented(" 内部エラー: boardとpositionの不一致など\n\n"
+                      " 通常は発生しないはずの内部的な不整合を検出した場合に発生"));
 }
 
 }  // namespace tavum::app::state::workspace

@@ -36,7 +36,7 @@ struct MoveListItem {
 
 struct MoveListSnapshot {
   std::vector<MoveListItem> items;
-  std::size_t current_index = 0;
+  tavum::json::usize current_index = 0;
 
   // Replaces the items by the line through `node_id` (path from its root, then first children to a
   // leaf) and points `current_index` at it. An id the record does not hold leaves the list as it was.

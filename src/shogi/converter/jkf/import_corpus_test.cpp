@@ -13,6 +13,7 @@
 #include "kifu_convert/csa_reader.hpp"
 #include "kifu_convert/jkf.hpp"
 #include "kifu_convert/kif_reader.hpp"
+#include "kifu_convert/src/testing/fixture_folder.hpp"
 #include "kifu_convert/src/testing/record_testing.hpp"
 #include "src/shogi/converter/jkf/import.hpp"
 #include "src/shogi/converter/kif.hpp"
@@ -89,8 +90,7 @@ std::string main_line_moves(const kifu::Kifu& kifu) {
 }
 
 TEST(RecordImportCorpus, EveryFileImportsToAKifu) {
-  const std::filesystem::path folder = std::filesystem::path(TAVUM_FIXTURES_DIR) / "records";
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << "missing fixture folder " << folder.string();
+  TAVUM_FIXTURE_RECORDS_OR_SKIP(folder);
   std::map<std::string, std::string> main_lines;
   std::size_t files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {

@@ -25,6 +25,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include <algorithm>
 
 #include "tavum_json/catalogue.hpp"
 #include "tavum_json/describe.hpp"
@@ -1414,15 +1415,40 @@ struct MapKey<K> {
   static void assign(K& key, std::string_view text) { (key.*(description_of<K>().member)).assign(text); }
 };
 
+// A map is written in its keys' order, so the same map always gives the same text: a hash map's
+// own order depends on its history (what was inserted and erased, and when it grew).
 template <class M, class K, class V>
 struct MapCodec {
+  static constexpr bool kOrdered = requires { typename M::key_compare; };
+
+  template <class Visit>
+  static bool for_each_in_key_order(const M& value, Visit&& visit) {
+    if constexpr (kOrdered) {
+      for (const auto& [key, item] : value) {
+        if (!visit(MapKey<K>::text(key), item)) return false;
+      }
+    } else {
+      std::vector<const typename M::value_type*> entries;
+      entries.reserve(value.size());
+      for (const auto& entry : value) entries.push_back(&entry);
+      std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+        return MapKey<K>::text(a->first) < MapKey<K>::text(b->first);
+      });
+      for (const auto* entry : entries) {
+        if (!visit(MapKey<K>::text(entry->first), entry->second)) return false;
+      }
+    }
+    return true;
+  }
+
   template <class W>
   static bool write(W& w, const M& value) {
     w.begin_object();
-    for (const auto& [key, item] : value) {
-      w.key(MapKey<K>::text(key));
-      if (!Codec<V>::write(w, item)) return false;
-    }
+    const bool ok = for_each_in_key_order(value, [&](const std::string& key, const V& item) {
+      w.key(key);
+      return Codec<V>::write(w, item);
+    });
+    if (!ok) return false;
     w.end_object();
     return true;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavum_json/usize.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json::detail {
@@ -36,9 +37,10 @@ JsonError duplicate_field(std::string_view name);
 // "struct KifuNode with 8 elements", "struct Square with 1 element".
 std::string with_count(std::string_view expected, std::size_t count);
 
-// The name of an integer type in messages: "u8", "i64", ...
+// The name of an integer type in messages: "u8", "i64", ..., and "usize" for `json::usize`.
 template <class I>
 constexpr std::string_view integer_name() {
+  if constexpr (std::is_same_v<I, usize>) return "usize";
   constexpr bool is_signed = static_cast<I>(-1) < static_cast<I>(0);
   if constexpr (sizeof(I) == 1) return is_signed ? "i8" : "u8";
   if constexpr (sizeof(I) == 2) return is_signed ? "i16" : "u16";

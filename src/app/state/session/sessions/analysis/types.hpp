@@ -61,8 +61,8 @@ class AnalysisPhase {
     friend bool operator==(const Preparing&, const Preparing&) = default;
   };
   struct Running {
-    std::size_t total = 0;
-    std::size_t current_index = 0;  // from 0
+    tavum::json::usize total = 0;
+    tavum::json::usize current_index = 0;  // from 0
     tavum::shogi::kifu::NodeId current_node_id;
     std::optional<::usi::SearchInfo> current_info;
     friend bool operator==(const Running&, const Running&) = default;
