@@ -684,7 +684,7 @@ export type Pv = {
  * 読み筋に現れる終局マーカー
  *
  * USIエンジンは指し手ではないトークンを読み筋に混ぜてくることがある。
- * 実測: 詰み局面で `info ... score mate -1 ... pv resign` → `bestmove resign` を返すエンジンがある。
+ * 実測: Mikazenta は詰み局面で `info ... score mate -1 ... pv resign` → `bestmove resign` を返す。
  * これを指し手としてパースすると失敗し、探索全体がエラーになるため、マーカーとして切り出す。
  */
 export type PvTerminal =
@@ -2204,34 +2204,42 @@ export type SessionError =
 export type WorkspaceError =
   /**
    * 局面エラー（LegalWorkspace のみ）
-   * 違法手、終局後の操作、履歴のない戻し操作など
+   *
+   * 違法な手、ゲーム終了後の操作、履歴がない場合の undo など
    */
   | { Position: PositionError }
   /**
    * 盤面エラー（両ワークスペース）
-   * 駒の移動、持ち駒の操作、SFEN変換など
+   *
+   * 駒の移動、持ち駒操作、SFEN 変換などのエラー
    */
   | { Board: BoardError }
   /**
    * 棋譜エラー（主に LegalWorkspace）
-   * ノード操作、タグ・注釈の追加削除、継ぎ盤の操作など
+   *
+   * ノード操作、タグ・注釈の追加/削除、継ぎ盤操作などのエラー
    */
   | { Kifu: KifuError }
   /**
    * 現在のノードまたはその祖先は削除できない（LegalWorkspace のみ）
-   * 削除対象が現在のノード、またはその祖先（親、祖父母、...）の場合に発生
+   *
+   * ノードを削除しようとしたが、それが現在のノードまたは
+   * 現在のノードの祖先（親、祖父、...）である場合に発生
    */
   | { CannotDeleteCurrentOrAncestor: {
     node_id: NodeId;
   } }
   /**
    * ルートノードは削除できない（LegalWorkspace のみ）
+   *
    * ルートノード（開始局面）を削除しようとした場合に発生
    */
   | "CannotDeleteRoot"
   /**
    * ナビゲーション失敗: 最小共通祖先（LCA）が見つからない（LegalWorkspace のみ）
-   * 2つのノード間の経路が見つからない場合に発生（通常は異なるツリーに属するノード）
+   *
+   * ノード間を移動しようとしたが、経路が見つからない場合に発生
+   * （通常は異なるツリーのノード間を移動しようとした場合）
    */
   | { NavigationLcaNotFound: {
     from: NodeId;
@@ -2239,13 +2247,15 @@ export type WorkspaceError =
   } }
   /**
    * 不正な局面: 玉が見つからないなど（FreeWorkspace のみ）
-   * FreeWorkspace から LegalWorkspace への変換時（finish）に、
-   * 将棋のルール上無効な局面だった場合に発生
+   *
+   * FreeWorkspace から LegalWorkspace への変換（finish）時に、
+   * 局面が将棋のルール上無効である場合に発生
    */
   | "InvalidPosition"
   /**
    * 内部エラー: boardとpositionの不一致など
-   * 本来発生すべきでない内部不整合を検出した場合に発生
+   *
+   * 通常は発生しないはずの内部的な不整合を検出した場合に発生
    */
   | { InternalError: string };
 

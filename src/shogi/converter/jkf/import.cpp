@@ -608,6 +608,8 @@ kifu::GameInfo game_info_from_header(const std::unordered_map<std::string, std::
       info.others.emplace(key, value);
     }
   }
+  // A record that states no start position starts from the even game, and says so in its information.
+  if (!info.handicap && !initial) info.handicap = Handicap::Hirate;
   if (!info.handicap && initial && initial->preset != kifu_convert::Preset::Other)
     info.handicap = static_cast<Handicap>(initial->preset);
   return info;
