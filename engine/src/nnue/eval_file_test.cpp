@@ -22,7 +22,7 @@ const SharingSettings PRIVATE{false, ""};
 std::string program_folder_of(const TempFolder& folder) {
   return folder.path().string() + "/";
 }
-const std::string LOADING = "info string loading eval file (wide) : eval\\nn.bin";
+const std::string LOADING = "info string loading eval file (wide) : eval/nn.bin";
 const std::string FALLBACK = "info string NNUE shared memory: fallback to local memory";
 const std::string FEATURES_FAILED = "info string NNUE feature params read failed: FileReadError";
 const std::string LAYERS_FAILED = "info string NNUE network params read failed at stack 0: FileReadError";
@@ -157,7 +157,7 @@ TEST(EvalFile, AbsoluteAndEmptyFoldersLoad) {
   EXPECT_EQ(load_network(elsewhere.path().string(), program_folder_of(program), storage, PRIVATE).code, ResultCode::Success);
   const EvalLoadReport beside = load_network("", program_folder_of(program), storage, PRIVATE);
   EXPECT_EQ(beside.code, ResultCode::Success);
-  EXPECT_EQ(beside.lines.front(), "info string loading eval file (wide) : \\nn.bin [ok]");
+  EXPECT_EQ(beside.lines.front(), "info string loading eval file (wide) : nn.bin [ok]");
   // The relative folder is the program's, never the working directory's.
   EXPECT_EQ(load_network("eval", program_folder_of(program), storage, PRIVATE).code, ResultCode::FileNotFound);
 }
@@ -226,7 +226,7 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out),
             "eval = 0\n" + LOADED + CLEARED + folder.missing_book() + "readyok\n" + CLEARED +
-                folder.missing_book() + "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
+                "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
 }
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
@@ -239,8 +239,8 @@ TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
                                    "\nisready\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out), LOADED + CLEARED + folder.missing_book() + "readyok\n" + "info string loading eval file (wide) : " +
-                                             dir + "\\nn.bin [ok]\n" + FALLBACK + "\n" + CLEARED +
-                                             folder.missing_book() + "readyok\neval = 77\n" + CLEARED + folder.missing_book() + "readyok\n");
+                                             dir + "/nn.bin [ok]\n" + FALLBACK + "\n" + CLEARED +
+                                             "readyok\neval = 77\n" + CLEARED + "readyok\n");
 }
 
 struct FailingRun {
@@ -282,9 +282,14 @@ TEST(EvalFileProgram, AFailedLoadPrintsItsLinesAndEndsWithCode1WithoutReadyok) {
       return std::pair{run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
     }));
   }
+  // The failure line, the last, comes first as an "info string" line that a GUI shows.
+  const auto shown_first = [](const std::string& lines) {
+    const size_t last = lines.rfind('\n', lines.size() - 2) + 1;
+    return lines.substr(0, last) + "info string " + lines.substr(last) + lines.substr(last);
+  };
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto [run, seconds] = runs[i].get();
-    EXPECT_EQ(without_keep_alive(run.out), rows[i].expected) << rows[i].name;
+    EXPECT_EQ(without_keep_alive(run.out), shown_first(rows[i].expected)) << rows[i].name;
     EXPECT_EQ(run.exit_code, 1) << rows[i].name;
     EXPECT_GE(seconds, 2.5) << rows[i].name << ": the failure line is followed by a pause";
   }

@@ -98,7 +98,7 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
   const EngineFolder folder;
   // The first "isready" also loads the network (the folder's eval/nn.bin, kept private in the tests).
   const std::string network_loaded =
-      "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
+      "info string loading eval file (wide) : eval/nn.bin [ok]\n"
       "info string NNUE shared memory: fallback to local memory\n";
   EXPECT_EQ(folder.run("isready\nquit\n").out, network_loaded +
                                                  "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
