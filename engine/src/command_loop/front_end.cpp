@@ -1,5 +1,5 @@
 // The command loop and its dispatch table.
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -9,7 +9,7 @@
 #include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"
-#include "usi/line_reader.hpp"
+#include "command_loop/line_reader.hpp"
 #include "util/process.hpp"
 
 namespace engine {

@@ -1,5 +1,5 @@
 // The command loop, driven through the program.
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
