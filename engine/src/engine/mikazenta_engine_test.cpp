@@ -16,6 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::EngineFolder;
 using testing::EngineRun;
+using testing::without_keep_alive;
 
 TEST(EngineThreads, ThreadsAnswerWithTheirCount) {
   const EngineFolder folder;
@@ -47,7 +48,7 @@ TEST(EngineThreads, IsreadyClearsTheTableWithEveryThread) {
   const std::string network_loaded =
       "info string loading eval file (wide) : eval/nn.bin [ok]\n"
       "info string NNUE shared memory: fallback to local memory\n";
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(without_keep_alive(run.out),
             "info string Using 3 threads\n" + network_loaded + ready_with_three + folder.missing_book() +
                 "readyok\n" + ready_with_three + "readyok\n"
                 "info string Using 2 threads\n"

@@ -201,20 +201,13 @@ TEST(EvalFileDeathTest, FailedLoadEndsTheProcessWithCode1) {
 using engine::testing::EngineFolder;
 using engine::testing::EngineRun;
 using engine::testing::RunOptions;
+using engine::testing::without_keep_alive;
 
 const std::string LOADED = LOADING + " [ok]\n" + FALLBACK + "\n";
 // Every "isready" then clears the transposition table (the default 1024 MB with the default 4 threads).
 const std::string CLEARED =
     "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
     "info string USI_Hash : Finish clearing.\n";
-
-// The output without the empty lines that keep a long "isready" alive (one every 5 s; a slow build or a
-// busy machine can take that long to hash and share 192 MB).
-std::string without_keep_alive(std::string out) {
-  for (size_t at; (at = out.find("\n\n")) != std::string::npos;) out.erase(at, 1);
-  if (out.starts_with('\n')) out.erase(0, 1);
-  return out;
-}
 
 TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
   const EngineFolder folder;
