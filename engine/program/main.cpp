@@ -1,6 +1,6 @@
 // The TavumEngine program. The engine's registration sits here, in the program itself: a registration
 // inside the static library would be left out of the link, since nothing refers to it.
-#include "engine/program.hpp"
+#include "command_loop/program.hpp"
 #include "engine/registry.hpp"
 
 namespace {

@@ -322,4 +322,12 @@ class EngineSession {
   size_t searched_from_ = 0;
 };
 
+// The output without the empty lines that keep a long "isready" alive (one every 5 s; a slow build or a
+// busy machine can take that long to hash and share 192 MB).
+inline std::string without_keep_alive(std::string out) {
+  for (size_t at; (at = out.find("\n\n")) != std::string::npos;) out.erase(at, 1);
+  if (out.starts_with('\n')) out.erase(0, 1);
+  return out;
+}
+
 }  // namespace engine::testing

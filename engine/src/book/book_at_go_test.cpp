@@ -114,9 +114,8 @@ TEST(BookProgram, IsreadyReportsTheBookOfTheOptions) {
             "info string read book done. number of positions = 0\nreadyok\n"
             "info string read book file : " + elsewhere + "\n"
             "info string Error! : can't read file : " + elsewhere + "\nreadyok\n"
-            // A missing book is tried again at each "isready".
-            "info string read book file : " + elsewhere + "\n"
-            "info string Error! : can't read file : " + elsewhere + "\nreadyok\n"
+            // A missing book is tried again at each "isready", and said missing once.
+            "readyok\n"
             "info string read book file : " + standard + "\n"
             "info string read book done. number of positions = 2\nreadyok\n");
 }

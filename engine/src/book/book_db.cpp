@@ -1,7 +1,9 @@
 #include "book/book_db.hpp"
 
+#include "book/book_file_kind.hpp"
 #include "book/book_line.hpp"
 #include "usi/output_lines.hpp"
+#include "util/path.hpp"
 
 namespace engine {
 namespace {
@@ -37,7 +39,7 @@ bool BookDB::option_is_on(std::string_view name) const {
 
 void BookDB::clear(bool ignore_ply) {
   loaded_path_.clear();
-  loaded_name_.clear();
+  mode_ = Mode::Table;
   table_.clear();
   fly_file_.reset();
   apery_book_.reset();
@@ -53,42 +55,74 @@ ResultCode BookDB::read_book(const std::string& path, bool on_the_fly) {
   clear(ignore_ply);
   const std::string name = file_name_of(path);
   if (name == APERY_FILE_NAME) {
+    // Text read as 16-byte entries would make a book of noise.
+    if (book_file_kind(path) == BookFileKind::Text) {
+      report("Error! : not an Apery book : " + path);
+      return ResultCode::FileMissMatch;
+    }
     apery_book_ = AperyBook::read_book(path);
     loaded_path_ = path;
-    loaded_name_ = name;
+    mode_ = Mode::Apery;
     report("read book done. number of positions = " + std::to_string(table_.size()));
     return ResultCode::Success;
   }
   if (name == NO_BOOK) {
     loaded_path_ = path;
-    loaded_name_ = name;
+    mode_ = Mode::NoBook;
     return ResultCode::Success;
   }
+  // A missing book is said once: the next "isready"s try it again in silence, until it is there or another
+  // book is named.
+  const BookFileKind kind = book_file_kind(on_the_fly ? path : Path::Combine(program_directory(), path));
+  const bool said_before = kind == BookFileKind::Missing && path == reported_missing_;
+  reported_missing_ = kind == BookFileKind::Missing ? path : std::string();
+  if (said_before) return on_the_fly ? ResultCode::FileNotFound : ResultCode::FileOpenError;
   if (on_the_fly) {
-    fly_file_ = BookFileSearch::open(path);
+    if (kind == BookFileKind::Binary) {
+      report("Error! : not a text book : " + path);
+      return ResultCode::FileMissMatch;
+    }
+    if (kind != BookFileKind::Folder && kind != BookFileKind::Other) fly_file_ = BookFileSearch::open(path);
     if (fly_file_ == nullptr) {
       report("Error! : can't read file : " + path);
       return ResultCode::FileNotFound;
     }
     loaded_path_ = path;
+    mode_ = Mode::OnTheFly;
     return ResultCode::Success;
   }
+  return load_in_memory(path, kind);
+}
 
+ResultCode BookDB::read_text_book(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  clear(option_is_on("IgnoreBookPly"));
+  return load_in_memory(path, book_file_kind(Path::Combine(program_directory(), path)));
+}
+
+ResultCode BookDB::load_in_memory(const std::string& path, BookFileKind kind) {
   report("read book file : " + path);
-  if (const ResultCode loaded = load_text(path); loaded != ResultCode::Success) {
+  if (kind == BookFileKind::Binary) {
+    report("Error! : not a text book : " + path);
+    return ResultCode::FileMissMatch;
+  }
+  // A folder opens as a file that reads nothing: it would pass for an empty book.
+  const ResultCode loaded = kind == BookFileKind::Folder || kind == BookFileKind::Other ? ResultCode::FileOpenError
+                                                                                        : load_text(path);
+  if (loaded != ResultCode::Success) {
+    table_.clear();
     report("Error! : can't read file : " + path);
     return loaded;
   }
   loaded_path_ = path;
-  loaded_name_ = name;
   report("read book done. number of positions = " + std::to_string(table_.size()));
   return ResultCode::Success;
 }
 
 std::shared_ptr<BookMoveList> BookDB::find(const Position& pos) {
   const std::lock_guard lock(mutex_);
-  if (loaded_name_ == NO_BOOK) return nullptr;
-  if (loaded_name_ == APERY_FILE_NAME) {
+  if (mode_ == Mode::NoBook) return nullptr;
+  if (mode_ == Mode::Apery) {
     auto list = std::make_shared<BookMoveList>();
     if (apery_book_ == nullptr) return list;
     for (const AperyBookEntry& e : apery_book_->probe(pos))

@@ -1,7 +1,8 @@
 // The book database: the book moves of each position, keyed by the position's SFEN text, from one book
-// file. A load picks the mode from the file name: "book.bin" is an Apery binary book, "no_book" is no
-// book, and any other file is a text book, held in memory or, on the fly, searched in the file at each
-// lookup. Lookups can also answer from the position turned by 180 degrees with the colours swapped.
+// file. The engine's load picks the mode from the file name: "book.bin" is an Apery binary book,
+// "no_book" is no book, and any other file is a text book, held in memory or, on the fly, searched in the
+// file at each lookup; a file whose content is of the other kind, or a folder, is refused with an error
+// line. The book tools read text books by their content alone (read_text_book). Lookups can also answer from the position turned by 180 degrees with the colours swapped.
 //
 //   BookDB book;
 //   book.set_options(engine_options);          // IgnoreBookPly and FlippedBook are read at each call
@@ -22,6 +23,7 @@
 #include <unordered_map>
 
 #include "book/apery_book.hpp"
+#include "book/book_file_kind.hpp"
 #include "book/book_file_search.hpp"
 #include "book/book_move.hpp"
 #include "position.hpp"
@@ -41,8 +43,15 @@ class BookDB {
 
   // (Re)loads the database from `path`; nothing happens when the same path was loaded with the same
   // on_the_fly and IgnoreBookPly. Success, FileNotFound (on the fly) or FileOpenError (in memory) with
-  // the line "info string Error! : can't read file : <path>"; after a failure nothing is loaded.
+  // the line "info string Error! : can't read file : <path>"; after a failure nothing is loaded. A text
+  // book that is missing again at the next load fails again without a line.
+  // A text book named "book.bin", or an Apery book (any binary content) under a text book's name, gives
+  // "info string Error! : not an Apery book : <path>" or "... not a text book : <path>" and FileMissMatch;
+  // a folder cannot be read.
   ResultCode read_book(const std::string& path, bool on_the_fly);
+  // Loads a text book into memory whatever its name (the book tools' reads): the messages and results of
+  // read_book's in-memory load. Always reads, even the path loaded last.
+  ResultCode read_text_book(const std::string& path);
 
   // The book moves of the position in the book's order, or null. The list may be the database's own.
   std::shared_ptr<BookMoveList> find(const Position& pos);
@@ -80,6 +89,11 @@ class BookDB {
   std::string loaded_path() const;
 
  private:
+  // How find answers: from the table (text in memory), the file, the Apery book, or never.
+  enum class Mode { Table, OnTheFly, Apery, NoBook };
+
+  // The in-memory load with its messages, after the table was cleared; `kind` is the file's.
+  ResultCode load_in_memory(const std::string& path, BookFileKind kind);
   // The in-memory load of a text book; FileOpenError when the file cannot be opened.
   ResultCode load_text(const std::string& path);
   std::shared_ptr<BookMoveList> find_in_table(const std::string& sfen, bool ignore_ply);
@@ -95,8 +109,9 @@ class BookDB {
   // IgnoreBookPly at the last load: a change makes the next load read the book again.
   bool ignore_ply_ = false;
   std::string loaded_path_;
-  // The file-name part of loaded_path_, which chooses the mode of find; empty on the fly.
-  std::string loaded_name_;
+  Mode mode_ = Mode::Table;
+  // The text book whose absence the last load reported; empty when that load found its file.
+  std::string reported_missing_;
   const OptionsMap* options_ = nullptr;
 };
 

@@ -102,10 +102,14 @@ TEST_F(BookDatabase, ALoadWithUnchangedSettingsIsSkipped) {
   EXPECT_NE(printed_by([&] { book.read_book(file, false); }), "");
   EXPECT_EQ(book.size(), 1u);
 
-  // A file that could not be read is tried again.
+  // A file that could not be read is tried again, said missing once, and read once it is there.
   const std::string missing = path("missing.db");
   EXPECT_NE(printed_by([&] { book.read_book(missing, false); }), "");
+  EXPECT_EQ(printed_by([&] { book.read_book(missing, false); }), "");
+  EXPECT_EQ(printed_by([&] { book.read_book(missing, true); }), "");
+  folder.write("book/missing.db", folder.read("book/user_book1.db"));
   EXPECT_NE(printed_by([&] { book.read_book(missing, false); }), "");
+  EXPECT_EQ(book.size(), 1u);
   // An Apery book asked for on the fly is never held open, so it is read again each time.
   EXPECT_NE(printed_by([&] { book.read_book(path("book.bin"), true); }), "");
   EXPECT_NE(printed_by([&] { book.read_book(path("book.bin"), true); }), "");

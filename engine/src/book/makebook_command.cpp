@@ -1,11 +1,13 @@
 #include "book/makebook_command.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 
 #include "book/apery_convert.hpp"
 #include "book/book_db.hpp"
+#include "book/book_file_kind.hpp"
 #include "book/makebook_from_sfen.hpp"
 #include "book/peta_shock.hpp"
 #include "util/path.hpp"
@@ -26,10 +28,31 @@ void print_usage() {
                "> makebook merge book_src1.db book_src2.db book_merged.db\n"
                "> makebook sort book_src.db book_sorted.db\n"
                "> makebook convert_from_apery book_src.bin book_converted.db\n"
-               "> makebook build_tree book2019.db user_book1.db\n"
+               "> makebook convert_to_apery book_src.db book.bin\n"
                "> makebook peta_shock book.db user_book1.db"
             << std::endl;
 }
+
+// Every name the sub-command needs; false after the error line when one is missing.
+bool names_given(std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (!name.empty()) continue;
+    std::cout << "Error! book name is empty." << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_tool_source(BookDB& book, const std::string& path) {
+  if (book.read_text_book(path) != ResultCode::Success) return false;
+  if (book.size() != 0) return true;
+  std::cout << "Error! : no position was read from " << path << " : nothing is written." << std::endl;
+  return false;
+}
+
+namespace {
 
 // Of a position's two lists the one with the deeper first move, then the longer one; the first list on
 // a tie. An empty list gives way to the other.
@@ -51,14 +74,10 @@ void merge(const OptionsMap& options, std::istream& line) {
   const std::string first_name = next_word(line);
   const std::string second_name = next_word(line);
   const std::string merged_name = next_word(line);
-  if (merged_name.empty()) {
-    std::cout << "Error! book name is empty." << std::endl;
-    return;
-  }
+  if (!names_given({first_name, second_name, merged_name})) return;
   std::cout << "book merge from " << first_name << " and " << second_name << " to " << merged_name
             << std::endl;
-  if (first.read_book(first_name, false) != ResultCode::Success) return;
-  if (second.read_book(second_name, false) != ResultCode::Success) return;
+  if (!read_tool_source(first, first_name) || !read_tool_source(second, second_name)) return;
 
   std::cout << "merge.." << std::flush;
   uint64_t in_both = 0, only_first = 0, only_second = 0;
@@ -88,9 +107,10 @@ void sort(const OptionsMap& options, std::istream& line) {
   book.set_options(options);
   const std::string source = next_word(line);
   const std::string destination = next_word(line);
+  if (!names_given({source, destination})) return;
   std::cout << "book sort from " << source << " , write to " << destination << std::endl;
-  // read_book has said why; an empty book must not replace the destination.
-  if (book.read_book(source, false) != ResultCode::Success) return;
+  // An empty book must not replace the destination.
+  if (!read_tool_source(book, source)) return;
   book.write_book(destination);
 }
 
@@ -99,10 +119,18 @@ void convert_from_apery(const OptionsMap& options, std::istream& line) {
   converted.set_options(options);
   const std::string source = next_word(line);
   const std::string destination = next_word(line);
+  if (!names_given({source, destination})) return;
   std::cout << "convert apery book from " << source << " , write to " << destination << std::endl;
   {
     const auto lock = converted.hold();
-    const std::shared_ptr<const AperyBook> apery = AperyBook::read_book_if_readable(Path::Combine(program_directory(), source));
+    const std::string resolved = Path::Combine(program_directory(), source);
+    const BookFileKind kind = book_file_kind(resolved);
+    // A missing file is the reader's to report; text or a folder would read as a book of nothing.
+    if (kind == BookFileKind::Text || kind == BookFileKind::Folder || kind == BookFileKind::Other) {
+      std::cout << "Error! : " << source << " is no Apery book : nothing is written." << std::endl;
+      return;
+    }
+    const std::shared_ptr<const AperyBook> apery = AperyBook::read_book_if_readable(resolved);
     if (apery == nullptr) return;
     std::cout << "size of apery book = " << apery->size() << std::endl;
     AperyBookConverter converter(*apery, converted);
@@ -113,6 +141,10 @@ void convert_from_apery(const OptionsMap& options, std::istream& line) {
     converter.walk(pos, 1);
     std::cout << converter.report_line() << std::endl;
   }
+  if (converted.size() == 0) {
+    std::cout << "Error! : no position was read from " << source << " : nothing is written." << std::endl;
+    return;
+  }
   converted.write_book(destination);
 }
 
@@ -121,8 +153,9 @@ void convert_to_apery(const OptionsMap& options, std::istream& line) {
   book.set_options(options);
   const std::string source = next_word(line);
   const std::string destination = next_word(line);
+  if (!names_given({source, destination})) return;
   std::cout << "convert book from " << source << " , write apery book to " << destination << std::endl;
-  if (book.read_book(source, false) != ResultCode::Success) return;
+  if (!read_tool_source(book, source)) return;
   book.write_apery_book(destination);
 }
 

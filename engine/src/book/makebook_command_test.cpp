@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "book/apery_convert.hpp"
 #include "book_test_support.hpp"
@@ -190,12 +192,12 @@ TEST_F(Makebook, AperyEntriesBecomeBookMoves) {
   };
   for (const Case& c : cases) {
     folder.write("in.bin", c.entries);
+    folder.write("out.db", "old");
     const std::string printed = run("convert_from_apery " + file("in.bin") + " " + file("out.db"));
     EXPECT_THAT(printed, HasSubstr("# hash collisions detected = " + c.collisions + "\n")) << c.name;
-    const std::string expected = c.start_lines.empty()
-                                     ? book_text({"#MIKAZENTA-DB2016 1.00"})
-                                     : book_text({"#MIKAZENTA-DB2016 1.00", "sfen " + sfen_of("startpos")}) +
-                                           c.start_lines;
+    // A walk that kept nothing writes nothing.
+    const std::string expected =
+        c.start_lines.empty() ? "old" : book_text({"#MIKAZENTA-DB2016 1.00", "sfen " + sfen_of("startpos")}) + c.start_lines;
     EXPECT_EQ(folder.read("out.db"), expected) << c.name;
   }
 }
@@ -211,12 +213,52 @@ TEST_F(Makebook, TheAperyWriterClampsCountsAndWritesDropOrigins) {
   EXPECT_EQ(apery_move("G*5e") >> 7, 87);
 }
 
-TEST_F(Makebook, AnEmptyBookGivesAnEmptyAperyFile) {
+// A source that reads nothing, or not as the tool's kind of book, never replaces the destination: an
+// error line, and every file stays byte for byte as it was.
+TEST_F(Makebook, ToolsNeverWriteFromASourceThatReadNothing) {
+  const std::string good = read_file(TESTDATA + "sort_expected.db");
+  folder.write("book.bin", apery_entry(apery_key_of("startpos"), apery_move("7g7f"), 1, 0));
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 256);
+  folder.write("random.db", noise);
   folder.write("empty.db", book_text({"#MIKAZENTA-DB2016 1.00"}));
-  folder.write("out.bin", "old");
-  EXPECT_THAT(run("convert_to_apery " + file("empty.db") + " " + file("out.bin")),
-              HasSubstr("\nwrite " + file("out.bin") + "\ndone!\n"));
-  EXPECT_EQ(folder.read("out.bin"), "");
+  folder.write("two.sfen", "startpos moves 7g7f 3c3d\nstartpos moves 2g2f 8c8d\n");
+  std::filesystem::create_directory(file("dir.db"));
+  const std::string source = TESTDATA + "sort_source.db";
+  struct Row {
+    std::string command;
+    std::string error;
+  };
+  const std::vector<Row> rows = {
+      {"sort book.bin x.db", "info string Error! : not a text book : " + file("book.bin")},
+      {"sort random.db x.db", "info string Error! : not a text book : " + file("random.db")},
+      {"sort dir.db x.db", "info string Error! : can't read file : " + file("dir.db")},
+      {"sort empty.db x.db", "Error! : no position was read from " + file("empty.db") + " : nothing is written."},
+      {"sort x.db", "Error! book name is empty."},
+      {"merge book.bin book.bin x.db", "info string Error! : not a text book : " + file("book.bin")},
+      {"merge SOURCE empty.db x.db", "Error! : no position was read from " + file("empty.db") + " : nothing is written."},
+      {"convert_to_apery book.bin y.bin", "info string Error! : not a text book : " + file("book.bin")},
+      {"convert_to_apery empty.db y.bin", "Error! : no position was read from " + file("empty.db") + " : nothing is written."},
+      {"convert_from_apery SOURCE x.db", "Error! : " + source + " is no Apery book : nothing is written."},
+      {"convert_from_apery dir.db x.db", "Error! : " + file("dir.db") + " is no Apery book : nothing is written."},
+      {"convert_from_apery random.db x.db", "Error! : no position was read from " + file("random.db") + " : nothing is written."},
+      {"from_sfen two.sfen x.db moves abc", "Error! : the value of moves is not a number : abc"},
+      {"from_sfen two.sfen x.db moves 0", "Error! : no position was read from the sfen files : nothing is written."},
+  };
+  for (const Row& row : rows) {
+    folder.write("x.db", good);
+    folder.write("y.bin", "old");
+    // The names as the user gives them: relative ones are the program folder's, so the test spells them out.
+    std::string command;
+    std::istringstream words(row.command);
+    for (std::string word; words >> word;) {
+      const bool name = word.find('.') != std::string::npos;
+      command += (command.empty() ? "" : " ") + (word == "SOURCE" ? source : name ? file(word) : word);
+    }
+    EXPECT_THAT(run(command), HasSubstr(row.error + "\n")) << row.command;
+    EXPECT_EQ(folder.read("x.db"), good) << row.command;
+    EXPECT_EQ(folder.read("y.bin"), "old") << row.command;
+  }
 }
 
 TEST_F(Makebook, TheConversionsWriteNothingFromAnUnreadableSource) {

@@ -1,5 +1,6 @@
 #include "book/makebook_from_sfen.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "book/book_db.hpp"
+#include "book/book_file_kind.hpp"
 #include "book/book_tools.hpp"
+#include "util/path.hpp"
 #include "util/text_reader.hpp"
 
 namespace engine {
@@ -43,30 +46,42 @@ bool wanted_by(SfenSource source, Color side_to_move) {
          (source == SfenSource::White && side_to_move == WHITE);
 }
 
-// Reads the settings after the file names; false (after the message) at a word that is none of them.
+// Reads the value after a setting's word into `value`; false (after the message) when it is no number
+// of the setting's type: a book made with a setting the user did not ask for would replace theirs.
+template <class T>
+bool read_value(std::istream& line, const std::string& word, T& value) {
+  std::string text;
+  line >> text;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (!text.empty() && error == std::errc() && end == text.data() + text.size()) return true;
+  std::cout << "Error! : the value of " << word << " is not a number : " << text << std::endl;
+  return false;
+}
+
+// Reads the settings after the file names; false (after the message) at a word that is none of them or
+// a value that is no number.
 bool read_settings(std::istream& line, bool think, MakebookSettings& s) {
   for (;;) {
     std::string word;
     line >> word;
     if (word.empty()) return true;
+    bool read = false;
     if (word == "moves") {
-      line >> s.moves;
+      read = read_value(line, word, s.moves);
     } else if (word == "depth") {
-      line >> s.depth;
+      read = read_value(line, word, s.depth);
     } else if (word == "nodes") {
-      line >> s.nodes;
+      read = read_value(line, word, s.nodes);
     } else if (think && word == "cluster") {
-      line >> s.cluster_id >> s.cluster_count;
+      read = read_value(line, word, s.cluster_id) && read_value(line, word, s.cluster_count);
     } else if (think && word == "book_save_interval") {
-      line >> s.book_save_interval;
+      read = read_value(line, word, s.book_save_interval);
     } else if (think && word == "startmoves") {
-      line >> s.startmoves;
+      read = read_value(line, word, s.startmoves);
     } else {
       std::cout << "Error! : Illigal token = " << word << std::endl;
-      return false;
     }
-    // A value that is not a number ends the settings, as the stream then reads nothing more.
-    if (line.fail()) return true;
+    if (!read) return false;
   }
 }
 
@@ -187,10 +202,15 @@ void makebook_from_sfen(const OptionsMap& options, std::istream& line, bool thin
   book.set_options(options);
   if (think) {
     std::cout << "read book.." << std::endl;
-    if (book.read_book(book_name, false) == ResultCode::Success)
-      std::cout << "..done" << std::endl;
-    else
+    if (book_file_kind(Path::Combine(program_directory(), book_name)) == BookFileKind::Missing) {
       std::cout << "..failed but , create new file." << std::endl;
+    } else if (book.read_text_book(book_name) == ResultCode::Success) {
+      std::cout << "..done" << std::endl;
+    } else {
+      // The book is there but does not read: a new one would replace it with less.
+      std::cout << "Error! : the book is not written." << std::endl;
+      return;
+    }
   }
 
   std::cout << "parse.." << std::flush;
@@ -200,6 +220,10 @@ void makebook_from_sfen(const OptionsMap& options, std::istream& line, bool thin
     if (k % 1000 == 0) std::cout << "." << std::flush;
   }
   std::cout << "done." << std::endl;
+  if (book.size() == 0) {
+    std::cout << "Error! : no position was read from the sfen files : nothing is written." << std::endl;
+    return;
+  }
   book.write_book(book_name);
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,8 +70,14 @@ TEST_F(BookFromGameLines, EachPositionTakesTheMovePlayedAndTheReplyAsPonder) {
   };
   for (const Case& c : cases) {
     folder.write("games.sfen", book_text(c.lines, "\n"));
-    (void)run(file("games.sfen") + " " + file("book.db") + " " + c.settings);
-    EXPECT_EQ(book(), c.book) << c.name;
+    folder.write("book.db", "old");
+    const std::string printed = run(file("games.sfen") + " " + file("book.db") + " " + c.settings);
+    // A run that added nothing leaves the book as it was.
+    EXPECT_EQ(book(), c.book.empty() ? "no book: old" : c.book) << c.name;
+    if (c.book.empty()) {
+      EXPECT_THAT(printed, HasSubstr("Error! : no position was read from the sfen files : nothing is written.\n"))
+          << c.name;
+    }
   }
 }
 
@@ -143,12 +150,19 @@ TEST_F(BookFromGameLines, ThinkEchoesItsSettingsAndWritesTheBookBackAsRead) {
                 "write " + book_file + "\n");
   EXPECT_EQ(book(), book_text({"sfen " + sfen_of("startpos"), "7g7f none 9 10 3", "2g2f none 5 10 3"}));
 
-  // Without a book think starts an empty one; moves 0 replays nothing, so the illegal move goes unseen.
+  // Without a book think starts a new one; moves 0 replays nothing, so the illegal move goes unseen, and
+  // a book of nothing is not written.
   folder.write("games.sfen", "startpos moves 1a1b\n");
   const std::string printed = run(games + " " + file("new.db") + " moves 0", true);
   EXPECT_THAT(printed, HasSubstr("read book..\n"));
-  EXPECT_THAT(printed, HasSubstr("..failed but , create new file.\nparse...done.\n"));
-  EXPECT_EQ(folder.read("new.db"), book_text({"#MIKAZENTA-DB2016 1.00"}));
+  EXPECT_THAT(printed, HasSubstr("..failed but , create new file.\nparse...done.\n"
+                                 "Error! : no position was read from the sfen files : nothing is written.\n"));
+  EXPECT_FALSE(std::filesystem::exists(file("new.db")));
+
+  // A book that is there but does not read as a text book is never replaced.
+  folder.write("book.bin", std::string("\x01\x02\x00\x00", 4));
+  EXPECT_THAT(run(games + " " + file("book.bin"), true), HasSubstr("Error! : the book is not written.\n"));
+  EXPECT_EQ(folder.read("book.bin"), std::string("\x01\x02\x00\x00", 4));
 }
 
 TEST_F(BookFromGameLines, AnUnreadableGameFileIsAnErrorAndTheBookStays) {

@@ -28,7 +28,7 @@ const std::string USAGE =
     "> makebook merge book_src1.db book_src2.db book_merged.db\n"
     "> makebook sort book_src.db book_sorted.db\n"
     "> makebook convert_from_apery book_src.bin book_converted.db\n"
-    "> makebook build_tree book2019.db user_book1.db\n"
+    "> makebook convert_to_apery book_src.db book.bin\n"
     "> makebook peta_shock book.db user_book1.db\n";
 
 size_t occurrences_of(const std::string& text, const std::string& part) {
@@ -41,7 +41,10 @@ TEST(MakebookProgram, AnyOtherWordReadiesTheEngineAndPrintsTheUsage) {
   const EngineFolder folder;
   const EngineRun run = folder.run(MAKEBOOK_SETTINGS + "makebook\nmakebook build_tree a b\nmakebook Merge a b c\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(occurrences_of(run.out, folder.missing_book() + "readyok\n" + USAGE), 3u) << run.out;
+  // The missing book is said at the first isready only.
+  EXPECT_EQ(occurrences_of(run.out, folder.missing_book() + "readyok\n" + USAGE), 1u) << run.out;
+  EXPECT_EQ(occurrences_of(run.out, "readyok\n" + USAGE), 3u) << run.out;
+  EXPECT_EQ(occurrences_of(run.out, "build_tree"), 0u) << run.out;
 }
 
 TEST(MakebookProgram, FromSfenThenMergeThenPetaShock) {

@@ -103,19 +103,17 @@ std::string without_ply(std::string_view sfen) {
 }  // namespace
 
 template <class T>
-void PetaShock::SmallVector<T>::push_back(const T& value) {
+bool PetaShock::SmallVector<T>::push_back(const T& value) {
   if (size_ == capacity_) {
     const uint32_t grown = capacity_ == 0 ? 1u : uint32_t{capacity_} * 2;
-    if (grown >= 65536) {
-      std::cout << "Error! : SmallVector exceeds maximum capacity" << std::endl;
-      delayed_exit();
-    }
+    if (grown >= 65536) return false;
     std::unique_ptr<T[]> data(new T[grown]);
     for (uint16_t i = 0; i < size_; ++i) data[i] = std::move(data_[i]);
     data_ = std::move(data);
     capacity_ = static_cast<uint16_t>(grown);
   }
   data_[size_++] = value;
+  return true;
 }
 
 // The SFEN texts of the nodes in node order: in memory, or in the temporary file, which is created
@@ -263,6 +261,10 @@ bool PetaShock::read_book(SfenStore& store) {
   }
   // Move lines belong to the last position line; after a refused one they belong to nothing.
   bool taking_moves = false;
+  // The moves the last position already lists: the graph keeps only the first of repeated book moves,
+  // so a repeat is dropped here and a position's edges stay within the distinct moves.
+  std::vector<uint8_t> listed(65536, 0);
+  std::vector<Move16> listed_moves;
   std::string text;
   while (opened && reader.read_line(text) == ResultCode::Success) {
     if (text.starts_with("#") || text.starts_with("//")) continue;
@@ -270,6 +272,8 @@ bool PetaShock::read_book(SfenStore& store) {
       const size_t before = nodes.size();
       add_position(text.substr(5), store, reader.lines_read());
       taking_moves = nodes.size() > before;
+      for (const Move16 m : listed_moves) listed[m] = 0;
+      listed_moves.clear();
       continue;
     }
     if (!taking_moves) continue;
@@ -282,7 +286,16 @@ bool PetaShock::read_book(SfenStore& store) {
     edge.move = node.white_to_move != 0 ? turn_move(read) : read;
     edge.is_leaf = 1;
     edge.value_depth = {static_cast<int16_t>(value), 0};
-    node.edges.push_back(edge);
+    if (listed[edge.move] != 0) continue;
+    listed[edge.move] = 1;
+    listed_moves.push_back(edge.move);
+    if (!node.edges.push_back(edge)) {
+      // Not reached with moves the reader can name (they are fewer than an edge array holds), but a
+      // book's content never ends the program.
+      out_ << "Error! : too many moves at line " << reader.lines_read() << ", the position's other moves are left out"
+           << std::endl;
+      taking_moves = false;
+    }
   }
   if (!store.rewind()) {
     out_ << "Error! : can't write the temporary file : " << sfen_tmp_path << std::endl;
@@ -353,11 +366,12 @@ bool PetaShock::build_graph(SfenStore& store) {
       edge.move = move16_of(m);
       edge.is_leaf = 0;
       edge.child = found->second;
-      node.edges.push_back(edge);
+      // The edges are distinct moves, fewer than the array holds: a refusal cannot happen here.
+      (void)node.edges.push_back(edge);
     }
     for (const Edge& e : book_moves) {
       if (e.move == MOVE16_NONE || has_edge(e.move)) continue;
-      node.edges.push_back(e);
+      (void)node.edges.push_back(e);
     }
   }
   return true;

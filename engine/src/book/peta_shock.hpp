@@ -44,12 +44,12 @@ class PetaShock {
   static constexpr uint16_t DEPTH_PERPETUAL_CHECK = 9997;
 
   // An array with 16-bit size and capacity, to keep a node small; it holds at most 32768 elements and
-  // ends the program when more are added.
+  // refuses (push_back false) any more.
   template <class T>
   class SmallVector {
    public:
     explicit SmallVector(uint16_t capacity = 4) : data_(new T[capacity]), capacity_(capacity) {}
-    void push_back(const T& value);
+    bool push_back(const T& value);
     T* begin() { return data_.get(); }
     T* end() { return data_.get() + size_; }
     const T* begin() const { return data_.get(); }

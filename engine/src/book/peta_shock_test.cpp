@@ -19,6 +19,7 @@ namespace engine {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::book_text;
 using testing::sfen_of;
 using testing::TempFolder;
@@ -303,28 +304,22 @@ TEST_F(PetaShockBuilder, FastAndSlowAgreeOnRandomBooksAndFindEveryMoveIntoTheBoo
   EXPECT_GT(links, 50u);
 }
 
-}  // namespace
-}  // namespace engine
-
-namespace engine {
-namespace {
-
-using testing::sfen_of;
-using testing::TempFolder;
-
-TEST(PetaShockBuilderDeathTest, APositionWithMoreMovesThanANodeHoldsEndsTheProgram) {
-  const TempFolder folder;
-  std::string text = "#MIKAZENTA-DB2016 1.00\r\nsfen " + sfen_of("startpos") + "\r\n";
-  for (int i = 0; i < 32769; ++i) text += "7g7f none 0 0 1\r\n";
-  folder.write("in.db", text);
-  EXPECT_EXIT(
-      {
-        std::ostringstream console;
-        PetaShock peta_shock(console);
-        std::istringstream line("in.db out.db fast");
-        peta_shock.make_book(line, folder.path().string());
-      },
-      ::testing::ExitedWithCode(1), "");
+// More move lines at one position than an edge array holds: the repeats count once, the program goes on
+// and the positions after it are built as usual.
+TEST_F(PetaShockBuilder, FortyThousandMoveLinesAtOnePositionAreRead) {
+  std::vector<std::string> input{"startpos"};
+  for (int i = 0; i < 20000; ++i) {
+    input.emplace_back("2g2f none 10 0 1");
+    input.emplace_back("7g7f none 0 0 1");
+  }
+  input.emplace_back("startpos moves 2g2f");
+  input.emplace_back("8c8d none 5 0 1");
+  for (const std::string switches : {"", "fast"}) {
+    const PetaRun r = run(book(input), switches);
+    EXPECT_EQ(r.book, book({"startpos", "7g7f none 0 0", "2g2f none -5 1", "startpos moves 2g2f", "8c8d none 5 0"}))
+        << switches;
+    EXPECT_THAT(r.console, Not(HasSubstr("Error!"))) << switches;
+  }
 }
 
 }  // namespace

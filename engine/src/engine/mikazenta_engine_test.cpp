@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine_process.hpp"
 
 namespace engine {
@@ -13,6 +16,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::EngineFolder;
 using testing::EngineRun;
+using testing::without_keep_alive;
 
 TEST(EngineThreads, ThreadsAnswerWithTheirCount) {
   const EngineFolder folder;
@@ -39,18 +43,18 @@ TEST(EngineThreads, IsreadyClearsTheTableWithEveryThread) {
   EXPECT_EQ(run.exit_code, 0);
   const std::string ready_with_three =
       "info string USI_Hash : Start clearing with 3 threads , size =  16[MB]\n"
-      "info string USI_Hash : Finish clearing.\n" +
-      folder.missing_book() + "readyok\n";
+      "info string USI_Hash : Finish clearing.\n";
   // The first "isready" also loads the network.
   const std::string network_loaded =
-      "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
+      "info string loading eval file (wide) : eval/nn.bin [ok]\n"
       "info string NNUE shared memory: fallback to local memory\n";
-  EXPECT_EQ(run.out,
-            "info string Using 3 threads\n" + network_loaded + ready_with_three + ready_with_three +
+  EXPECT_EQ(without_keep_alive(run.out),
+            "info string Using 3 threads\n" + network_loaded + ready_with_three + folder.missing_book() +
+                "readyok\n" + ready_with_three + "readyok\n"
                 "info string Using 2 threads\n"
                 "info string USI_Hash : Start clearing with 2 threads , size =  2[MB]\n"
-                "info string USI_Hash : Finish clearing.\n" +
-                folder.missing_book() + "readyok\n");
+                "info string USI_Hash : Finish clearing.\n"
+                "readyok\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -83,6 +87,50 @@ TEST(EngineThreads, NumaPolicyNoneAnswersWithTheProcessors) {
   EXPECT_THAT(run.out, HasSubstr("info string Available processors: 0"));
   EXPECT_THAT(run.out, HasSubstr("\ninfo string Using 2 threads\n"));
   EXPECT_THAT(run.out, Not(HasSubstr("binding")));
+}
+
+// A refusal the engine cannot go on from is shown on standard output first, where a GUI reads, as an
+// "info string Error! : " line; standard error and the exit code stay as they were.
+TEST(EngineDiagnostics, FatalRefusalsComeFirstAsAnInfoStringLine) {
+  const EngineFolder folder;
+  struct Row {
+    std::string input;
+    std::string text;        // the refusal's own text
+    bool on_stderr = true;   // where the refusal's own line goes: standard error, else standard output
+  };
+  const std::string log = "/nonexistent-folder-of-the-refusal-test/io.txt";
+  const std::vector<Row> rows = {
+      {"setoption name USI_Hash value 33554432\nisready\n", "Failed to allocate 33554432MB for transposition table."},
+      {"setoption name DebugLogFile value " + log + "\n", "Unable to open debug log file " + log},
+      {"setoption name EvalDir value missing\nisready\n", "Error! : failed to read nn.bin : FileNotFound", false},
+  };
+  for (const Row& row : rows) {
+    const EngineRun run = folder.run("setoption name Threads value 1\n" + row.input + "quit\n");
+    EXPECT_EQ(run.exit_code, 1) << row.input;
+    const std::string shown = "info string " + (row.text.starts_with("Error! : ") ? row.text : "Error! : " + row.text);
+    EXPECT_THAT(run.out, HasSubstr(shown + "\n")) << row.input;
+    EXPECT_THAT(row.on_stderr ? run.err : run.out.substr(run.out.find(shown) + shown.size()), HasSubstr(row.text + "\n"))
+        << row.input;
+    EXPECT_THAT(run.out, Not(HasSubstr("readyok"))) << row.input;
+  }
+}
+
+// The default book of an install that has none is said missing once, not at every "isready"; a book
+// named afterwards that is missing too is said once again.
+TEST(EngineDiagnostics, AMissingBookIsSaidOnce) {
+  const EngineFolder folder;
+  const EngineRun run = folder.run("setoption name Threads value 1\nsetoption name USI_Hash value 1\n"
+                                   "isready\nisready\nisready\nsetoption name BookFile value user_book1.db\n"
+                                   "isready\nisready\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  const auto count = [&](const std::string& part) {
+    size_t n = 0;
+    for (size_t at = run.out.find(part); at != std::string::npos; at = run.out.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(folder.missing_book()), 1u) << run.out;
+  EXPECT_EQ(count("can't read file : " + (folder.path() / "book" / "user_book1.db").string() + "\n"), 1u) << run.out;
+  EXPECT_EQ(count("readyok\n"), 5u);
 }
 
 TEST(EngineDiagnostics, CompilerAndConfig) {

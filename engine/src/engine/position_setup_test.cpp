@@ -1,5 +1,4 @@
-// "position", "go perft" and "moves": the handlers in process, the engine's set-up and the whole
-// program.
+// "position", "go perft" and "moves": the engine's set-up and the whole program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +9,6 @@
 
 #include "engine/mikazenta_engine.hpp"
 #include "engine_process.hpp"
-#include "usi/front_end.hpp"
 
 namespace engine {
 namespace {
@@ -21,47 +19,6 @@ using testing::EngineFolder;
 using testing::EngineRun;
 
 const std::string START(START_SFEN);
-
-// The common engine, keeping what the position handler hands it.
-class RecordingEngine : public Engine {
- public:
-  std::expected<void, std::string> set_position(const std::string& sfen,
-                                                const std::vector<std::string>& moves) override {
-    last_sfen = sfen;
-    last_moves = moves;
-    return Engine::set_position(sfen, moves);
-  }
-  std::string last_sfen;
-  std::vector<std::string> last_moves;
-};
-
-TEST(PositionCommand, WordsBecomeTheSfenAndTheMoves) {
-  struct Case {
-    std::string line, sfen;
-    std::vector<std::string> moves;
-  };
-  const Case cases[] = {
-      {"position startpos", START, {}},
-      {"position startpos moves", START, {}},
-      {"position startpos moves 7g7f 3c3d", START, {"7g7f", "3c3d"}},
-      // The word after "startpos" is dropped whatever it says.
-      {"position startpos nonsense 7g7f", START, {"7g7f"}},
-      {"position sfen " + START + " moves 7g7f", START + " ", {"7g7f"}},
-      {"position sfen " + START, START + " ", {}},
-      // Without the word "sfen" the first word is the board.
-      {"position " + START + " moves 2g2f", START + " ", {"2g2f"}},
-  };
-  for (const Case& c : cases) {
-    RecordingEngine recorder;
-    UsiFrontEnd front_end(&recorder);
-    std::istringstream words(c.line);
-    std::string first;
-    words >> first;
-    front_end.position(words);
-    EXPECT_EQ(recorder.last_sfen, c.sfen) << c.line;
-    EXPECT_EQ(recorder.last_moves, c.moves) << c.line;
-  }
-}
 
 TEST(PositionSetUp, MovesAreMadeInOrderAndAnIllegalOneStopsThem) {
   MikazentaEngine engine;

@@ -70,8 +70,7 @@ void DebugLog::start(std::string_view name) {
     file_.open(file_name, std::ios::out | std::ios::trunc);
   }
   if (!file_.is_open()) {
-    std::cerr << "Unable to open debug log file " << file_name << std::endl;
-    exit_now(1);
+    fatal_refusal("Unable to open debug log file " + file_name);
   }
   in_.rdbuf(&input_);
   out_.rdbuf(&output_);

@@ -42,12 +42,20 @@ std::string program_folder() {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+namespace {
+
+// The network file's name under the folder, joined with '/' as the file is opened.
+std::string in_eval_dir(std::string_view eval_dir) {
+  std::string path(eval_dir);
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  return path + std::string(EVAL_FILE_NAME);
+}
+
+}  // namespace
+
 std::string eval_file_path(std::string_view program_folder, std::string_view eval_dir) {
-  std::string path = !eval_dir.empty() && eval_dir.front() == '/' ? std::string() : std::string(program_folder);
-  path += eval_dir;
-  if (!eval_dir.empty() && !path.ends_with('/')) path += '/';
-  path += EVAL_FILE_NAME;
-  return path;
+  const bool absolute = !eval_dir.empty() && eval_dir.front() == '/';
+  return (absolute ? std::string() : std::string(program_folder)) + in_eval_dir(eval_dir);
 }
 
 EvalLoadReport load_network(std::string_view eval_dir, std::string_view program_folder, NetworkStorage& storage,
@@ -59,8 +67,7 @@ EvalLoadReport load_network(std::string_view eval_dir, std::string_view program_
     MemoryByteSource source(BUILT_IN_IMAGE);
     report.code = parse_and_install(source, storage, sharing, report.lines, read_failed);
   } else {
-    const std::string loading = "info string loading eval file (wide) : " + std::string(eval_dir) + "\\" +
-                                std::string(EVAL_FILE_NAME);
+    const std::string loading = "info string loading eval file (wide) : " + in_eval_dir(eval_dir);
     std::vector<std::string> parse_lines;
     auto source = FileByteSource::open(eval_file_path(program_folder, eval_dir));
     if (source) report.code = parse_and_install(*source, storage, sharing, parse_lines, read_failed);
@@ -100,8 +107,13 @@ void load_eval_file(std::string_view eval_dir) {
                                                         SharingSettings::from_environment());
   const bool failed = report.code != ResultCode::Success;
   for (size_t i = 0; i + (failed ? 1 : 0) < report.lines.size(); ++i) write_line(report.lines[i]);
-  // The failure line goes out on the fatal path, which first stops the keep-alive lines.
-  if (failed) fatal_line(report.lines.back());
+  // The failure line goes out on the fatal path, which first stops the keep-alive lines; it comes first
+  // as an "info string" line too, which a GUI shows.
+  if (failed) {
+    prepare_fatal_exit();
+    write_line("info string " + report.lines.back());
+    fatal_line(report.lines.back());
+  }
 }
 
 }  // namespace engine

@@ -22,7 +22,7 @@ const SharingSettings PRIVATE{false, ""};
 std::string program_folder_of(const TempFolder& folder) {
   return folder.path().string() + "/";
 }
-const std::string LOADING = "info string loading eval file (wide) : eval\\nn.bin";
+const std::string LOADING = "info string loading eval file (wide) : eval/nn.bin";
 const std::string FALLBACK = "info string NNUE shared memory: fallback to local memory";
 const std::string FEATURES_FAILED = "info string NNUE feature params read failed: FileReadError";
 const std::string LAYERS_FAILED = "info string NNUE network params read failed at stack 0: FileReadError";
@@ -157,7 +157,7 @@ TEST(EvalFile, AbsoluteAndEmptyFoldersLoad) {
   EXPECT_EQ(load_network(elsewhere.path().string(), program_folder_of(program), storage, PRIVATE).code, ResultCode::Success);
   const EvalLoadReport beside = load_network("", program_folder_of(program), storage, PRIVATE);
   EXPECT_EQ(beside.code, ResultCode::Success);
-  EXPECT_EQ(beside.lines.front(), "info string loading eval file (wide) : \\nn.bin [ok]");
+  EXPECT_EQ(beside.lines.front(), "info string loading eval file (wide) : nn.bin [ok]");
   // The relative folder is the program's, never the working directory's.
   EXPECT_EQ(load_network("eval", program_folder_of(program), storage, PRIVATE).code, ResultCode::FileNotFound);
 }
@@ -201,20 +201,13 @@ TEST(EvalFileDeathTest, FailedLoadEndsTheProcessWithCode1) {
 using engine::testing::EngineFolder;
 using engine::testing::EngineRun;
 using engine::testing::RunOptions;
+using engine::testing::without_keep_alive;
 
 const std::string LOADED = LOADING + " [ok]\n" + FALLBACK + "\n";
 // Every "isready" then clears the transposition table (the default 1024 MB with the default 4 threads).
 const std::string CLEARED =
     "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
     "info string USI_Hash : Finish clearing.\n";
-
-// The output without the empty lines that keep a long "isready" alive (one every 5 s; a slow build or a
-// busy machine can take that long to hash and share 192 MB).
-std::string without_keep_alive(std::string out) {
-  for (size_t at; (at = out.find("\n\n")) != std::string::npos;) out.erase(at, 1);
-  if (out.starts_with('\n')) out.erase(0, 1);
-  return out;
-}
 
 TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
   const EngineFolder folder;
@@ -226,7 +219,7 @@ TEST(EvalFileProgram, IsreadyLoadsTheNetworkOnceAndTheEvaluationFollowsIt) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out),
             "eval = 0\n" + LOADED + CLEARED + folder.missing_book() + "readyok\n" + CLEARED +
-                folder.missing_book() + "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
+                "readyok\neval = 360\neval = 360\neval = 360\neval = -360\n");
 }
 
 TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
@@ -239,8 +232,8 @@ TEST(EvalFileProgram, EvalDirChoosesTheFolderAndAChangeLoadsAgain) {
                                    "\nisready\nquit\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(without_keep_alive(run.out), LOADED + CLEARED + folder.missing_book() + "readyok\n" + "info string loading eval file (wide) : " +
-                                             dir + "\\nn.bin [ok]\n" + FALLBACK + "\n" + CLEARED +
-                                             folder.missing_book() + "readyok\neval = 77\n" + CLEARED + folder.missing_book() + "readyok\n");
+                                             dir + "/nn.bin [ok]\n" + FALLBACK + "\n" + CLEARED +
+                                             "readyok\neval = 77\n" + CLEARED + "readyok\n");
 }
 
 struct FailingRun {
@@ -282,9 +275,14 @@ TEST(EvalFileProgram, AFailedLoadPrintsItsLinesAndEndsWithCode1WithoutReadyok) {
       return std::pair{run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
     }));
   }
+  // The failure line, the last, comes first as an "info string" line that a GUI shows.
+  const auto shown_first = [](const std::string& lines) {
+    const size_t last = lines.rfind('\n', lines.size() - 2) + 1;
+    return lines.substr(0, last) + "info string " + lines.substr(last) + lines.substr(last);
+  };
   for (size_t i = 0; i < rows.size(); ++i) {
     const auto [run, seconds] = runs[i].get();
-    EXPECT_EQ(without_keep_alive(run.out), rows[i].expected) << rows[i].name;
+    EXPECT_EQ(without_keep_alive(run.out), shown_first(rows[i].expected)) << rows[i].name;
     EXPECT_EQ(run.exit_code, 1) << rows[i].name;
     EXPECT_GE(seconds, 2.5) << rows[i].name << ": the failure line is followed by a pause";
   }

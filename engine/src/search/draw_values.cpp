@@ -16,10 +16,8 @@ DrawValueTable initial_draw_values() {
   return table;
 }
 
-DrawValueTable draw_value_table = initial_draw_values();
-
-int32_t draw_value(Color us, uint64_t nodes) {
-  return draw_value_table[REPETITION_DRAW][us] + static_cast<int32_t>(nodes & 2) - 1;
+int32_t draw_value(const DrawValueTable& table, Color us, uint64_t nodes) {
+  return table[REPETITION_DRAW][us] + static_cast<int32_t>(nodes & 2) - 1;
 }
 
 }  // namespace engine

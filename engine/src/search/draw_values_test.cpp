@@ -17,15 +17,14 @@ TEST(DrawValues, StartContents) {
 
 // The configured value moves by one either way with bit 1 of the node count.
 TEST(DrawValues, ByNodeCount) {
-  const DrawValueTable saved = draw_value_table;
-  draw_value_table[REPETITION_DRAW] = {-1, 5};
-  EXPECT_EQ(draw_value(BLACK, 0), -2);
-  EXPECT_EQ(draw_value(BLACK, 1), -2);
-  EXPECT_EQ(draw_value(BLACK, 2), 0);
-  EXPECT_EQ(draw_value(BLACK, 7), 0);
-  EXPECT_EQ(draw_value(WHITE, 4), 4);
-  EXPECT_EQ(draw_value(WHITE, 0xFFFF'FFFF'FFFF'FFFEULL), 6);
-  draw_value_table = saved;
+  DrawValueTable table = initial_draw_values();
+  table[REPETITION_DRAW] = {-1, 5};
+  EXPECT_EQ(draw_value(table, BLACK, 0), -2);
+  EXPECT_EQ(draw_value(table, BLACK, 1), -2);
+  EXPECT_EQ(draw_value(table, BLACK, 2), 0);
+  EXPECT_EQ(draw_value(table, BLACK, 7), 0);
+  EXPECT_EQ(draw_value(table, WHITE, 4), 4);
+  EXPECT_EQ(draw_value(table, WHITE, 0xFFFF'FFFF'FFFF'FFFEULL), 6);
 }
 
 }  // namespace

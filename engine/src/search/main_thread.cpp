@@ -72,8 +72,8 @@ void SearchWorker::start_searching() {
   tt->new_search();
 
   const DrawValues draw = draw_values_for((*options)[us == BLACK ? "DrawValueBlack" : "DrawValueWhite"].int_value());
-  draw_value_table[REPETITION_DRAW][us] = draw.side_to_move;
-  draw_value_table[REPETITION_DRAW][~us] = draw.opponent;
+  tm.draw_values[REPETITION_DRAW][us] = draw.side_to_move;
+  tm.draw_values[REPETITION_DRAW][~us] = draw.opponent;
   tm.ponder_candidate = MOVE_NONE;
 
   std::optional<Decision> decision;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "engine_process.hpp"
 
@@ -113,6 +115,27 @@ TEST(SearchProgram, GoWithEveryLimitEnds) {
   EXPECT_EQ(unready.finish(30s), 0);
 }
 
+// Times at the top of the 64-bit range: the budget saturates instead of overflowing, the search runs
+// until "stop" and answers with a move of the position.
+TEST(SearchProgram, TimesNearTheLimitAreAnsweredWithALegalMove) {
+  const EngineFolder folder;
+  const std::string most = "9223372036854775807";
+  for (const std::string& go : {"go btime 0 wtime 0 byoyomi " + most, "go btime " + most + " wtime " + most,
+                                "go btime 1000 wtime 1000 binc " + most + " winc " + most, "go rtime " + most,
+                                "go movetime " + most}) {
+    SearchSession engine(folder);
+    EngineSession& session = engine.raw();
+    const size_t from = session.mark();
+    session.send("position startpos moves 7g7f 3c3d\n" + go);
+    ASSERT_TRUE(session.wait_for("info depth ", 30s)) << go;
+    session.send("stop");
+    ASSERT_TRUE(session.wait_for("bestmove ", 30s)) << go;
+    ASSERT_TRUE(session.wait_for("\n", 5s));
+    EXPECT_THAT(session.out().substr(from), ContainsRegex("bestmove ([1-9][a-i][1-9][a-i]\\+?|[PLNSGBR]\\*[1-9][a-i])[ \n]"))
+        << go;
+  }
+}
+
 TEST(SearchProgram, MultiPvReportsOneLinePerRootMoveAtMost) {
   const EngineFolder folder;
   SearchSession engine(folder, "setoption name MultiPV value 5\n");
@@ -156,6 +179,40 @@ TEST(SearchProgram, InfiniteAndPonderHoldTheBestmoveUntilStopOrPonderhit) {
     EXPECT_TRUE(session.wait_for("bestmove", 10s)) << stochastic << session.out();
     EXPECT_EQ(session.finish(10s), 0);
     EXPECT_EQ(count_of(session.out(), "bestmove"), 1u) << stochastic << session.out();
+  }
+}
+
+// Writes that a GUI sends while a search is ending: a "stop" or "ponderhit" belongs to the "go" before
+// it, whether that search runs or still waits to start, and every "go" gets exactly one "bestmove".
+TEST(SearchProgram, EveryGoGetsOneBestmoveWhateverWaits) {
+  std::string pairs;
+  for (int i = 0; i < 200; ++i) pairs += "go infinite\nstop\n";
+  struct Row {
+    std::string_view name;
+    std::vector<std::string> writes;  // each sent in one write, the first once its search reports
+    size_t gos;
+  };
+  const std::vector<Row> rows = {
+      {"stop, position, go, twice", {"position startpos\ngo infinite",
+        "stop\nposition startpos moves 7g7f\ngo infinite\nstop\nposition startpos moves 2g2f\ngo infinite\nstop"}, 3},
+      {"ponderhit right after go ponder", {"position startpos\ngo btime 0 wtime 0 byoyomi 100",
+        "position startpos moves 7g7f 3c3d\ngo ponder btime 0 wtime 0 byoyomi 100\nponderhit"}, 2},
+      {"200 go/stop pairs", {"position startpos\ngo infinite", "stop\n" + pairs}, 201},
+  };
+  const EngineFolder folder;
+  for (const Row& row : rows) {
+    EngineSession session(folder.program());
+    session.send(std::string(SMALL) + "\nisready");
+    ASSERT_TRUE(session.wait_for("readyok", 20s));
+    session.send(row.writes.front());
+    ASSERT_TRUE(session.wait_for("info depth ", 20s)) << row.name;
+    for (size_t i = 1; i < row.writes.size(); ++i) session.send(row.writes[i]);
+    for (size_t i = 0; i < row.gos; ++i) ASSERT_TRUE(session.wait_for("bestmove", 20s)) << row.name << " " << i;
+    // The answer to "isready" comes after every line the gos wrote: no "go" was answered twice.
+    session.send("isready");
+    ASSERT_TRUE(session.wait_for("readyok", 20s)) << row.name;
+    EXPECT_EQ(count_of(session.out(), "bestmove"), row.gos) << row.name;
+    EXPECT_EQ(session.finish(20s), 0) << row.name;
   }
 }
 

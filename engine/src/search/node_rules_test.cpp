@@ -37,7 +37,7 @@ TEST(NodeRules, LateMoveLimit) {
       {10, false, 51},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.depth << (c.improving ? " improving" : ""));
+    SCOPED_TRACE(::testing::Message() << c.depth << (c.improving ? " improving" : ""));
     EXPECT_EQ(late_move_limit(c.depth, c.improving), c.limit);
   }
   EXPECT_EQ(QUIET_FUTILITY_MAX_DEPTH, 12);  // lmr_depth 12 may be pruned, 13 not
@@ -77,7 +77,7 @@ TEST(NodeRules, DepthAfterAlphaRaise) {
       {13, 50, 11}, {3, 50, 1}, {14, 50, 14}, {2, 50, 2}, {8, 31990, 8}, {8, -31990, 8}, {8, 31753, 6},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.depth << " " << c.value);
+    SCOPED_TRACE(::testing::Message() << c.depth << " " << c.value);
     EXPECT_EQ(depth_after_alpha_raise(c.depth, c.value), c.after);
   }
 }
@@ -93,7 +93,7 @@ TEST(NodeRules, MateEndsTheDeepening) {
       {31753, 245, false}, {-31753, 245, false}, {0, 245, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.best_value << " at depth " << c.root_depth);
+    SCOPED_TRACE(::testing::Message() << c.best_value << " at depth " << c.root_depth);
     EXPECT_EQ(mate_ends_deepening(c.best_value, c.root_depth), c.ends);
   }
 }

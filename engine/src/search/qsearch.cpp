@@ -40,10 +40,10 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
 
   const uint64_t node_count = nodes.load(std::memory_order_relaxed);
   if (const RepetitionState r = pos.is_repetition(); r != REPETITION_NONE) {
-    if (r == REPETITION_DRAW) return draw_value(us, node_count);
-    return value_from_tt(draw_value_table[r][us], ply);
+    if (r == REPETITION_DRAW) return draw_value(tm.draw_values, us, node_count);
+    return value_from_tt(tm.draw_values[r][us], ply);
   }
-  if (ply >= MAX_PLY || pos.game_ply > tm.max_moves_to_draw) return draw_value(us, node_count);
+  if (ply >= MAX_PLY || pos.game_ply > tm.max_moves_to_draw) return draw_value(tm.draw_values, us, node_count);
 
   const uint64_t key = st.key();
   const TTProbeResult tte = tt->probe(key, pos);

@@ -83,7 +83,7 @@ TEST_F(SearchNode, ANodeEnteredAfterStopLeavesTheTableUnchanged) {
   for (const int32_t depth : {1, 5, 20}) {
     SCOPED_TRACE(depth);
     SearchStack* ss = stack_at(1);
-    const int32_t expected = draw_value(w.root_pos.side_to_move, w.nodes.load());
+    const int32_t expected = draw_value(time_manager.draw_values, w.root_pos.side_to_move, w.nodes.load());
     EXPECT_EQ(w.search<PV>(w.root_pos, ss, -VALUE_INFINITE, VALUE_INFINITE, depth, false), expected);
     EXPECT_EQ(w.search<NON_PV>(w.root_pos, ss, -1, 0, depth, true), expected);
     EXPECT_EQ(w.search<NON_PV>(w.root_pos, ss, -1, 0, depth, false), expected);

@@ -143,6 +143,7 @@ TEST(PonderFromTable, AddsOnlyALegalReply) {
   const Move reply_3c3d = core_testing::legal_move(after.pos, "3c3d");
   const Move reply_8c8d = core_testing::legal_move(after.pos, "8c8d");
   const Move black_move = make_move(SQ_27, SQ_26, B_PAWN);  // not White's to play after 7g7f
+  const Move pawn_7g7f = make_move(SQ_77, SQ_76, B_PAWN);
   const uint64_t key_after = after.pos.key();
 
   const struct {
@@ -154,12 +155,12 @@ TEST(PonderFromTable, AddsOnlyALegalReply) {
   } cases[] = {
       {"win", MOVE_WIN, MOVE_NONE, reply_3c3d, MOVE_NONE},
       {"resign", MOVE_RESIGN, MOVE_NONE, reply_3c3d, MOVE_NONE},
-      {"no entry, no fallback", A, MOVE_NONE, MOVE_NONE, MOVE_NONE},
-      {"no entry: the fallback", A, MOVE_NONE, reply_3c3d, reply_3c3d},
-      {"an illegal fallback", A, MOVE_NONE, black_move, MOVE_NONE},
-      {"the table before the fallback", A, reply_8c8d, reply_3c3d, reply_8c8d},
+      {"no entry, no fallback", pawn_7g7f, MOVE_NONE, MOVE_NONE, MOVE_NONE},
+      {"no entry: the fallback", pawn_7g7f, MOVE_NONE, reply_3c3d, reply_3c3d},
+      {"an illegal fallback", pawn_7g7f, MOVE_NONE, black_move, MOVE_NONE},
+      {"the table before the fallback", pawn_7g7f, reply_8c8d, reply_3c3d, reply_8c8d},
       // A stored move that does not fit the position counts as no entry.
-      {"a table move of the wrong side", A, black_move, MOVE_NONE, MOVE_NONE},
+      {"a table move of the wrong side", pawn_7g7f, black_move, MOVE_NONE, MOVE_NONE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

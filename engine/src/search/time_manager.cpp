@@ -6,6 +6,7 @@
 #include "search/nodes_searched.hpp"
 #include "thread/thread_pool.hpp"
 #include "usi/options.hpp"
+#include "util/saturating.hpp"
 
 namespace engine {
 namespace {
@@ -29,8 +30,8 @@ int64_t random_think_time(int64_t rtime, int32_t game_ply, TimeRandom& random) {
   if (game_ply == 0) return t;
   const float by_ply = static_cast<float>(rtime) * 10.0f / static_cast<float>(game_ply);
   const float half = static_cast<float>(rtime) * 0.5f;
-  const auto bound = static_cast<int64_t>(std::min(by_ply, half));
-  if (bound > 0) t += static_cast<int64_t>(random.next() % static_cast<uint64_t>(bound));
+  const int64_t bound = saturating_from(std::min(by_ply, half));
+  if (bound > 0) t = saturating_add(t, static_cast<int64_t>(random.next() % static_cast<uint64_t>(bound)));
   return t;
 }
 
@@ -42,11 +43,11 @@ int64_t steady_now_ms() {
 }
 
 int64_t TimeManager::rounded(int64_t x) const {
-  if (!round_up_to_full_second) return std::max(x, minimum_thinking_time) - network_delay;
-  const int64_t full_second = (x + 999) / 1000 * 1000;
-  int64_t y = std::max(full_second, minimum_thinking_time) - network_delay;
+  if (!round_up_to_full_second) return saturating_sub(std::max(x, minimum_thinking_time), network_delay);
+  const int64_t full_second = saturating_add(x, 999) / 1000 * 1000;
+  int64_t y = saturating_sub(std::max(full_second, minimum_thinking_time), network_delay);
   // Less the delay the end fell before x: the next full second then.
-  if (y < x) y += 1000;
+  if (y < x) y = saturating_add(y, 1000);
   return y;
 }
 
@@ -62,8 +63,9 @@ void TimeManager::init(const SearchLimits& limits, Color us, int32_t game_ply, c
   use_all_byoyomi = false;
   network_delay = options["NetworkDelay"].int_value();
   round_up_to_full_second = options["RoundUpToFullSecond"].int_value() != 0;
-  remain_time = std::max<int64_t>(time + inc + byoyomi - options["NetworkDelay2"].int_value(),
-                                  round_up_to_full_second ? 100 : 1);
+  remain_time = std::max<int64_t>(
+      saturating_sub(saturating_add(saturating_add(time, inc), byoyomi), options["NetworkDelay2"].int_value()),
+      round_up_to_full_second ? 100 : 1);
   minimum_thinking_time = options["MinimumThinkingTime"].int_value();
   const int64_t slow_mover = options["SlowMover"].int_value();
 
@@ -90,22 +92,23 @@ void TimeManager::init(const SearchLimits& limits, Color us, int32_t game_ply, c
     } else {
       const int64_t half = moves_to_go / 2;
       minimum = std::max<int64_t>(minimum_thinking_time - network_delay, round_up_to_full_second ? 1000 : 1);
-      const int64_t spare = std::max<int64_t>(0, time + (inc + byoyomi) * half - (1000 * half + 1000));
-      const int64_t planned = std::min(minimum + spare / half, remain_time);
-      optimum = planned * slow_mover / 100;
+      const int64_t spare = std::max<int64_t>(
+          0, saturating_sub(saturating_add(time, saturating_mul(saturating_add(inc, byoyomi), half)), 1000 * half + 1000));
+      const int64_t planned = std::min(saturating_add(minimum, spare / half), remain_time);
+      optimum = saturating_mul(planned, slow_mover) / 100;
 
       float factor = 5.0f;
       if (sudden_death) factor = std::clamp(static_cast<float>(time) * 1.6666667e-5f, 1.0f, 5.0f);
-      int64_t longest =
-          minimum + static_cast<int64_t>(factor * static_cast<float>(spare) / static_cast<float>(half));
-      longest = std::min(longest, static_cast<int64_t>(static_cast<double>(spare) * 0.3));
+      int64_t longest = saturating_add(
+          minimum, saturating_from(static_cast<double>(factor * static_cast<float>(spare) / static_cast<float>(half))));
+      longest = std::min(longest, saturating_from(static_cast<double>(spare) * 0.3));
       maximum = std::min(longest, remain_time);
 
       if (options["USI_Ponder"].int_value() != 0 && options["Stochastic_Ponder"].int_value() == 0)
-        optimum += optimum / 4;
+        optimum = saturating_add(optimum, optimum / 4);
 
-      if (byoyomi != 0 && time < static_cast<int64_t>(static_cast<double>(byoyomi) * 1.2)) {
-        fixed_budget(time + byoyomi);
+      if (byoyomi != 0 && time < saturating_from(static_cast<double>(byoyomi) * 1.2)) {
+        fixed_budget(saturating_add(time, byoyomi));
         use_all_byoyomi = true;
       }
 
@@ -147,7 +150,7 @@ int64_t TimeManager::round_up(int64_t elapsed_ms) {
   const int64_t floor = use_all_byoyomi ? minimum : minimum - pondered;
   const int64_t target = std::max(floor, own);
   const int64_t t = std::min(rounded(target), remain_time);
-  search_end = t + pondered;
+  search_end = saturating_add(t, pondered);
   return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,8 @@ TEST(TimeManager, BudgetsOfEveryTimeControl) {
       {"increment at ply 100", {}, BLACK, 100, 180000, 2000, 0, 0, 0, {1880, 6460, 24880, 180880, false}, false},
       {"two moves to go", {{"MaxMovesToDraw", "150"}}, BLACK, 150, 600000, 0, 0, 0, 0,
        {598880, 598880, 598880, 598880, false}, false},
+      {"one move to go", {{"MaxMovesToDraw", "150"}}, BLACK, 151, 600000, 0, 0, 0, 0, {500, 500, 500, 598880, false},
+       true},
       {"no move to go", {{"MaxMovesToDraw", "150"}}, BLACK, 152, 600000, 0, 0, 0, 0, {500, 500, 500, 598880, false},
        true},
       // The clock holds less than half a second: the budget stays within it.
@@ -129,6 +132,46 @@ TEST(TimeManager, BudgetsOfEveryTimeControl) {
     EXPECT_EQ(t.start_time, GO);
     EXPECT_EQ(t.ponderhit_time.load(), GO);
     EXPECT_EQ(t.search_end, 0);
+  }
+}
+
+// Times at the top (and the bottom) of the 64-bit range saturate: the budget stays within the clock,
+// positive, and the round-up at the end of a search lands no earlier than the minimum.
+TEST(TimeManager, TimesNearTheLimitSaturate) {
+  constexpr int64_t MOST = std::numeric_limits<int64_t>::max();
+  constexpr int64_t LEAST = std::numeric_limits<int64_t>::min();
+  struct Case {
+    std::string name;
+    int64_t time, inc, byoyomi, rtime;
+    int32_t ply;
+  };
+  const std::vector<Case> cases = {
+      {"byoyomi", 0, 0, MOST, 0, 1},           {"main time", MOST, 0, 0, 0, 1},
+      {"increment", 1000, MOST, 0, 0, 60},     {"everything", MOST, MOST, MOST, 0, 100},
+      {"rtime", 0, 0, 0, MOST, 1},             {"a clock far below zero", LEAST, LEAST, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::string_view round_up : {"true", "false"}) {
+      SCOPED_TRACE(c.name + " / RoundUpToFullSecond " + std::string(round_up));
+      TimeRig rig;
+      rig.set("RoundUpToFullSecond", round_up);
+      rig.set("SlowMover", "1000");
+      rig.set("USI_Ponder", "true");
+      SearchLimits limits = limits_with(BLACK, c.time, c.inc, c.byoyomi);
+      limits.rtime = c.rtime;
+      rig.init(limits, BLACK, c.ply);
+      const TimeManager& t = rig.tm;
+      EXPECT_GT(t.minimum, 0);
+      EXPECT_GT(t.remain_time, 0);
+      EXPECT_LE(t.minimum, t.remain_time);
+      EXPECT_LE(t.maximum, t.remain_time);
+      EXPECT_GT(t.optimum, 0);
+      rig.now = GO + 5000;
+      const int64_t thought = rig.tm.round_up(5000);
+      EXPECT_GT(thought, 0);
+      EXPECT_LE(thought, t.remain_time);
+      EXPECT_GE(rig.tm.search_end, thought);
+    }
   }
 }
 

@@ -11,8 +11,7 @@ namespace engine {
 namespace {
 
 [[noreturn]] void out_of_memory(std::string_view what) {
-  std::cerr << "Failed to allocate memory for " << what << "." << std::endl;
-  exit_now(1);
+  fatal_refusal("Failed to allocate memory for " + std::string(what) + ".");
 }
 
 }  // namespace

@@ -131,8 +131,7 @@ TTProbeResult TranspositionTable::probe(uint64_t key, const Position& pos) const
 
 void resize_tt_or_exit(TranspositionTable& tt, size_t mb) {
   if (tt.resize(mb)) return;
-  std::cerr << "Failed to allocate " << mb << "MB for transposition table." << std::endl;
-  exit_now(1);
+  fatal_refusal("Failed to allocate " + std::to_string(mb) + "MB for transposition table.");
 }
 
 int TranspositionTable::hashfull(int max_age) const {

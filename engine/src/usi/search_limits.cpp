@@ -5,7 +5,7 @@
 #include <limits>
 #include <sstream>
 
-#include "engine/engine_interface.hpp"
+#include "usi/options.hpp"
 
 namespace engine {
 namespace {
@@ -17,12 +17,11 @@ void read_number(std::istream& words, T& field) {
 
 }  // namespace
 
-SearchLimits parse_limits(IEngine& engine, std::istream& words) {
+SearchLimits parse_limits(const OptionsMap& options, std::istream& words) {
   SearchLimits limits;
   limits.start_time = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count();
-  const OptionsMap& options = engine.get_options();
   if (options.count("DepthLimit") == 1) limits.depth = static_cast<int32_t>(options["DepthLimit"].int_value());
   if (options.count("NodesLimit") == 1) limits.nodes = static_cast<uint64_t>(options["NodesLimit"].int_value());
 

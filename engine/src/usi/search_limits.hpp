@@ -1,7 +1,7 @@
 // The limits of one "go" command, from the front end to the engine and its search.
 //
 //   std::istringstream words("btime 60000 wtime 50000 byoyomi 10000");
-//   SearchLimits limits = parse_limits(engine, words);   // the words after "go"
+//   SearchLimits limits = parse_limits(options, words);  // the words after "go"
 //   if (limits.perft != 0) ...                           // a perft count, not a search
 #pragma once
 
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class IEngine;
+class OptionsMap;
 
 struct SearchLimits {
   std::vector<std::string> searchmoves;  // the only root moves to consider; empty: all
@@ -34,6 +34,6 @@ struct SearchLimits {
 
 // Reads the words after "go"; the depth and node limits start from the options "DepthLimit" and
 // "NodesLimit". A word that is no keyword is skipped; a malformed number leaves 0 and ends the reading.
-SearchLimits parse_limits(IEngine& engine, std::istream& words);
+SearchLimits parse_limits(const OptionsMap& options, std::istream& words);
 
 }  // namespace engine

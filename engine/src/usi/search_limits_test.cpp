@@ -15,7 +15,7 @@ class GoLimits : public ::testing::Test {
   GoLimits() { engine.add_options(); }
   SearchLimits parse(const std::string& words) {
     std::istringstream in(words);
-    return parse_limits(engine, in);
+    return parse_limits(engine.get_options(), in);
   }
   MikazentaEngine engine;
 };

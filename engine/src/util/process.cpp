@@ -57,6 +57,16 @@ void delayed_exit() {
   exit_now(1);
 }
 
+void fatal_refusal(std::string_view text) {
+  prepare_fatal_exit();
+  {
+    const std::lock_guard lock(output_lock);
+    std::cout << "info string Error! : " << text << std::endl;
+  }
+  std::cerr << text << std::endl;
+  exit_now(1);
+}
+
 void fatal_line(std::string_view line) {
   prepare_fatal_exit();
   {

@@ -39,4 +39,9 @@ void prepare_fatal_exit();
 // delayed_exit.
 [[noreturn]] void fatal_line(std::string_view line);
 
+// A refusal the program cannot go on from (memory it cannot have, a file it cannot open): first
+// "info string Error! : <text>" on standard output, where a GUI reads, then `text` on standard error,
+// then exit_now(1).
+[[noreturn]] void fatal_refusal(std::string_view text);
+
 }  // namespace engine

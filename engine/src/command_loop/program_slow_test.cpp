@@ -1,4 +1,4 @@
-#include "engine/program.hpp"
+#include "command_loop/program.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The command loop and its dispatch table.
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 #include "book/filter_quiet.hpp"
@@ -8,7 +9,7 @@
 #include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"
-#include "usi/line_reader.hpp"
+#include "command_loop/line_reader.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -34,17 +35,30 @@ bool waits_for_search(const std::string& word) {
   return !acts_at_once(word);
 }
 
+// Commands that end or turn the search of the "go" before them, whether it runs or still waits.
+bool acts_on_its_search(std::string_view word) {
+  return word == "stop" || word == "ponderhit" || word == "gameover";
+}
+
+std::string first_word(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  return word;
+}
+
 }  // namespace
 
 void UsiFrontEnd::loop() {
   LineReader reader(input_);
-  const auto waiting_lines_may_run = [&] { return !waiting_for_search_.empty() && !engine.is_searching(); };
+  const auto waiting_lines_may_run = [&] { return next_waiting_line().has_value(); };
   for (;;) {
     std::string line;
     bool deferred = false;
-    if (waiting_lines_may_run()) {
-      line = std::move(waiting_for_search_.front());
-      waiting_for_search_.pop_front();
+    if (const std::optional<size_t> waiting = next_waiting_line()) {
+      const auto at = waiting_for_search_.begin() + static_cast<std::ptrdiff_t>(*waiting);
+      line = std::move(*at);
+      waiting_for_search_.erase(at);
       deferred = true;
     } else if (!pending_commands.empty()) {
       line = std::move(pending_commands.front());
@@ -60,7 +74,24 @@ void UsiFrontEnd::loop() {
   engine.wait_for_search_finished();
 }
 
+std::optional<size_t> UsiFrontEnd::next_waiting_line() {
+  if (waiting_for_search_.empty()) return std::nullopt;
+  if (!engine.is_searching()) return 0;
+  // The running search is the one of the last "go" taken from the queue: a "stop" or "ponderhit" queued
+  // before any later "go" is meant for it, even behind lines that wait for that search to end.
+  for (size_t i = 0; i < waiting_for_search_.size(); ++i) {
+    const std::string word = first_word(waiting_for_search_[i]);
+    if (word == "go") return std::nullopt;
+    if (acts_on_its_search(word)) return i;
+  }
+  return std::nullopt;
+}
+
 bool UsiFrontEnd::must_wait(const std::string& command) {
+  // Behind a waiting "go" a "stop" belongs to that go's search: sent at once it would reach the search
+  // that is ending and leave the next one running without end.
+  if (acts_on_its_search(command))
+    return std::ranges::any_of(waiting_for_search_, [](const std::string& line) { return first_word(line) == "go"; });
   if (acts_at_once(command)) return false;
   // Behind a waiting line every later line waits too, so that they run in the order they came.
   return !waiting_for_search_.empty() || (waits_for_search(command) && engine.is_searching());

@@ -1,10 +1,10 @@
-#include "engine/program.hpp"
+#include "command_loop/program.hpp"
 
 #include <memory>
 
 #include "engine/mikazenta_engine.hpp"
 #include "engine/registry.hpp"
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 #include "usi/output_lines.hpp"
 #include "util/path.hpp"
 #include "util/process.hpp"
@@ -12,9 +12,6 @@
 
 namespace engine {
 namespace {
-
-// Set for the lifetime of the engine that run_engine builds.
-OptionsMap* running_option_table = nullptr;
 
 void print_startup_text() {
   TextReader reader;
@@ -25,10 +22,6 @@ void print_startup_text() {
 }
 
 }  // namespace
-
-OptionsMap* running_options() {
-  return running_option_table;
-}
 
 int program_entry(int argc, char* argv[], char* /*envp*/[]) {
   set_program_path(argc > 0 && argv[0] != nullptr ? argv[0] : "");
@@ -44,14 +37,12 @@ void run_engine() {
   auto mikazenta = std::make_unique<MikazentaEngine>();
   auto front_end = std::make_unique<UsiFrontEnd>(mikazenta.get());
   mikazenta->add_options();
-  running_option_table = &mikazenta->get_options();
   add_evaluation_options(*mikazenta);
   mikazenta->get_options().set_info_listener(&UsiFrontEnd::on_option_info);
   front_end->install_callbacks();
   front_end->loop();
 
   front_end.reset();
-  running_option_table = nullptr;
   mikazenta.reset();
 }
 

@@ -6,7 +6,6 @@
 // command line.
 #pragma once
 
-#include "usi/options.hpp"
 
 namespace engine {
 
@@ -17,9 +16,5 @@ int program_entry(int argc, char* argv[], char* envp[]);
 // The entry of the program's engine: builds the engine, its options and the front end, runs the command
 // loop and tears everything down.
 void run_engine();
-
-// The running engine's option table, for the parts that have no engine at hand (the evaluation-file
-// loader); null outside run_engine.
-OptionsMap* running_options();
 
 }  // namespace engine

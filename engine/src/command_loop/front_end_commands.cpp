@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "movegen.hpp"
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 #include "util/path.hpp"
 #include "util/process.hpp"
 #include "util/strings.hpp"
@@ -61,7 +61,7 @@ void UsiFrontEnd::command_file(std::istream& words) {
 }
 
 void UsiFrontEnd::go(std::istream& words) {
-  const SearchLimits limits = parse_limits(engine, words);
+  const SearchLimits limits = parse_limits(engine.get_options(), words);
   if (limits.perft != 0) {
     perft(limits);
     return;

@@ -14,7 +14,9 @@
 // While a search runs the loop keeps reading: "stop", "ponderhit", "gameover" and "quit" act at once,
 // "isready" answers "readyok" at once, and the commands that would wait for the search or change what
 // it reads (setoption, go, the option shorthand, bench, speedtest), with every command after them, wait
-// in order until the search has ended or been stopped.
+// in order until the search has ended or been stopped. A "stop", "ponderhit" or "gameover" acts on the
+// search of the "go" before it: behind a waiting "go" it waits for that search to start, then acts on it
+// at once, so that every "go" gets exactly one "bestmove".
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,9 @@ class UsiFrontEnd {
   bool execute(const std::string& line, bool deferred = false);
   // Whether the line must wait for the running search (or for the lines already waiting).
   bool must_wait(const std::string& command);
+  // The index of the waiting line to run now: the first when no search runs, else a "stop", "ponderhit"
+  // or "gameover" that belongs to the running search; nothing while every waiting line must wait.
+  std::optional<size_t> next_waiting_line();
   void ponderhit();
   void option_shorthand(const std::string& name, std::istream& words);
 

@@ -8,7 +8,7 @@
 
 #include "memory/large_pages.hpp"
 #include "misc/build_info.hpp"
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 #include "util/process.hpp"
 
 namespace engine {
@@ -115,7 +115,7 @@ void UsiFrontEnd::bench(std::istream& words) {
         engine.trace_eval();
         continue;
       }
-      const SearchLimits limits = parse_limits(engine, line);
+      const SearchLimits limits = parse_limits(engine.get_options(), line);
       uint64_t nodes = 0;
       if (limits.perft != 0) {
         nodes = perft(limits);
@@ -215,7 +215,7 @@ void UsiFrontEnd::speedtest(std::istream& words) {
     line >> word;
     if (word == "go") {
       std::cerr << "\rWarmup position " << warmup << "/3";
-      engine.go(parse_limits(engine, line));
+      engine.go(parse_limits(engine.get_options(), line));
       engine.wait_for_search_finished();
       ++warmup;
     } else {
@@ -239,7 +239,7 @@ void UsiFrontEnd::speedtest(std::istream& words) {
       continue;
     }
     std::cerr << "\rPosition " << position_number << "/" << searches;
-    const SearchLimits limits = parse_limits(engine, line);
+    const SearchLimits limits = parse_limits(engine.get_options(), line);
     recorded = 0;
     const uint64_t t0 = now_ns();
     engine.go(limits);

@@ -1,4 +1,4 @@
-#include "usi/line_reader.hpp"
+#include "command_loop/line_reader.hpp"
 
 #include <chrono>
 #include <istream>

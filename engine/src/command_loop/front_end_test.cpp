@@ -1,5 +1,5 @@
 // The command loop, driven through the program.
-#include "usi/front_end.hpp"
+#include "command_loop/front_end.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@ using ::testing::Not;
 using testing::EngineFolder;
 using testing::EngineRun;
 using testing::RunOptions;
+using testing::without_keep_alive;
 
 TEST(CommandLoop, QuitAndTheEndOfInputEndTheProgram) {
   const EngineFolder folder;
@@ -98,9 +99,9 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
   const EngineFolder folder;
   // The first "isready" also loads the network (the folder's eval/nn.bin, kept private in the tests).
   const std::string network_loaded =
-      "info string loading eval file (wide) : eval\\nn.bin [ok]\n"
+      "info string loading eval file (wide) : eval/nn.bin [ok]\n"
       "info string NNUE shared memory: fallback to local memory\n";
-  EXPECT_EQ(folder.run("isready\nquit\n").out, network_loaded +
+  EXPECT_EQ(without_keep_alive(folder.run("isready\nquit\n").out), network_loaded +
                                                  "info string USI_Hash : Start clearing with 4 threads , size =  1024[MB]\n"
                                                  "info string USI_Hash : Finish clearing.\n" +
                                                  folder.missing_book() + "readyok\n");
@@ -109,7 +110,10 @@ TEST(CommandLoop, IsreadyReadsTheOptionFilesFirst) {
   folder.write("eval/eval_options.txt", "FV_SCALE 24\nMultiPV 3\n");
   const EngineRun run = folder.run("setoption name MultiPV value 2\nisready\nsetoption name USI_Hash value 64\n"
                                    "getoption USI_Hash\ngetoption FV_SCALE\ngetoption MultiPV\nquit\n");
-  EXPECT_EQ(run.out,
+  // The answers of getoption end in empty lines of their own: only what comes before them is filtered.
+  const size_t answers = run.out.find("Options[");
+  ASSERT_NE(answers, std::string::npos) << run.out;
+  EXPECT_EQ(without_keep_alive(run.out.substr(0, answers)) + run.out.substr(answers),
             "info string read engine options, path = engine_options.txt\n"
             "info string engine option override. name = USI_Hash , value = 256\n"
             "info string engine option override. name = FV_SCALE , value = 20\n"
