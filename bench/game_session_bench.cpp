@@ -47,16 +47,38 @@ Kifu analysed_record(std::size_t plies) {
   return kifu;
 }
 
-void BM_GameSnapshotAsJson(benchmark::State& state) {
+// A user against an engine over such a record, without a game task.
+struct AnalysedGame {
+  explicit AnalysedGame(std::int64_t nodes)
+      : session(game::GameSession::create(tavum::app::state::workspace::LegalWorkspace::create(
+                                              analysed_record(static_cast<std::size_t>(nodes) - 1), false),
+                                          config(), channel.first, clock, nullptr)) {}
+  static game::GameConfig config() {
+    game::GameConfig config;
+    config.players.white = game::PlayerType::Engine;
+    config.white_engine = game::GameEngineConfig{"TavumEngine", "/engines/tavum", {}};
+    return config;
+  }
+
   tavum::async::VirtualClock clock;
-  auto [notifier, notes] = tavum::async::unbounded_channel<tavum::app::state::session::SessionUpdate>();
-  game::GameConfig config;
-  config.players.white = game::PlayerType::Engine;
-  config.white_engine = game::GameEngineConfig{"TavumEngine", "/engines/tavum", {}};
-  auto session = game::GameSession::create(
-      tavum::app::state::workspace::LegalWorkspace::create(analysed_record(static_cast<std::size_t>(state.range(0)) - 1),
-                                                       false),
-      config, notifier, clock, nullptr);
+  std::pair<tavum::app::state::session::SessionNotifier,
+            tavum::async::Receiver<tavum::app::state::session::SessionUpdate>>
+      channel = tavum::async::unbounded_channel<tavum::app::state::session::SessionUpdate>();
+  game::GameSession session;
+};
+
+void BM_GameSnapshot(benchmark::State& state) {
+  AnalysedGame game(state.range(0));
+  for (auto _ : state) {
+    auto snapshot = game.session.snapshot();
+    benchmark::DoNotOptimize(snapshot);
+  }
+}
+BENCHMARK(BM_GameSnapshot)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_GameSnapshotAsJson(benchmark::State& state) {
+  AnalysedGame game(state.range(0));
+  auto& session = game.session;
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto text = tavum::json::serialize(session.snapshot());

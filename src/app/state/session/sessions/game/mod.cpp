@@ -235,8 +235,14 @@ std::expected<bool, GameError> GameSession::click_square(const workspace::Extend
 }
 
 std::expected<bool, GameError> GameSession::click_promotion_dialog(bool promote) {
-  // The dialog only opens for a move the policy allowed.
-  return after_click([&](GameSharedState& game) {
+  return after_click([&](GameSharedState& game) -> std::expected<std::optional<KifuAction>, workspace::WorkspaceError> {
+    // The dialog opened for a move the policy allowed, but the game may have ended (or an engine
+    // begun to search) since: then the answer only closes it.
+    if (!move_policy(game).allowed) {
+      game.workspace.set_selection(std::nullopt);
+      game.workspace.set_promotion_dialog(std::nullopt);
+      return std::optional<KifuAction>();
+    }
     return workspace::legal::helpers::click_promotion_dialog(game.workspace, promote);
   });
 }

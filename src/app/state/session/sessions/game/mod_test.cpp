@@ -381,6 +381,28 @@ TEST(GameSession, MoveMessagesFollowTheReleasedLock) {
   EXPECT_EQ(rig.notices(), 0u);
 }
 
+TEST(GameSession, PromotionAnsweredAfterTheEndMakesNoMove) {
+  const auto asked = [](SessionRig& rig) {
+    ASSERT_EQ(rig.session->click_square(*shogi::rules::Square::from_sfen("2d")), true);
+    ASSERT_EQ(rig.session->click_square(*shogi::rules::Square::from_sfen("2c")), true);
+    rig.look([](const GameSharedState& game) { ASSERT_TRUE(game.workspace.board().promotion_dialog); });
+  };
+  SessionRig playing(config_of(kHuman, kHuman), fresh_record("4k4/9/9/7P1/9/9/9/9/4K4 b - 1"));
+  asked(playing);
+  EXPECT_EQ(playing.session->click_promotion_dialog(true), true);
+  playing.look([](const GameSharedState& game) { EXPECT_EQ(node_count(game), 2u); });
+
+  SessionRig ended(config_of(kHuman, kHuman), fresh_record("4k4/9/9/7P1/9/9/9/9/4K4 b - 1"));
+  asked(ended);
+  ended.end_game(GameEnd{GameResult::win(Color::White), GameEndReason::TimeUp});
+  EXPECT_EQ(ended.session->click_promotion_dialog(true), true);  // the dialog closed
+  ended.look([](const GameSharedState& game) {
+    EXPECT_EQ(node_count(game), 1u);
+    EXPECT_FALSE(game.workspace.board().promotion_dialog);
+  });
+  EXPECT_EQ(ended.commands(), std::vector<GameCommand::Kind>{});
+}
+
 TEST(GameSession, AbortEndsOnlyAGameInProgress) {
   SessionRig playing(config_of(kHuman, kHuman));
   playing.runtime.advance(5s);
