@@ -17,6 +17,7 @@
 #include <utility>
 #include <variant>
 
+#include "src/app/state/session/notifier.hpp"
 #include "src/app/state/session/settings.hpp"
 #include "src/app/state/session/snapshot.hpp"
 #include "src/app/state/session/sessions/kifu_edit/review.hpp"
@@ -25,11 +26,6 @@
 #include "tavum_async/channel.hpp"
 
 namespace tavum::app::state::session {
-
-// What the session notifier carries: the session as a whole changed, or only a review's progress.
-enum class SessionUpdate : std::uint8_t { Session = 0, ReviewProgress = 1 };
-
-using SessionNotifier = async::UnboundedSender<SessionUpdate>;
 
 class KifuEditSession {
  public:

@@ -90,7 +90,11 @@ class LegalWorkspace {
   std::uint64_t kifu_revision() const { return kifu_revision_; }
   bool is_flipped() const { return is_flipped_; }
   void set_flipped(bool flipped) { is_flipped_ = flipped; }
+  // The board then shows its next change without a move animation (the view was turned).
+  void clear_animation_cache() { board_.clear_animation_cache(); }
   bool changed() const { return changed_; }
+  // After the record was saved (or handed on) as it stands.
+  void clear_changed() { changed_ = false; }
 
   // The click handling owns the selection and the promotion dialog shown on the board.
   void set_selection(std::optional<ExtendedSquare> square) { board_.selected_square = std::move(square); }
