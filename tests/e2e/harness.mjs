@@ -32,9 +32,11 @@ export async function launchChromium(playwright) {
   });
 }
 
-// Starts the program with its own data folder; `output()` is everything it printed so far.
-export function startProgram(program, args, extraEnv = {}) {
+// Starts the program with its own data folder, which `prepareHome(home)` may fill first; `output()`
+// is everything it printed so far.
+export function startProgram(program, args, extraEnv = {}, prepareHome = () => undefined) {
   const home = mkdtempSync(join(tmpdir(), "tavum-e2e-"));
+  prepareHome(home);
   const env = { ...process.env, XDG_DATA_HOME: home, HOME: home, ...extraEnv };
   const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let text = "";
@@ -61,4 +63,40 @@ export function startProgram(program, args, extraEnv = {}) {
       rmSync(home, { recursive: true, force: true });
     },
   };
+}
+
+// Starts the browser shell and answers its address once it is serving.
+export async function startServed(program, extraEnv = {}, prepareHome = () => undefined) {
+  const run = startProgram(program, ["--serve"], extraEnv, prepareHome);
+  const [, url] = await run.waitFor(
+    /Tavum is serving at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))/,
+    "the served address",
+  );
+  return { run, url };
+}
+
+// One call of the backend from a page of the served origin, on a socket of its own, answered as
+// the bridge answers: {resolved, value}.
+export async function callBackend(page, cmd, args = {}) {
+  return page.evaluate(
+    async ({ cmd, args }) => {
+      const socket = new WebSocket(`ws://${location.host}/ws`);
+      await new Promise((resolve) => socket.addEventListener("open", resolve));
+      socket.send(JSON.stringify({ id: 1, cmd, args }));
+      const reply = await new Promise((resolve) => {
+        socket.addEventListener("message", (event) => {
+          const message = JSON.parse(event.data);
+          if (message.id === 1) resolve(message);
+        });
+      });
+      socket.close();
+      return reply;
+    },
+    { cmd, args },
+  );
+}
+
+// Whether a command still answers that its body is to come.
+export function notAvailableYet(answer) {
+  return answer.resolved === false && JSON.stringify(answer.value).includes("is not available yet");
 }
