@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 
 export function fail(message) {
   console.error(`FAIL: ${message}`);
@@ -21,7 +21,7 @@ export function check(condition, message) {
 export const PATIENCE_MS = 60_000;
 
 export function loadPlaywright(uiFolder) {
-  const require = createRequire(join(uiFolder, "package.json"));
+  const require = createRequire(join(resolve(uiFolder), "package.json"));
   return require("playwright-core");
 }
 

@@ -62,6 +62,24 @@ async function withProgram(journey, options, body) {
 
 const root = (page) => page.getByTestId("app-root");
 
+// Whichever comes first: `awaited` settling, or `poll()` answering something other than false.
+async function firstOf(awaited, poll) {
+  let done = false;
+  const polled = (async () => {
+    while (!done) {
+      const value = poll();
+      if (value) return value;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  })();
+  try {
+    return await Promise.race([awaited, polled]);
+  } finally {
+    done = true;
+    awaited.catch(() => undefined);
+  }
+}
+
 // Holds the backend's answer to the first `get_snapshot` until `release()`.
 async function holdFirstSnapshot(page) {
   let release;
@@ -243,6 +261,33 @@ await withProgram("startup-error", {}, async ({ url, page }) => {
   check(true, "the reload button starts the interface again");
 });
 
+// --- The page's side of it, whatever the backend has so far: a snapshot whose comment is markup. ---
+const markup = "<img src=x onerror=alert(1)>";
+await withProgram("literal-comment-page", {}, async ({ url, page, problems }) => {
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    const server = ws.connectToServer();
+    const snapshots = new Set();
+    ws.onMessage((message) => {
+      const call = JSON.parse(message);
+      if (call.cmd === "get_snapshot") snapshots.add(call.id);
+      server.send(message);
+    });
+    server.onMessage((message) => {
+      const answer = JSON.parse(message);
+      if (!snapshots.delete(answer.id)) return ws.send(message);
+      Object.values(answer.value.session.active)[0].workspace.current_comment = markup;
+      ws.send(JSON.stringify(answer));
+    });
+  });
+  await page.goto(url);
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  const shown = await page.getByTestId("current-comment").textContent();
+  check(shown === markup, `a comment that is markup shows as its text (${shown})`);
+  check((await page.locator("img").count()) === 0, "the comment's markup made no element");
+  check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
+  await page.screenshot({ path: join(shots, "literal-comment-page.png") });
+});
+
 // --- Text from a record is shown as text, never as markup. ---
 await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   await page.goto(url);
@@ -250,7 +295,6 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   const snapshot = await callBackend(page, "get_snapshot");
   const active = snapshot.value.session.active;
   const workspace = Object.values(active)[0].workspace;
-  const markup = "<img src=x onerror=alert(1)>";
   const answer = await callBackend(page, "set_comment", { nodeId: workspace.move_tree.current_id, comment: markup });
   if (notAvailableYet(answer)) return skip("literal-comment", "set_comment is not available yet");
   check(answer.resolved, `set_comment is accepted (${JSON.stringify(answer.value)})`);
@@ -331,10 +375,10 @@ await withProgram(
     await root(page).waitFor({ timeout: PATIENCE_MS });
     const expected = `作業フォルダを開けませんでした: ${goneFolder}`;
     const toast = page.getByTestId("toast").filter({ hasText: expected });
-    const outcome = await Promise.race([
+    const outcome = await firstOf(
       toast.waitFor({ timeout: PATIENCE_MS }).then(() => "toast"),
-      run.waitFor(/restore_explorer_working_folder is not available yet/, "the restore's answer").then(() => "pending"),
-    ]);
+      () => run.output().includes("restore_explorer_working_folder is not available yet") && "pending",
+    );
     if (outcome === "pending") return skip("working-folder", "restore_explorer_working_folder is not available yet");
     check((await toast.getAttribute("data-kind")) === "warning", `the toast "${expected}" shows as a warning`);
     await page.screenshot({ path: join(shots, "working-folder-toast.png") });
