@@ -100,3 +100,27 @@ export async function callBackend(page, cmd, args = {}) {
 export function notAvailableYet(answer) {
   return answer.resolved === false && JSON.stringify(answer.value).includes("is not available yet");
 }
+
+// Routes the page's backend socket through the test: a call named in `replace` is answered by its
+// function ({resolved, value}, or nothing to let the backend answer); the backend's answer to a call
+// named in `rewrite` goes through its function first, which may change it or make it wait.
+export async function routeBackend(page, { replace = {}, rewrite = {} }) {
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    const server = ws.connectToServer();
+    const rewrites = new Map();
+    ws.onMessage((message) => {
+      const call = JSON.parse(message);
+      const made = replace[call.cmd]?.(call);
+      if (made) return ws.send(JSON.stringify({ id: call.id, ...made }));
+      if (rewrite[call.cmd]) rewrites.set(call.id, rewrite[call.cmd]);
+      server.send(message);
+    });
+    server.onMessage(async (message) => {
+      const answer = JSON.parse(message);
+      const change = rewrites.get(answer.id);
+      if (!change) return ws.send(message);
+      rewrites.delete(answer.id);
+      ws.send(JSON.stringify(await change(answer)));
+    });
+  });
+}

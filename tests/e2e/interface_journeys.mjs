@@ -16,6 +16,7 @@ import {
   launchChromium,
   loadPlaywright,
   notAvailableYet,
+  routeBackend,
   startServed,
 } from "./harness.mjs";
 
@@ -80,29 +81,17 @@ async function firstOf(awaited, poll) {
   }
 }
 
-// Holds the backend's answer to the first `get_snapshot` until `release()`.
-async function holdFirstSnapshot(page) {
+// Holds the backend's answers to `get_snapshot` until `release()`.
+async function holdSnapshots(page) {
   let release;
   const released = new Promise((resolve) => (release = resolve));
-  let snapshotId;
-  await page.routeWebSocket(/\/ws$/, (ws) => {
-    const server = ws.connectToServer();
-    ws.onMessage((message) => {
-      const call = JSON.parse(message);
-      if (call.cmd === "get_snapshot" && snapshotId === undefined) snapshotId = call.id;
-      server.send(message);
-    });
-    server.onMessage(async (message) => {
-      if (JSON.parse(message).id === snapshotId) await released;
-      ws.send(message);
-    });
-  });
+  await routeBackend(page, { rewrite: { get_snapshot: (answer) => released.then(() => answer) } });
   return () => release();
 }
 
 // --- Start-up: "Loading..." first, then the root; the reload keys do nothing. ---
 await withProgram("startup", {}, async ({ url, page, problems }) => {
-  const release = await holdFirstSnapshot(page);
+  const release = await holdSnapshots(page);
   await page.goto(url);
   const loading = page.getByTestId("loading");
   await loading.waitFor({ timeout: PATIENCE_MS });
@@ -237,18 +226,8 @@ await withProgram("theme", {}, async ({ url, page }) => {
 // --- A start-up failure shows the error screen; its button starts again. ---
 await withProgram("startup-error", {}, async ({ url, page }) => {
   let failures = 1;
-  await page.routeWebSocket(/\/ws$/, (ws) => {
-    const server = ws.connectToServer();
-    ws.onMessage((message) => {
-      const call = JSON.parse(message);
-      if (call.cmd === "get_snapshot" && failures > 0) {
-        failures--;
-        ws.send(JSON.stringify({ id: call.id, resolved: false, value: "the state is not ready" }));
-      } else {
-        server.send(message);
-      }
-    });
-    server.onMessage((message) => ws.send(message));
+  await routeBackend(page, {
+    replace: { get_snapshot: () => (failures-- > 0 ? { resolved: false, value: "the state is not ready" } : undefined) },
   });
   await page.goto(url);
   const screen = page.getByTestId("startup-error");
@@ -264,20 +243,13 @@ await withProgram("startup-error", {}, async ({ url, page }) => {
 // --- The page's side of it, whatever the backend has so far: a snapshot whose comment is markup. ---
 const markup = "<img src=x onerror=alert(1)>";
 await withProgram("literal-comment-page", {}, async ({ url, page, problems }) => {
-  await page.routeWebSocket(/\/ws$/, (ws) => {
-    const server = ws.connectToServer();
-    const snapshots = new Set();
-    ws.onMessage((message) => {
-      const call = JSON.parse(message);
-      if (call.cmd === "get_snapshot") snapshots.add(call.id);
-      server.send(message);
-    });
-    server.onMessage((message) => {
-      const answer = JSON.parse(message);
-      if (!snapshots.delete(answer.id)) return ws.send(message);
-      Object.values(answer.value.session.active)[0].workspace.current_comment = markup;
-      ws.send(JSON.stringify(answer));
-    });
+  await routeBackend(page, {
+    rewrite: {
+      get_snapshot: (answer) => {
+        Object.values(answer.value.session.active)[0].workspace.current_comment = markup;
+        return answer;
+      },
+    },
   });
   await page.goto(url);
   await root(page).waitFor({ timeout: PATIENCE_MS });
@@ -310,25 +282,17 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
 // mount, in the order raised (the profile's while the snapshot is read, the folder's when its answer
 // comes), each for its 2,500 ms. ---
 await withProgram("startup-toasts", {}, async ({ url, page }) => {
-  await page.routeWebSocket(/\/ws$/, (ws) => {
-    const server = ws.connectToServer();
-    const rewrites = new Map();
-    ws.onMessage((message) => {
-      const call = JSON.parse(message);
-      if (call.cmd === "restore_explorer_working_folder") {
-        ws.send(JSON.stringify({ id: call.id, resolved: true, value: { restored: false, failed_path: "/records/消えた" } }));
-        return;
-      }
-      if (call.cmd === "get_snapshot") rewrites.set(call.id, true);
-      server.send(message);
-    });
-    server.onMessage((message) => {
-      const answer = JSON.parse(message);
-      if (!rewrites.delete(answer.id)) return ws.send(message);
-      const profiles = answer.value.engine_profiles.profiles;
-      if (profiles[0]) profiles[0] = { ...profiles[0], info: "FailedToFetch" };
-      ws.send(JSON.stringify(answer));
-    });
+  await routeBackend(page, {
+    replace: {
+      restore_explorer_working_folder: () => ({ resolved: true, value: { restored: false, failed_path: "/records/消えた" } }),
+    },
+    rewrite: {
+      get_snapshot: (answer) => {
+        const profiles = answer.value.engine_profiles.profiles;
+        if (profiles[0]) profiles[0] = { ...profiles[0], info: "FailedToFetch" };
+        return answer;
+      },
+    },
   });
   await page.goto(url);
   await root(page).waitFor({ timeout: PATIENCE_MS });
