@@ -1,5 +1,5 @@
 // The browser shell end to end: headless Chromium loads the served page, which reads the snapshot
-// through the WebSocket and shows the position; requests without the token, from another Origin or
+// through the WebSocket and draws the interface's root from it; requests without the token, from another Origin or
 // for another Host are refused; SIGTERM ends the program with the shutdown lines.
 //
 //   node browser_shell.mjs <tavum program> <ui folder>
@@ -37,9 +37,9 @@ try {
     if (message.type() === "error") consoleErrors.push(message.text());
   });
   await page.goto(url);
-  await page.getByTestId("status").filter({ hasText: "ready" }).waitFor({ timeout: 60_000 });
-  const position = await page.getByTestId("position").textContent();
-  check(/^[1-9lnsgkrbpLNSGKRBP+/]+ [bw] /.test(position ?? ""), `the page shows the position (${position})`);
+  await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+  const session = await page.locator("#session-heading").textContent();
+  check(session === "棋譜編集", `the page draws the session from the snapshot (${session})`);
   check(consoleErrors.length === 0, `no console errors (${consoleErrors.join(" | ")})`);
 
   // A call of the backend from the page, answered through the bindings' transport.

@@ -1,6 +1,6 @@
 // The program's desktop window end to end (run under xvfb-run, with a session bus or, given
-// "--no-session-bus", with none and a runtime folder of its own): the window's page reads the
-// snapshot, a second launch hands over to the first and ends, and SIGTERM ends the program with
+// "--no-session-bus", with none and a runtime folder of its own): the window's interface boots and
+// reads the snapshot through the message handler, a second launch hands over to the first and ends, and SIGTERM ends the program with
 // the shutdown lines.
 //
 //   node desktop_window.mjs <tavum program> [--no-session-bus]
@@ -21,7 +21,7 @@ const busEnv = withoutBus
   ? { DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent/tavum-bus", XDG_RUNTIME_DIR: runtimeFolder, NO_AT_BRIDGE: "1" }
   : {};
 
-const loaded = /\[console\] \[interface\] snapshot loaded/g;
+const loaded = /\[console\] \[EventService\] Initialized successfully/g;
 const first = startProgram(program, [], busEnv);
 try {
   await first.waitFor(loaded, "the page's snapshot line");
@@ -33,7 +33,7 @@ try {
     encoding: "utf8",
   });
   check(second.status === 0, `a second launch ends at once with status 0 (${second.status})`);
-  check(!(second.stdout ?? "").includes("snapshot loaded"), "the second launch opens no window of its own");
+  check(!(second.stdout ?? "").includes("Initialized successfully"), "the second launch opens no window of its own");
   check(first.child.exitCode === null, "the first instance keeps running");
   check((first.output().match(loaded) ?? []).length === 1, "the first instance still shows one page");
   check(!first.output().includes("single instance without a session bus is off"), "the first instance listens");

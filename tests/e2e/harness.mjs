@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 
 export function fail(message) {
   console.error(`FAIL: ${message}`);
@@ -21,7 +21,7 @@ export function check(condition, message) {
 export const PATIENCE_MS = 60_000;
 
 export function loadPlaywright(uiFolder) {
-  const require = createRequire(join(uiFolder, "package.json"));
+  const require = createRequire(join(resolve(uiFolder), "package.json"));
   return require("playwright-core");
 }
 
@@ -32,9 +32,11 @@ export async function launchChromium(playwright) {
   });
 }
 
-// Starts the program with its own data folder; `output()` is everything it printed so far.
-export function startProgram(program, args, extraEnv = {}) {
+// Starts the program with its own data folder, which `prepareHome(home)` may fill first; `output()`
+// is everything it printed so far.
+export function startProgram(program, args, extraEnv = {}, prepareHome = () => undefined) {
   const home = mkdtempSync(join(tmpdir(), "tavum-e2e-"));
+  prepareHome(home);
   const env = { ...process.env, XDG_DATA_HOME: home, HOME: home, ...extraEnv };
   const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let text = "";
@@ -61,4 +63,64 @@ export function startProgram(program, args, extraEnv = {}) {
       rmSync(home, { recursive: true, force: true });
     },
   };
+}
+
+// Starts the browser shell and answers its address once it is serving.
+export async function startServed(program, extraEnv = {}, prepareHome = () => undefined) {
+  const run = startProgram(program, ["--serve"], extraEnv, prepareHome);
+  const [, url] = await run.waitFor(
+    /Tavum is serving at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))/,
+    "the served address",
+  );
+  return { run, url };
+}
+
+// One call of the backend from a page of the served origin, on a socket of its own, answered as
+// the bridge answers: {resolved, value}.
+export async function callBackend(page, cmd, args = {}) {
+  return page.evaluate(
+    async ({ cmd, args }) => {
+      const socket = new WebSocket(`ws://${location.host}/ws`);
+      await new Promise((resolve) => socket.addEventListener("open", resolve));
+      socket.send(JSON.stringify({ id: 1, cmd, args }));
+      const reply = await new Promise((resolve) => {
+        socket.addEventListener("message", (event) => {
+          const message = JSON.parse(event.data);
+          if (message.id === 1) resolve(message);
+        });
+      });
+      socket.close();
+      return reply;
+    },
+    { cmd, args },
+  );
+}
+
+// Whether a command still answers that its body is to come.
+export function notAvailableYet(answer) {
+  return answer.resolved === false && JSON.stringify(answer.value).includes("is not available yet");
+}
+
+// Routes the page's backend socket through the test: a call named in `replace` is answered by its
+// function ({resolved, value}, or nothing to let the backend answer); the backend's answer to a call
+// named in `rewrite` goes through its function first, which may change it or make it wait.
+export async function routeBackend(page, { replace = {}, rewrite = {} }) {
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    const server = ws.connectToServer();
+    const rewrites = new Map();
+    ws.onMessage((message) => {
+      const call = JSON.parse(message);
+      const made = replace[call.cmd]?.(call);
+      if (made) return ws.send(JSON.stringify({ id: call.id, ...made }));
+      if (rewrite[call.cmd]) rewrites.set(call.id, rewrite[call.cmd]);
+      server.send(message);
+    });
+    server.onMessage(async (message) => {
+      const answer = JSON.parse(message);
+      const change = rewrites.get(answer.id);
+      if (!change) return ws.send(message);
+      rewrites.delete(answer.id);
+      ws.send(JSON.stringify(await change(answer)));
+    });
+  });
 }

@@ -4,6 +4,9 @@
 //   call   {"id": n, "cmd": name, "args": {...}}
 //   answer {"id": n, "resolved": true|false, "value": result or error}
 //   event  {"event": name, "payload": value}
+// A refusal from the backend rejects with its value as sent; a failure of the connection itself (a
+// closed socket, a failed post, arguments that are no JSON) rejects with an `Error`, so callers can
+// tell the two apart.
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
 type Listener = (payload: unknown) => void;
@@ -43,7 +46,19 @@ function receive(text: string): void {
 }
 
 interface Transport {
+  // Throws an `Error` when the text cannot be sent at all.
   send(text: string): void;
+}
+
+function failure(error: unknown): Error {
+  return error instanceof Error ? error : new Error(String(error));
+}
+
+function failCall(id: number, error: Error): void {
+  const call = pending.get(id);
+  if (!call) return;
+  pending.delete(id);
+  call.reject(error);
 }
 
 function desktopTransport(handler: DesktopHandler): Transport {
@@ -52,10 +67,7 @@ function desktopTransport(handler: DesktopHandler): Transport {
     send(text) {
       handler.postMessage(text).then(
         (reply) => receive(typeof reply === "string" ? reply : JSON.stringify(reply)),
-        (error) => {
-          const id = (JSON.parse(text) as { id: number }).id;
-          receive(JSON.stringify({ id, resolved: false, value: String(error) }));
-        },
+        (error) => failCall((JSON.parse(text) as { id: number }).id, failure(error)),
       );
     },
   };
@@ -69,16 +81,16 @@ function socketTransport(): Transport {
     for (const text of waiting.splice(0)) socket.send(text);
   });
   socket.addEventListener("message", (event) => receive(String(event.data)));
+  const closed = () => new Error("the connection to the backend was closed");
   socket.addEventListener("close", () => {
-    for (const [id, call] of pending) {
-      pending.delete(id);
-      call.reject("the connection to the backend was closed");
-    }
+    waiting.length = 0;
+    for (const id of [...pending.keys()]) failCall(id, closed());
   });
   return {
     send(text) {
       if (socket.readyState === WebSocket.OPEN) socket.send(text);
-      else waiting.push(text);
+      else if (socket.readyState === WebSocket.CONNECTING) waiting.push(text);
+      else throw closed();
     },
   };
 }
@@ -92,12 +104,16 @@ function connection(): Transport {
   return transport;
 }
 
-// Resolves with the command's result, rejects with its error value.
+// Resolves with the command's result, rejects with its error value (or an `Error`, above).
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   const id = nextId++;
   return new Promise<T>((resolve, reject) => {
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
-    connection().send(JSON.stringify({ id, cmd, args }));
+    try {
+      connection().send(JSON.stringify({ id, cmd, args }));
+    } catch (error) {
+      failCall(id, failure(error));
+    }
   });
 }
 

@@ -1,29 +1,42 @@
-import { invoke } from "./bridge";
+import { LogLevel, errorText, writeLog, type LogWriter } from "./log";
 
-// The page's console records go to the application's log ("[console] …"), under its level filter.
-// Levels as the log command numbers them: Trace 1, Debug 2, Info 3, Warn 4, Error 5.
-const levels = { debug: 2, log: 3, info: 3, warn: 4, error: 5 } as const;
+// The page's console calls go on to the console as before and into the application log; the shell
+// puts "[console] " in front of every record the page writes.
+const levels = {
+  log: LogLevel.Trace,
+  debug: LogLevel.Debug,
+  info: LogLevel.Info,
+  warn: LogLevel.Warn,
+  error: LogLevel.Error,
+} as const;
 
-function text(args: unknown[]): string {
-  return args
-    .map((arg) => {
-      if (typeof arg === "string") return arg;
-      if (arg instanceof Error) return `${arg.name}: ${arg.message}`;
-      try {
-        return JSON.stringify(arg);
-      } catch {
-        return String(arg);
-      }
-    })
-    .join(" ");
+export function joinArguments(args: unknown[]): string {
+  return args.map(errorText).join(" ");
 }
 
-export function forwardConsole(): void {
-  for (const [name, level] of Object.entries(levels) as [keyof typeof levels, number][]) {
-    const original = console[name].bind(console);
-    console[name] = (...args: unknown[]) => {
-      original(...args);
-      invoke("plugin:log|log", { level, message: text(args) }).catch(() => undefined);
+type ConsoleLike = Pick<Console, keyof typeof levels | "assert">;
+
+export function installConsoleForwarding(target: ConsoleLike = console, write: LogWriter = writeLog): void {
+  for (const [name, level] of Object.entries(levels) as [keyof typeof levels, LogLevel][]) {
+    const previous = target[name].bind(target);
+    target[name] = (...args: unknown[]) => {
+      previous(...args);
+      forward(level, joinArguments(args), (failure) => previous("[LOG ERROR]", failure));
     };
+  }
+  const previousAssert = target.assert.bind(target);
+  target.assert = (condition?: boolean, ...args: unknown[]) => {
+    previousAssert(condition, ...args);
+    if (condition) return;
+    const text = args.length > 0 ? joinArguments(args) : "Assertion failed";
+    forward(LogLevel.Error, `Assertion failed: ${text}`, (failure) => previousAssert(false, "[LOG ERROR]", failure));
+  };
+
+  function forward(level: LogLevel, message: string, report: (failure: unknown) => void): void {
+    try {
+      write(level, message).catch(report);
+    } catch (failure) {
+      report(failure);
+    }
   }
 }

@@ -1,18 +1,34 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./App";
-import { forwardConsole } from "./console";
+import "./theme/theme.css";
+import "./theme/controls.css";
+import "./theme/layout.css";
+import { installConsoleForwarding } from "./console";
+import { errorText, log } from "./log";
+import { suppressBrowserBehaviour } from "./services/browserBehaviour";
+import { eventService } from "./services/instances";
+import { AppRoot } from "./views/AppRoot";
+import { RenderFailureBoundary } from "./views/RenderFailureBoundary";
+import { StartupErrorScreen } from "./views/StartupErrorScreen";
 
-// The page is a program window, not a document: no context menu, no reload or print keys.
-document.addEventListener("contextmenu", (event) => event.preventDefault());
-document.addEventListener("keydown", (event) => {
-  const key = event.key.toLowerCase();
-  if (key === "f5" || ((event.ctrlKey || event.metaKey) && (key === "r" || key === "p"))) event.preventDefault();
-});
-forwardConsole();
+// Until the first snapshot is in the store the root keeps the "Loading..." of the page itself.
+suppressBrowserBehaviour();
+installConsoleForwarding();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
+const root = createRoot(document.getElementById("root")!);
+eventService.initEventService().then(
+  () => {
+    log.info("[interface] Event service initialized; rendering the interface");
+    root.render(
+      <StrictMode>
+        <RenderFailureBoundary>
+          <AppRoot />
+        </RenderFailureBoundary>
+      </StrictMode>,
+    );
+  },
+  (error) => {
+    log.error(`Failed to initialize event service: ${errorText(error)}`);
+    root.render(<StartupErrorScreen message={error instanceof Error ? error.message : errorText(error)} />);
+  },
 );

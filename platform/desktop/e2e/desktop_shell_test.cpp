@@ -1,13 +1,17 @@
-// The desktop shell on a real display (run under xvfb-run): the embedded page loads in the window,
-// calls the backend through the sealed bridge, receives an event and logs it through the console
-// forwarding; the setup step sees the window; a burst of resizes settles once.
+// The desktop shell on a real display (run under xvfb-run): the embedded interface loads in the
+// window, reads the snapshot through the sealed bridge and logs through the console forwarding, and
+// an event makes it fetch the part the event names; the setup step sees the window; a burst of
+// resizes settles once.
 #include "tavum_desktop/desktop_shell.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tavum_log/log.hpp"
@@ -15,20 +19,29 @@
 namespace tavum::desktop {
 namespace {
 
-// Answers get_snapshot with a small snapshot and then announces a change, as a command would.
-class EventingBackend final : public shell::Backend {
+// Answers get_snapshot with a small snapshot and the file snapshot with an empty one, refuses the
+// rest, and keeps the names it was called with.
+class RecordingBackend final : public shell::Backend {
  public:
-  std::function<void()> after_snapshot;
   std::atomic<int> calls{0};
   void invoke(std::string name, std::string, shell::AnswerCallback answer) override {
     ++calls;
-    if (name == "get_snapshot") {
-      answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"}})"});
-      if (after_snapshot) after_snapshot();
-      return;
+    {
+      std::lock_guard lock(mutex_);
+      names_.push_back(name);
     }
+    if (name == "get_snapshot") return answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"}})"});
+    if (name == "get_file_snapshot") return answer({true, R"({"current":null})"});
     answer({false, R"("unknown")"});
   }
+  bool called(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> names_;
 };
 
 bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
@@ -42,7 +55,7 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
   if (!display_available()) GTEST_SKIP() << "no display";
   log::ScopedLogCapture capture;
   const shell::ApplicationContext context = shell::build_application_context();
-  auto backend = std::make_shared<EventingBackend>();
+  auto backend = std::make_shared<RecordingBackend>();
 
   std::vector<shell::WindowReading> settled;
   std::optional<shell::Monitor> monitor_at_setup;
@@ -56,16 +69,17 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
       .window_settled = [&](const shell::WindowReading& reading) { settled.push_back(reading); },
   };
   DesktopShell shell(context, backend, hooks);
-  backend->after_snapshot = [&shell] { shell.emit_event("state-updated-event", R"({"updates":["File"]})"); };
 
   struct Driver {
     DesktopShell* shell;
     const log::ScopedLogCapture* capture;
     std::vector<shell::WindowReading>* settled;
+    const RecordingBackend* backend;
+    bool announced = false;
     int phase = 0;
     int ticks = 0;
     std::size_t settled_before_burst = 0;
-  } driver{&shell, &capture, &settled};
+  } driver{&shell, &capture, &settled, backend.get()};
 
   // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
   g_timeout_add(100, +[](gpointer data) -> gboolean {
@@ -75,7 +89,12 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
       window.close();
       return G_SOURCE_REMOVE;
     }
-    if (d.phase == 0 && logged(*d.capture, "[console] [EventService] state-updated-event: [\"File\"]")) {
+    // Once the interface is subscribed, a change is announced as a command would announce it.
+    if (!d.announced && logged(*d.capture, "[console] [EventService] Initialized successfully")) {
+      d.announced = true;
+      d.shell->emit_event("state-updated-event", R"({"updates":["File"]})");
+    }
+    if (d.phase == 0 && d.backend->called("get_file_snapshot")) {
       d.phase = 1;
       d.ticks = 0;
       d.settled_before_burst = d.settled->size();
@@ -97,8 +116,8 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
 
   EXPECT_TRUE(setup_ran);
   EXPECT_TRUE(monitor_at_setup.has_value());
-  EXPECT_TRUE(logged(capture, "[console] [interface] snapshot loaded"));
-  EXPECT_TRUE(logged(capture, "[console] [EventService] state-updated-event: [\"File\"]"));
+  EXPECT_TRUE(logged(capture, "[console] [EventService] Initialized successfully"));
+  EXPECT_TRUE(backend->called("get_file_snapshot"));
   EXPECT_GE(backend->calls.load(), 1);
   ASSERT_EQ(driver.phase, 1);
   ASSERT_EQ(settled.size(), driver.settled_before_burst + 1);

@@ -153,10 +153,14 @@ std::string typescript(const std::vector<CommandDescription>& list, const json::
   out +=
       "/** The answer of every command: its result, or the value with which it was refused. */\n"
       "export type CommandResult<T, E> = { status: \"ok\"; data: T } | { status: \"error\"; error: E };\n\n"
+      "// A refusal (a text or an object, from the backend or the command layer) is the error result; an\n"
+      "// exception of the invocation itself (the bridge rejects its own failures with an Error) goes on\n"
+      "// to the caller unchanged.\n"
       "async function call<T, E>(command: string, args: Record<string, unknown>): Promise<CommandResult<T, E>> {\n"
       "  try {\n"
       "    return { status: \"ok\", data: (await invoke<T>(command, args)) ?? (null as T) };\n"
       "  } catch (error) {\n"
+      "    if (error instanceof Error) throw error;\n"
       "    return { status: \"error\", error: error as E };\n"
       "  }\n"
       "}\n\n";

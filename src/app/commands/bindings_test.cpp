@@ -54,7 +54,9 @@ TEST(BindingsTest, EveryCommandHasItsMethod) {
                              "  async copyCurrentSfenToClipboard(): Promise<CommandResult<null, AppError | string>>",
                              "  async getBugReport(extra: string | null): Promise<CommandResult<string, AppError | string>>",
                              "    return call(\"set_child_index\", { parentId, childId, newIndex });",
-                             "  async closeWindow(): Promise<CommandResult<null, string>>"}) {
+                             "  async closeWindow(): Promise<CommandResult<null, string>>",
+                             // An exception of the invocation is not an error result.
+                             "    if (error instanceof Error) throw error;"}) {
     EXPECT_NE(typescript.find(method), std::string::npos) << method;
   }
 }

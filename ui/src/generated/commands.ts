@@ -7,10 +7,14 @@ import { invoke, listen as listenTo } from "../bridge";
 /** The answer of every command: its result, or the value with which it was refused. */
 export type CommandResult<T, E> = { status: "ok"; data: T } | { status: "error"; error: E };
 
+// A refusal (a text or an object, from the backend or the command layer) is the error result; an
+// exception of the invocation itself (the bridge rejects its own failures with an Error) goes on
+// to the caller unchanged.
 async function call<T, E>(command: string, args: Record<string, unknown>): Promise<CommandResult<T, E>> {
   try {
     return { status: "ok", data: (await invoke<T>(command, args)) ?? (null as T) };
   } catch (error) {
+    if (error instanceof Error) throw error;
     return { status: "error", error: error as E };
   }
 }

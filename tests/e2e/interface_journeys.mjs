@@ -1,0 +1,398 @@
+// The interface in Chromium against the browser shell, each journey in a fresh data folder:
+// "Loading..." until the first snapshot, then the root drawn from the store; the start-up failure
+// screen and its reload; reload keys that do nothing; the theme's colours and the Japanese face;
+// text from a record shown as text; the start-up toasts of a working folder that is gone and of a
+// built-in engine that is missing. A journey whose backend command still answers that it is not
+// available yet prints "skip - …" instead of failing. Screenshots go to the folder given.
+//
+//   node interface_journeys.mjs <tavum program> <ui folder> <screenshot folder>
+import { linkSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import {
+  PATIENCE_MS,
+  callBackend,
+  check,
+  fail,
+  launchChromium,
+  loadPlaywright,
+  notAvailableYet,
+  routeBackend,
+  startServed,
+} from "./harness.mjs";
+
+const [program, uiFolder, shots] = process.argv.slice(2);
+if (!program || !uiFolder || !shots) fail("usage: interface_journeys.mjs <tavum> <ui folder> <screenshot folder>");
+mkdirSync(shots, { recursive: true });
+
+const playwright = loadPlaywright(uiFolder);
+const browser = await launchChromium(playwright);
+const skipped = [];
+
+function skip(journey, why) {
+  skipped.push(journey);
+  console.log(`skip - ${journey}: ${why}`);
+}
+
+async function newPage() {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("dialog", (dialog) => {
+    problems.push(`a dialog opened: ${dialog.message()}`);
+    void dialog.dismiss();
+  });
+  return { page, problems };
+}
+
+async function withProgram(journey, options, body) {
+  const { run, url } = await startServed(options.program ?? program, {}, options.prepareHome);
+  const { page, problems } = await newPage();
+  try {
+    await body({ run, url, page, problems });
+  } catch (error) {
+    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
+    throw error;
+  } finally {
+    await page.close();
+    run.cleanup();
+  }
+}
+
+const root = (page) => page.getByTestId("app-root");
+
+// Whichever comes first: `awaited` settling, or `poll()` answering something other than false.
+async function firstOf(awaited, poll) {
+  let done = false;
+  const polled = (async () => {
+    while (!done) {
+      const value = poll();
+      if (value) return value;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  })();
+  try {
+    return await Promise.race([awaited, polled]);
+  } finally {
+    done = true;
+    awaited.catch(() => undefined);
+  }
+}
+
+// Holds the backend's answers to `get_snapshot` until `release()`.
+async function holdSnapshots(page) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  await routeBackend(page, { rewrite: { get_snapshot: (answer) => released.then(() => answer) } });
+  return () => release();
+}
+
+// --- Start-up: "Loading..." first, then the root; the reload keys do nothing. ---
+await withProgram("startup", {}, async ({ url, page, problems }) => {
+  const release = await holdSnapshots(page);
+  await page.goto(url);
+  const loading = page.getByTestId("loading");
+  await loading.waitFor({ timeout: PATIENCE_MS });
+  check((await loading.textContent()) === "Loading...", "the window shows Loading... until the first snapshot");
+  await page.screenshot({ path: join(shots, "loading.png") });
+  release();
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  check((await loading.count()) === 0, "the root replaces Loading...");
+  check((await page.getByTestId("titlebar").textContent()).includes("盤翠"), "the root shows the title bar");
+  check((await root(page).textContent()).includes("棋譜編集"), "the root shows the session from the store");
+  await page.screenshot({ path: join(shots, "root.png") });
+
+  await page.evaluate(() => {
+    window.__keptAcrossKeys = true;
+    window.__prevented = [];
+    window.addEventListener("keydown", (event) => window.__prevented.push([event.key, event.defaultPrevented]));
+  });
+  for (const keys of ["F5", "Shift+F5", "Control+r", "Control+Shift+R", "Control+p"]) await page.keyboard.press(keys);
+  const seen = (await page.evaluate(() => window.__prevented)).filter(([key]) => !["Shift", "Control"].includes(key));
+  check(seen.length === 5 && seen.every(([, prevented]) => prevented), `F5, Ctrl+R and Ctrl+P are stopped (${JSON.stringify(seen)})`);
+  await page.keyboard.press("Control+s");
+  const [, saveKey] = (await page.evaluate(() => window.__prevented)).at(-1);
+  check(saveKey === false, "other shortcuts are left alone");
+  check(await page.evaluate(() => window.__keptAcrossKeys === true), "the page was not reloaded");
+  check(problems.length === 0, `no console errors (${problems.join(" | ")})`);
+});
+
+// --- The theme: the variables on the root, the body's colours, the Japanese face. ---
+const variables = {
+  "--background": "#ece8df",
+  "--foreground": "#2b2723",
+  "--popover": "#f6f3ec",
+  "--popover-foreground": "#2b2723",
+  "--primary": "#35312e",
+  "--primary-foreground": "#f3f1ea",
+  "--muted": "#e7e2d7",
+  "--muted-foreground": "#6f685e",
+  "--accent": "#e3dfd6",
+  "--accent-opaque": "#dad6cd",
+  "--accent-foreground": "#2b2723",
+  "--control-bg": "#e8e4db",
+  "--control-bg-hover": "#e1ddd3",
+  "--surface-hover": "#e3dfd6",
+  "--surface-selected": "#dad6cd",
+  "--surface-hover-opaque": "#e3dfd6",
+  "--surface-selected-opaque": "#dad6cd",
+  "--border": "#d2cdc3",
+  "--input": "#d2cdc3",
+  "--ring": "#a39a8c",
+  "--destructive": "oklch(57.7% .245 27.325)",
+  "--destructive-foreground": "oklch(98.5% 0 0)",
+  "--destructive-soft": "#a5544a",
+  "--update-notice": "#9a5b40",
+  "--panel-border": "#d2cdc399",
+  "--turn-sente": "#2a3760",
+  "--turn-gote": "#853e36",
+  "--turn-sente-text": "#234588",
+  "--turn-gote-text": "#b03535",
+  "--byoyomi": "#853e36",
+  "--chart-grid": "#beb9af",
+  "--toast-success": "#5f7a3f",
+  "--toast-info": "#2a3760",
+  "--toast-warning": "#b07a2e",
+  "--toast-error": "#9c3f36",
+  "--radius": "0.625rem",
+  "--titlebar-height": "2rem",
+};
+
+await withProgram("theme", {}, async ({ url, page }) => {
+  await page.goto(url);
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  const styles = await page.evaluate((names) => {
+    const rootStyle = getComputedStyle(document.documentElement);
+    const body = getComputedStyle(document.body);
+    // Each variable's colour as the page draws it, through a probe element.
+    const probe = document.createElement("div");
+    document.body.append(probe);
+    const drawn = {};
+    for (const name of names) {
+      probe.style.color = `var(${name})`;
+      drawn[name] = getComputedStyle(probe).color;
+    }
+    probe.remove();
+    return {
+      values: Object.fromEntries(names.map((name) => [name, rootStyle.getPropertyValue(name).trim()])),
+      drawn,
+      body: { background: rootStyle.backgroundColor, color: body.color, font: body.fontFamily, size: rootStyle.fontSize },
+      washi: rootStyle.getPropertyValue("--washi-texture").includes("feTurbulence"),
+      scheme: rootStyle.colorScheme,
+    };
+  }, Object.keys(variables));
+  const normal = (text) => text.toLowerCase().replace(/(^|[\s(])\./g, "$10.");
+  const wrong = Object.entries(variables).filter(([name, value]) => normal(styles.values[name]) !== normal(value));
+  check(wrong.length === 0, `the root's variables hold the theme's values (${JSON.stringify(wrong.map(([n]) => [n, styles.values[n]]))})`);
+  check(styles.drawn["--background"] === "rgb(236, 232, 223)" && styles.drawn["--panel-border"] === "rgba(210, 205, 195, 0.6)",
+    `the variables draw as their colours (${styles.drawn["--background"]}, ${styles.drawn["--panel-border"]})`);
+  check(styles.body.background === "rgb(236, 232, 223)" && styles.body.color === "rgb(43, 39, 35)",
+    `the page is drawn in --background and --foreground (${styles.body.background}, ${styles.body.color})`);
+  check(styles.body.font.startsWith('"Noto Sans JP"') && styles.body.size === "16px", `the page's face and size (${styles.body.font}, ${styles.body.size})`);
+  check(styles.washi && styles.scheme === "light", "the washi texture is our own noise, in the light scheme");
+
+  const faces = await page.evaluate(async () => {
+    const regular = await document.fonts.load('400 16px "Noto Sans JP"', "盤翠");
+    const bold = await document.fonts.load('700 16px "Noto Sans JP"', "盤翠");
+    return {
+      regular: regular.map((face) => face.status),
+      bold: bold.map((face) => face.status),
+      check: document.fonts.check('16px "Noto Sans JP"', "盤翠"),
+    };
+  });
+  check(faces.regular.length > 0 && faces.regular.every((s) => s === "loaded") && faces.check,
+    `"Noto Sans JP" loads from the installed face (${JSON.stringify(faces)})`);
+
+  // What Chromium really drew the Japanese text with.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("DOM.enable");
+  await cdp.send("CSS.enable");
+  const { root: documentNode } = await cdp.send("DOM.getDocument");
+  const drawnWith = async (selector) => {
+    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: documentNode.nodeId, selector });
+    const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
+    return fonts.map((font) => font.postScriptName || font.familyName);
+  };
+  const label = await drawnWith(".summary dt");
+  const name = await drawnWith(".titlebar-name");
+  check(label.length > 0 && label.every((font) => /NotoSansCJKjp-Regular|Noto Sans CJK JP$/.test(font)),
+    `Japanese text is drawn with the CJK face (${label})`);
+  check(name.length > 0 && name.every((font) => /NotoSansCJKjp-Bold|Noto Sans CJK JP Bold/.test(font)),
+    `bold Japanese text takes the Bold face (${name})`);
+});
+
+// --- A start-up failure shows the error screen; its button starts again. ---
+await withProgram("startup-error", {}, async ({ url, page }) => {
+  let failures = 1;
+  await routeBackend(page, {
+    replace: { get_snapshot: () => (failures-- > 0 ? { resolved: false, value: "the state is not ready" } : undefined) },
+  });
+  await page.goto(url);
+  const screen = page.getByTestId("startup-error");
+  await screen.waitFor({ timeout: PATIENCE_MS });
+  const text = await screen.textContent();
+  check(text.includes("Failed to get initial snapshot: the state is not ready"), `the error screen says what failed (${text})`);
+  await page.screenshot({ path: join(shots, "startup-error.png") });
+  await screen.getByRole("button", { name: "再読み込み" }).click();
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  check(true, "the reload button starts the interface again");
+});
+
+// --- The page's side of it, whatever the backend has so far: a snapshot whose comment is markup. ---
+const markup = "<img src=x onerror=alert(1)>";
+await withProgram("literal-comment-page", {}, async ({ url, page, problems }) => {
+  await routeBackend(page, {
+    rewrite: {
+      get_snapshot: (answer) => {
+        Object.values(answer.value.session.active)[0].workspace.current_comment = markup;
+        return answer;
+      },
+    },
+  });
+  await page.goto(url);
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  const shown = await page.getByTestId("current-comment").textContent();
+  check(shown === markup, `a comment that is markup shows as its text (${shown})`);
+  check((await page.locator("img").count()) === 0, "the comment's markup made no element");
+  check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
+  await page.screenshot({ path: join(shots, "literal-comment-page.png") });
+});
+
+// --- Text from a record is shown as text, never as markup. ---
+await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
+  await page.goto(url);
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  const snapshot = await callBackend(page, "get_snapshot");
+  const active = snapshot.value.session.active;
+  const workspace = Object.values(active)[0].workspace;
+  const answer = await callBackend(page, "set_comment", { nodeId: workspace.move_tree.current_id, comment: markup });
+  if (notAvailableYet(answer)) return skip("literal-comment", "set_comment is not available yet");
+  check(answer.resolved, `set_comment is accepted (${JSON.stringify(answer.value)})`);
+  const comment = page.getByTestId("current-comment");
+  await comment.filter({ hasText: markup }).waitFor({ timeout: PATIENCE_MS });
+  check((await page.locator("img").count()) === 0, "the comment's markup made no element");
+  check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
+  await page.screenshot({ path: join(shots, "literal-comment.png") });
+});
+
+// --- The page's side of the start-up toasts, whatever the backend has so far: the answers say that
+// the working folder failed and the first profile failed before start-up; both toasts show after
+// mount, in the order raised (the profile's while the snapshot is read, the folder's when its answer
+// comes), each for its 2,500 ms. ---
+await withProgram("startup-toasts", {}, async ({ url, page }) => {
+  await routeBackend(page, {
+    replace: {
+      restore_explorer_working_folder: () => ({ resolved: true, value: { restored: false, failed_path: "/records/消えた" } }),
+    },
+    rewrite: {
+      get_snapshot: (answer) => {
+        const profiles = answer.value.engine_profiles.profiles;
+        if (profiles[0]) profiles[0] = { ...profiles[0], info: "FailedToFetch" };
+        return answer;
+      },
+    },
+  });
+  await page.goto(url);
+  await root(page).waitFor({ timeout: PATIENCE_MS });
+  const toasts = page.getByTestId("toast");
+  await toasts.nth(1).waitFor({ timeout: PATIENCE_MS });
+  const shown = await toasts.evaluateAll((nodes) => nodes.map((node) => [node.dataset.kind, node.textContent]));
+  check(
+    JSON.stringify(shown) ===
+      JSON.stringify([
+        ["error", "エンジンプロファイル「Tavum Engine v1」の読み込みに失敗しました"],
+        ["warning", "作業フォルダを開けませんでした: /records/消えた"],
+      ]),
+    `the start-up toasts show after mount, in order (${JSON.stringify(shown)})`,
+  );
+  const look = await toasts.nth(1).evaluate((node) => {
+    const style = getComputedStyle(node);
+    const icon = getComputedStyle(node.querySelector(".toast-icon"));
+    const box = node.getBoundingClientRect();
+    return { background: style.backgroundColor, radius: style.borderRadius, icon: icon.color, right: innerWidth - box.right, bottom: innerHeight - box.bottom };
+  });
+  check(look.background === "rgb(246, 243, 236)" && look.radius === "10px" && look.icon === "rgb(176, 122, 46)",
+    `a toast takes the popover colours, the radius and its kind's colour (${JSON.stringify(look)})`);
+  check(look.right === 16 && look.bottom < 120, `toasts stand at the bottom right (${look.right}, ${look.bottom})`);
+  await page.screenshot({ path: join(shots, "startup-toasts.png") });
+  await toasts.first().waitFor({ state: "detached", timeout: PATIENCE_MS });
+  check((await toasts.count()) === 0, "the toasts leave after their time");
+});
+
+// --- A stored working folder that is gone: one warning toast after mount. ---
+const goneFolder = "/nonexistent/tavum-records";
+await withProgram(
+  "working-folder",
+  {
+    prepareHome: (home) => {
+      mkdirSync(join(home, "Tavum"), { recursive: true });
+      writeFileSync(
+        join(home, "Tavum", "explorer.json"),
+        JSON.stringify({ _version: 0, state: { working_folder: goneFolder, display_mode: "All", sort_type: "NameAsc" } }),
+      );
+    },
+  },
+  async ({ run, url, page }) => {
+    await page.goto(url);
+    await root(page).waitFor({ timeout: PATIENCE_MS });
+    const expected = `作業フォルダを開けませんでした: ${goneFolder}`;
+    const toast = page.getByTestId("toast").filter({ hasText: expected });
+    const outcome = await firstOf(
+      toast.waitFor({ timeout: PATIENCE_MS }).then(() => "toast"),
+      () => run.output().includes("restore_explorer_working_folder is not available yet") && "pending",
+    );
+    if (outcome === "pending") return skip("working-folder", "restore_explorer_working_folder is not available yet");
+    check((await toast.getAttribute("data-kind")) === "warning", `the toast "${expected}" shows as a warning`);
+    await page.screenshot({ path: join(shots, "working-folder-toast.png") });
+  },
+);
+
+// --- The built-in engine removed: its profile's toast shows once. ---
+// The program finds its engine beside itself, so a link of it in a folder without one has none.
+const bare = mkdtempSync(join(dirname(program), "bare-"));
+const bareProgram = join(bare, "tavum");
+try {
+  linkSync(program, bareProgram);
+} catch {
+  copyFileSync(program, bareProgram);
+}
+try {
+  await withProgram("missing-engine", { program: bareProgram }, async ({ url, page }) => {
+    await page.addInitScript(() => {
+      window.__toastTitles = [];
+      new MutationObserver((changes) => {
+        for (const change of changes)
+          for (const node of change.addedNodes)
+            if (node instanceof HTMLElement && node.dataset.testid === "toast")
+              window.__toastTitles.push(node.querySelector(".toast-title")?.textContent);
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page.goto(url);
+    await root(page).waitFor({ timeout: PATIENCE_MS });
+    const expected = "エンジンプロファイル「Tavum Engine v1」の読み込みに失敗しました";
+    const { value } = await callBackend(page, "get_engine_profiles_snapshot");
+    const builtin = value.profiles.find((profile) => profile.builtin);
+    if (!builtin) return skip("missing-engine", "there is no built-in profile yet");
+    const probe = await callBackend(page, "check_engine_profile_info", { id: builtin.id });
+    if (notAvailableYet(probe) && builtin.info !== "FailedToFetch") {
+      return skip("missing-engine", "check_engine_profile_info is not available yet");
+    }
+    const toast = page.getByTestId("toast").filter({ hasText: expected });
+    await toast.waitFor({ timeout: PATIENCE_MS });
+    check((await toast.getAttribute("data-kind")) === "error", `the toast "${expected}" shows as an error`);
+    await page.screenshot({ path: join(shots, "missing-engine-toast.png") });
+    // Once it has left (2.5 s), every later profile update has had its chance to repeat it.
+    await toast.waitFor({ state: "detached", timeout: PATIENCE_MS });
+    await callBackend(page, "check_engine_profile_info", { id: builtin.id });
+    await page.getByTestId("toast").first().waitFor({ state: "detached", timeout: PATIENCE_MS }).catch(() => undefined);
+    const titles = await page.evaluate(() => window.__toastTitles);
+    check(titles.filter((title) => title === expected).length === 1, `the toast showed once (${JSON.stringify(titles)})`);
+  });
+} finally {
+  rmSync(bare, { recursive: true, force: true });
+}
+
+await browser.close();
+console.log(skipped.length ? `skipped: ${skipped.join(", ")}` : "every journey ran");

@@ -1,0 +1,109 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+// The bridge rejects a refusal with the value the backend sent and its own failures with an Error.
+
+type BridgeModule = typeof import("./bridge");
+
+class FakeSocket {
+  static CONNECTING = 0;
+  static OPEN = 1;
+  static CLOSING = 2;
+  static CLOSED = 3;
+  static last: FakeSocket;
+  readyState = FakeSocket.CONNECTING;
+  sent: string[] = [];
+  private handlers = new Map<string, ((event: { data?: unknown }) => void)[]>();
+  constructor(readonly url: string) {
+    FakeSocket.last = this;
+  }
+  addEventListener(name: string, handler: (event: { data?: unknown }) => void) {
+    this.handlers.set(name, [...(this.handlers.get(name) ?? []), handler]);
+  }
+  send(text: string) {
+    this.sent.push(text);
+  }
+  fire(name: string, data?: unknown) {
+    if (name === "open") this.readyState = FakeSocket.OPEN;
+    if (name === "close") this.readyState = FakeSocket.CLOSED;
+    for (const handler of this.handlers.get(name) ?? []) handler({ data });
+  }
+}
+
+async function freshBridge(window: Record<string, unknown>): Promise<BridgeModule> {
+  vi.resetModules();
+  vi.stubGlobal("window", window);
+  vi.stubGlobal("location", { protocol: "http:", host: "127.0.0.1:1" });
+  vi.stubGlobal("WebSocket", FakeSocket);
+  return import("./bridge");
+}
+
+beforeEach(() => vi.unstubAllGlobals());
+afterEach(() => vi.unstubAllGlobals());
+
+describe("the browser connection", () => {
+  it("sends calls queued before the socket opened and settles them by id", async () => {
+    const bridge = await freshBridge({});
+    const first = bridge.invoke("get_snapshot");
+    const second = bridge.invoke("navigate", { nodeId: "n" });
+    const socket = FakeSocket.last;
+    expect(socket.url).toBe("ws://127.0.0.1:1/ws");
+    socket.fire("open");
+    const [a, b] = socket.sent.map((text) => JSON.parse(text));
+    expect(a).toEqual({ id: a.id, cmd: "get_snapshot", args: {} });
+    expect(b.args).toEqual({ nodeId: "n" });
+    socket.fire("message", JSON.stringify({ id: b.id, resolved: false, value: { Io: "gone" } }));
+    socket.fire("message", JSON.stringify({ id: a.id, resolved: true, value: { ok: 1 } }));
+    await expect(second).rejects.toEqual({ Io: "gone" });
+    await expect(first).resolves.toEqual({ ok: 1 });
+  });
+
+  it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {
+    const bridge = await freshBridge({});
+    const inFlight = bridge.invoke("get_snapshot");
+    FakeSocket.last.fire("open");
+    FakeSocket.last.fire("close");
+    await expect(inFlight).rejects.toBeInstanceOf(Error);
+    await expect(bridge.invoke("get_snapshot")).rejects.toThrow("the connection to the backend was closed");
+  });
+
+  it("rejects arguments that are no JSON with an Error", async () => {
+    const bridge = await freshBridge({});
+    FakeSocket.last?.fire("open");
+    await expect(bridge.invoke("set_comment", { comment: 1n })).rejects.toBeInstanceOf(Error);
+  });
+
+  it("hands events to their listeners until removed", async () => {
+    const bridge = await freshBridge({});
+    const seen: unknown[] = [];
+    const remove = bridge.listen("state-updated-event", (payload) => seen.push(payload));
+    FakeSocket.last.fire("message", JSON.stringify({ event: "state-updated-event", payload: { updates: ["File"] } }));
+    remove();
+    FakeSocket.last.fire("message", JSON.stringify({ event: "state-updated-event", payload: { updates: ["x"] } }));
+    expect(seen).toEqual([{ updates: ["File"] }]);
+  });
+});
+
+describe("the desktop connection", () => {
+  it.each([
+    ["a failed post", () => Promise.reject("post failed")],
+    ["a failed post with an Error", () => Promise.reject(new Error("post failed"))],
+    [
+      "a post that throws",
+      () => {
+        throw new Error("no handler");
+      },
+    ],
+  ])("rejects %s with an Error", async (_what, postMessage) => {
+    const bridge = await freshBridge({ webkit: { messageHandlers: { tavum: { postMessage } } } });
+    await expect(bridge.invoke("get_snapshot")).rejects.toBeInstanceOf(Error);
+  });
+
+  it("answers from the handler's reply, a refusal with its value", async () => {
+    const postMessage = (text: string) => {
+      const { id } = JSON.parse(text);
+      return Promise.resolve(JSON.stringify({ id, resolved: false, value: "Command x not found" }));
+    };
+    const bridge = await freshBridge({ webkit: { messageHandlers: { tavum: { postMessage } } } });
+    await expect(bridge.invoke("x")).rejects.toBe("Command x not found");
+  });
+});

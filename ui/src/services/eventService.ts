@@ -1,0 +1,226 @@
+import type {
+  AppSnapshot,
+  CommandResult,
+  BackendEvent,
+  EngineProfilesSnapshot,
+  StateUpdatedEvent,
+  commands as generatedCommands,
+} from "../generated/commands";
+import { errorText, type Logger } from "../log";
+import type { AppStoreActions } from "../store/appStore";
+import type { ToastCatalog } from "../toast/catalog";
+
+// The interface's spine: the first snapshot, the start-up reads, and the refetch of every part the
+// backend announces as changed.
+
+type Commands = Pick<
+  typeof generatedCommands,
+  | "getSnapshot"
+  | "getSessionSnapshot"
+  | "getReviewProgressSnapshot"
+  | "getBoardDesignSnapshot"
+  | "getEngineProfilesSnapshot"
+  | "getFileSnapshot"
+  | "getExplorerSnapshot"
+  | "getDisplaySettings"
+  | "getAdvancedSettings"
+  | "restoreExplorerWorkingFolder"
+  | "checkEngineProfileInfo"
+>;
+
+export interface EventServiceDeps {
+  commands: Commands;
+  events: {
+    stateUpdatedEvent: { listen(handler: (event: BackendEvent<StateUpdatedEvent>) => void): Promise<() => void> };
+  };
+  store: () => AppStoreActions;
+  log: Logger;
+  toasts: Pick<ToastCatalog, "explorer" | "engine">;
+  deferToast: (show: () => void) => void;
+  setTimer?: (run: () => void, ms: number) => unknown;
+}
+
+export const SESSION_REFRESH_WINDOW_MS = 80;
+
+export function createEventService(deps: EventServiceDeps) {
+  const { commands, log, toasts } = deps;
+  const setTimer = deps.setTimer ?? ((run, ms) => setTimeout(run, ms));
+  let initialized = false;
+  const pendingProfileChecks = new Set<string>();
+
+  // Session fetches are numbered as they start: an answer is applied only when no fetch that
+  // started later has been applied, so overlapping fetches never leave an older snapshot behind.
+  let sessionFetchesStarted = 0;
+  let newestSessionApplied = 0;
+  let openWindows = 0;
+  let sessionPending = false;
+
+  async function fetchSession(reportErrors: boolean): Promise<void> {
+    const number = ++sessionFetchesStarted;
+    const result = await commands.getSessionSnapshot();
+    if (result.status === "ok") {
+      if (number > newestSessionApplied) {
+        newestSessionApplied = number;
+        deps.store().updateSession(result.data);
+      }
+    } else if (reportErrors) {
+      log.error(`[EventService] Failed to get session snapshot: ${errorText(result.error)}`);
+    }
+  }
+
+  // One fetch at once, then an 80 ms window; updates within it cost one trailing fetch at its end.
+  async function onSessionUpdate(): Promise<void> {
+    sessionPending = true;
+    if (openWindows > 0) return;
+    sessionPending = false;
+    try {
+      await fetchSession(true);
+    } finally {
+      openWindows++;
+      setTimer(() => {
+        openWindows--;
+        if (!sessionPending) return;
+        sessionPending = false;
+        fetchSession(false).catch((error) =>
+          log.error(`[EventService] Failed to get session snapshot: ${errorText(error)}`),
+        );
+      }, SESSION_REFRESH_WINDOW_MS);
+    }
+  }
+
+  async function refetch<T>(
+    fetch: () => Promise<CommandResult<T, unknown>>,
+    apply: (data: T) => void,
+    failure: string,
+  ): Promise<void> {
+    const result = await fetch();
+    if (result.status === "ok") apply(result.data);
+    else log.error(`[EventService] ${failure}: ${errorText(result.error)}`);
+  }
+
+  // A profile checked at start-up leaves the watch once its check has an outcome (or it is gone);
+  // one that failed shows its toast then, however many updates it took.
+  function watchProfiles(snapshot: EngineProfilesSnapshot): void {
+    for (const id of [...pendingProfileChecks]) {
+      const profile = snapshot.profiles.find((p) => p.id === id);
+      if (!profile) {
+        pendingProfileChecks.delete(id);
+      } else if (profile.info === "FailedToFetch") {
+        pendingProfileChecks.delete(id);
+        toasts.engine.profileLoadFailed(profile.name);
+      } else if (typeof profile.info === "object" && "Fetched" in profile.info) {
+        pendingProfileChecks.delete(id);
+      }
+    }
+  }
+
+  async function handleKind(kind: string): Promise<void> {
+    const store = deps.store();
+    switch (kind) {
+      case "Session":
+        return onSessionUpdate();
+      case "ReviewProgress": {
+        const result = await commands.getReviewProgressSnapshot();
+        if (result.status === "ok" && result.data) store.updateReviewProgress(result.data);
+        return;
+      }
+      case "BoardDesign":
+        return refetch(commands.getBoardDesignSnapshot, store.updateBoardDesign, "Failed to get design profiles snapshot");
+      case "EngineProfiles":
+        return refetch(
+          commands.getEngineProfilesSnapshot,
+          (data) => {
+            store.updateEngineProfiles(data);
+            if (pendingProfileChecks.size > 0) watchProfiles(data);
+          },
+          "Failed to get engine profiles snapshot",
+        );
+      case "File":
+        return refetch(commands.getFileSnapshot, store.updateFile, "Failed to get file snapshot");
+      case "Explorer":
+        return refetch(commands.getExplorerSnapshot, store.updateExplorer, "Failed to get explorer snapshot");
+      case "DisplaySettings":
+        return refetch(commands.getDisplaySettings, store.updateDisplaySettings, "Failed to get display settings");
+      case "AdvancedSettings":
+        return refetch(commands.getAdvancedSettings, store.updateAdvancedSettings, "Failed to get advanced settings");
+      default:
+        log.warn(`[EventService] Unknown state update kind: ${kind}`);
+    }
+  }
+
+  // Kinds of one event are fetched one after another; a failed fetch leaves its slice as it was.
+  async function handleStateUpdate(event: StateUpdatedEvent): Promise<void> {
+    const kinds = event.updates ?? [];
+    log.trace(`[EventService] State updated: ${kinds.join(", ")}`);
+    for (const kind of kinds) {
+      try {
+        await handleKind(kind);
+      } catch (error) {
+        log.error(`[EventService] Failed to handle state update ${kind}: ${errorText(error)}`);
+      }
+    }
+  }
+
+  function restoreWorkingFolder(): void {
+    commands.restoreExplorerWorkingFolder().then(
+      (result) => {
+        if (result.status === "error") {
+          log.error(`[EventService] Failed to restore working folder: ${errorText(result.error)}`);
+        } else if (result.data.failed_path) {
+          const path = result.data.failed_path;
+          log.warn(`[EventService] Failed to restore working folder: ${path}`);
+          deps.deferToast(() => toasts.explorer.workingFolderRestoreFailed(path));
+        } else if (result.data.restored) {
+          log.info("[EventService] Restored working folder");
+        }
+      },
+      (error) => log.error(`[EventService] restoreExplorerWorkingFolder error: ${errorText(error)}`),
+    );
+  }
+
+  function checkProfiles(snapshot: AppSnapshot): void {
+    const profiles = snapshot.engine_profiles?.profiles ?? [];
+    if (profiles.length === 0) return;
+    log.info(`[EventService] Checking ${profiles.length} engine profile(s)...`);
+    for (const profile of profiles) {
+      if (profile.info === "FailedToFetch") {
+        deps.deferToast(() => toasts.engine.profileLoadFailed(profile.name));
+        continue;
+      }
+      if (profile.path) pendingProfileChecks.add(profile.id);
+      // An error answer leaves the id pending: an EngineProfiles update settles it.
+      commands.checkEngineProfileInfo(profile.id).catch((error) => {
+        log.warn(
+          `[EventService] Failed to check engine profile '${profile.name}' (id=${profile.id}): ${errorText(error)}`,
+        );
+        pendingProfileChecks.delete(profile.id);
+      });
+    }
+  }
+
+  async function initEventService(): Promise<void> {
+    if (initialized) {
+      log.warn("[EventService] Already initialized, skipping...");
+      return;
+    }
+    log.info("[EventService] Initializing event listener...");
+    try {
+      const first = await commands.getSnapshot();
+      if (first.status === "error") throw new Error(`Failed to get initial snapshot: ${errorText(first.error)}`);
+      log.info("[EventService] Initializing app with snapshot");
+      deps.store().initialize(first.data);
+      restoreWorkingFolder();
+      checkProfiles(first.data);
+      await deps.events.stateUpdatedEvent.listen((event) => void handleStateUpdate(event.payload));
+      initialized = true;
+      log.info("[EventService] Initialized successfully");
+    } catch (error) {
+      log.error(`[EventService] Failed to initialize: ${errorText(error)}`);
+      throw error;
+    }
+  }
+
+  return { initEventService, handleStateUpdate };
+}
+
+export type EventService = ReturnType<typeof createEventService>;
