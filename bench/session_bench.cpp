@@ -76,7 +76,7 @@ void BM_ReviewTickWithAChangedReport(benchmark::State& state) {
     report.score = ::usi::EvalScore{++score, ::usi::ScoreKind::CpExact};  // changed every tick
     context.prepare_info(report, target, std::nullopt);
     auto display = context.build_display_pvs(report, target);
-    benchmark::DoNotOptimize(display.conversion_failed);
+    if (display.conversion_failed) state.SkipWithError("a variation did not convert");
     context.set_thinking(report, std::move(display.pvs), 1000, ::usi::UnixTime::now());
     const auto before = std::chrono::steady_clock::now();
     context.save_analysis(target, report);
