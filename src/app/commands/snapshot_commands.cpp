@@ -47,21 +47,6 @@ async::Task<Outcome<session::SessionSnapshot>> get_session_snapshot(CallContext 
   co_return Shown<session::SessionSnapshot>{std::move(*snapshot)};
 }
 
-// Nothing while the review is stopped; otherwise the review with the node it works on.
-std::optional<session::ReviewProgressSnapshot> review_progress(const session::KifuEditSession& kifu_edit) {
-  namespace review = session::sessions::kifu_edit;
-  review::ReviewState review_state = kifu_edit.review_state();
-  if (std::holds_alternative<review::ReviewPhase::Stopped>(review_state.phase.variant())) return std::nullopt;
-  std::optional<::usi::SearchInfo> current;
-  if (const auto* thinking = std::get_if<review::ReviewPhase::Thinking>(&review_state.phase.variant())) {
-    current = thinking->current_info;
-  }
-  tavum::shogi::kifu::NodeId node = review_state.target_node_id.value_or(tavum::shogi::kifu::NodeId{});
-  tavum::shogi::kifu::EngineProfileName profile = review_state.settings.engine_profile;
-  return session::ReviewProgressSnapshot{std::move(review_state), std::move(current), std::move(node),
-                                         std::move(profile)};
-}
-
 async::Task<Outcome<std::optional<session::ReviewProgressSnapshot>>> get_review_progress_snapshot(
     CallContext call) {
   entered(call);
@@ -70,7 +55,9 @@ async::Task<Outcome<std::optional<session::ReviewProgressSnapshot>>> get_review_
   {
     auto part = co_await call.state->session->read();
     if (const auto& active = part->active()) {
-      if (const auto* kifu_edit = std::get_if<session::KifuEditSession>(&*active)) progress = review_progress(*kifu_edit);
+      if (const auto* kifu_edit = std::get_if<session::KifuEditSession>(&*active)) {
+        progress = kifu_edit->review_progress_snapshot();
+      }
     }
   }
   co_return Shown<std::optional<session::ReviewProgressSnapshot>>{std::move(progress)};

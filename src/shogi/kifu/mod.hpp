@@ -83,6 +83,7 @@ class Kifu {
   std::expected<void, KifuError> set_game_analysis(NodeId id, rules::Color color,
                                                    EngineProfileName profile_name,
                                                    ::usi::SearchInfo search_info, bool is_ponder);
+  void clear_node_analyses() { node_analyses_.clear(); }
   // Removes the node with its descendants, their comments and analyses; never the root.
   std::expected<void, KifuError> remove_node(NodeId id);
   // As `remove_node`, without the checks; nothing happens for an id that is not in the record.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <type_traits>
 #include <string>
 
 #include "src/app/state/session/error.hpp"
@@ -216,6 +217,13 @@ TEST(SessionInterfaceTypes, ReadersOfCommandArguments) {
       refusal<ReviewSettings>(R"(["","",{},-1,3])", "invalid value: integer `-1`, expected u32"),
       refusal<ReviewSettings>(R"(["","",{"Hash":"Int"},0,3])",
                               "invalid type: unit variant, expected newtype variant"),
+      refusal<ReviewSettings>(R"(["","",{},0,4294967296])",
+                              "invalid value: integer `4294967296`, expected u32"),
+      refusal<ReviewSettings>(R"(["","",{},1.5,3])", "invalid type: floating point `1.5`, expected u32"),
+      refusal<AnalysisSettings>(
+          R"({"engine_profile":"","engine_path":"","engine_options":{},"think_time_ms":2.5,)"
+          R"("start_ply":0,"end_ply":null,"multi_pv":1})",
+          "invalid type: floating point `2.5`, expected u32"),
       reads<GameConfig>(R"({"players":{"black":"Human","white":"Human"},"impasse_rule":"Points24",)"
                         R"("starting_position":"Hirate","ponder":false})",
                         GameConfig{}),
@@ -234,6 +242,20 @@ TEST(SessionInterfaceTypes, ReadersOfCommandArguments) {
   };
   for (const auto& c : cases)
     tavum::testing::expect_form(c);
+
+  // A key given twice: the text reader refuses it.
+  const auto twice = [](auto type, std::string_view json) {
+    using T = typename decltype(type)::type;
+    return tavum::testing::refusal<T>(json, "").text_read;
+  };
+  EXPECT_EQ(twice(std::type_identity<ReviewSettings>{},
+                  R"({"engine_profile":"","engine_path":"","engine_options":{},"think_time_ms":0,"multi_pv":3,)"
+                  R"("multi_pv":4})"),
+            "duplicate field `multi_pv`");
+  EXPECT_EQ(twice(std::type_identity<AnalysisSettings>{},
+                  R"({"engine_profile":"","engine_path":"","engine_options":{},"think_time_ms":0,"start_ply":0,)"
+                  R"("start_ply":1,"end_ply":null,"multi_pv":1})"),
+            "duplicate field `start_ply`");
 }
 
 TEST(SessionInterfaceTypes, SnapshotsOfTheActiveSession) {

@@ -1,7 +1,7 @@
-// The session notifier: how sessions and their tasks ask for a "state-updated-event". Apart from the
-// session state so that a session kind can name it without including the state that holds it.
+// The session notifier: the one-byte signals through which sessions and their tasks tell the
+// interface's forwarder that something changed.
 //
-//   notifier.send(SessionUpdate::Session);   // dropped silently when nobody listens any more
+//   notify(sender, SessionUpdate::ReviewProgress);   // never waits; dropped once nobody listens
 #pragma once
 
 #include <cstdint>
@@ -14,5 +14,10 @@ namespace tavum::app::state::session {
 enum class SessionUpdate : std::uint8_t { Session = 0, ReviewProgress = 1 };
 
 using SessionNotifier = async::UnboundedSender<SessionUpdate>;
+
+// A closed channel means the interface is gone; the signal is dropped without a report.
+inline void notify(SessionNotifier& notifier, SessionUpdate update) {
+  (void)notifier.send(update);
+}
 
 }  // namespace tavum::app::state::session

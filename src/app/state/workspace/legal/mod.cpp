@@ -63,8 +63,17 @@ LegalWorkspace LegalWorkspace::from_context(WorkspaceContext context) {
   const NodeId start = context.kifu.start_position().node_id;
   LegalWorkspace workspace(std::move(context.kifu), std::move(position), std::move(board), context.is_flipped,
                            context.changed);
+  workspace.kifu_revision_ = context.kifu_revision;
   workspace.move_list_.rebuild(workspace.kifu_, start);
   return workspace;
+}
+
+LegalWorkspace LegalWorkspace::copy() const {
+  LegalWorkspace copy = from_context(WorkspaceContext{kifu_, is_flipped_, changed_, kifu_revision_});
+  if (current_node_id() != copy.current_node_id()) {
+    (void)copy.navigate(current_node_id(), NavigationAnimationMode::None);
+  }
+  return copy;
 }
 
 // ---- Steps ----

@@ -33,6 +33,8 @@ struct WorkspaceContext {
   Kifu kifu;
   bool is_flipped = false;
   bool changed = false;
+  // A record rebuilt from a running workspace keeps counting its revisions from there.
+  std::uint64_t kifu_revision = 0;
 };
 
 namespace legal {
@@ -46,6 +48,10 @@ class LegalWorkspace {
   static LegalWorkspace create(Kifu kifu, bool is_flipped);
   // A record handed over with its flags; the workspace stands at the start node.
   static LegalWorkspace from_context(WorkspaceContext context);
+
+  // A workspace over a copy of the record with the same flip, unsaved mark and revision, standing at
+  // the same node; for a workspace that another holder still uses.
+  LegalWorkspace copy() const;
 
   LegalWorkspace(LegalWorkspace&&) noexcept;
   LegalWorkspace& operator=(LegalWorkspace&&) noexcept;
@@ -93,7 +99,7 @@ class LegalWorkspace {
   // The board then shows its next change without a move animation (the view was turned).
   void clear_animation_cache() { board_.clear_animation_cache(); }
   bool changed() const { return changed_; }
-  // After the record was saved (or handed on) as it stands.
+  // After a save: the record counts as unchanged again; its revision stays.
   void clear_changed() { changed_ = false; }
 
   // The click handling owns the selection and the promotion dialog shown on the board.
@@ -101,6 +107,8 @@ class LegalWorkspace {
   void set_promotion_dialog(std::optional<PromotionDialog> dialog) {
     board_.promotion_dialog = std::move(dialog);
   }
+  // The next snapshot then shows no piece movement.
+  void clear_animation_cache() { board_.clear_animation_cache(); }
 
  private:
   struct MoveTreeCache;

@@ -289,6 +289,12 @@ TEST(LegalWorkspaceContext, AlwaysStartsAtTheStartNode) {
   EXPECT_TRUE(workspace.is_flipped());
   EXPECT_TRUE(workspace.changed());
   EXPECT_EQ(workspace.kifu_revision(), 0u);
+  // A rebuilt record keeps its revision, so a saved copy of an older revision is never taken as current.
+  auto rebuilt = LegalWorkspace::from_context(WorkspaceContext{f.kifu, false, true, 7});
+  EXPECT_EQ(rebuilt.kifu_revision(), 7u);
+  rebuilt.clear_changed();
+  EXPECT_FALSE(rebuilt.changed());
+  EXPECT_EQ(rebuilt.kifu_revision(), 7u);
 }
 
 TEST(MoveTreeCache, HitAfterNavigationEmptiedByEveryTreeChange) {
