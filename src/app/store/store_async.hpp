@@ -22,9 +22,9 @@ async::Task<std::expected<void, SaveError>> save_to_store_async(
     std::optional<SaveRevision> revision = std::nullopt) {
   // Taken before the wait, so that a save asked for later never counts as older.
   const SaveRevision order = revision ? *revision : plugin.next_revision();
-  co_return co_await runtime.run_blocking([&plugin, &spec, value = std::move(value), order] {
-    return save_to_store(plugin, spec, value, order);
-  });
+  // Named, not a temporary: g++ 12 destroys a temporary lambda of a co_await expression twice.
+  auto save = [&plugin, &spec, value = std::move(value), order] { return save_to_store(plugin, spec, value, order); };
+  co_return co_await runtime.run_blocking(std::move(save));
 }
 
 }  // namespace tavum::app::store

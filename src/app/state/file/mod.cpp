@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "src/util/path_components.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
@@ -12,32 +13,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tavum_lib::app::state::file";
 
-struct PathParts {
-  bool absolute = false;
-  std::vector<std::string_view> names;
-  friend bool operator==(const PathParts&, const PathParts&) = default;
-};
-
-PathParts parts_of(std::string_view text) {
-  PathParts parts;
-  parts.absolute = !text.empty() && text.front() == '/';
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('/', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view name = text.substr(start, end - start);
-    const bool leading_dot_of_relative = name == "." && !parts.absolute && parts.names.empty() && start == 0;
-    if (!name.empty() && (name != "." || leading_dot_of_relative)) parts.names.push_back(name);
-    start = end + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return parts_of(a.native()) == parts_of(b.native());
-}
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) { return util::same_path(a, b); }
 
 void RecentFiles::push(const std::filesystem::path& path) {
   auto equal = std::find_if(recent.begin(), recent.end(),

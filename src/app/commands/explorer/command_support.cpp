@@ -1,0 +1,49 @@
+#include "src/app/commands/explorer/command_support.hpp"
+
+#include <fmt/format.h>
+
+#include "src/app/commands/internal/save_failure.hpp"
+#include "src/app/emit.hpp"
+#include "src/app/state/app_state.hpp"
+#include "src/app/store/settings_files.hpp"
+#include "src/app/store/store_async.hpp"
+
+namespace tavum::app::commands::explorer {
+
+AppError no_state(const CallContext& call) {
+  return AppError::InvalidState{
+      fmt::format("Command {} needs the application state, which is not ready yet", call.name)};
+}
+
+Outcome<void> emit_explorer(const CallContext& call, bool file_changed) {
+  const StateUpdatedEvent event = file_changed
+                                      ? state_updated({StateUpdateKind::Explorer, StateUpdateKind::File})
+                                      : state_updated({StateUpdateKind::Explorer});
+  auto emitted = emit_state_updated(event, *call.state->app_handle);
+  if (!emitted) return std::unexpected(AppError::EventEmit{std::move(emitted.error())});
+  return {};
+}
+
+// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
+// frame's own operator delete and warns, though Asio frees the frame through the matching path.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+async::Task<Outcome<void>> save_explorer_settings(const CallContext& call) {
+  store::StorePlugin& plugin = *call.state->app_handle->store;
+  std::optional<state::explorer::PersistedExplorer> copy;
+  std::optional<store::SaveRevision> revision;
+  {
+    auto explorer = co_await call.state->explorer->read();
+    copy = explorer->persisted();
+    revision = plugin.next_revision();
+  }
+  auto saved = co_await store::save_to_store_async(*call.runtime, plugin, store::kPersistedExplorerStore,
+                                                   std::move(*copy), *revision);
+  if (!saved) co_return std::unexpected(internal::save_failure(store::kPersistedExplorerStore, saved.error()));
+  co_return Outcome<void>{};
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace tavum::app::commands::explorer
