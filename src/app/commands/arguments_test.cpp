@@ -1,6 +1,7 @@
 // Argument decoding through the dispatcher: what reaches a body, and the exact refusal texts.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,16 @@ class ArgumentsTest : public ::testing::Test {
     return answers.empty() ? Answer{} : answers.front();
   }
 
-  // The answer of a body that ran: the commands still to come say so under their own name.
+  // The answer of a body that ran: the commands still to come say so under their own name, and the
+  // settings commands, which have their bodies, find no state here.
   static Answer body_ran(const std::string& name) {
+    static const std::set<std::string> with_bodies = {"set_piece_custom_path", "set_evaluation_thresholds",
+                                                      "update_sidebar_ratio", "set_win_rate_constant"};
+    if (with_bodies.contains(name)) {
+      return Answer::rejected(R"({"InvalidState":)" +
+                              json_text("Command " + name + " needs the application state, which is not ready yet") +
+                              "}");
+    }
     return Answer::rejected(R"({"InvalidOperation":)" + json_text("Command " + name + " is not available yet") + "}");
   }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/app/state/preference_rules.hpp"
 #include "src/app/store/settings_files.hpp"
 #include "src/shogi/board_sfen.hpp"
 #include "src/shogi/kifu/mod.hpp"
@@ -62,9 +63,9 @@ std::shared_ptr<AppState> AppState::create(AppHandle handle, explorer::ExplorerN
                                                 std::move(services.engine_info_fetcher));
   file::RecentFiles recent = store::load_recent_files(plugin);
   file::FileState file_state = file::file_state_from(std::move(recent), store::load_file_settings(plugin));
-  display_settings::DisplaySettings display = store::load_display_settings(plugin);
+  display_settings::DisplaySettings display = held_to_rules(store::load_display_settings(plugin));
   explorer::ExplorerState explorer_state(std::move(explorer_notifier));
-  advanced_settings::AdvancedSettings advanced = store::load_advanced_settings(plugin);
+  advanced_settings::AdvancedSettings advanced = held_to_rules(store::load_advanced_settings(plugin));
   apply_log_level(advanced.log_level);
 
   return std::make_shared<AppState>(

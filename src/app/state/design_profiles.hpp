@@ -189,7 +189,14 @@ inline auto describe(tavum::json::type_tag<ArrowSettings>) {
                                          .documented(" 表示モード"));
 }
 
+// Whether a file-system entry exists at the path, following links: a file and a folder both count,
+// and any failure of the query (nothing there, no access, a bad name) counts as missing. True
+// without a path. Nothing is opened or logged.
+bool image_path_exists(const std::optional<std::filesystem::path>& path);
+
 struct BoardDesignSettings {
+  using OptionalPath = std::optional<std::filesystem::path>;
+
   PieceImageSetting piece_image;
   ImageSetting board_image{std::nullopt, ImageDisplayMode::Stretch};
   ImageSetting piece_stand_image{std::nullopt, ImageDisplayMode::Stretch};
@@ -198,6 +205,50 @@ struct BoardDesignSettings {
   bool show_board_numbers = true;
   bool show_win_rate_bar = true;  // false: only the evaluation text in the centre
   ArrowSettings arrow;
+
+  // The setters, called with the part's write lock held. Each first writes one Debug record,
+  // "BoardDesignSettings::<setter>: <argument>" (a path as its debug text, a level as received), and
+  // then changes only the fields it names. None fails.
+
+  // The image's `valid` from the existence test, its `path`, and `use_default` false; the display
+  // mode is kept.
+  void set_board_image(OptionalPath path);
+  void set_piece_stand_image(OptionalPath path);
+  void set_background_image(OptionalPath path);
+  // The piece image's `valid`, `custom_path` and older `path`; the source Custom (also without a
+  // path) and the older `use_default` false.
+  void set_piece_custom_path(OptionalPath path);
+  // The older name of set_piece_custom_path: its own record, then that setter whole.
+  void set_piece_image(OptionalPath path);
+
+  // The piece source and its older flag move together: the flag is true exactly for BuiltIn. The
+  // custom path and its `valid` are kept, so the custom sheet comes back when the source does.
+  void set_piece_source(PieceImageSource source);
+  void set_piece_builtin_design(BuiltInPieceDesign design);
+  void set_piece_use_default(bool use_default);
+
+  // The use-default flags keep the path and its `valid`: the file chosen earlier is used again.
+  void set_board_use_default(bool use_default);
+  void set_piece_stand_use_default(bool use_default);
+  void set_background_use_default(bool use_default);
+
+  void set_board_display_mode(ImageDisplayMode mode);
+  void set_piece_stand_display_mode(ImageDisplayMode mode);
+  void set_background_display_mode(ImageDisplayMode mode);
+  void set_arrow_display_mode(ArrowDisplayMode mode);
+
+  // Stored as at most 10; the record shows the level received.
+  void set_builtin_board_level(std::uint8_t level);
+  void set_builtin_piece_level(std::uint8_t level);
+  void set_builtin_stand_level(std::uint8_t level);
+  void set_builtin_box_level(std::uint8_t level);
+
+  void set_show_board_numbers(bool show);
+  void set_show_win_rate_bar(bool show);
+
+  // The existence test again for the piece image's custom path (whatever the source), then the
+  // board, the piece stands and the background; only the four `valid` flags change. No record.
+  void refresh_validity();
 
   friend bool operator==(const BoardDesignSettings&, const BoardDesignSettings&) = default;
 };

@@ -1,6 +1,8 @@
-// The bug report, feedback and settings reset commands of the command list. Their bodies come with their subsystem; until then each
-// checks its arguments and answers that it is not available yet.
+// The bug report, feedback and settings reset commands of the command list. The reset's body is in
+// settings_reset.cpp; the others come with their subsystem and until then each checks its arguments
+// and answers that it is not available yet.
 #include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/settings_reset.hpp"
 #include "src/app/commands/feedback/types.hpp"
 
 namespace tavum::app::commands::internal {
@@ -29,10 +31,10 @@ void add_feedback_commands(std::vector<CommandSpec>& table) {
       " バグ報告のときはバグ報告ダンプを生成して添付する（4MB超は切り詰め）。\n"
       " リトライはしない（失敗時はユーザーが再試行する）。",
       {param("input")}));
-  table.push_back(pending_command<void, bool>(
+  table.push_back(async_command(
       "reset_all_settings", "tavum_lib::app::commands::settings_reset",
       " すべての設定を初期化",
-      {param("include_engine_profiles")}));
+      {param("include_engine_profiles")}, &settings_reset::reset_all_settings));
 }
 
 }  // namespace tavum::app::commands::internal

@@ -112,4 +112,16 @@ async::Task<std::optional<RegisteredEngine>> EngineProfilesState::find_registere
   co_return std::nullopt;
 }
 
+async::Task<void> EngineProfilesState::reset_to_builtin_defaults() {
+  std::vector<ProfileSlot> kept;
+  for (const ProfileSlot& slot : profiles_) {
+    auto entry = co_await slot->write();
+    if (entry->id.text() != kBuiltinEngineId) continue;
+    entry->option_values.clear();
+    entry->option_warnings.clear();
+    kept.push_back(slot);
+  }
+  profiles_ = std::move(kept);
+}
+
 }  // namespace tavum::app::state::engine_profiles

@@ -74,6 +74,11 @@ class EngineProfilesState {
   // not register.
   async::Task<std::optional<RegisteredEngine>> find_registered_engine(const std::filesystem::path& path) const;
 
+  // With the part's write lock held: the list keeps only the built-in profile ("tavum-builtin"), in
+  // its place, with its name, path and engine information, and its option values are cleared.
+  // Each entry's own lock is taken after the part's, one at a time.
+  async::Task<void> reset_to_builtin_defaults();
+
  private:
   std::vector<ProfileSlot> profiles_;
   EngineProfilesNotifier notifier_;

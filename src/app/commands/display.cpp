@@ -1,0 +1,74 @@
+#include "src/app/commands/display.hpp"
+
+#include <functional>
+#include <utility>
+
+#include "src/app/commands/internal/plain_decimal.hpp"
+#include "src/app/commands/internal/settings_change.hpp"
+#include "src/app/state/preference_rules.hpp"
+#include "src/app/store/settings_files.hpp"
+#include "tavum_log/log.hpp"
+
+namespace tavum::app::commands::display {
+
+// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
+// frame's own operator delete and warns, though Asio frees the frame through the matching path.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+
+using Change = std::function<void(DisplaySettings&)>;
+
+Outcome change_and_save(CallContext call, Change change) {
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  std::optional<DisplaySettings> copy;
+  store::SaveRevision revision;
+  {
+    auto settings = co_await call.state->display_settings->write();
+    change(*settings);
+    copy = *settings;
+    revision = internal::plugin_of(call).next_revision();
+  }
+  internal::Done saved = internal::save_copy(call, store::kDisplaySettingsStore, *copy, revision);
+  log::trace(kDisplayCommandsModule, "Command: {} - success", call.name);
+  co_return internal::settled(std::move(saved), internal::emit(call, {StateUpdateKind::DisplaySettings}));
+}
+
+}  // namespace
+
+async::Task<std::expected<DisplaySettings, AppError>> get_display_settings(CallContext call) {
+  log::trace(kDisplayCommandsModule, "Command: {}", call.name);
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  std::optional<DisplaySettings> copy;
+  {
+    auto settings = co_await call.state->display_settings->read();
+    copy = *settings;
+    log::trace(kDisplayCommandsModule, "Command: {} - success", call.name);
+  }
+  co_return *copy;
+}
+
+Outcome set_global_animation_enabled(CallContext call, bool enabled) {
+  log::trace(kDisplayCommandsModule, "Command: {} - enabled: {}", call.name, enabled);
+  return change_and_save(std::move(call), [enabled](DisplaySettings& s) { s.animation_enabled = enabled; });
+}
+
+Outcome set_animation_duration(CallContext call, float duration) {
+  if (log::enabled(log::Level::Trace, kDisplayCommandsModule)) {
+    log::trace(kDisplayCommandsModule, "Command: {} - duration: {}", call.name, internal::plain_decimal(duration));
+  }
+  return change_and_save(std::move(call), [duration](DisplaySettings& s) {
+    s.animation_duration = state::bounded_animation_duration(duration);
+  });
+}
+
+Outcome set_piece_sound_volume(CallContext call, std::uint8_t volume) {
+  log::trace(kDisplayCommandsModule, "Command: {} - volume: {}", call.name, static_cast<unsigned>(volume));
+  return change_and_save(std::move(call), [volume](DisplaySettings& s) {
+    s.piece_sound_volume = state::bounded_piece_sound_volume(volume);
+  });
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace tavum::app::commands::display
