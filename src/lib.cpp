@@ -1,9 +1,13 @@
 #include "src/lib.hpp"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -12,6 +16,7 @@
 #include "src/app/event_bus.hpp"
 #include "src/app/store/settings_files.hpp"
 #include "src/lib/forwarding.hpp"
+#include "src/lib/serve_instance.hpp"
 #include "src/lib/shell_backend.hpp"
 #include "src/lib/window_layout.hpp"
 #include "tavum_async/channel.hpp"
@@ -83,6 +88,56 @@ std::optional<std::filesystem::path> web_data_folder(std::string_view identifier
   return *folder / "webview";
 }
 
+// Every connection and engine pipe takes a descriptor, and a desktop's usual soft limit (1024) is far
+// below what the system lets a user have: take what is allowed.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+    log::warn(kTarget, "the descriptor limit stays at {}: {}", before, std::strerror(errno));
+  }
+}
+
+// The first lines of every run: what runs and where its files are (never the token).
+void log_start(const shell::ApplicationContext& context, ShellKind kind, const log::LogStart& logging) {
+  const auto data = log::default_data_folder(context.identifier);
+  log::info(kTarget, "{} {} starting with the {} shell; data folder {}; log {}", context.product_name,
+            context.version_text, kind == ShellKind::Desktop ? "desktop" : "browser",
+            data ? data->string() : std::string("(none: neither XDG_DATA_HOME nor HOME is set)"),
+            logging.file ? logging.file->string() : "(standard output only: " + logging.failure + ")");
+  if (logging.replaced_oversized_file) {
+    log::info(kTarget, "the log file was over its size limit; {}",
+              logging.old_file ? "kept it as " + logging.old_file->filename().string() : std::string("begun anew"));
+  }
+}
+
+// The claim of the browser shell over this settings folder; none to run alone (no runtime folder, or
+// the hand-over cannot be set up). Ends the start (with the first one's address printed) when a
+// `--serve` over the same settings already runs.
+std::expected<std::optional<app::ServingClaim>, int> claim_browser_shell(std::string_view identifier) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const auto data = log::default_data_folder(identifier);
+  if (runtime == nullptr || *runtime != '/' || !data) return std::nullopt;
+  auto claim = app::claim_serving(app::serve_instance_folder(runtime, identifier, *data));
+  if (!claim) {
+    log::warn(kTarget, "one browser shell per settings folder is off: {}", claim.error());
+    return std::nullopt;
+  }
+  if (auto* other = std::get_if<app::AlreadyServing>(&*claim)) {
+    log::info(kTarget, "a browser shell over these settings is running already; handing over to it");
+    if (other->address) {
+      std::fprintf(stdout, "Tavum is already serving these settings at %s\n", other->address->c_str());
+    } else {
+      std::fprintf(stdout, "Tavum is already serving these settings; its address is in the output of its start\n");
+    }
+    std::fflush(stdout);
+    return std::unexpected(0);
+  }
+  return std::optional<app::ServingClaim>(std::move(std::get<app::ServingClaim>(*claim)));
+}
+
 // Waits on the calling thread until SIGINT or SIGTERM arrives; both are blocked in every thread
 // from the start so that only this wait receives them.
 void wait_for_termination(const sigset_t& signals) {
@@ -115,8 +170,16 @@ int run(int argc, char** argv) {
     std::fputs("the generated application context panicked during creation\n", stderr);
     return kContextFailureExitCode;
   }
-  log::configure_logging({.log_folder = log::default_log_folder(context->identifier)});
+  const log::LogStart logging = log::configure_logging({.log_folder = log::default_log_folder(context->identifier)});
   log::route_glib_logs();
+  log_start(*context, kind, logging);
+  raise_descriptor_limit();
+  std::optional<app::ServingClaim> serving;
+  if (kind == ShellKind::Browser) {
+    auto claim = claim_browser_shell(context->identifier);
+    if (!claim) return claim.error();
+    serving = std::move(*claim);
+  }
 
   async::Runtime runtime;
   app::AppHandle handle{std::make_shared<app::store::StorePlugin>(app::store::application_store_options(context->identifier)),
@@ -161,6 +224,12 @@ int run(int argc, char** argv) {
     auto sink = std::make_shared<ShellEventSink>(
         [server](std::string_view name, std::string_view payload) { server->broadcast_event(name, payload); });
     handle.events->add_sink(sink);
+    log::info(kTarget, "the browser shell listens on 127.0.0.1:{}", (*shell)->port());
+    if (serving) {
+      if (auto published = serving->publish_address((*shell)->url()); !published) {
+        log::warn(kTarget, "a second start will not find this address: {}", published.error());
+      }
+    }
     std::fprintf(stdout, "Tavum is serving at %s\n", (*shell)->url().c_str());
     std::fflush(stdout);
     wait_for_termination(termination);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tavum_async/runtime.hpp"
+#include "tavum_async/select.hpp"
 #include "tavum_async/timer.hpp"
 #include "test_support.hpp"
 
@@ -87,6 +88,34 @@ TEST(RwLock, QueuedReadersEnterTogether) {
   r1_done.send();
   r2_done.send();
   runtime.run_until_idle();
+}
+
+// A writer that gives up its wait at its deadline lets in at once the readers it was holding back,
+// not only when the reader in front of it leaves.
+TEST(RwLock, AWriterThatGivesUpReleasesTheReadersBehindIt) {
+  TestRuntime runtime;
+  RwLock<int> lock(0);
+  Trace trace;
+  auto [r1_done, r1_release] = signal();
+  auto [r2_done, r2_release] = signal();
+  runtime.spawn(hold(lock, false, "r1", std::move(r1_release), trace));
+  runtime.run_until_idle();
+  runtime.spawn([](RwLock<int>& guarded, Deadline deadline, Trace& seen) -> Task<void> {
+    auto guard = co_await with_deadline(guarded.write(), deadline);
+    seen.add(guard ? "w in" : "w gave up");
+  }(lock, runtime.clock().after(1s), trace));
+  runtime.run_until_idle();
+  runtime.spawn(hold(lock, false, "r2", std::move(r2_release), trace));
+  runtime.run_until_idle();
+  EXPECT_EQ(trace.text(), "r1 in") << "the second reader waits behind the writer";
+  runtime.advance(1s);
+  // The writer's task and the reader it let in wake together, in either order.
+  const std::string at_deadline = trace.text();
+  EXPECT_TRUE(at_deadline == "r1 in, w gave up, r2 in" || at_deadline == "r1 in, r2 in, w gave up") << at_deadline;
+  r1_done.send();
+  r2_done.send();
+  runtime.run_until_idle();
+  EXPECT_EQ(trace.text(), at_deadline + ", r1 out, r2 out");
 }
 
 TEST(RwLock, AGuardHeldAcrossAWaitKeepsOthersOut) {

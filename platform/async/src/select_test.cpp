@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 #include "tavum_async/channel.hpp"
 #include "tavum_async/runtime.hpp"
@@ -54,6 +55,32 @@ TEST(Select, ABranchLeftOutNeverWins) {
                                             when_reached(runtime.clock().after(1s))));
   EXPECT_EQ(event.index(), 1U);
   EXPECT_EQ(receiver.size(), 1U);
+}
+
+// A task whose select always finds a branch ready (here a closed channel) takes it without
+// suspending, but only for a bounded run: then it suspends anyway, and the other task of the same
+// thread gets its turn.
+TEST(Select, ABranchAlwaysReadyStillLetsTheOtherTasksRun) {
+  TestRuntime runtime;
+  auto [sender, receiver] = unbounded_channel<int>();
+  { auto closed = std::move(sender); }
+  constexpr int kBound = 10'000;
+  int iterations = 0;
+  std::optional<int> iterations_when_other_ran;
+  runtime.spawn([](Receiver<int>& closed, int& count, const std::optional<int>& other_ran) -> Task<void> {
+    while (!other_ran && count < kBound) {
+      co_await select(when_received(closed));
+      ++count;
+    }
+  }(receiver, iterations, iterations_when_other_ran));
+  runtime.spawn([](const int& count, std::optional<int>& other_ran) -> Task<void> {
+    other_ran = count;
+    co_return;
+  }(iterations, iterations_when_other_ran));
+  runtime.run_until_idle();
+  ASSERT_TRUE(iterations_when_other_ran.has_value()) << "the ready loop never let the other task run";
+  // The run of immediate wins is 64 long: the other task runs before the 65th iteration ends.
+  EXPECT_LE(*iterations_when_other_ran, 65);
 }
 
 TEST(Select, LeavingEveryBranchOutIsAPanic) {

@@ -3,17 +3,23 @@
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include "log_file.hpp"
+#include "tavum_log/outside_text.hpp"
+#include "tavum_log/startup.hpp"
 
 namespace tavum::log {
 namespace {
@@ -69,11 +75,37 @@ std::shared_ptr<spdlog::sinks::sink> console_sink(Console console) {
   return nullptr;
 }
 
+// Lines reach the disk within a second, so a crash loses at most the last second: where records are
+// rare each one is flushed as it is written, and the flusher catches the tail of a burst.
+constexpr auto kFlushInterval = std::chrono::seconds(1);
+
 struct Sinks {
   std::mutex mutex;
   std::shared_ptr<spdlog::sinks::sink> console = console_sink(Console::StandardError);
   bool console_is_standard_error = true;
-  std::shared_ptr<spdlog::sinks::sink> file;
+  std::unique_ptr<LogFile> file;
+  std::chrono::steady_clock::time_point last_flush{};
+  std::condition_variable_any wake;
+  // Last, so that it stops before the sinks it flushes are destroyed.
+  std::jthread flusher;
+
+  void flush_locked() {
+    if (console) console->flush();
+    if (file) file->flush();
+    last_flush = std::chrono::steady_clock::now();
+  }
+
+  // Under `mutex`.
+  void start_flusher() {
+    if (flusher.joinable()) return;
+    flusher = std::jthread([this](std::stop_token stop) {
+      std::unique_lock lock(mutex);
+      while (!stop.stop_requested()) {
+        wake.wait_for(lock, stop, kFlushInterval, [] { return false; });
+        if (file && file->dirty()) flush_locked();
+      }
+    });
+  }
 };
 
 Sinks& sinks() {
@@ -150,21 +182,22 @@ void set_console(Console console) {
   all.console_is_standard_error = console == Console::StandardError;
 }
 
-bool open_log_file(const std::filesystem::path& path) {
-  try {
-    std::filesystem::create_directories(path.parent_path());
-    auto sink = make_sink(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false));
-    Sinks& all = sinks();
-    std::lock_guard lock(all.mutex);
-    all.file = std::move(sink);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+std::expected<void, std::string> open_log_file_limited(const std::filesystem::path& path, std::uintmax_t max_size) {
+  auto file = LogFile::open(path, max_size);
+  if (!file) return std::unexpected(std::move(file.error()));
+  Sinks& all = sinks();
+  std::lock_guard lock(all.mutex);
+  all.file = std::move(*file);
+  // The first line into a new file goes out at once.
+  all.last_flush = {};
+  all.start_flusher();
+  return {};
 }
 
+bool open_log_file(const std::filesystem::path& path) { return open_log_file_limited(path, kNoSizeLimit).has_value(); }
+
 void close_log_file() {
-  std::shared_ptr<spdlog::sinks::sink> closed;
+  std::unique_ptr<LogFile> closed;
   Sinks& all = sinks();
   std::lock_guard lock(all.mutex);
   closed.swap(all.file);
@@ -173,8 +206,7 @@ void close_log_file() {
 void flush() {
   Sinks& all = sinks();
   std::lock_guard lock(all.mutex);
-  if (all.console) all.console->flush();
-  if (all.file) all.file->flush();
+  all.flush_locked();
 }
 
 void set_time_source(TimeSource source) { g_time_source.store(source); }
@@ -190,15 +222,16 @@ void write(Level level, std::string_view target, std::string_view message) {
   if (!passes(level, target)) return;
   TimeSource source = g_time_source.load();
   const auto time = source != nullptr ? source() : std::chrono::system_clock::now();
-  const std::string line = format_line(time, level, target, message);
+  // Whatever a message carries from outside, it stays one line and drives no terminal.
+  const std::string line = needs_escaping(message) ? format_line(time, level, target, outside_text(message))
+                                                   : format_line(time, level, target, message);
   const spdlog::details::log_msg record(time, spdlog::source_loc{}, "tavum", to_spdlog(level), line);
   Sinks& all = sinks();
   std::lock_guard lock(all.mutex);
-  for (auto* sink : {all.console.get(), all.file.get()}) {
-    if (sink == nullptr) continue;
-    sink->log(record);
-    if (level <= Level::Warn) sink->flush();
-  }
+  if (all.console) all.console->log(record);
+  if (all.file) all.file->append(line);
+  const auto now = std::chrono::steady_clock::now();
+  if (level <= Level::Warn || now - all.last_flush >= kFlushInterval) all.flush_locked();
 }
 
 void fatal_message(std::string_view target, std::string_view message) {

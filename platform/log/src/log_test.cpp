@@ -4,9 +4,12 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "log_test_support.hpp"
 #include "tavum_log/fatal.hpp"
+#include "tavum_log/outside_text.hpp"
+#include "log_file.hpp"
 
 namespace tavum::log {
 namespace {
@@ -146,6 +149,111 @@ TEST_F(LogFacility, FatalLogsAtErrorReachesStandardErrorAndAborts) {
     EXPECT_EQ(logged.find("[tavum_lib::test][ERROR] node 7 is not in the record") != std::string::npos, row.in_file)
         << logged;
   }
+}
+
+}  // namespace
+}  // namespace tavum::log
+
+namespace tavum::log {
+namespace {
+
+// A record that came from outside stays one line, shows its control characters as escapes and its
+// broken UTF-8 as U+FFFD; the capture still sees what was sent.
+TEST_F(LogFacility, OutsideTextCannotForgeALineOrDriveTheTerminal) {
+  struct Row {
+    std::string_view sent;
+    std::string_view logged;
+  };
+  const Row rows[] = {
+      {"one\n[2026-12-01][09:05:07][tavum_lib][ERROR] forged", "one\\n[2026-12-01][09:05:07][tavum_lib][ERROR] forged"},
+      {"back\rover", "back\\rover"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+      {"tab\tdel\x7f", "tab\\tdel\\x7f"},
+      {"c1 \xc2\x9b" "31m", "c1 \\u{9b}31m"},
+      {"bad \xff\xfe utf-8 \xe3\x81", "bad \xEF\xBF\xBD\xEF\xBF\xBD utf-8 \xEF\xBF\xBD"},
+      {"plain 盤翠 \\n stays", "plain 盤翠 \\n stays"},
+  };
+  const std::filesystem::path path = folder() / "outside.log";
+  set_console(Console::None);
+  set_time_source(&fixed_time);
+  ASSERT_TRUE(open_log_file(path));
+  std::string expected;
+  ScopedLogCapture capture;
+  for (const Row& row : rows) {
+    warn("tavum_ui", "[console] {}", row.sent);
+    expected += fmt::format("[2026-12-01][09:05:07][tavum_ui][WARN] [console] {}\n", row.logged);
+  }
+  flush();
+  EXPECT_EQ(read_file(path), expected);
+  EXPECT_EQ(capture.records().front().message, fmt::format("[console] {}", rows[0].sent));
+}
+
+TEST(OutsideText, ACutKeepsWholeCharactersAndWholeEscapes) {
+  struct Row {
+    std::string_view text;
+    std::size_t limit;
+    std::string_view expected;
+  };
+  const Row rows[] = {
+      {"abcdef", 6, "abcdef"},
+      {"abcdefg", 6, "abcdef…"},
+      {"ab盤翠", 4, "ab…"},
+      {"ab\ncd", 3, "ab…"},
+      {"ab\ncd", 4, "ab\\n…"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(outside_text(row.text, row.limit), row.expected) << row.text;
+}
+
+// Only errors and warnings used to be flushed: an Info line must be on disk without a flush and
+// without an orderly exit.
+TEST_F(LogFacility, AnInfoLineIsOnDiskBeforeAnAbruptExit) {
+  const std::filesystem::path path = folder() / "abrupt.log";
+  EXPECT_EXIT(
+      {
+        set_console(Console::None);
+        if (!open_log_file(path)) std::_Exit(2);
+        info("tavum_lib", "serving at 127.0.0.1:41234");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(read_file(path).find("[INFO] serving at 127.0.0.1:41234"), std::string::npos);
+}
+
+// Lines written close together are not flushed one by one; the last of them still reaches the disk
+// within a second, with nothing else written after it. The flusher runs on real time, so this waits
+// for it (a few seconds at most).
+TEST_F(LogFacility, TheTailOfABurstReachesTheDiskWithinASecond) {
+  const std::filesystem::path path = folder() / "burst.log";
+  set_console(Console::None);
+  ASSERT_TRUE(open_log_file(path));
+  for (int i = 0; i < 50; ++i) info("tavum_lib", "burst {}", i);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (read_file(path).find("burst 49") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(read_file(path).find("burst 49"), std::string::npos);
+}
+
+// The limit holds while the program runs: the file never passes it, and what was there before the
+// last turn is the one old file.
+TEST_F(LogFacility, TheLogFileTurnsIntoTheOldFileAtItsLimit) {
+  const std::filesystem::path path = folder() / "Tavum.log";
+  set_console(Console::None);
+  set_time_source(&fixed_time);
+  ASSERT_TRUE(open_log_file_limited(path, 200).has_value());
+  const std::string one = "[2026-12-01][09:05:07][tavum_lib][INFO] record 0\n";  // 49 bytes
+  for (int i = 0; i < 13; ++i) {
+    info("tavum_lib", "record {}", i);
+    flush();
+    EXPECT_LE(std::filesystem::file_size(path), 200u + one.size()) << i;
+  }
+  // The fifth line takes a file past 200 bytes: 0-4, 5-9 (the old file), then 10-12.
+  const std::string old = read_file(old_log_path(path));
+  EXPECT_EQ(old.size(), 5 * one.size());
+  EXPECT_EQ(old.substr(0, one.size()), "[2026-12-01][09:05:07][tavum_lib][INFO] record 5\n");
+  EXPECT_EQ(read_file(path), "[2026-12-01][09:05:07][tavum_lib][INFO] record 10\n"
+                             "[2026-12-01][09:05:07][tavum_lib][INFO] record 11\n"
+                             "[2026-12-01][09:05:07][tavum_lib][INFO] record 12\n");
 }
 
 }  // namespace

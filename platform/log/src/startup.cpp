@@ -1,6 +1,9 @@
 #include "tavum_log/startup.hpp"
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "log_file.hpp"
 #include <system_error>
 
 namespace tavum::log {
@@ -31,9 +34,24 @@ LogStart configure_logging(const LogSetup& setup) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (!error && size > setup.max_file_size) {
-    start.replaced_oversized_file = std::filesystem::remove(path, error);
+    // Kept, not deleted: the last run's lines may be what the user needs to see.
+    const std::filesystem::path old = old_log_path(path);
+    std::filesystem::rename(path, old, error);
+    if (!error) {
+      start.old_file = old;
+    } else {
+      std::filesystem::remove(path, error);
+    }
+    start.replaced_oversized_file = true;
   }
-  if (open_log_file(path)) start.file = path;
+  if (auto opened = open_log_file_limited(path, setup.max_file_size); opened) {
+    start.file = path;
+  } else {
+    // Nothing else would tell: the console is then the only place the records go.
+    start.failure = opened.error();
+    std::fprintf(stderr, "Tavum: the log file cannot be opened (%s); logging to standard output only\n",
+                 start.failure.c_str());
+  }
   return start;
 }
 

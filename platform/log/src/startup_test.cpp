@@ -26,8 +26,8 @@ TEST_F(LogFacility, StartUpWritesTheSameLineToStandardOutputAndTavumLog) {
   EXPECT_EQ(printed, line("tavum_lib", "INFO", "RunEvent::Exit: session shut down"));
 }
 
-// A log file is compared with the limit only at start: up to the limit it is kept and appended to,
-// beyond it deleted and begun anew.
+// At start a log file up to the limit is kept and appended to; beyond it, it becomes the one old
+// file and a new one is begun.
 TEST_F(LogFacility, AnOversizedLogFileIsBegunAnewAtStart) {
   struct Case {
     std::uintmax_t size;
@@ -47,7 +47,13 @@ TEST_F(LogFacility, AnOversizedLogFileIsBegunAnewAtStart) {
     EXPECT_EQ(start.replaced_oversized_file, row.replaced) << row.size;
     const std::uintmax_t expected = (row.replaced ? 0 : row.size) + line("tavum_lib", "WARN", "started").size();
     EXPECT_EQ(std::filesystem::file_size(path), expected) << row.size;
+    EXPECT_EQ(start.old_file.has_value(), row.replaced) << row.size;
+    if (start.old_file) {
+      EXPECT_EQ(*start.old_file, folder() / "Tavum.old.log");
+      EXPECT_EQ(std::filesystem::file_size(*start.old_file), row.size);
+    }
     close_log_file();
+    std::filesystem::remove(folder() / "Tavum.old.log");
   }
 }
 
@@ -112,6 +118,30 @@ TEST_F(LogFacility, WindowLibraryRecordsPassAtErrorOnly) {
   flush();
   EXPECT_EQ(read_file(*start.file), line("glib::Gtk", "ERROR", "assertion 'GTK_IS_WIDGET (widget)' failed") +
                                         line("glib::WebKit", "ERROR", "the web process crashed"));
+}
+
+// The log may name files and folders of the user: nobody else may read it.
+TEST_F(LogFacility, TheLogFolderAndFileAreTheUsersAlone) {
+  set_console(Console::None);
+  const LogStart start = configure_logging({.log_folder = folder() / "data" / "logs", .clock = &fixed_time});
+  set_console(Console::None);
+  ASSERT_TRUE(start.file.has_value()) << start.failure;
+  info("tavum_lib", "started");
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::status(folder() / "data" / "logs").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(*start.file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(LogFacility, ALogFileThatCannotBeOpenedIsReportedOnStandardError) {
+  { std::ofstream(folder() / "logs") << "a file where the folder should be\n"; }
+  ::testing::internal::CaptureStderr();
+  const LogStart start = configure_logging({.log_folder = folder() / "logs", .clock = &fixed_time});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  set_console(Console::None);
+  EXPECT_FALSE(start.file.has_value());
+  EXPECT_FALSE(start.failure.empty());
+  EXPECT_NE(said.find("the log file cannot be opened"), std::string::npos) << said;
+  EXPECT_NE(said.find(start.failure), std::string::npos) << said;
 }
 
 TEST(LogFolder, FollowsTheDataHomeOfTheUser) {

@@ -16,6 +16,38 @@ std::string answer_message(std::uint64_t id, const Answer& answer) {
                      answer.json.empty() ? "null" : answer.json);
 }
 
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The id of a message that the JSON reader refuses as a whole (a lone surrogate escape, a number out
+// of range, nesting too deep), when it is the message's first member as the page writes it:
+// `{"id":7,...`. Such a call can still be answered, so the page's promise does not wait for ever.
+std::optional<std::uint64_t> leading_id(std::string_view message) {
+  std::size_t pos = 0;
+  const auto skip_space = [&] {
+    while (pos < message.size() && is_json_space(message[pos])) ++pos;
+  };
+  const auto take = [&](std::string_view expected) {
+    skip_space();
+    if (message.substr(pos, expected.size()) != expected) return false;
+    pos += expected.size();
+    return true;
+  };
+  if (!take("{") || !take("\"id\"") || !take(":")) return std::nullopt;
+  skip_space();
+  const std::size_t start = pos;
+  std::uint64_t id = 0;
+  while (pos < message.size() && message[pos] >= '0' && message[pos] <= '9') {
+    const auto digit = static_cast<std::uint64_t>(message[pos] - '0');
+    if (id > (UINT64_MAX - digit) / 10) return std::nullopt;
+    id = id * 10 + digit;
+    ++pos;
+  }
+  if (pos == start || (message[start] == '0' && pos - start > 1)) return std::nullopt;
+  skip_space();
+  if (pos >= message.size() || (message[pos] != ',' && message[pos] != '}')) return std::nullopt;
+  return id;
+}
+
 }  // namespace
 
 std::string json_string(std::string_view text) { return json::write(json::JsonValue(std::string{text})); }
@@ -27,6 +59,14 @@ std::string event_message(std::string_view name, std::string_view payload) {
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const PluginHandler& plugins, std::function<void(std::string)> reply) {
   auto parsed = json::parse(message);
+  if (!parsed) {
+    if (auto call = leading_id(message)) {
+      const std::string why = fmt::format("bridge message cannot be read: {}", parsed.error().text());
+      log::warn(kTarget, "{} (call {})", why, *call);
+      reply(answer_message(*call, {false, json_string(why)}));
+      return;
+    }
+  }
   const json::JsonValue* id = parsed ? parsed->find("id") : nullptr;
   if (!id || id->kind() != json::JsonValue::Kind::Unsigned) {
     log::warn(kTarget, "bridge message without a usable id dropped");

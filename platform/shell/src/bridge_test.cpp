@@ -63,9 +63,34 @@ TEST(Bridge, CallsReachTheBackendAndTheirAnswersKeepTheirId) {
   }
 }
 
+// The page's JSON.stringify writes a lone surrogate as an escape, and a number can be out of range or
+// the nesting too deep: the reader refuses the whole message, but its id is there to answer.
+TEST(Bridge, AMessageTheReaderRefusesIsAnsweredWhenItsIdReads) {
+  std::string deep = R"({"id":9,"cmd":"echo","args":{"a":)";
+  deep += std::string(200, '[') + std::string(200, ']') + "}}";
+  const std::pair<std::string, std::string_view> cases[] = {
+      {R"({"id":7,"cmd":"echo","args":{"text":"\ud83d"}})", R"({"id":7,"resolved":false,"value":"bridge message cannot be read: )"},
+      {R"( { "id" : 8 , "cmd":"echo","args":{"n":1e400}})", R"({"id":8,"resolved":false,"value":"bridge message cannot be read: )"},
+      {deep, R"({"id":9,"resolved":false,"value":"bridge message cannot be read: )"},
+  };
+  for (const auto& [message, reply_start] : cases) {
+    SCOPED_TRACE(message.substr(0, 60));
+    EchoBackend backend;
+    Exchange exchange;
+    log::ScopedLogCapture capture;
+    exchange.send(kMain, message, backend);
+    ASSERT_EQ(exchange.replies.size(), 1u);
+    EXPECT_TRUE(exchange.replies[0].starts_with(reply_start)) << exchange.replies[0];
+    EXPECT_GT(exchange.replies[0].size(), reply_start.size() + 2) << "the reader's own message follows";
+    EXPECT_TRUE(backend.calls.empty());
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "bridge message cannot be read"));
+  }
+}
+
 TEST(Bridge, AMessageWithoutAUsableIdIsDroppedUnanswered) {
   for (std::string_view message : {"not json", R"({"cmd":"echo"})", R"({"id":"1","cmd":"echo"})", R"({"id":-1})",
-                                   R"([1,2])"}) {
+                                   R"([1,2])", R"({"cmd":"echo","id":3,"x":"\ud83d"})", R"({"id":07,"x":1e400})",
+                                   R"({"id":99999999999999999999,"x":1e400})", R"({"id":4x,"x":1e400})"}) {
     EchoBackend backend;
     Exchange exchange;
     exchange.send(kMain, message, backend);

@@ -2,10 +2,13 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+
+#include <malloc.h>
 
 #include <deque>
 #include <mutex>
@@ -14,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/request_guard.hpp"
 
@@ -30,6 +34,10 @@ namespace {
 constexpr std::string_view kTarget = "tavum_shell::browser";
 constexpr std::size_t kMaxRequestBody = 64 * 1024;
 constexpr std::size_t kMaxMessage = 64u * 1024 * 1024;
+// After an accept error with nothing of ours to close, the acceptor rests this long: a full
+// descriptor table does not empty itself at once, and retrying at once only spins.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+constexpr auto kAcceptEpisodeEnd = std::chrono::seconds(1);
 
 std::optional<std::string_view> header(const http::request<http::string_body>& request, http::field field) {
   auto it = request.find(field);
@@ -47,11 +55,20 @@ class Connection {
 };
 
 class WebSocketSession;
+class HttpSession;
 
+// Everything of the server runs on its one thread: the handlers of the acceptor, of every connection
+// and of the timers never run at the same time, so what they share needs no lock (the lists below,
+// which `broadcast` also reads from other threads, excepted).
 class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Impl> {
  public:
-  Impl(const ApplicationContext& context, std::shared_ptr<Backend> backend)
-      : context_(context), backend_(std::move(backend)), acceptor_(io_) {}
+  Impl(const BrowserShellOptions& options, const ApplicationContext& context, std::shared_ptr<Backend> backend)
+      : options_(options),
+        context_(context),
+        backend_(std::move(backend)),
+        acceptor_(io_),
+        accept_pause_(io_),
+        refusal_timer_(io_) {}
 
   std::expected<void, std::string> listen(std::uint16_t port) {
     beast::error_code error;
@@ -80,6 +97,8 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
       asio::post(io_, [self = shared_from_this()] {
         beast::error_code ignored;
         self->acceptor_.close(ignored);
+        self->accept_pause_.cancel();
+        self->refusal_timer_.cancel();
         self->close_connections();
       });
       if (thread_.joinable()) thread_.join();
@@ -90,7 +109,10 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
   void add_connection(const std::shared_ptr<Connection>& connection);
   void add_socket(const std::shared_ptr<WebSocketSession>& session);
   void close_connections();
+  // Logs a refusal through the refusal log, arming its summary.
+  void note_refusal(std::string_view reason, std::string description);
 
+  BrowserShellOptions options_;
   const ApplicationContext& context_;
   std::shared_ptr<Backend> backend_;
   ServerIdentity identity_;
@@ -104,6 +126,20 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
 
  private:
   void accept();
+  void on_accept(beast::error_code error, tcp::socket socket);
+  void wait_before_accepting();
+  void remember_waiting(const std::shared_ptr<HttpSession>& session);
+  bool close_oldest_waiting();
+  void arm_refusal_summary();
+
+  asio::steady_timer accept_pause_;
+  std::uint64_t accept_failures_ = 0;
+  std::chrono::steady_clock::time_point last_accept_failure_{};
+  // Connections in the order they were accepted that have not yet shown the token.
+  std::deque<std::weak_ptr<HttpSession>> waiting_;
+  RefusalLog refusals_;
+  asio::steady_timer refusal_timer_;
+  bool refusal_timer_armed_ = false;
 };
 
 class WebSocketSession : public Connection, public std::enable_shared_from_this<WebSocketSession> {
@@ -121,6 +157,9 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   // From any thread.
   void send(std::string message) {
     asio::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message)]() mutable {
+      if (self->overflowed_) return;
+      if (self->queued_bytes_ + message.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
+      self->queued_bytes_ += message.size();
       self->queue_.push_back(std::move(message));
       if (self->queue_.size() == 1) self->write_next();
     });
@@ -165,18 +204,40 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
     ws_.async_write(asio::buffer(queue_.front()),
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       if (error) {
-                        self->queue_.clear();
+                        self->drop_queue();
                         return;
                       }
+                      self->queued_bytes_ -= self->queue_.front().size();
                       self->queue_.pop_front();
                       if (!self->queue_.empty()) self->write_next();
                     });
+  }
+
+  // A client that sends calls and reads none of their answers is cut off: keeping every answer
+  // would let it take the server's memory.
+  void overflow() {
+    overflowed_ = true;
+    log::warn(kTarget, "closing a WebSocket that reads none of its answers ({} answers, {} bytes waiting)",
+              queue_.size(), queued_bytes_);
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    // The message being written stays until its write ends with the close.
+    if (queue_.size() > 1) queue_.erase(std::next(queue_.begin()), queue_.end());
+    queued_bytes_ = 0;
+    ::malloc_trim(0);
+  }
+
+  void drop_queue() {
+    queue_.clear();
+    queued_bytes_ = 0;
   }
 
   websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<BrowserShell::Impl> shell_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
+  std::size_t queued_bytes_ = 0;
+  bool overflowed_ = false;
 };
 
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
@@ -187,11 +248,17 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   void start() { read(); }
 
   void close() override {
-    asio::post(stream_.get_executor(), [self = shared_from_this()] {
-      beast::error_code ignored;
-      if (self->stream_.socket().is_open()) self->stream_.socket().close(ignored);
-    });
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close_now(); });
   }
+
+  // On the server's thread.
+  void close_now() {
+    beast::error_code ignored;
+    if (stream_.socket().is_open()) stream_.socket().close(ignored);
+  }
+
+  // Whether a request of this connection has shown the token.
+  bool admitted() const { return admitted_; }
 
  private:
   void read() {
@@ -202,6 +269,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   void on_read(beast::error_code error, std::size_t) {
+    if (error == http::error::header_limit || error == http::error::body_limit) return refuse_oversized(error);
     if (error) return;  // closed, timed out or malformed: nothing to answer
     auto request = parser_->release();
     const bool upgrade = websocket::is_upgrade(request);
@@ -214,9 +282,13 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     };
     auto admission = check_request(shell_->identity_, facts);
     if (!admission) {
-      log::warn(kTarget, "request refused: {} ({})", admission.error().reason, facts.target);
-      return respond(plain(request, static_cast<http::status>(admission.error().status), admission.error().reason));
+      const Refusal& refusal = admission.error();
+      shell_->note_refusal(refusal.reason,
+                           describe_request(std::string_view{request.method_string().data(), request.method_string().size()},
+                                            facts, shell_->identity_.token));
+      return respond(plain(request, static_cast<http::status>(refusal.status), refusal_text(refusal)));
     }
+    admitted_ = true;
     if (upgrade) {
       if (admission->path != "/ws") return respond(plain(request, http::status::not_found, "not found"));
       stream_.expires_never();
@@ -235,6 +307,28 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     response.prepare_payload();
     if (request.method() == http::verb::head) response.body().clear();
     respond(std::move(response), request.keep_alive());
+  }
+
+  // A visit without the token is most likely the user who opened the bare address: tell them where
+  // the right one is.
+  std::string refusal_text(const Refusal& refusal) const {
+    if (refusal.reason != kMissingToken) return refusal.reason;
+    return fmt::format(
+        "This address needs the access token of this start of Tavum. Open the address that \"tavum --serve\" "
+        "printed when it started (http://127.0.0.1:{}/?token=...), or start it again for a new one.",
+        shell_->identity_.port);
+  }
+
+  // Headers or a URL past the parser's limit, or a body past ours: an answer, not a reset, so the
+  // browser shows why.
+  void refuse_oversized(beast::error_code error) {
+    const bool header = error == http::error::header_limit;
+    const auto status = header ? http::status::request_header_fields_too_large : http::status::payload_too_large;
+    shell_->note_refusal(header ? "headers too large" : "body too large",
+                         header ? std::string("(headers or URL over the limit)") : std::string("(body over the limit)"));
+    http::request<http::string_body> request;
+    request.version(11);
+    respond(plain(request, status, header ? "request headers or URL too large" : "request body too large"));
   }
 
   http::response<http::string_body> plain(const http::request<http::string_body>& request, http::status status,
@@ -270,19 +364,91 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   std::shared_ptr<BrowserShell::Impl> shell_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  bool admitted_ = false;
 };
 
 void BrowserShell::Impl::accept() {
-  acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
-    if (error) {
-      if (error == asio::error::operation_aborted) return;
-      log::warn(kTarget, "accept failed: {}", error.message());
-    } else {
-      auto session = std::make_shared<HttpSession>(std::move(socket), self);
-      self->add_connection(session);
-      session->start();
+  acceptor_.async_accept(asio::make_strand(io_),
+                         [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
+                           self->on_accept(error, std::move(socket));
+                         });
+}
+
+void BrowserShell::Impl::on_accept(beast::error_code error, tcp::socket socket) {
+  if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (error) {
+    // One line an episode: out of descriptors, the same error comes thousands of times a second.
+    if (accept_failures_++ == 0) {
+      log::warn(kTarget, "accept failed: {}; closing the oldest connections without the token and retrying",
+                error.message());
     }
-    if (self->acceptor_.is_open()) self->accept();
+    last_accept_failure_ = now;
+    // A connection of ours given up frees a descriptor for the next accept; with none to give up
+    // the acceptor rests.
+    if (close_oldest_waiting()) return accept();
+    return wait_before_accepting();
+  }
+  // The episode is over once accepting has gone a while without a failure.
+  if (accept_failures_ > 0 && now - last_accept_failure_ >= kAcceptEpisodeEnd) {
+    log::info(kTarget, "accepting connections again after {} failed attempts", accept_failures_);
+    accept_failures_ = 0;
+  }
+  beast::error_code ignored;
+  // Answers go out whole at once: waiting for the peer's delayed acknowledgement costs 40 ms a call.
+  socket.set_option(tcp::no_delay(true), ignored);
+  auto session = std::make_shared<HttpSession>(std::move(socket), shared_from_this());
+  add_connection(session);
+  remember_waiting(session);
+  session->start();
+  accept();
+}
+
+void BrowserShell::Impl::wait_before_accepting() {
+  accept_pause_.expires_after(kAcceptPause);
+  accept_pause_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (!error && self->acceptor_.is_open()) self->accept();
+  });
+}
+
+void BrowserShell::Impl::remember_waiting(const std::shared_ptr<HttpSession>& session) {
+  std::erase_if(waiting_, [](const auto& weak) {
+    auto held = weak.lock();
+    return !held || held->admitted();
+  });
+  waiting_.push_back(session);
+  while (waiting_.size() > options_.max_waiting_connections && close_oldest_waiting()) {
+  }
+}
+
+bool BrowserShell::Impl::close_oldest_waiting() {
+  while (!waiting_.empty()) {
+    auto oldest = waiting_.front().lock();
+    waiting_.pop_front();
+    if (oldest && !oldest->admitted()) {
+      oldest->close_now();
+      return true;
+    }
+  }
+  return false;
+}
+
+void BrowserShell::Impl::note_refusal(std::string_view reason, std::string description) {
+  const auto now = RefusalLog::Clock::now();
+  if (auto line = refusals_.refused(now, fmt::format("{}: {}", reason, description))) log::warn(kTarget, "{}", *line);
+  arm_refusal_summary();
+}
+
+void BrowserShell::Impl::arm_refusal_summary() {
+  auto due = refusals_.summary_due();
+  if (!due || refusal_timer_armed_ || !acceptor_.is_open()) return;
+  refusal_timer_armed_ = true;
+  refusal_timer_.expires_at(*due);
+  refusal_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
+    self->refusal_timer_armed_ = false;
+    if (error) return;
+    if (auto line = self->refusals_.summary(RefusalLog::Clock::now())) log::warn(kTarget, "{}", *line);
+    self->arm_refusal_summary();
   });
 }
 
@@ -321,7 +487,7 @@ BrowserShell::~BrowserShell() { stop(); }
 std::expected<std::unique_ptr<BrowserShell>, std::string> BrowserShell::start(const BrowserShellOptions& options,
                                                                              const ApplicationContext& context,
                                                                              std::shared_ptr<Backend> backend) {
-  auto impl = std::make_shared<Impl>(context, std::move(backend));
+  auto impl = std::make_shared<Impl>(options, context, std::move(backend));
   if (auto listening = impl->listen(options.port); !listening) return std::unexpected(listening.error());
   impl->run();
   return std::unique_ptr<BrowserShell>(new BrowserShell(std::move(impl)));

@@ -7,9 +7,21 @@
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "tavum_log/log.hpp"
 
 namespace tavum::shell {
 namespace {
@@ -53,6 +65,7 @@ struct Request {
   std::string host;
   std::optional<std::string> origin = std::nullopt;
   std::optional<std::string> cookie = std::nullopt;
+  std::string extra_header = {};  // the value of an "X-Padding" header when not empty
 };
 
 Reply get(std::uint16_t port, const Request& request) {
@@ -63,6 +76,7 @@ Reply get(std::uint16_t port, const Request& request) {
   out.set(http::field::host, request.host);
   if (request.origin) out.set(http::field::origin, *request.origin);
   if (request.cookie) out.set(http::field::cookie, *request.cookie);
+  if (!request.extra_header.empty()) out.set("X-Padding", request.extra_header);
   http::write(socket, out);
   beast::flat_buffer buffer;
   http::response<http::string_body> in;
@@ -78,8 +92,9 @@ Reply get(std::uint16_t port, const Request& request) {
 
 class BrowserShellTest : public ::testing::Test {
  protected:
+  virtual BrowserShellOptions options() const { return {}; }
   void SetUp() override {
-    auto started = BrowserShell::start({}, context_, backend_);
+    auto started = BrowserShell::start(options(), context_, backend_);
     ASSERT_TRUE(started.has_value()) << started.error();
     shell_ = std::move(*started);
     host_ = "127.0.0.1:" + std::to_string(shell_->port());
@@ -170,6 +185,201 @@ TEST_F(BrowserShellTest, AWebSocketFromAnotherOriginOrWithoutTheTokenIsRefused) 
     SCOPED_TRACE(c.origin + " " + c.cookie);
     EXPECT_THROW(Socket(shell_->port(), host_, c.origin, c.cookie), boost::system::system_error);
   }
+}
+
+TEST_F(BrowserShellTest, AVisitWithoutTheTokenSaysWhereTheAddressIs) {
+  auto reply = get(shell_->port(), {.target = "/", .host = host_});
+  EXPECT_EQ(reply.status, 403u);
+  EXPECT_NE(reply.body.find("tavum --serve"), std::string::npos) << reply.body;
+  EXPECT_NE(reply.body.find(origin_ + "/?token="), std::string::npos) << reply.body;
+  EXPECT_EQ(reply.body.find(shell_->token()), std::string::npos);
+}
+
+// Past the parser's limits the browser gets an answer that says why, not a reset.
+TEST_F(BrowserShellTest, AnOversizedUrlOrHeaderIsAnswered431) {
+  const Request oversized[] = {
+      {.target = "/" + std::string(9000, 'x'), .host = host_},
+      {.target = "/", .host = host_, .extra_header = std::string(9000, 'y')},
+  };
+  for (const auto& request : oversized) {
+    auto reply = get(shell_->port(), request);
+    EXPECT_EQ(reply.status, 431u);
+  }
+}
+
+// Requests refused for their Host or Origin although their query holds the right token, in every
+// form a page or program can send: the token reaches no record at any level, and the record names
+// the Host or Origin it refused.
+TEST_F(BrowserShellTest, TheTokenNeverReachesTheLog) {
+  log::ScopedLogCapture capture;
+  const std::string port = std::to_string(shell_->port());
+  const std::string query = "/?token=" + shell_->token();
+  const Request requests[] = {
+      {.target = query, .host = "localhost.:" + port},
+      {.target = query, .host = "[::ffff:127.0.0.1]:" + port},
+      {.target = "http://127.0.0.1:" + port + query, .host = host_},
+      {.target = query, .host = host_, .origin = "null"},
+      {.target = "/" + shell_->token(), .host = "evil.example"},
+      {.target = query, .host = host_},
+  };
+  for (const auto& request : requests) {
+    get(shell_->port(), request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // each refusal gets its own line
+  }
+  {
+    Socket socket(shell_->port(), host_, origin_, cookie_);
+    socket.send(R"({"id":1,"cmd":"echo","args":{}})");
+    socket.receive();
+  }
+  for (const auto& record : capture.records()) EXPECT_EQ(record.message.find(shell_->token()), std::string::npos) << record.message;
+  EXPECT_TRUE(capture.contains(log::Level::Warn, "unknown host: GET /?… (Host localhost.:" + port + ")"));
+  EXPECT_TRUE(capture.contains(log::Level::Warn, "(Host [::ffff:127.0.0.1]:" + port + ")"));
+  EXPECT_TRUE(capture.contains(log::Level::Warn, "bad request target: GET http://127.0.0.1:" + port + "/?…"));
+  EXPECT_TRUE(capture.contains(log::Level::Warn, "foreign origin: GET /?… (Host " + host_ + ", Origin null)"));
+}
+
+// A page of another origin can send thousands of plain requests a second: the log gets a line for
+// the first and a count for the rest.
+TEST_F(BrowserShellTest, AFloodOfRefusalsIsCountedNotWrittenOut) {
+  log::ScopedLogCapture capture;
+  for (int i = 0; i < 300; ++i) get(shell_->port(), {.target = "/" + std::string(2000, 'p'), .host = "evil.example"});
+  shell_->stop();
+  std::size_t lines = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message.find("refused") != std::string::npos) ++lines;
+    EXPECT_LT(record.message.size(), 300u);
+  }
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 4u) << "at most about one line a second";
+}
+
+class SmallQueueShellTest : public BrowserShellTest {
+ protected:
+  BrowserShellOptions options() const override { return {.max_queued_bytes = 256 * 1024}; }
+};
+
+// A client that sends calls and reads no answer is closed once its answers pass the bound; without
+// the bound the server would keep every one of them.
+TEST_F(SmallQueueShellTest, AClientThatReadsNothingIsClosedPastItsQueue) {
+  Socket socket(shell_->port(), host_, origin_, cookie_);
+  const std::string call = R"({"id":1,"cmd":"echo","args":{"pad":")" + std::string(4096, 'q') + R"("}})";
+  bool closed = false;
+  for (int i = 0; i < 20'000 && !closed; ++i) {
+    try {
+      socket.send(call);
+    } catch (const boost::system::system_error&) {
+      closed = true;
+    }
+  }
+  EXPECT_TRUE(closed) << "80 MB of answers went unread and the socket stayed open";
+}
+
+// Idle connections need no token; under a low descriptor limit they used to fill the table and make
+// the acceptor retry at once, for ever: one core busy, a log line per retry, and the user's own call
+// never answered.
+class LowDescriptorLimitTest : public BrowserShellTest {
+ protected:
+  BrowserShellOptions options() const override { return {.max_waiting_connections = 16}; }
+};
+
+// The descriptor limit that leaves exactly `free` descriptors to open.
+rlim_t limit_leaving(int free) {
+  std::vector<bool> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const auto fd = static_cast<std::size_t>(std::stoi(entry.path().filename().string()));
+    if (open.size() <= fd) open.resize(fd + 1);
+    open[fd] = true;
+  }
+  std::size_t limit = 0;
+  for (int left = free; left > 0; ++limit) {
+    if (limit >= open.size() || !open[limit]) --left;
+  }
+  return static_cast<rlim_t>(limit);
+}
+
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+TEST_F(LowDescriptorLimitTest, IdleConnectionsNeitherSpinTheAcceptorNorShutOutTheUser) {
+  // Our own connection's socket exists before the limit is lowered.
+  asio::io_context io;
+  websocket::stream<tcp::socket> ours(io);
+  ours.next_layer().open(tcp::v4());
+
+  // The idle connections come from another process, which has descriptors of its own.
+  int ready[2];
+  int hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const std::uint16_t port = shell_->port();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = limit_leaving(6);
+  log::ScopedLogCapture capture;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  const pid_t child = fork();
+  if (child < 0) setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setrlimit(RLIMIT_NOFILE, &saved);
+    dup2(ready[1], 1);
+    dup2(hold[0], 0);
+    close_range(3, ~0U, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 400; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+    }
+    char byte = 'r';
+    (void)!write(1, &byte, 1);
+    (void)!read(0, &byte, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  const double cpu_before = cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double cpu_used = cpu_seconds() - cpu_before;
+
+  std::string answer;
+  try {
+    ours.next_layer().connect({asio::ip::make_address_v4("127.0.0.1"), port});
+    ours.set_option(websocket::stream_base::decorator([this](websocket::request_type& request) {
+      request.set(http::field::origin, origin_);
+      request.set(http::field::cookie, cookie_);
+    }));
+    ours.handshake(host_, "/ws");
+    ours.write(asio::buffer(std::string(R"({"id":5,"cmd":"echo","args":{}})")));
+    beast::flat_buffer buffer;
+    ours.read(buffer);
+    answer = beast::buffers_to_string(buffer.data());
+  } catch (const boost::system::system_error& error) {
+    answer = error.what();
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+  close(hold[1]);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+
+  EXPECT_EQ(answer, R"({"id":5,"resolved":true,"value":{}})");
+  EXPECT_LT(cpu_used, 0.5) << "the acceptor spins";
+  std::size_t accept_lines = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message.find("accept") != std::string::npos) ++accept_lines;
+  }
+  EXPECT_GE(accept_lines, 1u);
+  EXPECT_LE(accept_lines, 4u);
 }
 
 TEST_F(BrowserShellTest, StoppingClosesOpenSockets) {

@@ -92,7 +92,7 @@ std::expected<Admission, Refusal> check_request(const ServerIdentity& us, const 
       return admission;
     }
   }
-  return std::unexpected(Refusal{403, "missing or wrong token"});
+  return std::unexpected(Refusal{403, std::string(kMissingToken)});
 }
 
 std::optional<std::string> make_token() {

@@ -96,6 +96,8 @@ TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
        "the text contains a NUL character", "name"},
       {"rename_engine_profile", args(R"({"id":"p","newName":"x\u0000"})"), "the text contains a NUL character",
        "newName"},
+      // Inside an object the keys are looked at too, before the value's type is.
+      {"open_kifu_file", args(R"({"path":{"a\u0000":1}})"), "the text contains a NUL character", "path"},
   };
   for (const ArgumentCase& c : cases) {
     const Answer answer = only_answer(c);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +82,40 @@ std::string utc_stamp(std::chrono::system_clock::time_point now) {
                      utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
+fs::path temporary_of(const fs::path& path, pid_t pid) {
+  fs::path temporary = path;
+  temporary += fmt::format(".tmp-{}", pid);
+  return temporary;
+}
+
+// The pid of "<name>.tmp-<pid>", when `entry` is a temporary of `name` at all.
+std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view name) {
+  const std::string prefix = fmt::format("{}.tmp-", name);
+  if (!entry.starts_with(prefix) || entry.size() == prefix.size() || entry.size() - prefix.size() > 9) return std::nullopt;
+  pid_t pid = 0;
+  for (char c : entry.substr(prefix.size())) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid > 0 ? std::optional(pid) : std::nullopt;
+}
+
+bool process_runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
 }  // namespace
+
+std::vector<fs::path> remove_stale_temporaries(const fs::path& path) {
+  std::vector<fs::path> removed;
+  std::error_code error;
+  const std::string name = path.filename().string();
+  for (const auto& entry : fs::directory_iterator(folder_of(path), error)) {
+    const std::string entry_name = entry.path().filename().string();
+    const auto owner = temporary_owner(entry_name, name);
+    if (!owner || process_runs(*owner) || !entry.is_regular_file(error)) continue;
+    if (::unlink(entry.path().c_str()) == 0) removed.push_back(entry.path());
+  }
+  return removed;
+}
 
 FileRead read_whole_file(const fs::path& path) {
   Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -115,8 +149,7 @@ std::expected<void, std::string> replace_file_atomically(const fs::path& path, s
 
   // One name per process: saves of one file within the process never overlap (the store serialises
   // them), and another process never writes into this one's temporary file.
-  fs::path temporary = path;
-  temporary += fmt::format(".tmp-{}", ::getpid());
+  const fs::path temporary = temporary_of(path, ::getpid());
   Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return std::unexpected(failure("create", temporary, errno));
   const auto give_up = [&](std::string message) -> std::expected<void, std::string> {

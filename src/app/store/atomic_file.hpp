@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tavum::app::store {
 
@@ -43,5 +44,10 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
 // `path` no longer exists.
 std::expected<std::optional<std::filesystem::path>, std::string> keep_file_copy(
     const std::filesystem::path& path, std::string_view label, std::chrono::system_clock::time_point now);
+
+// Removes the temporary files "<name>.tmp-<pid>" that saves of `path` by processes no longer running
+// left behind (a save killed between writing and renaming); those of running processes, this one
+// included, are theirs. Returns the names removed.
+std::vector<std::filesystem::path> remove_stale_temporaries(const std::filesystem::path& path);
 
 }  // namespace tavum::app::store

@@ -42,8 +42,11 @@ bool is_plain_file_name(std::string_view name) {
 StoreContents StoreContents::from_disk(std::string_view file_name, const std::filesystem::path& path) {
   StoreContents contents;
   const auto unreadable = [&](std::string reason) {
-    contents.keep_file_before_replacing("invalid",
-                                        fmt::format("Store {} could not be read ({})", file_name, reason));
+    std::string description = fmt::format("Store {} could not be read ({})", file_name, reason);
+    // Said now, not only when a save finally keeps the file aside: until then the program runs on
+    // defaults the user did not choose.
+    log::warn(kStoreLogTarget, "{}; using the defaults until it is saved again", description);
+    contents.keep_file_before_replacing("invalid", std::move(description));
   };
   FileRead read = read_whole_file(path);
   if (std::holds_alternative<FileMissing>(read)) return contents;
@@ -149,6 +152,9 @@ std::expected<std::shared_ptr<Store>, std::string> StorePlugin::open(std::string
   std::lock_guard lock(mutex_);
   if (const auto found = stores_.find(file_name); found != stores_.end()) return found->second;
   std::filesystem::path path = *options_.data_folder / std::string(file_name);
+  for (const auto& removed : remove_stale_temporaries(path)) {
+    log::info(kStoreLogTarget, "Removed {}, left by a save that was interrupted", removed.filename().string());
+  }
   auto store = std::make_shared<Store>(std::string(file_name), path,
                                        StoreContents::from_disk(file_name, path), options_.clock);
   stores_.emplace(std::string(file_name), store);

@@ -56,6 +56,10 @@ std::string cannot_read_content(std::string_view reason) {
 std::string cannot_read_file(std::string_view reason) {
   return kept_as(fmt::format("Store display_settings.json could not be read ({})", reason), kStoreInvalidCopy);
 }
+std::string cannot_read_file_at_load(std::string_view reason) {
+  return fmt::format("Store display_settings.json could not be read ({}); using the defaults until it is saved again",
+                     reason);
+}
 const std::string kFutureWarning =
     "Store display_settings.json has future version 4 (current: 0), attempting parse";
 const std::string kFutureKept =
@@ -80,21 +84,21 @@ TEST_F(StoreFolder, DisplaySettingsFileTable) {
       {"text that is not JSON",
        R"({"_version": 0, "settings": )",
        DisplaySettings{},
-       {},
+       {{Level::Warn, cannot_read_file_at_load("not JSON: EOF while parsing a value at line 1 column 28")}},
        saved_file(),
        {{Level::Warn, cannot_read_file("not JSON: EOF while parsing a value at line 1 column 28")}},
        kStoreInvalidCopy},
       {"an empty file",
        "",
        DisplaySettings{},
-       {},
+       {{Level::Warn, cannot_read_file_at_load("not JSON: EOF while parsing a value at line 1 column 0")}},
        saved_file(),
        {{Level::Warn, cannot_read_file("not JSON: EOF while parsing a value at line 1 column 0")}},
        kStoreInvalidCopy},
       {"a top-level array",
        fmt::format("[0, {}]", kStoredContent),
        DisplaySettings{},
-       {},
+       {{Level::Warn, cannot_read_file_at_load("the top level is an array, not an object")}},
        saved_file(),
        {{Level::Warn, cannot_read_file("the top level is an array, not an object")}},
        kStoreInvalidCopy},

@@ -95,13 +95,22 @@ TEST(EngineLineDecoderTest, LongLinesAreCutAndTheRestDiscarded) {
   EXPECT_EQ(lines[1], (DecodedLine{"readyok", false}));
 
   // A cut inside a multi-byte character does not make the line invalid UTF-8: the cut character goes.
-  const std::string kana = "\xE3\x81\x82";  // 3 bytes; the limit is not a multiple of 3
-  std::string japanese;
-  while (japanese.size() < kMax + 10) japanese += kana;
-  lines = decode_all(japanese + "\n" + kana + "\n", 8192);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].text.size(), kMax - kMax % 3);
-  EXPECT_EQ(lines[1].text, kana) << "the stream is still read as UTF-8";
+  // One that ends exactly at the cut is whole and stays.
+  const std::string kana = "\xE3\x81\x82";  // 3 bytes; the limit is one more than a multiple of 3
+  static_assert(kMax % 3 == 1);
+  struct KanaCut {
+    std::string_view before;  // ASCII bytes before the kana
+    std::size_t kept;
+  };
+  for (const KanaCut& row : {KanaCut{"", kMax - 1}, KanaCut{"a", kMax}, KanaCut{"ab", kMax - 2}}) {
+    std::string japanese(row.before);
+    while (japanese.size() < kMax + 10) japanese += kana;
+    lines = decode_all(japanese + "\n" + kana + "\n", 8192);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.size(), row.kept) << "after " << row.before.size() << " ASCII bytes";
+    EXPECT_TRUE(lines[0].cut);
+    EXPECT_EQ(lines[1].text, kana) << "the stream is still read as UTF-8";
+  }
 
   // UTF-16 lines are cut by their bytes too.
   lines = decode_all("\xFF\xFE"s + utf16le(std::u16string(kMax, u'a')) + utf16le(u"\nok\n"), 8192);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -173,11 +174,36 @@ TEST_F(SearchLoopTest, AnEngineThatIgnoresStopIsGivenUpAtTheFirstTickPastItsTime
   runtime.advance(900ms);
   EXPECT_FALSE(task->is_finished()) << "ticks keep a silent engine's search alive";
   runtime.advance(100ms);
+  // The tick at exactly stop + time-out ends it: looked at before `finished_fired`, which would let
+  // virtual time run on to a later tick.
+  EXPECT_TRUE(task->is_finished()) << "given up a tick after the time-out";
   EXPECT_TRUE(finished_fired());
   auto ended = output();
   ASSERT_FALSE(ended.has_value());
   EXPECT_EQ(ended.error(), UsiError(UsiError::Timeout{}));
   EXPECT_TRUE(logs.contains(Level::Warn, "search_impl: engine did not answer stop; giving up"));
+}
+
+// When the owner drops its sender, the command channel stays closed: the search must stop looking at
+// it, or every select would find it ready at once and the search would spin. With the engine silent
+// the runtime then goes idle until the next tick.
+TEST_F(SearchLoopTest, AClosedCommandChannelLeavesTheSearchIdle) {
+  start();
+  engine_read();
+  commands.reset();
+  auto idle = std::async(std::launch::async, [this] { runtime.run_until_idle(); });
+  const bool went_idle = idle.wait_for(10s) == std::future_status::ready;
+  if (!went_idle) {
+    task->abort();
+    idle.wait();
+  }
+  ASSERT_TRUE(went_idle) << "the search spins on its closed command channel";
+  EXPECT_FALSE(task->is_finished());
+  published();
+  runtime.advance(100ms);
+  EXPECT_TRUE(published().has_value()) << "the search still reports at its ticks";
+  engine_says("bestmove resign");
+  EXPECT_TRUE(output().has_value());
 }
 
 TEST_F(SearchLoopTest, EndingsOfTheEngineSide) {

@@ -5,14 +5,16 @@
 //   tavum::log::apply_app_log_level(tavum::log::LevelFilter::Warn);       // from the settings
 //
 // After `configure_logging`, records go to standard output and to "Tavum.log" in the log folder
-// (a file larger than 5,000,000 bytes at that moment is deleted and begun anew; while the program
-// runs it keeps growing). The facility's own stage lets everything through and `log_level_filter`
+// (folder 0700, file 0600: the log is the user's alone). The file never grows more than a line past
+// 5,000,000 bytes: one larger at start, or past the limit while the program runs, becomes the one old
+// file "Tavum.old.log" and a new file is begun. Lines reach the disk within a second. The facility's own stage lets everything through and `log_level_filter`
 // decides: a record passes when its level is within `APP_LOG_LEVEL`, and the records of the window
 // library (the GLib, GTK and WebKit log domains, routed in by `route_glib_logs`) pass only at Error.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,10 +48,16 @@ struct LogSetup {
 
 struct LogStart {
   std::optional<std::filesystem::path> file;  // the log file in use; none when it could not be opened
-  bool replaced_oversized_file = false;
+  bool replaced_oversized_file = false;       // the file found at start was larger than the limit
+  std::optional<std::filesystem::path> old_file;  // where that file was kept
+  std::string failure;                        // why the file could not be opened (also on standard error)
 };
 
 LogStart configure_logging(const LogSetup& setup);
+
+// The log file as `open_log_file` adds it, turned into the one old file beside it whenever a line is
+// written to it past `max_size` bytes.
+std::expected<void, std::string> open_log_file_limited(const std::filesystem::path& path, std::uintmax_t max_size);
 
 // The application's per-user data folder, `<data home>/<app identifier>`, where the data home is
 // $XDG_DATA_HOME when it is an absolute path and ~/.local/share otherwise; none without a usable

@@ -42,7 +42,8 @@ std::string json_string(std::string_view text);
 
 // One call from the page: parses it, applies the permissions, then hands it to the plugin handler
 // or the backend. `reply` receives the answer's whole message text, exactly once, on any thread;
-// a message without a usable id gets no answer (it is logged).
+// a message without a usable id gets no answer (it is logged). A message that is not JSON as a
+// whole but begins with its id is answered unresolved with the reader's message.
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const PluginHandler& plugins, std::function<void(std::string)> reply);
 

@@ -10,6 +10,7 @@
 // answers, given on any thread, go back to the socket they came from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -23,6 +24,12 @@ namespace tavum::shell {
 
 struct BrowserShellOptions {
   std::uint16_t port = 0;
+  // Connections that have not yet shown the token: past this many the oldest is closed, so idle
+  // connections, which anyone can open, cannot take every file descriptor.
+  std::size_t max_waiting_connections = 64;
+  // Bytes of answers and events waiting to be sent on one WebSocket: a client that sends calls but
+  // reads nothing is closed past it, not held in memory without end.
+  std::size_t max_queued_bytes = 64u * 1024 * 1024;
 };
 
 class BrowserShell {

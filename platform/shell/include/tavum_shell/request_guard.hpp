@@ -24,9 +24,9 @@ struct ServerIdentity {
 
 struct RequestFacts {
   std::string_view host;
-  std::optional<std::string_view> origin;
+  std::optional<std::string_view> origin = std::nullopt;
   std::string_view target;  // path with its query
-  std::optional<std::string_view> cookie;
+  std::optional<std::string_view> cookie = std::nullopt;
   bool websocket = false;
 };
 
@@ -40,6 +40,9 @@ struct Refusal {
   std::string reason;
   friend bool operator==(const Refusal&, const Refusal&) = default;
 };
+
+// The reason of a refusal for want of the token (the others are about Host, Origin and the target).
+inline constexpr std::string_view kMissingToken = "missing or wrong token";
 
 std::expected<Admission, Refusal> check_request(const ServerIdentity& us, const RequestFacts& request);
 
