@@ -44,6 +44,12 @@ async::Task<Outcome<void>> save_explorer_settings(const CallContext& call) {
   co_return Outcome<void>{};
 }
 
+async::Task<Outcome<void>> save_and_announce(const CallContext& call) {
+  const Outcome<void> saved = co_await save_explorer_settings(call);
+  if (auto emitted = emit_explorer(call); !emitted) co_return emitted;
+  co_return saved;
+}
+
 #pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::explorer

@@ -29,5 +29,7 @@ Outcome<void> emit_explorer(const CallContext& call, bool file_changed = false);
 // Saves the explorer's working folder, display mode and sort type as they are now, read under the
 // part's read lock; a failure is the Io answer of the command.
 async::Task<Outcome<void>> save_explorer_settings(const CallContext& call);
+// That save, then the Explorer announcement; a failed announcement answers first.
+async::Task<Outcome<void>> save_and_announce(const CallContext& call);
 
 }  // namespace tavum::app::commands::explorer

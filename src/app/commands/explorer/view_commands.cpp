@@ -54,18 +54,14 @@ async::Task<Outcome<void>> set_explorer_display_mode(CallContext call, ex::Explo
   log::trace(kExplorerCommands, "Command: set_explorer_display_mode - mode: {}", json::debug_text(mode));
   if (!call.state) co_return std::unexpected(no_state(call));
   (co_await call.state->explorer->write())->set_display_mode(mode);
-  const Outcome<void> saved = co_await save_explorer_settings(call);
-  if (auto emitted = emit_explorer(call); !emitted) co_return emitted;
-  co_return saved;
+  co_return co_await save_and_announce(call);
 }
 
 async::Task<Outcome<void>> set_explorer_sort_type(CallContext call, ex::ExplorerSortType sort) {
   log::trace(kExplorerCommands, "Command: set_explorer_sort_type - sort: {}", json::debug_text(sort));
   if (!call.state) co_return std::unexpected(no_state(call));
   (co_await call.state->explorer->write())->set_sort_type(sort);
-  const Outcome<void> saved = co_await save_explorer_settings(call);
-  if (auto emitted = emit_explorer(call); !emitted) co_return emitted;
-  co_return saved;
+  co_return co_await save_and_announce(call);
 }
 
 async::Task<Outcome<void>> set_explorer_filter(CallContext call, ex::ExplorerFilter filter) {

@@ -242,43 +242,36 @@ std::expected<void, std::error_code> ConfinedFiles::rename(const fs::path& item,
   return {};
 }
 
-std::expected<std::string, std::error_code> ConfinedFiles::move_into(const fs::path& item, const fs::path& folder) {
+std::expected<std::string, std::error_code> ConfinedFiles::place_into(const fs::path& item, const fs::path& folder,
+                                                                     const Placement& place) {
   auto entry = entry_of(item);
   if (!entry) return std::unexpected(entry.error());
   auto destination = open_folder(folder);
   if (!destination) return std::unexpected(destination.error());
   for (std::uint32_t n = 0; n <= kMaxCopyNameCandidates; ++n) {
     const std::string name = attempt_name(entry->name, n);
-    if (calls_->renameat2(entry->folder.get(), entry->name.c_str(), destination->get(), name.c_str(),
-                          RENAME_NOREPLACE) == 0) {
-      return name;
-    }
-    if (errno == EEXIST) continue;
-    if (errno != EXDEV) return failure();
-    // Another file system: a copy that replaces nothing, then the source goes.
-    auto copied = copy_entry(*calls_, entry->folder.get(), entry->name, destination->get(), name);
-    if (!copied && copied.error() == std::errc::file_exists) continue;
-    if (!copied) return std::unexpected(copied.error());
-    if (auto removed = remove_entry(*calls_, entry->folder.get(), entry->name); !removed) {
-      return std::unexpected(removed.error());
-    }
-    return name;
+    auto placed = place(*entry, destination->get(), name);
+    if (placed) return name;
+    if (placed.error() != std::errc::file_exists) return std::unexpected(placed.error());
   }
   return failure(std::errc::file_exists);
 }
 
+std::expected<std::string, std::error_code> ConfinedFiles::move_into(const fs::path& item, const fs::path& folder) {
+  return place_into(item, folder, [this](const Entry& entry, int to, const std::string& name)
+                                      -> std::expected<void, std::error_code> {
+    if (calls_->renameat2(entry.folder.get(), entry.name.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EXDEV) return failure();
+    // Another file system: a copy that replaces nothing, then the source goes.
+    if (auto copied = copy_entry(*calls_, entry.folder.get(), entry.name, to, name); !copied) return copied;
+    return remove_entry(*calls_, entry.folder.get(), entry.name);
+  });
+}
+
 std::expected<std::string, std::error_code> ConfinedFiles::copy_into(const fs::path& item, const fs::path& folder) {
-  auto entry = entry_of(item);
-  if (!entry) return std::unexpected(entry.error());
-  auto destination = open_folder(folder);
-  if (!destination) return std::unexpected(destination.error());
-  for (std::uint32_t n = 0; n <= kMaxCopyNameCandidates; ++n) {
-    const std::string name = attempt_name(entry->name, n);
-    auto copied = copy_entry(*calls_, entry->folder.get(), entry->name, destination->get(), name);
-    if (copied) return name;
-    if (copied.error() != std::errc::file_exists) return std::unexpected(copied.error());
-  }
-  return failure(std::errc::file_exists);
+  return place_into(item, folder, [this](const Entry& entry, int to, const std::string& name) {
+    return copy_entry(*calls_, entry.folder.get(), entry.name, to, name);
+  });
 }
 
 std::expected<void, std::error_code> ConfinedFiles::create_folder(const fs::path& parent, std::string_view name) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,11 @@ class ConfinedFiles {
   };
   // The folder holding `item`, opened without following links, and the item's name in it.
   std::expected<Entry, std::error_code> entry_of(const std::filesystem::path& item);
+  // The item put into `folder` under its own name or the first free copy name (bounded): `place` makes
+  // one attempt, failing with EEXIST when the name is taken.
+  using Placement = std::function<std::expected<void, std::error_code>(const Entry&, int, const std::string&)>;
+  std::expected<std::string, std::error_code> place_into(const std::filesystem::path& item,
+                                                         const std::filesystem::path& folder, const Placement& place);
   // `folder` itself, opened the same way.
   std::expected<Descriptor, std::error_code> open_folder(const std::filesystem::path& folder);
 
