@@ -32,8 +32,12 @@ void* operator new(std::size_t size) {
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 namespace {
 
@@ -78,14 +82,14 @@ void SequentialSidebarRatioSaves(benchmark::State& state) {
       Clock::time_point set_at;
       Clock::time_point got_at;
       const std::string ratio = R"({"ratio":)" + std::to_string((i % 100) / 100.0) + "}";
-      commands::invoke_handler(context, commands::Invocation{"update_sidebar_ratio", *tavum::json::parse(ratio),
-                                                             commands::Responder([&](commands::Answer) {
-                                                               set_at = Clock::now();
-                                                             })});
-      commands::invoke_handler(context, commands::Invocation{"get_layout_prefs", tavum::json::JsonObject{},
-                                                             commands::Responder([&](commands::Answer) {
-                                                               got_at = Clock::now();
-                                                             })});
+      commands::invoke_handler(
+          context,
+          commands::Invocation{"update_sidebar_ratio", *tavum::json::parse(ratio),
+                               commands::Responder([&](commands::Answer) { set_at = Clock::now(); })});
+      commands::invoke_handler(
+          context,
+          commands::Invocation{"get_layout_prefs", tavum::json::JsonObject{},
+                               commands::Responder([&](commands::Answer) { got_at = Clock::now(); })});
       runtime.run_until_idle();
       setter_micros.push_back(std::chrono::duration<double, std::micro>(set_at - start).count());
       getter_micros.push_back(std::chrono::duration<double, std::micro>(got_at - start).count());

@@ -22,15 +22,8 @@ using Change = std::function<void(AdvancedSettings&)>;
 
 Outcome change_and_save(CallContext call, Change change) {
   if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
-  std::optional<AdvancedSettings> copy;
-  store::SaveRevision revision;
-  {
-    auto settings = co_await call.state->advanced_settings->write();
-    change(*settings);
-    copy = *settings;
-    revision = internal::plugin_of(call).next_revision();
-  }
-  internal::Done saved = internal::save_copy(call, store::kAdvancedSettingsStore, *copy, revision);
+  internal::Done saved = co_await internal::change_and_save_copy<AdvancedSettings>(
+      call, call.state->advanced_settings, store::kAdvancedSettingsStore, std::move(change));
   co_return internal::settled(std::move(saved), internal::emit(call, {StateUpdateKind::AdvancedSettings}));
 }
 
@@ -98,7 +91,9 @@ Outcome set_win_rate_constant(CallContext call, double value) {
 
 Outcome reset_win_rate_constant(CallContext call) {
   log::info(kAdvancedCommandsModule, "Command: {}", call.name);
-  return change_and_save(std::move(call), [](AdvancedSettings& s) { s.win_rate_constant = AdvancedSettings{}.win_rate_constant; });
+  return change_and_save(std::move(call), [](AdvancedSettings& s) {
+    s.win_rate_constant = AdvancedSettings{}.win_rate_constant;
+  });
 }
 
 #pragma GCC diagnostic pop

@@ -70,7 +70,8 @@ TEST_F(AdvancedCommands, SettersKeepTheirRulesLogAtInfoSaveAndAnnounce) {
        thresholds("even: 300, advantage: 1500, superior: 800"), AdvancedSettings{}},
       {"set_evaluation_thresholds", R"({"even":900,"advantage":800,"superior":1500})",
        thresholds("even: 900, advantage: 800, superior: 1500"), AdvancedSettings{}},
-      {"set_win_rate_constant", R"({"value":0.0})", "Command: set_win_rate_constant - value: 0", AdvancedSettings{}},
+      {"set_win_rate_constant", R"({"value":0.0})", "Command: set_win_rate_constant - value: 0",
+       AdvancedSettings{}},
       {"set_win_rate_constant", R"({"value":-600})", "Command: set_win_rate_constant - value: -600",
        AdvancedSettings{}},
       {"set_win_rate_constant", R"({"value":0.001})", "Command: set_win_rate_constant - value: 0.001",
@@ -142,10 +143,11 @@ TEST_F(AdvancedCommands, WarnWritesItsOwnLineAndThenInfoVanishesEverywhere) {
   log::info("tavum_lib::shogi::kifu", "an Info line elsewhere");
   log::warn("tavum_lib::shogi::kifu", "a Warn line elsewhere");
   EXPECT_EQ(call("set_advanced_mode", R"({"enabled":true})"), Answer::resolved("null"));
-  EXPECT_EQ(written.lines(), (std::vector<std::string>{
-                                 "[tavum_lib::app::commands::advanced_settings][INFO] Command: set_log_level - "
-                                 "level: Warn",
-                                 "[tavum_lib::shogi::kifu][WARN] a Warn line elsewhere"}));
+  EXPECT_EQ(written.lines(),
+            (std::vector<std::string>{
+                "[tavum_lib::app::commands::advanced_settings][INFO] Command: set_log_level - "
+                "level: Warn",
+                "[tavum_lib::shogi::kifu][WARN] a Warn line elsewhere"}));
   EXPECT_EQ(log::APP_LOG_LEVEL.load(), 2u);
   EXPECT_EQ(log::max_level(), log::LevelFilter::Warn);
   EXPECT_EQ(advanced_now().log_level, AppLogLevel::Warn);
@@ -157,10 +159,11 @@ TEST_F(AdvancedCommands, AdvancedModeOffKeepsTheStoredLevelInForce) {
   EXPECT_EQ(call("set_advanced_mode", R"({"enabled":false})"), Answer::resolved("null"));
   log::debug("tavum_lib::app::state::file", "a Debug line");
   log::trace("tavum_lib::app::state::file", "a Trace line");
-  EXPECT_EQ(written.lines(), (std::vector<std::string>{
-                                 "[tavum_lib::app::commands::advanced_settings][INFO] Command: set_advanced_mode - "
-                                 "enabled: false",
-                                 "[tavum_lib::app::state::file][DEBUG] a Debug line"}));
+  EXPECT_EQ(written.lines(),
+            (std::vector<std::string>{
+                "[tavum_lib::app::commands::advanced_settings][INFO] Command: set_advanced_mode - "
+                "enabled: false",
+                "[tavum_lib::app::state::file][DEBUG] a Debug line"}));
   rebuild_state();  // the level comes back with the next start
   EXPECT_EQ(log::max_level(), log::LevelFilter::Debug);
 }
@@ -172,9 +175,10 @@ TEST_F(AdvancedCommands, AFailedSaveKeepsTheLevelInForceAndAnswersIo) {
   EXPECT_EQ(take_updates(), (std::vector<std::vector<std::string>>{{"AdvancedSettings"}}));
   EXPECT_EQ(log::max_level(), log::LevelFilter::Trace);
   log::ScopedLogCapture capture;
-  EXPECT_EQ(call("get_advanced_settings"),
-            Answer::resolved(R"({"advanced_mode":false,"log_level":"Trace","threshold_even":300,)"
-                             R"("threshold_advantage":800,"threshold_superior":1500,"win_rate_constant":600.0})"));
+  EXPECT_EQ(
+      call("get_advanced_settings"),
+      Answer::resolved(R"({"advanced_mode":false,"log_level":"Trace","threshold_even":300,)"
+                       R"("threshold_advantage":800,"threshold_superior":1500,"win_rate_constant":600.0})"));
   EXPECT_EQ(advanced_lines(capture), std::vector<std::string>{"TRACE Command: get_advanced_settings"});
 }
 

@@ -35,19 +35,13 @@ Settings::OptionalPath path_of(OptionalPathText text) {
 // The lock is held for the change and the copy only; the file write and the event come after it.
 Outcome change_and_save(CallContext call, Change change) {
   if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
-  std::optional<Settings> copy;
-  store::SaveRevision revision;
-  {
-    auto settings = co_await call.state->board_design->write();
-    change(*settings);
-    copy = *settings;
-    revision = internal::plugin_of(call).next_revision();
-  }
-  internal::Done saved = internal::save_copy(call, store::kBoardDesignStore, *copy, revision);
+  internal::Done saved = co_await internal::change_and_save_copy<Settings>(
+      call, call.state->board_design, store::kBoardDesignStore, std::move(change));
   co_return internal::settled(std::move(saved), internal::emit(call, {StateUpdateKind::BoardDesign}));
 }
 
-Outcome path_command(CallContext call, OptionalPathText text, void (Settings::*setter)(Settings::OptionalPath)) {
+Outcome path_command(CallContext call, OptionalPathText text,
+                     void (Settings::*setter)(Settings::OptionalPath)) {
   Settings::OptionalPath path = path_of(std::move(text));
   log_call(call, "path", path);
   return change_and_save(std::move(call), [path = std::move(path), setter](Settings& settings) mutable {

@@ -28,9 +28,7 @@ class DesignCommands : public testing::SettingsCommandsFixture {
  protected:
   BoardDesignSettings design_now() { return read_part(state_->board_design); }
   // The file holds what memory holds (in the file's form, without the older fields).
-  void expect_file_matches_memory() {
-    EXPECT_EQ(stored(store::kBoardDesignStore), value_of(design_now()));
-  }
+  void expect_file_matches_memory() { EXPECT_EQ(stored(store::kBoardDesignStore), value_of(design_now())); }
   // The design commands' and setters' records, "<level> <message>".
   static std::vector<std::string> design_lines(const log::ScopedLogCapture& capture) {
     std::vector<std::string> lines;
@@ -55,8 +53,7 @@ TEST_F(DesignCommands, EveryCommandIsSavedAndKeptAcrossARestart) {
   };
   const design::PieceImageSource custom(design::PieceImageSource::Custom{});
   const std::vector<Row> rows = {
-      {"set_piece_source", R"({"source":"Custom"})",
-       [&](S& s) { s.piece_image.source = custom; }},
+      {"set_piece_source", R"({"source":"Custom"})", [&](S& s) { s.piece_image.source = custom; }},
       {"set_piece_builtin_design", R"({"design":"HitomojiWood"})", [](S&) {}},
       {"set_piece_custom_path", R"({"path":)" + image_json + "}",
        [&](S& s) {
@@ -71,7 +68,9 @@ TEST_F(DesignCommands, EveryCommandIsSavedAndKeptAcrossARestart) {
        }},
       {"set_piece_use_default", R"({"useDefault":false})", [&](S& s) { s.piece_image.source = custom; }},
       {"set_board_image", R"({"path":)" + image_json + "}",
-       [&](S& s) { s.board_image = {image, design::ImageDisplayMode::Stretch, true, false}; }},
+       [&](S& s) {
+         s.board_image = {image, design::ImageDisplayMode::Stretch, true, false};
+       }},
       {"set_board_display_mode", R"({"mode":"Center"})",
        [](S& s) { s.board_image.display_mode = design::ImageDisplayMode::Center; }},
       {"set_board_use_default", R"({"useDefault":false})", [](S& s) { s.board_image.use_default = false; }},
@@ -81,7 +80,9 @@ TEST_F(DesignCommands, EveryCommandIsSavedAndKeptAcrossARestart) {
       {"set_piece_stand_use_default", R"({"useDefault":false})",
        [](S& s) { s.piece_stand_image.use_default = false; }},
       {"set_background_image", R"({"path":""})",
-       [](S& s) { s.background_image = {fs::path(), design::ImageDisplayMode::Tile, false, false}; }},
+       [](S& s) {
+         s.background_image = {fs::path(), design::ImageDisplayMode::Tile, false, false};
+       }},
       {"set_background_display_mode", R"({"mode":{"Stretch":null}})",
        [](S& s) { s.background_image.display_mode = design::ImageDisplayMode::Stretch; }},
       {"set_background_use_default", R"({"useDefault":false})",
@@ -127,25 +128,33 @@ TEST_F(DesignCommands, EachCallLogsItselfThenItsSetterAtDebug) {
     std::vector<std::string> lines;
   };
   const std::vector<Row> rows = {
-      {"set_box_level", R"({"level":11})",
+      {"set_box_level",
+       R"({"level":11})",
        {"DEBUG Command: set_box_level - level: 11", "DEBUG BoardDesignSettings::set_builtin_box_level: 11"}},
-      {"set_show_board_numbers", R"({"show":false})",
+      {"set_show_board_numbers",
+       R"({"show":false})",
        {"DEBUG Command: set_show_board_numbers - show: false",
         "DEBUG BoardDesignSettings::set_show_board_numbers: false"}},
-      {"set_board_image", "{}",
+      {"set_board_image",
+       "{}",
        {"DEBUG Command: set_board_image - path: None", "DEBUG BoardDesignSettings::set_board_image: None"}},
-      {"set_piece_image", R"({"path":"C:\\駒.png"})",
+      {"set_piece_image",
+       R"({"path":"C:\\駒.png"})",
        {R"(DEBUG Command: set_piece_image - path: Some("C:\\駒.png"))",
         R"(DEBUG BoardDesignSettings::set_piece_image: Some("C:\\駒.png"))",
         R"(DEBUG BoardDesignSettings::set_piece_custom_path: Some("C:\\駒.png"))"}},
-      {"set_piece_source", R"({"source":{"BuiltIn":"HitomojiWood"}})",
+      {"set_piece_source",
+       R"({"source":{"BuiltIn":"HitomojiWood"}})",
        {"DEBUG Command: set_piece_source - source: BuiltIn(HitomojiWood)",
         "DEBUG BoardDesignSettings::set_piece_source: BuiltIn(HitomojiWood)"}},
-      {"set_piece_stand_use_default", R"({"useDefault":true})",
+      {"set_piece_stand_use_default",
+       R"({"useDefault":true})",
        {"DEBUG Command: set_piece_stand_use_default - use_default: true",
         "DEBUG BoardDesignSettings::set_piece_stand_use_default: true"}},
-      {"set_arrow_display_mode", R"({"mode":"Off"})",
-       {"DEBUG Command: set_arrow_display_mode - mode: Off", "DEBUG BoardDesignSettings::set_arrow_display_mode: Off"}},
+      {"set_arrow_display_mode",
+       R"({"mode":"Off"})",
+       {"DEBUG Command: set_arrow_display_mode - mode: Off",
+        "DEBUG BoardDesignSettings::set_arrow_display_mode: Off"}},
       {"refresh_board_design_validity", "{}", {"DEBUG Command: refresh_board_design_validity"}},
   };
   for (const Row& row : rows) {
@@ -173,7 +182,8 @@ TEST_F(DesignCommands, RefusedArgumentsChangeLogSaveAndAnnounceNothing) {
       {"set_piece_source", R"({"source":"Wood"})", "unknown variant `Wood`, expected `BuiltIn` or `Custom`"},
       {"set_piece_builtin_design", R"({"design":"Wood"})", "unknown variant `Wood`, expected `HitomojiWood`"},
       {"set_piece_use_default", R"({"useDefault":1})", "invalid type: integer `1`, expected a boolean"},
-      {"set_board_use_default", R"({"useDefault":"true"})", "invalid type: string \"true\", expected a boolean"},
+      {"set_board_use_default", R"({"useDefault":"true"})",
+       "invalid type: string \"true\", expected a boolean"},
       {"set_piece_stand_use_default", R"({"useDefault":null})", "invalid type: null, expected a boolean"},
       {"set_background_image", R"({"path":5})", "invalid type: integer `5`, expected a string"},
   };
@@ -198,7 +208,8 @@ TEST_F(DesignCommands, FiftyOverlappingLevelCommandsLeaveTheFileEqualToMemory) {
   }
   runtime_.run_until_idle();
   ASSERT_EQ(answers.answers().size(), 50u);
-  for (const Answer& answer : answers.answers()) EXPECT_EQ(answer, kDone);
+  for (const Answer& answer : answers.answers())
+    EXPECT_EQ(answer, kDone);
   EXPECT_EQ(take_updates().size(), 50u);
   expect_file_matches_memory();
   const BoardDesignSettings in_memory = design_now();

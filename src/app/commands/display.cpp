@@ -21,15 +21,8 @@ using Change = std::function<void(DisplaySettings&)>;
 
 Outcome change_and_save(CallContext call, Change change) {
   if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
-  std::optional<DisplaySettings> copy;
-  store::SaveRevision revision;
-  {
-    auto settings = co_await call.state->display_settings->write();
-    change(*settings);
-    copy = *settings;
-    revision = internal::plugin_of(call).next_revision();
-  }
-  internal::Done saved = internal::save_copy(call, store::kDisplaySettingsStore, *copy, revision);
+  internal::Done saved = co_await internal::change_and_save_copy<DisplaySettings>(
+      call, call.state->display_settings, store::kDisplaySettingsStore, std::move(change));
   log::trace(kDisplayCommandsModule, "Command: {} - success", call.name);
   co_return internal::settled(std::move(saved), internal::emit(call, {StateUpdateKind::DisplaySettings}));
 }
@@ -55,7 +48,8 @@ Outcome set_global_animation_enabled(CallContext call, bool enabled) {
 
 Outcome set_animation_duration(CallContext call, float duration) {
   if (log::enabled(log::Level::Trace, kDisplayCommandsModule)) {
-    log::trace(kDisplayCommandsModule, "Command: {} - duration: {}", call.name, internal::plain_decimal(duration));
+    log::trace(kDisplayCommandsModule, "Command: {} - duration: {}", call.name,
+               internal::plain_decimal(duration));
   }
   return change_and_save(std::move(call), [duration](DisplaySettings& s) {
     s.animation_duration = state::bounded_animation_duration(duration);

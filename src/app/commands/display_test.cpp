@@ -51,7 +51,8 @@ TEST_F(DisplayCommands, SettersStoreWithinBoundsLogAsReceivedSaveAndAnnounce) {
       {"set_piece_sound_volume", R"({"volume":10})", "volume: 10", with_volume(10)},
       {"set_piece_sound_volume", R"({"volume":11})", "volume: 11", with_volume(10)},
       {"set_piece_sound_volume", R"({"volume":255})", "volume: 255", with_volume(10)},
-      {"set_global_animation_enabled", R"({"enabled":false})", "enabled: false", DisplaySettings{false, 0.15F, 5}},
+      {"set_global_animation_enabled", R"({"enabled":false})", "enabled: false",
+       DisplaySettings{false, 0.15F, 5}},
       // The value already held is saved and announced all the same.
       {"set_global_animation_enabled", R"({"enabled":true})", "enabled: true", DisplaySettings{}},
   };
@@ -62,8 +63,9 @@ TEST_F(DisplayCommands, SettersStoreWithinBoundsLogAsReceivedSaveAndAnnounce) {
     log::ScopedLogCapture capture;
     EXPECT_EQ(call(row.command, row.arguments), Answer::resolved("null")) << row.arguments;
     EXPECT_EQ(display_now(), row.stored) << row.arguments;
-    EXPECT_EQ(display_lines(capture), (std::vector<std::string>{"Command: " + row.command + " - " + row.first_line,
-                                                                "Command: " + row.command + " - success"}));
+    EXPECT_EQ(display_lines(capture),
+              (std::vector<std::string>{"Command: " + row.command + " - " + row.first_line,
+                                        "Command: " + row.command + " - success"}));
     EXPECT_EQ(stored(store::kDisplaySettingsStore), value_of(row.stored)) << row.arguments;
     EXPECT_EQ(replaced.take(), (std::map<std::string, int>{{"display_settings.json", 1}}));
     EXPECT_EQ(take_updates(), (std::vector<std::vector<std::string>>{{"DisplaySettings"}}));
@@ -72,9 +74,12 @@ TEST_F(DisplayCommands, SettersStoreWithinBoundsLogAsReceivedSaveAndAnnounce) {
 
 TEST_F(DisplayCommands, RefusedArgumentsAreNeitherLoggedNorStoredNorAnnounced) {
   const std::pair<std::string, std::string> rows[] = {
-      {"set_animation_duration", R"({"duration":"0.3"})"}, {"set_animation_duration", "{}"},
-      {"set_piece_sound_volume", R"({"volume":5.0})"},     {"set_piece_sound_volume", R"({"volume":256})"},
-      {"set_piece_sound_volume", R"({"volume":-1})"},      {"set_global_animation_enabled", R"({"enabled":"true"})"},
+      {"set_animation_duration", R"({"duration":"0.3"})"},
+      {"set_animation_duration", "{}"},
+      {"set_piece_sound_volume", R"({"volume":5.0})"},
+      {"set_piece_sound_volume", R"({"volume":256})"},
+      {"set_piece_sound_volume", R"({"volume":-1})"},
+      {"set_global_animation_enabled", R"({"enabled":"true"})"},
   };
   testing::ReplacedFiles replaced(folder());
   for (const auto& [command, arguments] : rows) {
@@ -91,17 +96,19 @@ TEST_F(DisplayCommands, RefusedArgumentsAreNeitherLoggedNorStoredNorAnnounced) {
 
 TEST_F(DisplayCommands, TheGetterAnswersTheRecordAndAFailedSaveKeepsTheChange) {
   log::ScopedLogCapture capture;
-  EXPECT_EQ(call("get_display_settings"),
-            Answer::resolved(R"({"animation_enabled":true,"animation_duration":0.15,"piece_sound_volume":5})"));
-  EXPECT_EQ(display_lines(capture),
-            (std::vector<std::string>{"Command: get_display_settings", "Command: get_display_settings - success"}));
+  EXPECT_EQ(
+      call("get_display_settings"),
+      Answer::resolved(R"({"animation_enabled":true,"animation_duration":0.15,"piece_sound_volume":5})"));
+  EXPECT_EQ(display_lines(capture), (std::vector<std::string>{"Command: get_display_settings",
+                                                              "Command: get_display_settings - success"}));
 
   replace_folder_with_regular_file();
   EXPECT_EQ(call("set_piece_sound_volume", R"({"volume":3})"),
             Answer::rejected(R"({"Io":"「display_settings.json」を保存できませんでした"})"));
   EXPECT_EQ(take_updates(), (std::vector<std::vector<std::string>>{{"DisplaySettings"}}));
-  EXPECT_EQ(call("get_display_settings"),
-            Answer::resolved(R"({"animation_enabled":true,"animation_duration":0.15,"piece_sound_volume":3})"));
+  EXPECT_EQ(
+      call("get_display_settings"),
+      Answer::resolved(R"({"animation_enabled":true,"animation_duration":0.15,"piece_sound_volume":3})"));
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ Outcome change_and_save(CallContext call, Change change) {
 }
 
 Outcome ratio_command(CallContext call, float ratio, std::optional<float> LayoutPrefs::*field) {
-  if (log::enabled(log::Level::Trace, kLayoutCommandsModule)) log_call(call, "ratio", internal::plain_decimal(ratio));
-  return change_and_save(std::move(call), [ratio, field](LayoutPrefs& prefs) { prefs.*field = clamped_ratio(ratio); });
+  if (log::enabled(log::Level::Trace, kLayoutCommandsModule))
+    log_call(call, "ratio", internal::plain_decimal(ratio));
+  return change_and_save(std::move(call),
+                         [ratio, field](LayoutPrefs& prefs) { prefs.*field = clamped_ratio(ratio); });
 }
 
 Outcome expanded_command(CallContext call, bool expanded, std::optional<bool> LayoutPrefs::*field) {
@@ -77,7 +79,8 @@ Outcome update_diagram_expanded(CallContext call, bool expanded) {
   return expanded_command(std::move(call), expanded, &LayoutPrefs::diagram_expanded);
 }
 Outcome update_diagram_zoom(CallContext call, double zoom) {
-  if (log::enabled(log::Level::Trace, kLayoutCommandsModule)) log_call(call, "zoom", internal::plain_decimal(zoom));
+  if (log::enabled(log::Level::Trace, kLayoutCommandsModule))
+    log_call(call, "zoom", internal::plain_decimal(zoom));
   return change_and_save(std::move(call), [zoom](LayoutPrefs& prefs) {
     if (std::isfinite(zoom) && zoom > 0.0) prefs.diagram_zoom = zoom;
   });
@@ -86,7 +89,8 @@ Outcome update_diagram_direction(CallContext call, DiagramDirection direction) {
   if (log::enabled(log::Level::Trace, kLayoutCommandsModule)) {
     log_call(call, "direction", tavum::json::debug_text(direction));
   }
-  return change_and_save(std::move(call), [direction](LayoutPrefs& prefs) { prefs.diagram_direction = direction; });
+  return change_and_save(std::move(call),
+                         [direction](LayoutPrefs& prefs) { prefs.diagram_direction = direction; });
 }
 Outcome update_graph_panel_split_ratio(CallContext call, float ratio) {
   return ratio_command(std::move(call), ratio, &LayoutPrefs::graph_panel_split_ratio);

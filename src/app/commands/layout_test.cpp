@@ -41,9 +41,12 @@ TEST_F(LayoutCommands, SettersStoreTheirFieldLogAsReceivedAndSaveWithoutAnEvent)
     std::function<void(LayoutPrefs&)> expect;
   };
   const std::vector<Row> rows = {
-      {"update_sidebar_ratio", R"({"ratio":1.7})", "ratio: 1.7", [](LayoutPrefs& p) { p.sidebar_ratio = 1.0F; }},
-      {"update_sidebar_ratio", R"({"ratio":-0.25})", "ratio: -0.25", [](LayoutPrefs& p) { p.sidebar_ratio = 0.0F; }},
-      {"update_sidebar_ratio", R"({"ratio":0.3})", "ratio: 0.3", [](LayoutPrefs& p) { p.sidebar_ratio = 0.3F; }},
+      {"update_sidebar_ratio", R"({"ratio":1.7})", "ratio: 1.7",
+       [](LayoutPrefs& p) { p.sidebar_ratio = 1.0F; }},
+      {"update_sidebar_ratio", R"({"ratio":-0.25})", "ratio: -0.25",
+       [](LayoutPrefs& p) { p.sidebar_ratio = 0.0F; }},
+      {"update_sidebar_ratio", R"({"ratio":0.3})", "ratio: 0.3",
+       [](LayoutPrefs& p) { p.sidebar_ratio = 0.3F; }},
       {"update_board_pane_split_ratio", R"({"ratio":0.35})", "ratio: 0.35",
        [](LayoutPrefs& p) { p.board_pane_split_ratio = 0.35F; }},
       {"update_graph_panel_split_ratio", R"({"ratio":2})", "ratio: 2",
@@ -62,7 +65,8 @@ TEST_F(LayoutCommands, SettersStoreTheirFieldLogAsReceivedAndSaveWithoutAnEvent)
   };
   for (const Row& row : rows) {
     // The window watcher's size stays as it is in every save.
-    write(store::kLayoutPrefsStore.file_name, R"({"_version":0,"layout_prefs":{"window_width":800,"window_height":600}})");
+    write(store::kLayoutPrefsStore.file_name,
+          R"({"_version":0,"layout_prefs":{"window_width":800,"window_height":600}})");
     rebuild_state();
     testing::ReplacedFiles replaced(folder());
     log::ScopedLogCapture capture;
@@ -72,8 +76,9 @@ TEST_F(LayoutCommands, SettersStoreTheirFieldLogAsReceivedAndSaveWithoutAnEvent)
     expected.window_height = 600.0;
     row.expect(expected);
     EXPECT_EQ(layout_now(), expected) << row.arguments;
-    EXPECT_EQ(layout_lines(capture), (std::vector<std::string>{"Command: " + row.command + " - " + row.first_line,
-                                                               "Command: " + row.command + " - success"}));
+    EXPECT_EQ(layout_lines(capture),
+              (std::vector<std::string>{"Command: " + row.command + " - " + row.first_line,
+                                        "Command: " + row.command + " - success"}));
     EXPECT_EQ(stored(store::kLayoutPrefsStore), value_of(expected)) << row.arguments;
     EXPECT_EQ(replaced.take(), (std::map<std::string, int>{{"layout_prefs.json", 1}}));
     EXPECT_TRUE(take_updates().empty());
@@ -131,7 +136,8 @@ TEST_F(LayoutCommands, AGetterDuringASlowSaveWaitsAndSeesTheChange) {
   start(getter, "get_layout_prefs", "{}");
   std::thread runner([&] { runtime_.run_until_idle(); });
   // The setter holds the part's lock through its save.
-  while (state_->layout_prefs->try_read()) std::this_thread::yield();
+  while (state_->layout_prefs->try_read())
+    std::this_thread::yield();
   EXPECT_TRUE(getter.answers().empty());
   release.set_value();
   holder.join();

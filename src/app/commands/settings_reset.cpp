@@ -51,7 +51,8 @@ async::Task<Done> reset_file_switches(CallContext call) {
 
 // The part replaced whole by its default, which is then saved.
 template <class T>
-async::Task<Done> reset_to_default(CallContext call, const state::Part<T>& part, const store::StoreSpec& spec) {
+async::Task<Done> reset_to_default(CallContext call, const state::Part<T>& part,
+                                   const store::StoreSpec& spec) {
   store::SaveRevision revision;
   {
     auto held = co_await part->write();
@@ -78,17 +79,19 @@ async::Task<Done> reset_engine_profiles(CallContext call) {
 
 }  // namespace
 
-async::Task<std::expected<void, AppError>> reset_all_settings(CallContext call, bool include_engine_profiles) {
-  log::info(kSettingsResetModule, "Command: {} - include_engine_profiles: {}", call.name, include_engine_profiles);
+async::Task<std::expected<void, AppError>> reset_all_settings(CallContext call,
+                                                              bool include_engine_profiles) {
+  log::info(kSettingsResetModule, "Command: {} - include_engine_profiles: {}", call.name,
+            include_engine_profiles);
   if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
   Done first_failure;
   keep_first_failure(first_failure, co_await reset_file_switches(call));
   keep_first_failure(first_failure,
                      co_await reset_to_default(call, call.state->board_design, store::kBoardDesignStore));
-  keep_first_failure(first_failure,
-                     co_await reset_to_default(call, call.state->display_settings, store::kDisplaySettingsStore));
-  keep_first_failure(first_failure,
-                     co_await reset_to_default(call, call.state->advanced_settings, store::kAdvancedSettingsStore));
+  keep_first_failure(first_failure, co_await reset_to_default(call, call.state->display_settings,
+                                                              store::kDisplaySettingsStore));
+  keep_first_failure(first_failure, co_await reset_to_default(call, call.state->advanced_settings,
+                                                              store::kAdvancedSettingsStore));
   std::vector<StateUpdateKind> kinds = {StateUpdateKind::File, StateUpdateKind::BoardDesign,
                                         StateUpdateKind::DisplaySettings, StateUpdateKind::AdvancedSettings};
   if (include_engine_profiles) {

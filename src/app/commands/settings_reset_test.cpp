@@ -29,8 +29,10 @@ class SettingsReset : public testing::SettingsCommandsFixture {
     design.set_background_display_mode(st::design_profiles::ImageDisplayMode::Stretch);
     design.builtin_levels = {3, 7, 2, 9};
     ASSERT_TRUE(store::save_board_design(p, design).has_value());
-    ASSERT_TRUE(store::save_display_settings(p, st::display_settings::DisplaySettings{false, 0.5F, 0}).has_value());
-    st::advanced_settings::AdvancedSettings advanced{true, st::advanced_settings::AppLogLevel::Debug, 1, 2, 3, 9.0};
+    ASSERT_TRUE(
+        store::save_display_settings(p, st::display_settings::DisplaySettings{false, 0.5F, 0}).has_value());
+    st::advanced_settings::AdvancedSettings advanced{true, st::advanced_settings::AppLogLevel::Debug, 1, 2, 3,
+                                                     9.0};
     ASSERT_TRUE(store::save_advanced_settings(p, advanced).has_value());
     ASSERT_TRUE(store::save_file_settings(p, st::file::FileSettings{true, true}).has_value());
     st::file::RecentFiles recent;
@@ -47,11 +49,14 @@ class SettingsReset : public testing::SettingsCommandsFixture {
                                                      {OptionKey{"MyOption"}, OptionValue::boolean(true)}};
     st::engine_profiles::PersistedEngineProfiles profiles{{
         Persisted{st::engine_profiles::EngineProfileId(std::string(st::engine_profiles::kBuiltinEngineId)),
-                  tavum::shogi::kifu::EngineProfileName(std::string("Tavum Engine v1")), std::nullopt, changed},
+                  tavum::shogi::kifu::EngineProfileName(std::string("Tavum Engine v1")), std::nullopt,
+                  changed},
         Persisted{st::engine_profiles::EngineProfileId(std::string("user-1")),
                   tavum::shogi::kifu::EngineProfileName(std::string("One")), folder() / "one", changed},
         Persisted{st::engine_profiles::EngineProfileId(std::string("user-2")),
-                  tavum::shogi::kifu::EngineProfileName(std::string("Two")), folder() / "two", {}},
+                  tavum::shogi::kifu::EngineProfileName(std::string("Two")),
+                  folder() / "two",
+                  {}},
     }};
     ASSERT_TRUE(store::save_engine_profiles(p, profiles).has_value());
     rebuild_state();
@@ -113,7 +118,8 @@ TEST_F(SettingsReset, PutsBackEveryPartAskedForAndLeavesTheRest) {
     const st::engine_profiles::EngineProfilesSnapshot profiles = profiles_now();
     ASSERT_EQ(profiles.profiles.size(), row.profiles);
     EXPECT_EQ(profiles.profiles.front().id.text(), st::engine_profiles::kBuiltinEngineId);
-    EXPECT_EQ(profiles.profiles.front().option_values.contains(OptionKey{"MyOption"}), !row.include_engine_profiles);
+    EXPECT_EQ(profiles.profiles.front().option_values.contains(OptionKey{"MyOption"}),
+              !row.include_engine_profiles);
 
     // What the next start finds.
     rebuild_state();
@@ -132,7 +138,8 @@ TEST_F(SettingsReset, WritesExactlyTheLinesTheLevelInForceLetsThrough) {
   };
   const Row rows[] = {
       {st::advanced_settings::AppLogLevel::Trace,
-       {"[tavum_lib::app::commands::settings_reset][INFO] Command: reset_all_settings - include_engine_profiles: "
+       {"[tavum_lib::app::commands::settings_reset][INFO] Command: reset_all_settings - "
+        "include_engine_profiles: "
         "true",
         "[tavum_lib::app::state::file][DEBUG] FileState::set_auto_save_enabled: enabled=false",
         "[tavum_lib::app::state::file][DEBUG] FileState::set_confirm_analysis_overwrite: enabled=false"}},

@@ -46,8 +46,8 @@ TEST(DesignRecordFile, ImageDisplayModeAskedFirstRegistersItselfAlone) {
 
 TEST(DesignRecordFile, ReadersAnswerEveryRowWithItsExactMessage) {
   const std::string image = R"({"display_mode":"Tile"})";
-  const std::string three_images = R"("board_image":)" + image + R"(,"piece_stand_image":)" + image +
-                                   R"(,"background_image":)" + image;
+  const std::string three_images =
+      R"("board_image":)" + image + R"(,"piece_stand_image":)" + image + R"(,"background_image":)" + image;
   BoardDesignSettings tiles;
   for (ImageSetting* setting : {&tiles.board_image, &tiles.piece_stand_image, &tiles.background_image}) {
     setting->display_mode = ImageDisplayMode::Tile;
@@ -70,21 +70,24 @@ TEST(DesignRecordFile, ReadersAnswerEveryRowWithItsExactMessage) {
                                              "invalid value: integer `-1`, expected " + expected_u8),
       testing::refusal<BuiltInImageSettings>(R"({"box_level":2.5})",
                                              "invalid type: floating point `2.5`, expected " + expected_u8),
-      testing::refusal<BoardDesignSettings>(R"({"piece_image":{},)" + three_images +
-                                                R"(,"show_board_numbers":1})",
-                                            "invalid type: integer `1`, expected a boolean"),
+      testing::refusal<BoardDesignSettings>(
+          R"({"piece_image":{},)" + three_images + R"(,"show_board_numbers":1})",
+          "invalid type: integer `1`, expected a boolean"),
       testing::reads<PieceImageSetting>(R"({"custom_path":""})", empty_custom),
-      testing::refusal<PieceImageSetting>(R"({"custom_path":5})", "invalid type: integer `5`, expected path string"),
+      testing::refusal<PieceImageSetting>(R"({"custom_path":5})",
+                                          "invalid type: integer `5`, expected path string"),
       testing::form(ImageDisplayMode::Center, R"("Center")", "Center"),
       testing::reads<ImageDisplayMode>(R"({"Center":null})", ImageDisplayMode::Center),
       testing::refusal<ImageDisplayMode>(R"({"Center":0})", "invalid type: integer `0`, expected unit"),
       testing::value_refusal<ImageDisplayMode>("{}", "invalid value: map, expected map with a single key"),
       testing::value_refusal<ImageDisplayMode>("3", "invalid type: integer `3`, expected string or map"),
       testing::reads<ArrowSettings>(R"({"display_mode":"Off","color":[1,{"x":null}]})", off),
-      testing::refusal<BoardDesignSettings>("[{}," + image + "," + image + "]",
-                                            "invalid length 3, expected struct BoardDesignSettings with 8 elements"),
+      testing::refusal<BoardDesignSettings>(
+          "[{}," + image + "," + image + "]",
+          "invalid length 3, expected struct BoardDesignSettings with 8 elements"),
   };
-  for (const auto& c : cases) testing::expect_form(c);
+  for (const auto& c : cases)
+    testing::expect_form(c);
 }
 
 TEST(DesignRecordFile, PathsAreWrittenAsTheyAreAndBadUnicodeFailsBothWriters) {
@@ -115,7 +118,8 @@ std::vector<std::string> setter_lines(const log::ScopedLogCapture& capture) {
   std::vector<std::string> lines;
   for (const log::Record& record : capture.records()) {
     EXPECT_NE(record.level, log::Level::Info) << record.message;
-    if (record.target == kDesignProfilesModule && record.level == log::Level::Debug) lines.push_back(record.message);
+    if (record.target == kDesignProfilesModule && record.level == log::Level::Debug)
+      lines.push_back(record.message);
   }
   return lines;
 }
@@ -131,13 +135,19 @@ TEST(DesignSetters, EachChangesItsFieldsAndLogsItsArgument) {
   const std::vector<Row> rows = {
       {R"(BoardDesignSettings::set_board_image: Some("/missing/盤.png"))",
        [](S& s) { s.set_board_image(fs::path("/missing/盤.png")); },
-       [](S& s) { s.board_image = {fs::path("/missing/盤.png"), ImageDisplayMode::Stretch, false, false}; }},
-      {"BoardDesignSettings::set_piece_stand_image: None", [](S& s) { s.set_piece_stand_image(std::nullopt); },
+       [](S& s) {
+         s.board_image = {fs::path("/missing/盤.png"), ImageDisplayMode::Stretch, false, false};
+       }},
+      {"BoardDesignSettings::set_piece_stand_image: None",
+       [](S& s) { s.set_piece_stand_image(std::nullopt); },
        [](S& s) { s.piece_stand_image.use_default = false; }},
       {R"(BoardDesignSettings::set_background_image: Some("C:\\bg \"1\".png"))",
        [](S& s) { s.set_background_image(fs::path(R"(C:\bg "1".png)")); },
-       [](S& s) { s.background_image = {fs::path(R"(C:\bg "1".png)"), ImageDisplayMode::Tile, false, false}; }},
-      {"BoardDesignSettings::set_piece_custom_path: None", [](S& s) { s.set_piece_custom_path(std::nullopt); },
+       [](S& s) {
+         s.background_image = {fs::path(R"(C:\bg "1".png)"), ImageDisplayMode::Tile, false, false};
+       }},
+      {"BoardDesignSettings::set_piece_custom_path: None",
+       [](S& s) { s.set_piece_custom_path(std::nullopt); },
        [&](S& s) {
          s.piece_image.source = custom;
          s.piece_image.use_default = false;
@@ -157,9 +167,10 @@ TEST(DesignSetters, EachChangesItsFieldsAndLogsItsArgument) {
       {"BoardDesignSettings::set_board_use_default: false", [](S& s) { s.set_board_use_default(false); },
        [](S& s) { s.board_image.use_default = false; }},
       {"BoardDesignSettings::set_piece_stand_use_default: false",
-       [](S& s) { s.set_piece_stand_use_default(false); }, [](S& s) { s.piece_stand_image.use_default = false; }},
-      {"BoardDesignSettings::set_background_use_default: true", [](S& s) { s.set_background_use_default(true); },
-       [](S&) {}},
+       [](S& s) { s.set_piece_stand_use_default(false); },
+       [](S& s) { s.piece_stand_image.use_default = false; }},
+      {"BoardDesignSettings::set_background_use_default: true",
+       [](S& s) { s.set_background_use_default(true); }, [](S&) {}},
       {"BoardDesignSettings::set_board_display_mode: Center",
        [](S& s) { s.set_board_display_mode(ImageDisplayMode::Center); },
        [](S& s) { s.board_image.display_mode = ImageDisplayMode::Center; }},
@@ -204,10 +215,14 @@ TEST(DesignSetters, LevelsAreClampedToTenAndLoggedAsReceived) {
     std::uint8_t BuiltInImageSettings::*field;
   };
   const Row rows[] = {
-      {&BoardDesignSettings::set_builtin_board_level, "set_builtin_board_level", &BuiltInImageSettings::board_level},
-      {&BoardDesignSettings::set_builtin_piece_level, "set_builtin_piece_level", &BuiltInImageSettings::piece_level},
-      {&BoardDesignSettings::set_builtin_stand_level, "set_builtin_stand_level", &BuiltInImageSettings::stand_level},
-      {&BoardDesignSettings::set_builtin_box_level, "set_builtin_box_level", &BuiltInImageSettings::box_level},
+      {&BoardDesignSettings::set_builtin_board_level, "set_builtin_board_level",
+       &BuiltInImageSettings::board_level},
+      {&BoardDesignSettings::set_builtin_piece_level, "set_builtin_piece_level",
+       &BuiltInImageSettings::piece_level},
+      {&BoardDesignSettings::set_builtin_stand_level, "set_builtin_stand_level",
+       &BuiltInImageSettings::stand_level},
+      {&BoardDesignSettings::set_builtin_box_level, "set_builtin_box_level",
+       &BuiltInImageSettings::box_level},
   };
   const std::pair<std::uint8_t, std::uint8_t> levels[] = {{0, 0}, {9, 9}, {10, 10}, {11, 10}, {255, 10}};
   for (const Row& row : rows) {
@@ -232,10 +247,10 @@ TEST(DesignSetters, PieceImageIsTheCustomPathSetterWithOneMoreLine) {
   by_custom_path.set_piece_custom_path(fs::path("/p/駒.png"));
   EXPECT_EQ(by_image, by_custom_path);
   EXPECT_EQ(by_image.piece_image.path, by_image.piece_image.custom_path);
-  EXPECT_EQ(setter_lines(capture), (std::vector<std::string>{
-                                       R"(BoardDesignSettings::set_piece_image: Some("/p/駒.png"))",
-                                       R"(BoardDesignSettings::set_piece_custom_path: Some("/p/駒.png"))",
-                                       R"(BoardDesignSettings::set_piece_custom_path: Some("/p/駒.png"))"}));
+  EXPECT_EQ(setter_lines(capture),
+            (std::vector<std::string>{R"(BoardDesignSettings::set_piece_image: Some("/p/駒.png"))",
+                                      R"(BoardDesignSettings::set_piece_custom_path: Some("/p/駒.png"))",
+                                      R"(BoardDesignSettings::set_piece_custom_path: Some("/p/駒.png"))"}));
 }
 
 TEST(DesignSetters, TheThreePieceSettersKeepSourceAndFlagInStepAndTheCustomPath) {

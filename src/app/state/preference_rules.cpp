@@ -19,13 +19,17 @@ float bounded_animation_duration(float seconds) {
   return std::min(at_least, kLongestAnimation);
 }
 
-std::uint8_t bounded_piece_sound_volume(std::uint8_t volume) { return std::min(volume, kLoudestPieceSound); }
+std::uint8_t bounded_piece_sound_volume(std::uint8_t volume) {
+  return std::min(volume, kLoudestPieceSound);
+}
 
 bool thresholds_in_order(std::int32_t even, std::int32_t advantage, std::int32_t superior) {
   return 0 < even && even < advantage && advantage < superior;
 }
 
-bool usable_win_rate_constant(double constant) { return constant > 0.0; }
+bool usable_win_rate_constant(double constant) {
+  return constant > 0.0;
+}
 
 display_settings::DisplaySettings held_to_rules(display_settings::DisplaySettings settings) {
   const float duration = bounded_animation_duration(settings.animation_duration);
@@ -45,12 +49,14 @@ display_settings::DisplaySettings held_to_rules(display_settings::DisplaySetting
 
 advanced_settings::AdvancedSettings held_to_rules(advanced_settings::AdvancedSettings settings) {
   const advanced_settings::AdvancedSettings defaults;
-  if (!thresholds_in_order(settings.threshold_even, settings.threshold_advantage, settings.threshold_superior)) {
-    log::warn(kAdvancedTarget,
-              "advanced_settings.json: thresholds {}, {}, {} are not 0 < even < advantage < superior; using {}, "
-              "{}, {}",
-              settings.threshold_even, settings.threshold_advantage, settings.threshold_superior,
-              defaults.threshold_even, defaults.threshold_advantage, defaults.threshold_superior);
+  if (!thresholds_in_order(settings.threshold_even, settings.threshold_advantage,
+                           settings.threshold_superior)) {
+    log::warn(
+        kAdvancedTarget,
+        "advanced_settings.json: thresholds {}, {}, {} are not 0 < even < advantage < superior; using {}, "
+        "{}, {}",
+        settings.threshold_even, settings.threshold_advantage, settings.threshold_superior,
+        defaults.threshold_even, defaults.threshold_advantage, defaults.threshold_superior);
     settings.threshold_even = defaults.threshold_even;
     settings.threshold_advantage = defaults.threshold_advantage;
     settings.threshold_superior = defaults.threshold_superior;

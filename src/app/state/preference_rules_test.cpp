@@ -45,10 +45,13 @@ TEST(PreferenceRules, LoadedDisplayValuesAreHeldToTheSettersBounds) {
        {false, 0.01F, 10},
        {"display_settings.json: animation_duration 0 is outside 0.01 to 1.0; using 0.01",
         "display_settings.json: piece_sound_volume 11 is above 10; using 10"}},
-      {{true, 5.0F, 255}, {true, 1.0F, 10},
+      {{true, 5.0F, 255},
+       {true, 1.0F, 10},
        {"display_settings.json: animation_duration 5 is outside 0.01 to 1.0; using 1",
         "display_settings.json: piece_sound_volume 255 is above 10; using 10"}},
-      {{true, -0.5F, 0}, {true, 0.01F, 0}, {"display_settings.json: animation_duration -0.5 is outside 0.01 to 1.0; using 0.01"}},
+      {{true, -0.5F, 0},
+       {true, 0.01F, 0},
+       {"display_settings.json: animation_duration -0.5 is outside 0.01 to 1.0; using 0.01"}},
   };
   for (const Row& row : rows) {
     log::ScopedLogCapture capture;
@@ -58,7 +61,8 @@ TEST(PreferenceRules, LoadedDisplayValuesAreHeldToTheSettersBounds) {
 }
 
 TEST(PreferenceRules, LoadedThresholdsOutOfOrderAndUnusableConstantsTakeTheirDefaults) {
-  const auto advanced = [](std::int32_t even, std::int32_t advantage, std::int32_t superior, double constant) {
+  const auto advanced = [](std::int32_t even, std::int32_t advantage, std::int32_t superior,
+                           double constant) {
     return AdvancedSettings{true, AppLogLevel::Debug, even, advantage, superior, constant};
   };
   const std::string thresholds_warning = " are not 0 < even < advantage < superior; using 300, 800, 1500";
@@ -69,12 +73,15 @@ TEST(PreferenceRules, LoadedThresholdsOutOfOrderAndUnusableConstantsTakeTheirDef
   };
   const Row rows[] = {
       {advanced(1, 2, 3, 0.001), advanced(1, 2, 3, 0.001), {}},
-      {advanced(0, 800, 1500, 600.0), advanced(300, 800, 1500, 600.0),
+      {advanced(0, 800, 1500, 600.0),
+       advanced(300, 800, 1500, 600.0),
        {"advanced_settings.json: thresholds 0, 800, 1500" + thresholds_warning}},
-      {advanced(800, 800, 1500, 0.0), advanced(300, 800, 1500, 600.0),
+      {advanced(800, 800, 1500, 0.0),
+       advanced(300, 800, 1500, 600.0),
        {"advanced_settings.json: thresholds 800, 800, 1500" + thresholds_warning,
         "advanced_settings.json: win_rate_constant 0 is not above 0; using 600"}},
-      {advanced(100, 900, 850, -1.0), advanced(300, 800, 1500, 600.0),
+      {advanced(100, 900, 850, -1.0),
+       advanced(300, 800, 1500, 600.0),
        {"advanced_settings.json: thresholds 100, 900, 850" + thresholds_warning,
         "advanced_settings.json: win_rate_constant -1 is not above 0; using 600"}},
   };
@@ -88,12 +95,14 @@ TEST(PreferenceRules, LoadedThresholdsOutOfOrderAndUnusableConstantsTakeTheirDef
 class PreferenceLoading : public store::testing::StoreFolder {};
 
 TEST_F(PreferenceLoading, AHandEditedFileIsRepairedAtStartAndALayoutOfElevenElementsRefused) {
-  write("display_settings.json",
-        R"({"_version":0,"settings":{"animation_enabled":true,"animation_duration":3,"piece_sound_volume":12}})");
+  write(
+      "display_settings.json",
+      R"({"_version":0,"settings":{"animation_enabled":true,"animation_duration":3,"piece_sound_volume":12}})");
   write("advanced_settings.json",
         R"({"_version":0,"settings":{"advanced_mode":false,"log_level":"Info","threshold_even":500,)"
         R"("threshold_advantage":400,"win_rate_constant":0}})");
-  write("layout_prefs.json", R"({"_version":0,"layout_prefs":[1,2,0.3,0.4,true,false,1.5,"vertical",0.5,0.6,7]})");
+  write("layout_prefs.json",
+        R"({"_version":0,"layout_prefs":[1,2,0.3,0.4,true,false,1.5,"vertical",0.5,0.6,7]})");
   auto store = std::shared_ptr<store::StorePlugin>(&plugin(), [](store::StorePlugin*) {});
   log::ScopedLogCapture capture;
   layout_prefs::LayoutPrefs layout = store::load_layout_prefs(plugin());
@@ -151,9 +160,11 @@ TEST_F(LogLevelTable, EachStoredLevelLetsThroughItselfAndTheLevelsAboveIt) {
     log::close_log_file();
     std::ifstream in(path);
     std::string written;
-    for (std::string line; std::getline(in, line);) written += line.back();
+    for (std::string line; std::getline(in, line);)
+      written += line.back();
     std::string expected;
-    for (std::size_t i = 0; i < std::size(modules); ++i) expected += letters;
+    for (std::size_t i = 0; i < std::size(modules); ++i)
+      expected += letters;
     EXPECT_EQ(written, expected) << letters;
     EXPECT_EQ(log::APP_LOG_LEVEL.load(), letters.size());
   }

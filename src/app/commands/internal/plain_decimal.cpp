@@ -11,15 +11,19 @@ template <class F>
 std::string fixed_shortest(F value) {
   // The largest double in fixed notation has 309 digits before the point.
   std::array<char, 400> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                          std::chars_format::fixed);
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   if (error != std::errc{}) return "?";
   return std::string(buffer.data(), end);
 }
 
 }  // namespace
 
-std::string plain_decimal(float value) { return fixed_shortest(value); }
-std::string plain_decimal(double value) { return fixed_shortest(value); }
+std::string plain_decimal(float value) {
+  return fixed_shortest(value);
+}
+std::string plain_decimal(double value) {
+  return fixed_shortest(value);
+}
 
 }  // namespace tavum::app::commands::internal

@@ -1,8 +1,8 @@
 #include "src/app/commands/internal/settings_change.hpp"
 
-#include <utility>
-
 #include <fmt/format.h>
+
+#include <utility>
 
 namespace tavum::app::commands::internal {
 
@@ -11,7 +11,9 @@ AppError state_not_ready(const CallContext& call) {
       fmt::format("Command {} needs the application state, which is not ready yet", call.name)};
 }
 
-store::StorePlugin& plugin_of(const CallContext& call) { return *call.state->app_handle->store; }
+store::StorePlugin& plugin_of(const CallContext& call) {
+  return *call.state->app_handle->store;
+}
 
 Done emit(const CallContext& call, std::initializer_list<StateUpdateKind> kinds) {
   return emit(call, std::vector<StateUpdateKind>(kinds));

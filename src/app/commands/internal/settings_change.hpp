@@ -2,17 +2,16 @@
 // state was built, the save of a copy taken under the part's lock, and the answer once the change is
 // saved and announced.
 //
-//   auto guard = co_await call.state->display_settings->write();
-//   guard->piece_sound_volume = volume;
-//   auto copy = *guard;
-//   store::SaveRevision revision = plugin_of(call).next_revision();   // with the copy, under the lock
-//   guard = {};
-//   auto saved = save_copy(call, store::kDisplaySettingsStore, copy, revision);
+//   Done saved = co_await change_and_save_copy<DisplaySettings>(
+//       call, call.state->display_settings, store::kDisplaySettingsStore,
+//       [volume](DisplaySettings& settings) { settings.piece_sound_volume = volume; });
 //   co_return settled(std::move(saved), emit(call, {StateUpdateKind::DisplaySettings}));
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "src/app/commands/internal/command_spec.hpp"
@@ -41,10 +40,32 @@ Done settled(Done saved, Done emitted);
 // Writes `copy` on the calling task, as the store's other callers do. The revision, taken under the
 // lock with the copy, keeps an older copy that is written late from replacing a newer one in the file.
 template <class T>
-Done save_copy(const CallContext& call, const store::StoreSpec& spec, const T& copy, store::SaveRevision revision) {
+Done save_copy(const CallContext& call, const store::StoreSpec& spec, const T& copy,
+               store::SaveRevision revision) {
   auto saved = store::save_to_store(plugin_of(call), spec, copy, revision);
   if (!saved) return std::unexpected(save_failure(spec, saved.error()));
   return {};
 }
+
+// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
+// frame's own operator delete and warns, though Asio frees the frame through the matching path.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// The change and the copy under the part's write lock, the save of the copy after the release: no
+// reader waits for the file.
+template <class T>
+async::Task<Done> change_and_save_copy(CallContext call, state::Part<T> part, const store::StoreSpec& spec,
+                                       std::function<void(T&)> change) {
+  std::optional<T> copy;
+  store::SaveRevision revision;
+  {
+    auto held = co_await part->write();
+    change(*held);
+    copy = *held;
+    revision = plugin_of(call).next_revision();
+  }
+  co_return save_copy(call, spec, *copy, revision);
+}
+#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::internal

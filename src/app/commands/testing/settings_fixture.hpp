@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <array>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -191,7 +191,8 @@ class WrittenLog {
     std::ifstream in(path_);
     std::vector<std::string> result;
     // "[2026-12-01][09:05:07]" before the target.
-    for (std::string line; std::getline(in, line);) result.push_back(line.size() > 22 ? line.substr(22) : line);
+    for (std::string line; std::getline(in, line);)
+      result.push_back(line.size() > 22 ? line.substr(22) : line);
     return result;
   }
 
