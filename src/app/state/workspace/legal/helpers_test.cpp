@@ -223,9 +223,9 @@ TEST(ClickSquare, BrokenWorkspaceIsReportedAndLeftAsItWas) {
 // selection is dropped as after any second click.
 TEST(ClickSquare, SelectedEmptySquareIsAnInternalError) {
   auto workspace = LegalWorkspace::create(Kifu{tavum::shogi::BoardSfen()}, false);
-  workspace.set_selection(ExtendedSquare(sq("5e")));
+  workspace.set_selection(ExtendedSquare(legal_sq("5e")));
   tavum::log::ScopedLogCapture capture;
-  auto made = click_square(workspace, sq("5f"), UserPieceOperationPolicy::allowed_any());
+  auto made = click_square(workspace, legal_sq("5f"), UserPieceOperationPolicy::allowed_any());
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().kind_name(), "InternalError");
   EXPECT_TRUE(capture.contains(tavum::log::Level::Error, "the selected square is empty"));
