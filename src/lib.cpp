@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "src/app/event_bus.hpp"
+#include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/store/settings_files.hpp"
 #include "src/lib/forwarding.hpp"
 #include "src/lib/serve_instance.hpp"
@@ -188,8 +189,9 @@ int run(int argc, char** argv) {
   auto [profiles_tx, profiles_rx] = async::unbounded_channel<app::state::engine_profiles::ProfilesChanged>();
   auto [session_tx, session_rx] = async::unbounded_channel<app::state::session::SessionUpdate>();
   auto layout = app::store::load_layout_prefs(*handle.store);
+  auto fetcher = std::make_shared<app::state::engine_profiles::UsiEngineInfoFetcher>(runtime);
   auto state = app::state::AppState::create(handle, std::move(explorer_tx), std::move(profiles_tx),
-                                            std::move(session_tx), layout);
+                                            std::move(session_tx), layout, app::state::AppStateServices{fetcher});
   runtime.spawn(app::forward_explorer_updates(handle, runtime.clock(), std::move(explorer_rx)));
   runtime.spawn(app::forward_engine_profile_updates(handle, std::move(profiles_rx)));
   runtime.spawn(app::check_builtin_profile_on_startup(state));

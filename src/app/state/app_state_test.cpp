@@ -144,8 +144,39 @@ TEST_F(AppStateTest, StoredSettingsAreLoadedAndTheStoredLogLevelApplied) {
       << json::debug_text(got.file);
   ASSERT_EQ(got.engine_profiles.profiles.size(), 2u);
   EXPECT_TRUE(got.engine_profiles.profiles[0].builtin);
-  EXPECT_EQ(got.engine_profiles.profiles[0].option_values.size(), 1u) << json::debug_text(got.engine_profiles);
+  // The built-in keeps only the user's Threads and USI_Hash over its defaults.
+  EXPECT_EQ(got.engine_profiles.profiles[0].option_values,
+            engine_profiles::builtin_default_options(util::host_system_info()))
+      << json::debug_text(got.engine_profiles);
   EXPECT_EQ(got.engine_profiles.profiles[1].id.text(), "u1");
+}
+
+// One record that does not read makes the whole list unreadable: the built-in alone is listed, and
+// the file is kept aside before the first save replaces it.
+TEST_F(AppStateTest, AnUnreadableProfileRecordGivesTheBuiltInAloneAndTheFileIsKeptAside) {
+  const std::string original = R"({"_version":0,"profiles":{"profiles":[
+      {"id":"u1","name":"gps","path":"/usr/games/gpsusi","option_values":{}},
+      {"id":"u2","name":"no values","path":null}]}})";
+  write("engine_profiles.json", original);
+  store::testing::StoreLog store_log;
+  auto state = create();
+  async::TestRuntime runtime;
+  const AppSnapshot got = snapshot(runtime, *state);
+  ASSERT_EQ(got.engine_profiles.profiles.size(), 1u);
+  EXPECT_TRUE(got.engine_profiles.profiles[0].builtin);
+  const auto persisted = runtime.block_on([](std::shared_ptr<AppState> s) -> async::Task<engine_profiles::PersistedEngineProfiles> {
+    auto profiles = co_await s->engine_profiles->read();
+    co_return co_await profiles->to_persisted();
+  }(state));
+  ASSERT_TRUE(store::save_engine_profiles(plugin(), *persisted).has_value());
+  const std::string kept = "engine_profiles.json.invalid-20261201T090507Z";
+  EXPECT_EQ(read(kept), original);
+  const std::vector<store::testing::LogLine> lines = store_log.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].level, log::Level::Warn);
+  EXPECT_TRUE(lines[0].message.starts_with("Failed to deserialize engine_profiles.json after migration: ")) << lines[0];
+  EXPECT_EQ(lines[1].level, log::Level::Warn);
+  EXPECT_NE(lines[1].message.find("kept it as " + kept), std::string::npos) << lines[1];
 }
 
 // A corrupt file gives the defaults, and what it held is kept aside before the first save replaces it.

@@ -1,5 +1,5 @@
-// The engine profiles commands of the command list. Their bodies come with their subsystem; until then each
-// checks its arguments and answers that it is not available yet.
+// The engine profiles commands of the command list, with their bodies (engine_profiles/bodies.hpp).
+#include "src/app/commands/engine_profiles/bodies.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "src/shogi/kifu/types.hpp"
@@ -10,61 +10,71 @@ namespace tavum::app::commands::internal {
 namespace kifu = tavum::shogi::kifu;
 
 void add_engine_profile_commands(std::vector<CommandSpec>& table) {
-  table.push_back(pending_command<state::engine_profiles::EngineProfileId>(
+  table.push_back(async_command<state::engine_profiles::EngineProfileId, AppError>(
       "add_engine_profile", "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルを追加\n"
       "\n"
       " 新しい id とユニークな表示名を採番して末尾に追加し、新しい id を返す。",
-      {}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId>(
+      {},
+      &engine_profiles::add_engine_profile));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
       "remove_engine_profile", "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルを削除",
-      {param("id")}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId, kifu::EngineProfileName>(
+      {param("id")},
+      &engine_profiles::remove_engine_profile));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId, kifu::EngineProfileName>(
       "rename_engine_profile", "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルを名前変更",
-      {param("id"), path_param("new_name")}));
-  table.push_back(pending_command<std::optional<state::engine_profiles::EngineProfileId>, state::engine_profiles::EngineProfileId>(
+      {param("id"), path_param("new_name")},
+      &engine_profiles::rename_engine_profile));
+  table.push_back(async_command<std::optional<state::engine_profiles::EngineProfileId>, AppError, state::engine_profiles::EngineProfileId>(
       "copy_engine_profile", "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルをコピー\n"
       "\n"
       " src の内容を複製し、新しい id を発行して末尾に追加。新規 id を返す。",
-      {param("id")}));
-  table.push_back(pending_command<void, std::vector<state::engine_profiles::EngineProfileId>>(
+      {param("id")},
+      &engine_profiles::copy_engine_profile));
+  table.push_back(async_command<void, AppError, std::vector<state::engine_profiles::EngineProfileId>>(
       "reorder_engine_profiles", "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルの並び順を変更\n"
       "\n"
       " 与えられた id 列の順序で並び替える。集合不一致や重複ありなら何もしない(false)。",
-      {param("ids")}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId>(
+      {param("ids")},
+      &engine_profiles::reorder_engine_profiles));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
       "check_engine_profile_info", "tavum_lib::app::commands::engine_profiles",
       " エンジン情報を確認\n"
       "\n"
       " 取得処理が実際に開始された場合のみ Fetching 状態への遷移を即時通知する。\n"
       " PathNotSet / Fetching / Fetched / FailedToFetch などでスキップされた場合は、\n"
       " 状態が変わらないため StateUpdatedEvent を発火しない（再帰イベントループ防止）。",
-      {param("id")}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId>(
+      {param("id")},
+      &engine_profiles::check_engine_profile_info));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
       "retry_engine_profile_info", "tavum_lib::app::commands::engine_profiles",
       " エンジン情報の取得をやり直す\n"
       "\n"
       " 失敗したままだと自動では再取得しないため、明示的にやり直す口を用意する。",
-      {param("id")}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId, std::string>(
+      {param("id")},
+      &engine_profiles::retry_engine_profile_info));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId, std::string>(
       "update_engine_profile_path", "tavum_lib::app::commands::engine_profiles",
       " エンジンパスを更新",
-      {param("id"), path_param("path")}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId, tavum::shogi::usi::OptionValues>(
+      {param("id"), path_param("path")},
+      &engine_profiles::update_engine_profile_path));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId, tavum::shogi::usi::OptionValues>(
       "update_engine_profile_option_values", "tavum_lib::app::commands::engine_profiles",
       " USIオプション値を更新",
-      {param("id"), param("option_values")}));
-  table.push_back(pending_command<void, state::engine_profiles::EngineProfileId>(
+      {param("id"), param("option_values")},
+      &engine_profiles::update_engine_profile_option_values));
+  table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
       "reset_engine_profile_option_values", "tavum_lib::app::commands::engine_profiles",
       " USIオプション値を既定に戻す\n"
       "\n"
       " 標準搭載エンジンは推奨既定（Threads / USI_Hash / USI_OwnBook）へ、外部エンジンは\n"
       " 各オプションが USI の default 値に戻る（option_values を空にする）。",
-      {param("id")}));
+      {param("id")},
+      &engine_profiles::reset_engine_profile_option_values));
 }
 
 }  // namespace tavum::app::commands::internal

@@ -27,8 +27,9 @@ namespace tavum::app::state::session::sessions::analysis {
 
 inline constexpr std::string_view kAnalysisModule = "tavum_lib::app::state::session::sessions::analysis";
 
-// `engine_path` is kept as the interface sends it; which engine runs is decided from the registered
-// profile named by `engine_profile`.
+// `engine_path` is kept as the interface sends it; the engine launched is the registered profile
+// whose path is the same (`EngineProfilesState::find_registered_engine`, the built-in's included), at
+// that profile's own path, and nothing is launched when no profile has it.
 struct AnalysisSettings {
   tavum::shogi::kifu::EngineProfileName engine_profile;
   std::filesystem::path engine_path;

@@ -56,8 +56,9 @@ inline auto describe(tavum::json::type_tag<GamePlayers>) {
       json::field("black", &GamePlayers::black), json::field("white", &GamePlayers::white));
 }
 
-// `engine_path` is kept as the interface sends it; which engine runs is decided from the registered
-// profile named by `profile_name`.
+// `engine_path` is kept as the interface sends it; the engine launched is the registered profile
+// whose path is the same (`EngineProfilesState::find_registered_engine`, the built-in's included), at
+// that profile's own path, and nothing is launched when no profile has it.
 struct GameEngineConfig {
   tavum::shogi::kifu::EngineProfileName profile_name;
   std::filesystem::path engine_path;
