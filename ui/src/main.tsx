@@ -8,14 +8,16 @@ import { errorText, log } from "./log";
 import { suppressBrowserBehaviour } from "./services/browserBehaviour";
 import { eventService } from "./services/instances";
 import { AppRoot } from "./views/AppRoot";
+import { LoadingScreen } from "./views/LoadingScreen";
 import { RenderFailureBoundary } from "./views/RenderFailureBoundary";
 import { StartupErrorScreen } from "./views/StartupErrorScreen";
 
-// Until the first snapshot is in the store the root keeps the "Loading..." of the page itself.
 suppressBrowserBehaviour();
 installConsoleForwarding();
 
+// "Loading..." until the first snapshot is in the store and the interface takes the window.
 const root = createRoot(document.getElementById("root")!);
+root.render(<LoadingScreen />);
 eventService.initEventService().then(
   () => {
     log.info("[interface] Event service initialized; rendering the interface");
