@@ -188,8 +188,10 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
     std::string message = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
     CallSite site{kMainWindow, true};
-    PluginHandler plugins = [](std::string_view name, std::string_view args) -> std::optional<Answer> {
-      if (name == "plugin:log|log") return forward_console_record(args);
+    // The page's records may quote its own address, token and all.
+    PluginHandler plugins = [token = std::string_view(shell_->identity_.token)](
+                                std::string_view name, std::string_view args) -> std::optional<Answer> {
+      if (name == "plugin:log|log") return forward_console_record(without_token(args, token));
       return std::nullopt;
     };
     std::weak_ptr<WebSocketSession> weak = shared_from_this();

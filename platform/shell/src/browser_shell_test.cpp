@@ -230,12 +230,16 @@ TEST_F(BrowserShellTest, TheTokenNeverReachesTheLog) {
     Socket socket(shell_->port(), host_, origin_, cookie_);
     socket.send(R"({"id":1,"cmd":"echo","args":{}})");
     socket.receive();
+    // The page's own record quoting its address.
+    socket.send(R"({"id":2,"cmd":"plugin:log|log","args":{"level":5,"message":"failed at )" + origin_ + query + R"("}})");
+    EXPECT_EQ(socket.receive(), R"({"id":2,"resolved":true,"value":null})");
   }
   for (const auto& record : capture.records()) EXPECT_EQ(record.message.find(shell_->token()), std::string::npos) << record.message;
   EXPECT_TRUE(capture.contains(log::Level::Warn, "unknown host: GET /?… (Host localhost.:" + port + ")"));
   EXPECT_TRUE(capture.contains(log::Level::Warn, "(Host [::ffff:127.0.0.1]:" + port + ")"));
   EXPECT_TRUE(capture.contains(log::Level::Warn, "bad request target: GET http://127.0.0.1:" + port + "/?…"));
   EXPECT_TRUE(capture.contains(log::Level::Warn, "foreign origin: GET /?… (Host " + host_ + ", Origin null)"));
+  EXPECT_TRUE(capture.contains(log::Level::Error, "[console] failed at " + origin_ + "/?token=…"));
 }
 
 // A page of another origin can send thousands of plain requests a second: the log gets a line for

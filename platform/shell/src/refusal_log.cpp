@@ -10,15 +10,14 @@ namespace {
 constexpr std::size_t kTargetPrefix = 64;
 constexpr std::size_t kHeaderPrefix = 80;
 
-// The token removed from any text of the request before it is shown.
+}  // namespace
+
 std::string without_token(std::string_view text, std::string_view token) {
   std::string out(text);
   if (token.empty()) return out;
   for (auto at = out.find(token); at != std::string::npos; at = out.find(token, at)) out.replace(at, token.size(), "…");
   return out;
 }
-
-}  // namespace
 
 std::optional<std::string> RefusalLog::refused(Clock::time_point now, std::string description) {
   if (next_line_ && now < *next_line_) {

@@ -35,6 +35,10 @@ class RefusalLog {
   std::string latest_;
 };
 
+// `text` with every occurrence of the token replaced by "…": for whatever the log is given that a
+// page or a request wrote (a page's own log record may quote its address).
+std::string without_token(std::string_view text, std::string_view token);
+
 // A request as the log may name it: the method, the target cut to a short prefix with its query
 // masked (the token travels there), and the Host and Origin it gave, all made safe for one line, and
 // never the token itself, wherever it was put.
