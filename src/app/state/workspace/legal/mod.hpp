@@ -107,8 +107,6 @@ class LegalWorkspace {
   void set_promotion_dialog(std::optional<PromotionDialog> dialog) {
     board_.promotion_dialog = std::move(dialog);
   }
-  // The next snapshot then shows no piece movement.
-  void clear_animation_cache() { board_.clear_animation_cache(); }
 
  private:
   struct MoveTreeCache;
