@@ -88,7 +88,7 @@ void SequentialSidebarRatioSaves(benchmark::State& state) {
                                commands::Responder([&](commands::Answer) { set_at = Clock::now(); })});
       commands::invoke_handler(
           context,
-          commands::Invocation{"get_layout_prefs", tavum::json::JsonObject{},
+          commands::Invocation{"get_layout_prefs", tavum::json::JsonValue(tavum::json::JsonObject{}),
                                commands::Responder([&](commands::Answer) { got_at = Clock::now(); })});
       runtime.run_until_idle();
       setter_micros.push_back(std::chrono::duration<double, std::micro>(set_at - start).count());
