@@ -180,7 +180,7 @@ TEST(SearchInfoTest, CatalogueEntries) {
       {catalogue.type_reference<PvTerminal>(),
        " 読み筋に現れる終局マーカー\n\n"
        " USIエンジンは指し手ではないトークンを読み筋に混ぜてくることがある。\n"
-       " 実測: 詰み局面で `info ... score mate -1 ... pv resign` → `bestmove resign` を返すエンジンがある。\n"
+       " 実測: Mikazenta は詰み局面で `info ... score mate -1 ... pv resign` → `bestmove resign` を返す。\n"
        " これを指し手としてパースすると失敗し、探索全体がエラーになるため、マーカーとして切り出す。",
        {{"Resign", " 投了（読み筋をその手数だけ進めた時点の手番側が投了する）"},
         {"Win", " 入玉勝ち宣言（読み筋をその手数だけ進めた時点の手番側が宣言して勝つ）"}}},

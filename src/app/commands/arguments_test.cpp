@@ -39,7 +39,9 @@ class ArgumentsTest : public ::testing::Test {
   // settings commands, which have their bodies, find no state here.
   static Answer body_ran(const std::string& name) {
     static const std::set<std::string> with_bodies = {"set_piece_custom_path", "set_evaluation_thresholds",
-                                                      "update_sidebar_ratio", "set_win_rate_constant"};
+                                                      "update_sidebar_ratio", "set_win_rate_constant",
+                                                      "update_engine_profile_option_values",
+                                                      "reorder_engine_profiles"};
     if (with_bodies.contains(name)) {
       return Answer::rejected(R"({"InvalidState":)" +
                               json_text("Command " + name + " needs the application state, which is not ready yet") +

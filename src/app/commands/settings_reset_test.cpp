@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,8 +119,11 @@ TEST_F(SettingsReset, PutsBackEveryPartAskedForAndLeavesTheRest) {
     const st::engine_profiles::EngineProfilesSnapshot profiles = profiles_now();
     ASSERT_EQ(profiles.profiles.size(), row.profiles);
     EXPECT_EQ(profiles.profiles.front().id.text(), st::engine_profiles::kBuiltinEngineId);
-    EXPECT_EQ(profiles.profiles.front().option_values.contains(OptionKey{"MyOption"}),
-              !row.include_engine_profiles);
+    // The built-in keeps only Threads and USI_Hash of what is stored; the user's USI_Hash 1 stays
+    // unless the profiles are reset to their defaults.
+    const auto hash = profiles.profiles.front().option_values.find(OptionKey{"USI_Hash"});
+    ASSERT_NE(hash, profiles.profiles.front().option_values.end());
+    EXPECT_EQ(hash->second == OptionValue::integer(1), !row.include_engine_profiles);
 
     // What the next start finds.
     rebuild_state();
@@ -153,7 +157,15 @@ TEST_F(SettingsReset, WritesExactlyTheLinesTheLevelInForceLetsThrough) {
     testing::WrittenLog written(scratch() / "Tavum.log");
     EXPECT_EQ(call("reset_all_settings", R"({"includeEngineProfiles":true})"), Answer::resolved("null"));
     log::debug("tavum_lib::app::state::engine_profiles", "a Debug line after the reset");
-    EXPECT_EQ(written.lines(), row.lines);
+    // The built-in profile's defaults are worked out anew, at Info under the level the reset put
+    // back; their figures depend on the machine.
+    std::vector<std::string> lines = written.lines();
+    const auto defaults = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("[tavum_lib][INFO] builtin engine default options: Threads=");
+    });
+    ASSERT_NE(defaults, lines.end());
+    lines.erase(defaults);
+    EXPECT_EQ(lines, row.lines);
     EXPECT_EQ(log::max_level(), log::LevelFilter::Info);
     EXPECT_EQ(log::APP_LOG_LEVEL.load(), 3u);
   }
