@@ -24,18 +24,6 @@ void keep_first_failure(Done& first, Done step) {
   if (first && !step) first = std::move(step);
 }
 
-// With the list's lock held: each profile under its own lock, one at a time, in list order. The
-// built-in profile is kept without its path, which is found anew at every start.
-async::Task<profiles::PersistedEngineProfiles> persisted_form(const profiles::EngineProfilesState& state) {
-  profiles::PersistedEngineProfiles persisted;
-  for (const profiles::ProfileSlot& slot : state.profiles()) {
-    auto entry = co_await slot->read();
-    persisted.profiles.push_back(
-        {entry->id, entry->name, entry->builtin ? std::nullopt : entry->path, entry->option_values});
-  }
-  co_return persisted;
-}
-
 async::Task<Done> reset_file_switches(CallContext call) {
   std::optional<state::file::FileSettings> copy;
   store::SaveRevision revision;
@@ -71,7 +59,7 @@ async::Task<Done> reset_engine_profiles(CallContext call) {
   {
     auto list = co_await call.state->engine_profiles->write();
     co_await list->reset_to_builtin_defaults();
-    copy = co_await persisted_form(*list);
+    copy = co_await list->to_persisted();
     revision = internal::plugin_of(call).next_revision();
   }
   co_return internal::save_copy(call, store::kEngineProfilesStore, *copy, revision);
