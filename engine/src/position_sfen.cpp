@@ -207,7 +207,6 @@ std::expected<void, SfenError> Position::set(std::string_view text, StateInfo* s
 
   rebuild_state();
   st->material = compute_material(*this);
-  evaluate_nnue(*this, true);
   return {};
 }
 

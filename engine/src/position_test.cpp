@@ -87,7 +87,7 @@ TEST_F(EnginePosition, StartPositionRoundTrip) {
   EXPECT_EQ(pos.entering_king_rule, EKR_NONE);
   EXPECT_EQ(state.material, 0);
   EXPECT_EQ(state.previous, nullptr);
-  // No network is installed here, so the forced evaluation of set() leaves both flags clear.
+  // The evaluation fills the accumulator on its first call; set() leaves both flags clear.
   EXPECT_EQ(state.accumulator.value_valid, 0);
   EXPECT_EQ(state.accumulator.sums_valid, 0);
   // Kings have fixed numbers; the other pieces are numbered in reading order within their kind.

@@ -165,32 +165,10 @@ inline void write_network(const std::filesystem::path& eval_folder, const Networ
 
 namespace engine::nnue_testing {
 
-// Sets the evaluation parameters for one test and puts the defaults back afterwards.
-class EvaluationParameters {
+// An evaluator of its own with a generated network installed privately.
+class TestEvaluator : public Evaluator {
  public:
-  EvaluationParameters(int32_t fv_scale, int32_t gtail_t = 400, int32_t gtail_gain = 100) {
-    set_evaluation_parameter(EvaluationParameter::FvScale, fv_scale);
-    set_evaluation_parameter(EvaluationParameter::GtailT, gtail_t);
-    set_evaluation_parameter(EvaluationParameter::GtailGain, gtail_gain);
-  }
-  EvaluationParameters(const EvaluationParameters&) = delete;
-  EvaluationParameters& operator=(const EvaluationParameters&) = delete;
-  ~EvaluationParameters() {
-    set_evaluation_parameter(EvaluationParameter::FvScale, 16);
-    set_evaluation_parameter(EvaluationParameter::GtailT, 400);
-    set_evaluation_parameter(EvaluationParameter::GtailGain, 100);
-  }
-};
-
-// Installs a network as the process's one for one test, and removes it afterwards.
-class InstalledNetwork {
- public:
-  explicit InstalledNetwork(const NetworkSpec& spec) {
-    installed_network().install(testing_network(spec), SharingSettings{false, ""});
-  }
-  InstalledNetwork(const InstalledNetwork&) = delete;
-  InstalledNetwork& operator=(const InstalledNetwork&) = delete;
-  ~InstalledNetwork() { installed_network().clear(); }
+  explicit TestEvaluator(const NetworkSpec& spec) { network().install(testing_network(spec), SharingSettings{false, ""}); }
 };
 
 }  // namespace engine::nnue_testing

@@ -1,5 +1,4 @@
-// Positions built from the text of a USI "position" command, with every intermediate state kept, and the
-// book tools' self-test.
+// Positions built from the text of a USI "position" command, with every intermediate state kept.
 //
 //   Position pos;
 //   StateList states;
@@ -12,7 +11,6 @@
 #include <string_view>
 
 #include "position.hpp"
-#include "unit_tester.hpp"
 
 namespace engine {
 
@@ -31,8 +29,5 @@ struct BookTools {
   static void feed_position_string(Position& pos, std::string_view text, StateList& states,
                                    const MoveCallback& callback);
 };
-
-// Section "BookTools": one check, "feed_position_string", on the legal moves after a 26-move line.
-void book_unit_test(UnitTester& tester);
 
 }  // namespace engine

@@ -49,13 +49,5 @@ TEST(BookTools, FeedPositionString) {
   }
 }
 
-TEST(BookTools, TheSelfTestPasses) {
-  std::ostringstream out;
-  UnitTester tester(out);
-  book_unit_test(tester);
-  EXPECT_EQ(out.str(), "[BookTools] feed_position_string.........................................passed\n");
-  EXPECT_TRUE(tester.failed_lines().empty());
-}
-
 }  // namespace
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "book/filter_quiet.hpp"
-#include "book/makebook_command.hpp"
+#include "command_loop/makebook_command.hpp"
 #include "engine/unit_test_command.hpp"
 #include "misc/build_info.hpp"
 #include "misc/debug_log.hpp"

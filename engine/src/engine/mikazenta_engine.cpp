@@ -32,12 +32,12 @@ void MikazentaEngine::set_pondering(bool pondering) {
 
 int32_t MikazentaEngine::evaluate() {
   before_evaluation_hook();
-  return engine::evaluate(pos);
+  return evaluator.evaluate(pos);
 }
 
 void MikazentaEngine::trace_eval() {
   before_evaluation_hook();
-  write_line("eval = " + std::to_string(engine::evaluate(pos)));
+  write_line("eval = " + std::to_string(evaluator.evaluate(pos)));
 }
 
 LargePagePtr<SearchWorkerBase> MikazentaEngine::create_worker(const SearchSharedState& shared,
@@ -45,6 +45,7 @@ LargePagePtr<SearchWorkerBase> MikazentaEngine::create_worker(const SearchShared
   auto worker = make_large_page<SearchWorker>(shared, context);
   if (worker) {
     worker->time_manager = &time_manager;
+    worker->evaluator = &evaluator;
     worker->output.on_full_info = &on_full_info;
     worker->output.on_bestmove = &on_bestmove;
     // Only the main thread asks the book; it reaches the chooser and the options only at "go", while the
@@ -63,7 +64,7 @@ int32_t MikazentaEngine::get_hashfull(int32_t max_age) {
 void MikazentaEngine::isready() {
   {
     const KeepAliveThread keep_alive;
-    load_eval_file(options["EvalDir"].text());
+    evaluator.load_eval_file(options["EvalDir"].text());
   }
 
   // The position of an earlier "position" stays: a GUI may check readiness between setting it and "go".

@@ -17,6 +17,7 @@
 
 #include "book/book_chooser.hpp"
 #include "engine/engine.hpp"
+#include "nnue/nnue_evaluate.hpp"
 #include "search/time_manager.hpp"
 
 namespace engine {
@@ -42,6 +43,8 @@ class MikazentaEngine : public Engine {
   LargePagePtr<SearchWorkerBase> create_worker(const SearchSharedState& shared, const WorkerContext& context);
 
   TimeManager time_manager;
+  // The network and its parameters, read by every search thread.
+  Evaluator evaluator;
   // The opening book and its move chooser, asked by the main search thread at every "go".
   BookChooser book;
 
@@ -53,7 +56,7 @@ class MikazentaEngine : public Engine {
 };
 
 // The evaluation's options, which the engine entry adds after add_options: "EvalDir", "FV_SCALE",
-// "GTAIL_T", "GTAIL_GAIN". Their hooks record deferred calls until the evaluation reads them.
-void add_evaluation_options(Engine& engine);
+// "GTAIL_T", "GTAIL_GAIN". Their hooks reach the engine's evaluator.
+void add_evaluation_options(MikazentaEngine& engine);
 
 }  // namespace engine

@@ -68,16 +68,17 @@ void MikazentaEngine::add_options() {
   add_book_options(options);
 }
 
-void add_evaluation_options(Engine& engine) {
+void add_evaluation_options(MikazentaEngine& engine) {
   OptionsMap& options = engine.get_options();
-  const auto parameter = [](EvaluationParameter p) {
-    return [p](const Option& o) {
-      set_evaluation_parameter(p, evaluation_parameter_value(o.type() == "spin", o.text()));
+  Evaluator& evaluator = engine.evaluator;
+  const auto parameter = [&evaluator](EvaluationParameter p) {
+    return [p, &evaluator](const Option& o) {
+      evaluator.set_parameter(p, evaluation_parameter_value(o.type() == "spin", o.text()));
       return no_message();
     };
   };
-  options.add("EvalDir", Option("eval", [](const Option& o) {
-                eval_file_loader().on_eval_dir_changed(o.text());
+  options.add("EvalDir", Option("eval", [&evaluator](const Option& o) {
+                evaluator.loader().on_eval_dir_changed(o.text());
                 return no_message();
               }));
   options.add("FV_SCALE", Option(int64_t{16}, 1, 128, parameter(EvaluationParameter::FvScale)));

@@ -116,16 +116,14 @@ TEST(EngineOptions, HooksReachTheirTargets) {
   e.set("GTAIL_T", "500");
   e.set("GTAIL_GAIN", "150");
   // The evaluation's rows reach the loader and the evaluation parameters.
-  EXPECT_EQ(eval_file_loader().last_eval_dir(), "/opt/eval");
-  EXPECT_FALSE(eval_file_loader().loaded());
-  EXPECT_EQ(evaluation_parameter(EvaluationParameter::FvScale), 20);
-  EXPECT_EQ(evaluation_parameter(EvaluationParameter::GtailT), 500);
-  EXPECT_EQ(evaluation_parameter(EvaluationParameter::GtailGain), 150);
+  const Evaluator& evaluator = e.engine.evaluator;
+  EXPECT_EQ(evaluator.loader().last_eval_dir(), "/opt/eval");
+  EXPECT_FALSE(evaluator.loader().loaded());
+  EXPECT_EQ(evaluator.parameter(EvaluationParameter::FvScale), 20);
+  EXPECT_EQ(evaluator.parameter(EvaluationParameter::GtailT), 500);
+  EXPECT_EQ(evaluator.parameter(EvaluationParameter::GtailGain), 150);
   e.set("FV_SCALE", "0");  // outside the range: refused, the parameter keeps its value
-  EXPECT_EQ(evaluation_parameter(EvaluationParameter::FvScale), 20);
-  set_evaluation_parameter(EvaluationParameter::FvScale, 16);
-  set_evaluation_parameter(EvaluationParameter::GtailT, 400);
-  set_evaluation_parameter(EvaluationParameter::GtailGain, 100);
+  EXPECT_EQ(evaluator.parameter(EvaluationParameter::FvScale), 20);
   // "Threads" answers with the binding text, "NumaPolicy" with the processors and the binding.
   const std::string processors = "Available processors: 0-" + std::to_string(logical_processor_count() - 1);
   EXPECT_THAT(e.messages, ElementsAre("Using 2 threads", processors + "\nUsing 2 threads"));

@@ -5,7 +5,6 @@
 
 #include "engine/mikazenta_engine.hpp"
 #include "movegen.hpp"
-#include "nnue/eval_file.hpp"
 #include "search/search_worker.hpp"
 
 namespace engine {
@@ -39,7 +38,7 @@ void MikazentaEngine::go(const SearchLimits& given) {
   const SearchLimits limits = with_mate_time(given);
   if (threads.empty()) {
     // A "go" before the first "isready": build what isready builds, keeping the position.
-    load_eval_file(options["EvalDir"].text());
+    evaluator.load_eval_file(options["EvalDir"].text());
     resize_threads();
   }
   threads.wait_for_search_finished();

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "book/book_tools.hpp"
-#include "self_tests.hpp"
-#include "tt/tt_self_tests.hpp"
-#include "unit_tester.hpp"
-#include "usi/usi_self_tests.hpp"
-#include "util/misc_self_tests.hpp"
+#include "self_test/book_self_tests.hpp"
+#include "self_test/board_self_tests.hpp"
+#include "self_test/tt_self_tests.hpp"
+#include "self_test/unit_tester.hpp"
+#include "self_test/usi_self_tests.hpp"
+#include "self_test/misc_self_tests.hpp"
 
 namespace engine {
 namespace {

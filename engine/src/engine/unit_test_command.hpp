@@ -15,7 +15,7 @@
 #include <iostream>
 
 #include "engine/engine_interface.hpp"
-#include "unit_tester.hpp"
+#include "self_test/unit_tester.hpp"
 
 namespace engine {
 

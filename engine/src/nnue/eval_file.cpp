@@ -97,14 +97,8 @@ void EvalFileLoader::on_eval_dir_changed(std::string_view value) {
   loaded_ = false;
 }
 
-EvalFileLoader& eval_file_loader() {
-  static EvalFileLoader loader;
-  return loader;
-}
-
-void load_eval_file(std::string_view eval_dir) {
-  const EvalLoadReport report = eval_file_loader().load(eval_dir, program_folder(), installed_network(),
-                                                        SharingSettings::from_environment());
+void load_eval_file(std::string_view eval_dir, EvalFileLoader& loader, NetworkStorage& storage) {
+  const EvalLoadReport report = loader.load(eval_dir, program_folder(), storage, SharingSettings::from_environment());
   const bool failed = report.code != ResultCode::Success;
   for (size_t i = 0; i + (failed ? 1 : 0) < report.lines.size(); ++i) write_line(report.lines[i]);
   // The failure line goes out on the fatal path, which first stops the keep-alive lines; it comes first

@@ -2,8 +2,9 @@
 // lines, the parse, the installation and the storage line, and the loaded flag that the "EvalDir"
 // handler clears. The report is a value; load_eval_file prints it and ends the process on failure.
 //
-//   eval_file_loader().on_eval_dir_changed(options["EvalDir"].text());   // the option's handler
-//   load_eval_file(options["EvalDir"].text());   // prints the lines; exits with code 1 after 3 s on failure
+//   loader.on_eval_dir_changed(options["EvalDir"].text());   // the option's handler
+//   load_eval_file(options["EvalDir"].text(), loader, storage);   // prints the lines; exits with code 1
+//                                                                  // after 3 s on failure
 #pragma once
 
 #include <string>
@@ -53,11 +54,8 @@ class EvalFileLoader {
   std::string last_eval_dir_ = "None";
 };
 
-// The process's loader.
-EvalFileLoader& eval_file_loader();
-
-// Loads the process's network from `eval_dir` unless it is loaded; prints each line under the output
-// lock; on failure ends the process through delayed_exit (no "readyok" follows).
-void load_eval_file(std::string_view eval_dir);
+// Loads the network from `eval_dir` into `storage` unless `loader` has loaded it; prints each line
+// under the output lock; on failure ends the process through delayed_exit (no "readyok" follows).
+void load_eval_file(std::string_view eval_dir, EvalFileLoader& loader, NetworkStorage& storage);
 
 }  // namespace engine

@@ -192,7 +192,9 @@ TEST(EvalFile, LoadedFlagAndTheEvalDirHandler) {
 
 TEST(EvalFileDeathTest, FailedLoadEndsTheProcessWithCode1) {
   TempFolder missing;
-  EXPECT_EXIT(load_eval_file(missing.path().string()), ::testing::ExitedWithCode(1), "");
+  EvalFileLoader loader;
+  NetworkStorage storage;
+  EXPECT_EXIT(load_eval_file(missing.path().string(), loader, storage), ::testing::ExitedWithCode(1), "");
 }
 
 // ---------------------------------------------------------------------------------------------------

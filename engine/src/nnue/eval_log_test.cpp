@@ -137,15 +137,14 @@ TEST_F(EvalLogEnvironment, EachThreadReadsTheEnvironmentAtItsFirstEvaluation) {
 }
 
 TEST_F(EvalLogEnvironment, TheEvaluationEntryLogsComputedAndCachedValues) {
-  nnue_testing::InstalledNetwork installed(nnue_testing::material_network());
-  nnue_testing::EvaluationParameters defaults(16);
+  const nnue_testing::TestEvaluator evaluator(nnue_testing::material_network());
   setenv("EVAL_LOG_PATH", file.c_str(), 1);
-  on_new_thread([] {
+  on_new_thread([&evaluator] {
     core_testing::TestPosition t("4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1");
     t.play("5i4i");
     eval_log_context() = {-1, 1, 3, 1, EvalLogKind::PvSearch};
-    evaluate(t.pos);
-    evaluate(t.pos);
+    evaluator.evaluate(t.pos);
+    evaluator.evaluate(t.pos);
   });
   const std::vector<Record> records = records_in(file);
   ASSERT_EQ(records.size(), 2u);

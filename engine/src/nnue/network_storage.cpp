@@ -50,9 +50,4 @@ NetworkStorage::Kind NetworkStorage::kind() const {
   return Kind::None;
 }
 
-NetworkStorage& installed_network() {
-  static NetworkStorage storage;
-  return storage;
-}
-
 }  // namespace engine

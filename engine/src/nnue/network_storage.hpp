@@ -1,7 +1,7 @@
-// The process's installed network: none, a shared section, or a private copy. The loader installs each
-// newly parsed image here; the evaluation reads the image through it.
+// An installed network: none, a shared section, or a private copy. The loader installs each newly
+// parsed image in the engine's storage; the evaluation reads the image through it.
 //
-//   NetworkStorage& storage = installed_network();
+//   NetworkStorage storage;
 //   storage.install(std::move(parsed.image), SharingSettings::from_environment());
 //   storage.kind() == NetworkStorage::Kind::SharedMapping   // "using shared memory"
 #pragma once
@@ -52,8 +52,5 @@ class NetworkStorage {
   std::variant<std::monostate, ZeroedBlock, SharedNetworkSection> state_;
   const std::byte* image_ = nullptr;
 };
-
-// The one network of the process.
-NetworkStorage& installed_network();
 
 }  // namespace engine

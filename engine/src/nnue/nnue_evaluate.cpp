@@ -1,49 +1,14 @@
 #include "nnue/nnue_evaluate.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdlib>
 
 #include "nnue/eval_log.hpp"
 #include "nnue/feature_transformer.hpp"
 #include "nnue/network_layers.hpp"
-#include "nnue/network_storage.hpp"
 
 namespace engine {
-
-namespace {
-
-// Written only by "setoption" while no search runs; atomics keep the reads of the search threads
-// well defined at no cost.
-struct Parameters {
-  std::atomic<int32_t> fv_scale{16};
-  std::atomic<int32_t> gtail_t{400};
-  std::atomic<int32_t> gtail_gain{100};
-};
-Parameters parameters;
-
-std::atomic<int32_t>& parameter(EvaluationParameter p) {
-  switch (p) {
-    case EvaluationParameter::FvScale:
-      return parameters.fv_scale;
-    case EvaluationParameter::GtailT:
-      return parameters.gtail_t;
-    case EvaluationParameter::GtailGain:
-      break;
-  }
-  return parameters.gtail_gain;
-}
-
-}  // namespace
-
-void set_evaluation_parameter(EvaluationParameter p, int32_t value) {
-  parameter(p).store(value, std::memory_order_relaxed);
-}
-
-int32_t evaluation_parameter(EvaluationParameter p) {
-  return parameter(p).load(std::memory_order_relaxed);
-}
 
 int32_t evaluation_parameter_value(bool spin, std::string_view text) {
   if (!spin) return text == "true" ? 1 : 0;
@@ -57,10 +22,10 @@ int32_t evaluation_parameter_value(bool spin, std::string_view text) {
 
 namespace nnue {
 
-int32_t scale_output(int32_t raw) {
-  const int32_t fv_scale = std::max(parameters.fv_scale.load(std::memory_order_relaxed), 1);
-  const int32_t threshold = parameters.gtail_t.load(std::memory_order_relaxed);
-  const int32_t gain = parameters.gtail_gain.load(std::memory_order_relaxed);
+int32_t scale_output(int32_t raw, const EvaluationParameters& parameters) {
+  const int32_t fv_scale = std::max(parameters.fv_scale, 1);
+  const int32_t threshold = parameters.gtail_t;
+  const int32_t gain = parameters.gtail_gain;
   int64_t v = raw / fv_scale;
   const int64_t magnitude = v < 0 ? -v : v;
   if (gain != 100 && magnitude > threshold) {
@@ -71,7 +36,7 @@ int32_t scale_output(int32_t raw) {
 }
 
 template <Simd simd>
-int32_t evaluate_with(ConstNetworkImage net, Position& pos, bool force) {
+int32_t evaluate_with(ConstNetworkImage net, Position& pos, bool force, const EvaluationParameters& parameters) {
   NnueAccumulator& acc = pos.st->accumulator;
   if (!force && acc.value_valid) return acc.cached_value;
   if (!net) {
@@ -81,24 +46,58 @@ int32_t evaluate_with(ConstNetworkImage net, Position& pos, bool force) {
     return 0;
   }
   update_accumulator<simd>(net, pos, force);
-  const int32_t v = scale_output(propagate<simd>(net, acc, pos.side_to_move));
+  const int32_t v = scale_output(propagate<simd>(net, acc, pos.side_to_move), parameters);
   acc.cached_value = v;
   acc.value_valid = 1;
   return v;
 }
 
-template int32_t evaluate_with<Simd::Scalar>(ConstNetworkImage, Position&, bool);
+template int32_t evaluate_with<Simd::Scalar>(ConstNetworkImage, Position&, bool, const EvaluationParameters&);
 #if defined(TAVUM_ENGINE_AVX2)
-template int32_t evaluate_with<Simd::Avx2>(ConstNetworkImage, Position&, bool);
+template int32_t evaluate_with<Simd::Avx2>(ConstNetworkImage, Position&, bool, const EvaluationParameters&);
 #endif
 
 }  // namespace nnue
 
-int32_t evaluate_nnue(Position& pos, bool force) {
-  return nnue::evaluate_with<nnue::NATIVE_SIMD>(installed_network().image(), pos, force);
+std::atomic<int32_t>& Evaluator::slot(EvaluationParameter parameter) {
+  switch (parameter) {
+    case EvaluationParameter::FvScale:
+      return fv_scale_;
+    case EvaluationParameter::GtailT:
+      return gtail_t_;
+    case EvaluationParameter::GtailGain:
+      break;
+  }
+  return gtail_gain_;
 }
 
-int32_t evaluate(Position& pos) {
+void Evaluator::set_parameter(EvaluationParameter parameter, int32_t value) {
+  slot(parameter).store(value, std::memory_order_relaxed);
+}
+
+int32_t Evaluator::parameter(EvaluationParameter parameter) const {
+  const EvaluationParameters values = parameters();
+  switch (parameter) {
+    case EvaluationParameter::FvScale:
+      return values.fv_scale;
+    case EvaluationParameter::GtailT:
+      return values.gtail_t;
+    case EvaluationParameter::GtailGain:
+      break;
+  }
+  return values.gtail_gain;
+}
+
+EvaluationParameters Evaluator::parameters() const {
+  return {fv_scale_.load(std::memory_order_relaxed), gtail_t_.load(std::memory_order_relaxed),
+          gtail_gain_.load(std::memory_order_relaxed)};
+}
+
+int32_t Evaluator::evaluate_nnue(Position& pos, bool force) const {
+  return nnue::evaluate_with<nnue::NATIVE_SIMD>(network_.image(), pos, force, parameters());
+}
+
+int32_t Evaluator::evaluate(Position& pos) const {
   const NnueAccumulator& acc = pos.st->accumulator;
   if (acc.value_valid) {
     log_eval_sample(acc.cached_value, true);
@@ -107,6 +106,10 @@ int32_t evaluate(Position& pos) {
   const int32_t v = evaluate_nnue(pos, false);
   log_eval_sample(v, false);
   return v;
+}
+
+void Evaluator::load_eval_file(std::string_view eval_dir) {
+  engine::load_eval_file(eval_dir, loader_, network_);
 }
 
 }  // namespace engine

@@ -16,17 +16,17 @@ using core_testing::HIRATE;
 using core_testing::TestPosition;
 
 // The evaluation with every implementation the build has, which must agree.
-std::vector<int32_t> evaluations(const ZeroedBlock& net, std::string_view sfen) {
+std::vector<int32_t> evaluations(const ZeroedBlock& net, std::string_view sfen, const EvaluationParameters& parameters) {
   std::vector<int32_t> values;
   TestPosition t(sfen);
-  values.push_back(nnue::evaluate_with<nnue::Simd::Scalar>(ConstNetworkImage{net.data()}, t.pos, true));
+  values.push_back(nnue::evaluate_with<nnue::Simd::Scalar>(ConstNetworkImage{net.data()}, t.pos, true, parameters));
   if constexpr (nnue::HAS_AVX2)
-    values.push_back(nnue::evaluate_with<nnue::NATIVE_SIMD>(ConstNetworkImage{net.data()}, t.pos, true));
+    values.push_back(nnue::evaluate_with<nnue::NATIVE_SIMD>(ConstNetworkImage{net.data()}, t.pos, true, parameters));
   return values;
 }
 
-int32_t evaluation(const ZeroedBlock& net, std::string_view sfen) {
-  const std::vector<int32_t> values = evaluations(net, sfen);
+int32_t evaluation(const ZeroedBlock& net, std::string_view sfen, const EvaluationParameters& parameters = {}) {
+  const std::vector<int32_t> values = evaluations(net, sfen, parameters);
   for (int32_t v : values) EXPECT_EQ(v, values.front()) << "the implementations disagree";
   return values.front();
 }
@@ -44,8 +44,7 @@ TEST(NnueScale, OutputScaleTailAndClamp) {
       {2000000, 1, 0, 2000, 31753},   {-2000000, 1, 0, 2000, -31753}, {1000, 128, 400, 100, 7},
   };
   for (const ScaleCase& c : cases) {
-    EvaluationParameters parameters(c.fv_scale, c.gtail_t, c.gtail_gain);
-    EXPECT_EQ(nnue::scale_output(c.raw), c.expected)
+    EXPECT_EQ(nnue::scale_output(c.raw, {c.fv_scale, c.gtail_t, c.gtail_gain}), c.expected)
         << c.raw << " / " << c.fv_scale << " tail " << c.gtail_t << " x" << c.gtail_gain;
   }
 }
@@ -60,8 +59,7 @@ TEST(NnueEvaluate, OutputBiasOfAZeroNetwork) {
                             {-8000, 200, -600}, {16 * 40000, 100, 31753}};
   for (const BiasCase& c : cases) {
     const ZeroedBlock net = testing_network(probe({output_bias(c.bias)}));
-    EvaluationParameters parameters(16, 400, c.gtail_gain);
-    EXPECT_EQ(evaluation(net, HIRATE), c.expected) << c.bias;
+    EXPECT_EQ(evaluation(net, HIRATE, {16, 400, c.gtail_gain}), c.expected) << c.bias;
   }
 }
 
@@ -98,10 +96,10 @@ TEST(NnueEvaluate, ActivationClamps) {
       {"negative output weight", with_path({ft_bias(0, 100), output_weight(0, -3)}), -150},
       {"last output weight", {l2_bias(31, 64 * 5), output_weight(31, 2)}, 10},
   };
-  EvaluationParameters parameters(1);
+  const EvaluationParameters unscaled{1};
   for (const ClampCase& c : cases) {
     const ZeroedBlock net = testing_network(probe(c.parameters));
-    EXPECT_EQ(evaluation(net, HIRATE), c.expected) << c.name;
+    EXPECT_EQ(evaluation(net, HIRATE, unscaled), c.expected) << c.name;
   }
 }
 
@@ -118,13 +116,13 @@ std::vector<Parameter> orientation_network() {
 class NnueOrientation : public ::testing::Test {
  protected:
   int32_t incremental(TestPosition& t) {
-    return nnue::evaluate_with<nnue::NATIVE_SIMD>(ConstNetworkImage{net.data()}, t.pos, false);
+    return nnue::evaluate_with<nnue::NATIVE_SIMD>(ConstNetworkImage{net.data()}, t.pos, false, parameters);
   }
   int32_t refreshed(TestPosition& t) {
     StateInfo copy = *t.pos.st;
     StateInfo* kept = t.pos.st;
     t.pos.st = &copy;
-    const int32_t v = nnue::evaluate_with<nnue::Simd::Scalar>(ConstNetworkImage{net.data()}, t.pos, true);
+    const int32_t v = nnue::evaluate_with<nnue::Simd::Scalar>(ConstNetworkImage{net.data()}, t.pos, true, parameters);
     t.pos.st = kept;
     return v;
   }
@@ -133,7 +131,7 @@ class NnueOrientation : public ::testing::Test {
     EXPECT_EQ(refreshed(t), expected) << what;
   }
 
-  EvaluationParameters parameters{1};
+  const EvaluationParameters parameters{1};
   ZeroedBlock net = testing_network(probe(orientation_network()));
 };
 
@@ -172,10 +170,10 @@ TEST(NnueEvaluate, AbsentPiecesAddTheRowOfFeatureZero) {
   std::vector<Parameter> p = first_input_path();
   p.push_back(ft_weight(feature(SQ_59, 0), 0, 30));
   const ZeroedBlock net = testing_network(probe(p));
-  EvaluationParameters parameters(1);
-  EXPECT_EQ(evaluation(net, HIRATE), 0);
-  EXPECT_EQ(evaluation(net, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b - 1"), 15);
-  EXPECT_EQ(evaluation(net, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b - 1"), 30);
+  const EvaluationParameters unscaled{1};
+  EXPECT_EQ(evaluation(net, HIRATE, unscaled), 0);
+  EXPECT_EQ(evaluation(net, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b - 1", unscaled), 15);
+  EXPECT_EQ(evaluation(net, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/9/LNSGKGSNL b - 1", unscaled), 30);
 }
 
 TEST(NnueEvaluate, MaterialNetworkFollowsTheBalance) {
@@ -203,29 +201,44 @@ TEST(NnueEvaluate, MaterialNetworkFollowsTheBalance) {
 }
 
 TEST(NnueEvaluate, EntryCachesTheScoreAndForceRecomputes) {
-  InstalledNetwork installed(material_network());
+  const TestEvaluator evaluator(material_network());
   TestPosition t("4k4/9/4g4/9/4p4/9/9/9/4K4 w R 1");
-  // Setting the position evaluated it with force.
+  EXPECT_EQ(t.root.accumulator.value_valid, 0);
+  EXPECT_EQ(evaluator.evaluate(t.pos), -(990 - 540 - 90));
   EXPECT_EQ(t.root.accumulator.value_valid, 1);
   EXPECT_EQ(t.root.accumulator.cached_value, -(990 - 540 - 90));
   t.root.accumulator.cached_value = 7;
-  EXPECT_EQ(evaluate(t.pos), 7);
-  EXPECT_EQ(evaluate_nnue(t.pos, false), 7);
-  EXPECT_EQ(evaluate_nnue(t.pos, true), -(990 - 540 - 90));
+  EXPECT_EQ(evaluator.evaluate(t.pos), 7);
+  EXPECT_EQ(evaluator.evaluate_nnue(t.pos, false), 7);
+  EXPECT_EQ(evaluator.evaluate_nnue(t.pos, true), -(990 - 540 - 90));
   t.play("5a4a");
   EXPECT_EQ(t.line.back().accumulator.value_valid, 0);
-  EXPECT_EQ(evaluate(t.pos), 990 - 540 - 90);
+  EXPECT_EQ(evaluator.evaluate(t.pos), 990 - 540 - 90);
   EXPECT_EQ(t.line.back().accumulator.value_valid, 1);
 }
 
+TEST(NnueEvaluate, EachEvaluatorHasItsOwnNetworkAndParameters) {
+  TestEvaluator scaled(material_network());
+  const TestEvaluator plain(material_network());
+  const Evaluator without_network;
+  scaled.set_parameter(EvaluationParameter::FvScale, 32);
+  const std::string_view sfen = "4k4/9/4g4/9/4p4/9/9/9/4K4 b R 1";
+  TestPosition a(sfen), b(sfen), c(sfen);
+  EXPECT_EQ(scaled.evaluate(a.pos), (990 - 540 - 90) / 2);
+  EXPECT_EQ(plain.evaluate(b.pos), 990 - 540 - 90);
+  EXPECT_EQ(without_network.evaluate(c.pos), 0);
+  EXPECT_EQ(plain.parameter(EvaluationParameter::FvScale), 16);
+}
+
 TEST(NnueEvaluate, WithoutANetworkTheEvaluationIsZeroAndNothingIsCached) {
-  ASSERT_EQ(installed_network().kind(), NetworkStorage::Kind::None);
+  const Evaluator evaluator;
+  ASSERT_EQ(evaluator.network().kind(), NetworkStorage::Kind::None);
   TestPosition t(HIRATE);
   EXPECT_EQ(t.root.accumulator.sums_valid, 0);
   EXPECT_EQ(t.root.accumulator.value_valid, 0);
   t.play("7g7f");
-  EXPECT_EQ(evaluate(t.pos), 0);
-  EXPECT_EQ(evaluate_nnue(t.pos, true), 0);
+  EXPECT_EQ(evaluator.evaluate(t.pos), 0);
+  EXPECT_EQ(evaluator.evaluate_nnue(t.pos, true), 0);
   EXPECT_EQ(t.line.back().accumulator.sums_valid, 0);
   EXPECT_EQ(t.line.back().accumulator.value_valid, 0);
 }
@@ -236,10 +249,10 @@ TEST(NnueEvaluate, OptionTextsOfTheParameters) {
   EXPECT_EQ(evaluation_parameter_value(false, "true"), 1);
   EXPECT_EQ(evaluation_parameter_value(false, "false"), 0);
   EXPECT_EQ(evaluation_parameter_value(false, "True"), 0);
-  EvaluationParameters defaults(16);
-  set_evaluation_parameter(EvaluationParameter::GtailT, 123);
-  EXPECT_EQ(evaluation_parameter(EvaluationParameter::GtailT), 123);
-  EXPECT_EQ(evaluation_parameter(EvaluationParameter::FvScale), 16);
+  Evaluator evaluator;
+  evaluator.set_parameter(EvaluationParameter::GtailT, 123);
+  EXPECT_EQ(evaluator.parameter(EvaluationParameter::GtailT), 123);
+  EXPECT_EQ(evaluator.parameter(EvaluationParameter::FvScale), 16);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "fake_sysfs.hpp"
 #include "numa/numa_config.hpp"
-#include "thread/native_thread.hpp"
+#include "util/native_thread.hpp"
 
 namespace engine {
 namespace {

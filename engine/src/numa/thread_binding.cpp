@@ -5,7 +5,7 @@
 
 #include "util/process.hpp"
 #include "numa/numa_config.hpp"
-#include "thread/native_thread.hpp"
+#include "util/native_thread.hpp"
 
 namespace engine {
 namespace {

@@ -138,7 +138,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
     if (excluded != MOVE_NONE) {
       unadjusted_eval = eval = ss->static_eval;
     } else {
-      unadjusted_eval = evaluate(pos);
+      unadjusted_eval = evaluator->evaluate(pos);
       ss->static_eval = eval = corrected_static_eval(unadjusted_eval, corr);
       if (tte.found) {
         if (tt_value != VALUE_NONE && (tt_bound & (tt_value > eval ? BOUND_LOWER : BOUND_UPPER))) eval = tt_value;

@@ -66,9 +66,9 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
         store_mate_in_one(*tte.writer, key, mate, ss->tt_pv, tt->generation());
         return mate_in(ply + 1);
       }
-      raw_eval = evaluate(pos);
+      raw_eval = evaluator->evaluate(pos);
     } else {
-      raw_eval = pv_node || tte.eval == VALUE_NONE ? evaluate(pos) : tte.eval;
+      raw_eval = pv_node || tte.eval == VALUE_NONE ? evaluator->evaluate(pos) : tte.eval;
     }
     ss->static_eval = best_value = corrected_static_eval(raw_eval, correction_value(pos, ss, *shared_histories));
     if (tte.found && std::abs(tt_value) < VALUE_MATE_IN_MAX_PLY &&

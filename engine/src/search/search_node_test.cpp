@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nnue/nnue_evaluate.hpp"
 #include "numa/numa_config.hpp"
 #include "search/draw_values.hpp"
 #include "search/search_worker.hpp"
@@ -33,6 +34,7 @@ class SearchNode : public ::testing::Test {
     pool.set_thread_count(setting, {nullptr, &pool, &tt, &histories}, 2, make_search_worker);
     worker = &dynamic_cast<SearchWorker&>(*pool[1].worker);
     worker->time_manager = &time_manager;
+    worker->evaluator = &evaluator;
   }
   // The root as the engine hands it over: the position with the record of its setting up.
   void set_root(std::string_view sfen) {
@@ -61,6 +63,8 @@ class SearchNode : public ::testing::Test {
   TranspositionTable tt;
   std::map<size_t, SharedHistories> histories;
   TimeManager time_manager;
+  // No network: every evaluation is 0.
+  Evaluator evaluator;
   SearchWorker* worker = nullptr;
   StateInfo setup{};
   std::array<SearchStack, 32> stack{};

@@ -31,6 +31,9 @@
 
 namespace engine {
 
+class Evaluator;
+
+
 struct TimeManager;
 
 // The node kinds of the search: the root, nodes on the principal variation (open window) and the rest
@@ -84,6 +87,8 @@ class SearchWorker : public SearchWorkerBase {
 
   // --- Given by the engine ---
   TimeManager* time_manager = nullptr;
+  // The engine's evaluation: its network and parameters.
+  const Evaluator* evaluator = nullptr;
   SearchOutput output;
 
   // --- The root of the current "go", copied in before every search ---
@@ -107,7 +112,7 @@ class SearchWorker : public SearchWorkerBase {
 };
 
 // The worker factory of the search: a SearchWorker in a large-page block of its own, without a time
-// manager (the engine's factory adds it).
+// manager or an evaluation (the engine's factory adds them).
 LargePagePtr<SearchWorkerBase> make_search_worker(const SearchSharedState& shared, const WorkerContext& context);
 
 }  // namespace engine

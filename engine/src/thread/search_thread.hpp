@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "memory/large_pages.hpp"
-#include "thread/native_thread.hpp"
+#include "util/native_thread.hpp"
 #include "thread/search_worker_base.hpp"
 
 namespace engine {

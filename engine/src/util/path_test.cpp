@@ -4,8 +4,6 @@
 
 #include <filesystem>
 
-#include "unit_tester.hpp"
-#include "util/misc_self_tests.hpp"
 #include "util/result_code.hpp"
 
 namespace engine {
@@ -53,16 +51,6 @@ TEST(ResultCode, Names) {
   EXPECT_EQ(to_string(ResultCode::FileMissMatch), "FileMissMatch");
   EXPECT_EQ(to_string(ResultCode::FileOpenError), "FileOpenError");
   EXPECT_EQ(to_string(ResultCode::NotImplementedError), "NotImplementedError");
-}
-
-TEST(MiscSelfTest, EveryCheckPassesInItsSection) {
-  std::ostringstream out;
-  UnitTester tester(out);
-  misc_unit_test(tester);
-  EXPECT_EQ(tester.check_count(), 12);
-  EXPECT_TRUE(tester.failed_lines().empty()) << out.str();
-  EXPECT_NE(out.str().find("[Misc::Path::Combine] Absolute Path UNC..."), std::string::npos);
-  EXPECT_NE(out.str().find("[Misc::StringExtension] Split..."), std::string::npos);
 }
 
 }  // namespace

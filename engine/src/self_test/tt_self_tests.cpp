@@ -1,4 +1,4 @@
-#include "tt/tt_self_tests.hpp"
+#include "self_test/tt_self_tests.hpp"
 
 #include "position.hpp"
 #include "thread/thread_pool.hpp"

@@ -1,4 +1,4 @@
-#include "thread/native_thread.hpp"
+#include "util/native_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/misc_self_tests.hpp"
+#include "self_test/misc_self_tests.hpp"
 
 #include <string_view>
 #include <vector>

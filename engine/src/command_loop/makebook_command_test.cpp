@@ -1,5 +1,5 @@
 // The makebook sub-commands merge, sort and the two Apery conversions, run in the test's process.
-#include "book/makebook_command.hpp"
+#include "command_loop/makebook_command.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

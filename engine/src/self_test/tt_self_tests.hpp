@@ -4,7 +4,7 @@
 //   tt_unit_test(tester, pool);
 #pragma once
 
-#include "unit_tester.hpp"
+#include "self_test/unit_tester.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "self_tests.hpp"
+#include "self_test/board_self_tests.hpp"
 
 #include <deque>
 #include <functional>

@@ -4,7 +4,7 @@
 //   usi_unit_test(tester);   // section "USI": a long game replayed through Position::to_move
 #pragma once
 
-#include "unit_tester.hpp"
+#include "self_test/unit_tester.hpp"
 
 namespace engine {
 

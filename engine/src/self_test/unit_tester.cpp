@@ -1,4 +1,4 @@
-#include "unit_tester.hpp"
+#include "self_test/unit_tester.hpp"
 
 namespace engine {
 namespace {

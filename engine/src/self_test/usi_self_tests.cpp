@@ -1,4 +1,4 @@
-#include "usi/usi_self_tests.hpp"
+#include "self_test/usi_self_tests.hpp"
 
 #include <deque>
 #include <sstream>

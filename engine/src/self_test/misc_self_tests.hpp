@@ -4,7 +4,7 @@
 //   misc_unit_test(tester);   // section "Misc": path joining and the string helpers
 #pragma once
 
-#include "unit_tester.hpp"
+#include "self_test/unit_tester.hpp"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "book/makebook_command.hpp"
+#include "command_loop/makebook_command.hpp"
 
 #include <cstdint>
 #include <initializer_list>

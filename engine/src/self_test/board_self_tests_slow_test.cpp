@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board_test_support.hpp"
-#include "self_tests.hpp"
+#include "self_test/board_self_tests.hpp"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 //   position_unit_test(tester);
 #pragma once
 
-#include "unit_tester.hpp"
+#include "self_test/unit_tester.hpp"
 
 namespace engine {
 
