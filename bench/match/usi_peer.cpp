@@ -14,7 +14,12 @@
 
 namespace tavum::bench {
 
-std::expected<UsiPeer, std::string> UsiPeer::start(const std::string& program) {
+std::expected<UsiPeer, std::string> UsiPeer::start(const std::string& given) {
+  // The child runs in the program's folder, so a relative name must not depend on ours.
+  std::error_code error;
+  const std::string program = given.find('/') == std::string::npos
+                                  ? given
+                                  : std::filesystem::absolute(given, error).string();
   int to_child[2];
   int from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/store/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 #include "src/lib/forwarding.hpp"
@@ -146,7 +147,8 @@ TEST_F(AppStateTest, StoredSettingsAreLoadedAndTheStoredLogLevelApplied) {
   EXPECT_TRUE(got.engine_profiles.profiles[0].builtin);
   // The built-in keeps only the user's Threads and USI_Hash over its defaults.
   EXPECT_EQ(got.engine_profiles.profiles[0].option_values,
-            engine_profiles::builtin_default_options(util::host_system_info()))
+            engine_profiles::builtin_profile_options(util::host_system_info(),
+                                                     scratch() / engine_profiles::kBuiltinEngineRelativePath))
       << json::debug_text(got.engine_profiles);
   EXPECT_EQ(got.engine_profiles.profiles[1].id.text(), "u1");
 }

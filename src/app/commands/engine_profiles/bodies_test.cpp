@@ -13,6 +13,7 @@
 #include "src/app/commands/dispatcher.hpp"
 #include "src/app/commands/testing/call_recorder.hpp"
 #include "src/app/state/app_state.hpp"
+#include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/store/test_support.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
@@ -219,7 +220,8 @@ TEST_F(EngineProfileCommandsTest, EachCommandsAnswerListFileEventAndLogLine) {
       {"retry_engine_profile_info", R"({"id":"nobody"})", "null", both, 2, false, false,
        "Command: retry_engine_profile_info - success (started=false)", "retry_profile_info: profile not found: id=nobody"},
   };
-  const tavum::shogi::usi::OptionValues defaults = profiles::builtin_default_options(util::host_system_info());
+  const tavum::shogi::usi::OptionValues defaults = profiles::builtin_profile_options(
+      util::host_system_info(), scratch() / profiles::kBuiltinEngineRelativePath);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.arguments);
     start_with(kStoredProfiles);

@@ -1,4 +1,5 @@
 #include "src/app/state/engine_profiles/builtin.hpp"
+#include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +24,13 @@ std::int32_t default_threads(unsigned processors) {
 std::int32_t default_hash_megabytes(std::uint64_t memory_bytes) {
   const std::uint64_t sixteenth = memory_bytes / kHashUnitBytes;
   return static_cast<std::int32_t>(std::clamp<std::uint64_t>(sixteenth, kMinimumHashMegabytes, kMaximumHashMegabytes));
+}
+
+// Anything at the book's place counts: the engine then reads it and says what it makes of it.
+bool builtin_book_installed(const std::optional<std::filesystem::path>& engine_path) {
+  if (!engine_path) return false;
+  std::error_code error;
+  return std::filesystem::exists(engine_path->parent_path() / kBuiltinBookRelativePath, error);
 }
 
 }  // namespace
@@ -52,6 +60,17 @@ OptionValues builtin_default_options(const util::SystemInfo& machine) {
       {OptionKey{"USI_Hash"}, OptionValue::integer(hash)},
       {OptionKey{"USI_OwnBook"}, OptionValue::boolean(false)},
   };
+}
+
+OptionValues builtin_profile_options(const util::SystemInfo& machine,
+                                     const std::optional<std::filesystem::path>& engine_path) {
+  using tavum::shogi::usi::OptionKey;
+  using tavum::shogi::usi::OptionValue;
+  OptionValues values = builtin_default_options(machine);
+  values.insert_or_assign(OptionKey{"NetworkDelay"}, OptionValue::integer(0));
+  values.insert_or_assign(OptionKey{"NetworkDelay2"}, OptionValue::integer(kBuiltinNetworkDelay2Milliseconds));
+  if (!builtin_book_installed(engine_path)) values.insert_or_assign(OptionKey{"BookFile"}, OptionValue::text("no_book"));
+  return values;
 }
 
 }  // namespace tavum::app::state::engine_profiles

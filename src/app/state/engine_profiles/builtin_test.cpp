@@ -1,4 +1,5 @@
 #include "src/app/state/engine_profiles/builtin.hpp"
+#include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,41 @@ TEST(BuiltinDefaultOptions, ThreadsAndHashFollowTheMachine) {
     EXPECT_TRUE(logs.contains(log::Level::Info, fmt::format("builtin engine default options: Threads={}, USI_Hash={}MB",
                                                             c.threads, c.hash)));
   }
+}
+
+TEST(BuiltinProfileOptions, TheDefaultsWithALocalPipesMarginsAndABookOnlyWhereOneIsInstalled) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-options-test";
+  std::filesystem::remove_all(folder);
+  const std::filesystem::path engine = folder / kBuiltinEngineRelativePath;
+  std::filesystem::create_directories(engine.parent_path());
+  struct Case {
+    const char* name;
+    std::optional<std::filesystem::path> engine_path;
+    bool book_installed;
+    std::optional<OptionValue> book_file;  // none: left to the engine
+  };
+  const Case cases[] = {
+      {"no engine path", std::nullopt, false, OptionValue::text("no_book")},
+      {"no book beside the engine", engine, false, OptionValue::text("no_book")},
+      {"a book beside the engine", engine, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.book_installed) {
+      std::filesystem::create_directories(engine.parent_path() / "book");
+      std::ofstream(engine.parent_path() / kBuiltinBookRelativePath) << "";
+    }
+    log::ScopedLogCapture logs;
+    const OptionValues values = builtin_profile_options(FixedMachine(8, 16 * kGiB), c.engine_path);
+    EXPECT_EQ(values.at(key("Threads")), OptionValue::integer(7));
+    EXPECT_EQ(values.at(key("USI_Hash")), OptionValue::integer(1024));
+    EXPECT_EQ(values.at(key("USI_OwnBook")), OptionValue::boolean(false));
+    EXPECT_EQ(values.at(key("NetworkDelay")), OptionValue::integer(0));
+    EXPECT_EQ(values.at(key("NetworkDelay2")), OptionValue::integer(kBuiltinNetworkDelay2Milliseconds));
+    const auto book = values.find(key("BookFile"));
+    EXPECT_EQ(book == values.end() ? std::nullopt : std::optional(book->second), c.book_file);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ResolveBuiltinEnginePath, BelowTheResourceFolderFoundOrNot) {

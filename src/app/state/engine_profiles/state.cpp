@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/state/engine_profiles/entry.hpp"
 #include "src/app/state/file/mod.hpp"
 #include "src/util/uuid.hpp"
@@ -74,9 +75,10 @@ EngineProfilesState::EngineProfilesState(PersistedEngineProfiles persisted, Engi
                                          std::shared_ptr<EngineInfoFetcher> fetcher, const util::SystemInfo& machine)
     : notifier_(std::move(notifier)), fetcher_(std::move(fetcher)), machine_(&machine) {
   EngineInfo builtin_info = info_for(builtin_path);
+  OptionValues builtin_values = builtin_profile_options(machine, builtin_path);
   EngineProfileEntry builtin{EngineProfileId(kBuiltinEngineId), Name(std::string(kBuiltinEngineName)),
                              std::move(builtin_path),         std::move(builtin_info),
-                             builtin_default_options(machine), {},
+                             std::move(builtin_values),       {},
                              true};
   std::vector<EngineProfileEntry> users;
   for (PersistedEngineProfile& stored : persisted.profiles) {
@@ -308,7 +310,7 @@ async::Task<void> EngineProfilesState::reset_profile_option_values(const EngineP
   }
   auto entry = co_await slot->write();
   if (entry->builtin) {
-    entry->option_values = builtin_default_options(*machine_);
+    entry->option_values = builtin_profile_options(*machine_, entry->path);
   } else {
     entry->option_values.clear();
   }

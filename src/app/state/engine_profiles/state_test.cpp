@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/state/engine_profiles/testing.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
@@ -32,11 +34,14 @@ class RecordingFetcher final : public EngineInfoFetcher {
   std::vector<std::filesystem::path> started;
 };
 
-// The built-in profile's values on the test machine.
+// The built-in profile's values on the test machine, where no book lies beside kBuiltinPath.
 OptionValues machine_defaults() {
   return {{key("Threads"), OptionValue::integer(7)},
           {key("USI_Hash"), OptionValue::integer(1024)},
-          {key("USI_OwnBook"), OptionValue::boolean(false)}};
+          {key("USI_OwnBook"), OptionValue::boolean(false)},
+          {key("NetworkDelay"), OptionValue::integer(0)},
+          {key("NetworkDelay2"), OptionValue::integer(kBuiltinNetworkDelay2Milliseconds)},
+          {key("BookFile"), OptionValue::text("no_book")}};
 }
 
 std::string info_name(const EngineInfo& info) {
@@ -173,6 +178,55 @@ TEST_F(EngineProfilesStateTest, TheStoredListHasTheBuiltInFirstWithoutAPathAndTh
       stored("u1", "A"),
   }};
   EXPECT_EQ(got, expected) << json::debug_text(got);
+}
+
+TEST_F(EngineProfilesStateTest, TheBuiltInsStoredOptionsSurviveARestartWithTheNewDefaults) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-book-test";
+  std::filesystem::remove_all(folder);
+  const std::filesystem::path with_book = folder / "engines/TavumEngine-v1/TavumEngine";
+  std::filesystem::create_directories(with_book.parent_path() / "book");
+  std::ofstream(with_book.parent_path() / kBuiltinBookRelativePath) << "";
+
+  OptionValues user = machine_defaults();
+  user[key("Threads")] = OptionValue::integer(4);
+  user[key("USI_Hash")] = OptionValue::integer(2048);
+  OptionValues old_user = machine_defaults();
+  old_user[key("Threads")] = OptionValue::integer(2);
+  OptionValues book_defaults = machine_defaults();
+  book_defaults.erase(key("BookFile"));
+  struct Case {
+    const char* name;
+    std::optional<OptionValues> stored_builtin;  // none: no stored file
+    std::filesystem::path builtin_path;
+    OptionValues expected;
+  };
+  const Case cases[] = {
+      {"fresh", std::nullopt, kBuiltinPath, machine_defaults()},
+      {"the user's values kept, the time and book values the program's",
+       OptionValues{{key("Threads"), OptionValue::integer(4)},
+                    {key("USI_Hash"), OptionValue::integer(2048)},
+                    {key("NetworkDelay"), OptionValue::integer(120)},
+                    {key("NetworkDelay2"), OptionValue::integer(1120)},
+                    {key("BookFile"), OptionValue::text("standard_book.db")}},
+       kBuiltinPath, user},
+      {"an old file that lacks the new values",
+       OptionValues{{key("Threads"), OptionValue::integer(2)}, {key("USI_OwnBook"), OptionValue::boolean(false)}},
+       kBuiltinPath, old_user},
+      {"a book installed beside the engine: the engine's own book name", std::nullopt, with_book, book_defaults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PersistedEngineProfiles stored_list;
+    if (c.stored_builtin) stored_list.profiles.push_back(stored("tavum-builtin", "Tavum Engine v1", std::nullopt, *c.stored_builtin));
+    EngineProfilesState first = make(stored_list, c.builtin_path);
+    const PersistedEngineProfiles saved = run(first.to_persisted());
+    ASSERT_EQ(saved.profiles.size(), 1u);
+    EXPECT_EQ(saved.profiles[0].option_values, c.expected) << json::debug_text(saved.profiles[0].option_values);
+    // The next start reads what was saved and comes to the same values.
+    EngineProfilesState restarted = make(saved, c.builtin_path);
+    EXPECT_EQ(entry(restarted, EngineProfileId(kBuiltinEngineId)).option_values, c.expected);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(EngineProfilesStateTest, NewAndCopyNamesTakeTheFirstFreeNumber) {
