@@ -10,7 +10,7 @@
 //   EXPECT_THAT(run.out, HasSubstr("usiok"));
 //
 // The program under test is the build's TavumEngine (TAVUM_ENGINE_PROGRAM); the folder holds the build's
-// default network as eval/nn.bin (TAVUM_DEFAULT_NETWORK), and runs keep their network private unless
+// material network as eval/nn.bin (TAVUM_TEST_NETWORK), and runs keep their network private unless
 // RunOptions::shared_network asks for the shared section.
 #pragma once
 
@@ -34,8 +34,8 @@
 #ifndef TAVUM_ENGINE_PROGRAM
 #error "the engine process tests need TAVUM_ENGINE_PROGRAM, the path of the built program"
 #endif
-#ifndef TAVUM_DEFAULT_NETWORK
-#error "the engine process tests need TAVUM_DEFAULT_NETWORK, the path of the build's default network"
+#ifndef TAVUM_TEST_NETWORK
+#error "the engine process tests need TAVUM_TEST_NETWORK, the path of the tests' (material) network"
 #endif
 
 namespace engine::testing {
@@ -191,10 +191,11 @@ inline EngineRun run_process(const std::filesystem::path& program, std::string_v
 // A temporary folder that holds a hard link to (or a copy of) the engine program; removed with the object.
 class EngineFolder : public TempFolder {
  public:
-  EngineFolder() {
+  // `network` as eval/nn.bin: the tests' material network unless a test names another.
+  explicit EngineFolder(const std::filesystem::path& network = TAVUM_TEST_NETWORK) {
     link_or_copy(TAVUM_ENGINE_PROGRAM, program());
     std::filesystem::create_directories(path() / "eval");
-    link_or_copy(TAVUM_DEFAULT_NETWORK, path() / "eval" / "nn.bin");
+    link_or_copy(network, path() / "eval" / "nn.bin");
   }
 
   std::filesystem::path program() const { return path() / "TavumEngine"; }

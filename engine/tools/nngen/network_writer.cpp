@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 
+#include "compact_weights.hpp"
 #include "nnue/architecture.hpp"
 
 namespace engine::nngen {
@@ -90,6 +91,7 @@ class Network {
   explicit Network(const NetworkSpec& spec) : spec_(spec) {
     if (spec.mode == NetworkMode::Random) fill_random_layers();
     if (spec.mode == NetworkMode::Material) fill_material_layers();
+    if (spec.mode == NetworkMode::Expand && spec.compact) copy_compact_layers(*spec.compact);
   }
 
   std::expected<void, std::string> apply(const std::vector<Parameter>& parameters) {
@@ -113,6 +115,8 @@ class Network {
         for (size_t k = 0; k < 4; ++k) out[i + k] = static_cast<int16_t>(static_cast<int>((r >> (16 * k)) % 25) - 12);
       }
       any = true;
+    } else if (spec_.mode == NetworkMode::Expand && spec_.compact) {
+      any = spec_.compact->row(feature, out);
     } else if (spec_.mode == NetworkMode::Material) {
       const int32_t value = material_[size_t(feature % PIECE_FEATURES)];
       if (value != 0) {
@@ -200,6 +204,16 @@ class Network {
     for (auto& v : layers_.l2_weight) v = draw<int8_t>(state, -48, 48);
     layers_.output_bias = draw<int32_t>(state, -512, 512);
     for (auto& v : layers_.output_weight) v = draw<int8_t>(state, -64, 64);
+  }
+
+  void copy_compact_layers(const CompactWeights& w) {
+    layers_.ft_bias = w.ft_bias;
+    layers_.l1_bias = w.l1_bias;
+    layers_.l1_weight = w.l1_weight;
+    layers_.l2_bias = w.l2_bias;
+    layers_.l2_weight = w.l2_weight;
+    layers_.output_bias = w.output_bias;
+    layers_.output_weight = w.output_weight;
   }
 
   void fill_material_layers() {
@@ -436,6 +450,7 @@ std::string default_description() {
 }
 
 std::expected<void, std::string> generate_network(const NetworkSpec& spec, ByteSink& out) {
+  if (spec.mode == NetworkMode::Expand && !spec.compact) return std::unexpected("expand needs --weights");
   Network net(spec);
   if (auto r = net.apply(spec.parameters); !r) return r;
   const std::string description = spec.description.value_or(default_description());
@@ -498,8 +513,14 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
         options.spec.mode = NetworkMode::Probe;
       else if (value == "material")
         options.spec.mode = NetworkMode::Material;
+      else if (value == "expand")
+        options.spec.mode = NetworkMode::Expand;
       else
         return std::unexpected("unknown mode " + std::string(value));
+    } else if (arg == "--weights") {
+      auto weights = read_compact_weights_file(std::string(value));
+      if (!weights) return std::unexpected(weights.error());
+      options.spec.compact = std::make_shared<const CompactWeights>(std::move(*weights));
     } else if (arg == "--bias") {
       auto v = number(value);
       if (!v) return std::unexpected(v.error());
@@ -533,7 +554,8 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
 
 std::string usage_text() {
   std::string text =
-      "usage: tavum-nngen --out PATH [--mode zero|random|probe|material] [--bias N] [--seed N]\n"
+      "usage: tavum-nngen --out PATH [--mode zero|random|probe|material|expand] [--weights PATH] [--bias N]\n"
+      "                   [--seed N]\n"
       "                   [--set KIND:INDEX...:VALUE]... [--description TEXT] [--corrupt NAME]\n"
       "kinds: ft_bias:DIM, ft_weight:FEATURE:DIM (FEATURE = king x 1548 + number), l1_bias:O, l1_weight:O:I,\n"
       "       l2_bias:O, l2_weight:O:I, output_bias, output_weight:I\n"

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@ enum class NetworkMode {
   Random,    // seeded random parameters in ranges that keep every layer between its clamps
   Probe,     // zero, plus the listed parameters: the tests' crafted cases
   Material,  // the value follows the material balance from the side to move's view
+  Expand,    // the trained network of `compact`, expanded to the full feature table
 };
 
 // One parameter, addressed as in the file: indices in file order, the feature as king x 1548 + number.
@@ -52,9 +54,12 @@ enum class Corruption {
   ExtraByte,           // one byte after the output weights
 };
 
+struct CompactWeights;
+
 struct NetworkSpec {
   NetworkMode mode = NetworkMode::Zero;
   uint64_t seed = 0;               // Random
+  std::shared_ptr<const CompactWeights> compact;  // Expand
   std::vector<Parameter> parameters;  // applied on top of the mode's parameters
   // The description; nothing gives the architecture text with this build's quantisation tag.
   std::optional<std::string> description;
@@ -79,8 +84,9 @@ std::vector<std::byte> generate_network_bytes(const NetworkSpec& spec);
 // Writes the file (sparse where it is zero) through a temporary name, so a failed run leaves no half file.
 std::expected<void, std::string> write_network_file(const NetworkSpec& spec, const std::string& path);
 
-// The program's command line: --out PATH, --mode zero|random|probe|material, --bias N, --seed N,
-// --set KIND:I[:J]:VALUE (repeatable), --description TEXT, --corrupt NAME.
+// The program's command line: --out PATH, --mode zero|random|probe|material|expand, --weights PATH (the
+// compact network expand reads), --bias N, --seed N, --set KIND:I[:J]:VALUE (repeatable), --description
+// TEXT, --corrupt NAME.
 struct GeneratorOptions {
   NetworkSpec spec;
   std::string out;

@@ -1,0 +1,151 @@
+#include "compact_weights.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "network_writer.hpp"
+
+namespace engine::nngen {
+namespace {
+
+using namespace engine::nnue;
+
+// Two buckets: the king on 5i (44, Black's own view) in bucket 1, every other square in bucket 0.
+CompactWeights small_weights() {
+  CompactWeights w = CompactWeights::zero(2);
+  w.bucket_of[44] = 1;
+  w.piece[size_t{7} * HALF_DIMENSIONS + 3] = 100;
+  w.king[(size_t{0} * PIECE_FEATURES + 7) * HALF_DIMENSIONS + 3] = -30;
+  w.king[(size_t{1} * PIECE_FEATURES + 7) * HALF_DIMENSIONS + 3] = 20;
+  w.king[(size_t{1} * PIECE_FEATURES + 900) * HALF_DIMENSIONS + 767] = -5;
+  w.ft_bias[0] = 12;
+  w.l1_bias[15] = -77;
+  w.l1_weight[1535] = -128;
+  w.l2_bias[31] = 9;
+  w.l2_weight[33] = 64;
+  w.output_bias = 4321;
+  w.output_weight[31] = 127;
+  return w;
+}
+
+TEST(CompactWeights, TheFileReadsBackAsWritten) {
+  const CompactWeights w = small_weights();
+  const std::vector<std::byte> bytes = write_compact_weights(w);
+  EXPECT_EQ(bytes.size(), compact_file_bytes(2));
+  const auto back = read_compact_weights(bytes);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(write_compact_weights(*back), bytes);
+  EXPECT_EQ(back->bucket_of, w.bucket_of);
+  EXPECT_EQ(back->output_bias, 4321);
+}
+
+TEST(CompactWeights, FilesThatCannotBeExpandedAreRefusedWithTheReason) {
+  const std::vector<std::byte> good = write_compact_weights(small_weights());
+  struct Case {
+    const char* name;
+    std::vector<std::byte> bytes;
+    std::string error;
+  };
+  std::vector<Case> cases;
+  auto edited = [&](auto change) {
+    std::vector<std::byte> b = good;
+    change(b);
+    return b;
+  };
+  cases.push_back({"empty", {}, "not a compact network (no TVCNET01 header)"});
+  cases.push_back({"another magic", edited([](auto& b) { b[7] = std::byte{'2'}; }), "not a compact network"});
+  cases.push_back({"no bucket", edited([](auto& b) { b[8] = std::byte{0}; }), "king bucket count 0 is outside 1 to 16"});
+  cases.push_back({"17 buckets", edited([](auto& b) { b[8] = std::byte{17}; }), "king bucket count 17 is outside"});
+  cases.push_back({"one byte short", edited([](auto& b) { b.pop_back(); }), "expected for 2 buckets"});
+  cases.push_back({"a bucket that does not exist", edited([](auto& b) { b[12 + 3] = std::byte{2}; }),
+                   "king bucket 2 does not exist"});
+  CompactWeights overflowing = small_weights();
+  overflowing.piece[0] = 30000;
+  overflowing.king[0] = 3000;
+  cases.push_back({"a sum beyond 16 bits", write_compact_weights(overflowing), "leaves 16 bits"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = read_compact_weights(c.bytes);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+  }
+  EXPECT_FALSE(read_compact_weights_file("/nonexistent/net.tvcnet").has_value());
+}
+
+// The generator's file in memory, at the offset of a feature row.
+int16_t ft_weight_in(const std::vector<std::byte>& file, size_t feature, size_t dim) {
+  const size_t description = default_description().size();
+  const size_t at = FILE_HEADER_BYTES + description + HASH_BYTES + FT_BIAS_BYTES +
+                    (feature * HALF_DIMENSIONS + dim) * sizeof(int16_t);
+  int16_t v;
+  std::memcpy(&v, file.data() + at, sizeof v);
+  return v;
+}
+
+TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
+  NetworkSpec spec;
+  spec.mode = NetworkMode::Expand;
+  spec.compact = std::make_shared<const CompactWeights>(small_weights());
+  const std::vector<std::byte> file = generate_network_bytes(spec);
+  ASSERT_EQ(file.size(), FILE_HEADER_BYTES + default_description().size() + FILE_BODY_BYTES);
+  struct Case {
+    int king;
+    int piece;
+    int dim;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {44, 7, 3, 120},   // bucket 1: 100 + 20
+      {0, 7, 3, 70},     // bucket 0: 100 - 30
+      {80, 7, 3, 70},
+      {44, 900, 767, -5},
+      {43, 900, 767, 0},
+      {44, 7, 4, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ft_weight_in(file, size_t(c.king) * PIECE_FEATURES + size_t(c.piece), size_t(c.dim)), c.expected)
+        << c.king << " " << c.piece << " " << c.dim;
+  // The layers follow the features' section as the compact file holds them.
+  const size_t layers = file.size() - LAYER_PARAMETER_BYTES;
+  int32_t output_bias;
+  std::memcpy(&output_bias, file.data() + file.size() - OUTPUT_WEIGHT_BYTES - OUTPUT_BIAS_BYTES, sizeof output_bias);
+  EXPECT_EQ(output_bias, 4321);
+  EXPECT_EQ(static_cast<int8_t>(file[file.size() - 1]), 127);
+  int32_t l1_last_bias;
+  std::memcpy(&l1_last_bias, file.data() + layers + 15 * sizeof(int32_t), sizeof l1_last_bias);
+  EXPECT_EQ(l1_last_bias, -77);
+  // The same weights give the same bytes.
+  EXPECT_EQ(generate_network_bytes(spec), file);
+
+  NetworkSpec without;
+  without.mode = NetworkMode::Expand;
+  class NullSink final : public ByteSink {
+    void write(const void*, size_t) override {}
+    void zeros(size_t) override {}
+  } sink;
+  EXPECT_EQ(generate_network(without, sink).error(), "expand needs --weights");
+}
+
+TEST(CompactWeights, TheCommandLineReadsTheWeightsFile) {
+  const std::string path = ::testing::TempDir() + "/compact_weights_test.tvcnet";
+  {
+    const std::vector<std::byte> bytes = write_compact_weights(small_weights());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::string_view> args = {"--mode", "expand", "--weights", path, "--out", "nn.bin"};
+  const auto options = parse_arguments(args);
+  ASSERT_TRUE(options.has_value()) << options.error();
+  EXPECT_EQ(options->spec.mode, NetworkMode::Expand);
+  ASSERT_NE(options->spec.compact, nullptr);
+  EXPECT_EQ(options->spec.compact->output_bias, 4321);
+  std::vector<std::string_view> missing = {"--mode", "expand", "--weights", "/nonexistent", "--out", "nn.bin"};
+  EXPECT_FALSE(parse_arguments(missing).has_value());
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace engine::nngen

@@ -1,0 +1,242 @@
+// tavum-selfplay: training data from TavumEngine's own games, and the trainer's view of it.
+//
+//   tavum-selfplay play --out FILE --games N --eval-dir DIR [--nodes N] [--threads T] [--seed S]
+//                       [--random-plies MIN:MAX] [--positions FILE] [--max-plies N]
+//   tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]
+//
+// play appends games to FILE in the format of training_data.hpp, game after game in number order, and
+// goes on where an interrupted run stopped (a torn last game is cut off first); the same seed gives
+// the same file for any number of threads. Progress (positions per second, games, draws) goes to
+// stderr every ten seconds; the engine's own output lines are sent nowhere.
+//
+// features writes, for every record whose side to move is not in check and whose score is not yet
+// decided, one 160-byte row the trainer reads: for the side to move and then the other side, its own
+// king square (as it sees the board) and its 38 piece features (uint16 each, 156 bytes), the score
+// (int16) and the result (int8) and a zero byte. --sfens writes the SFEN of the first --sfen-count
+// rows (64 by default), one a line, for the check of the trainer's export.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "nnue/architecture.hpp"
+#include "nnue/feature_transformer.hpp"
+#include "self_play.hpp"
+
+namespace {
+
+using namespace engine;
+using namespace engine::training;
+
+constexpr const char* USAGE =
+    "usage: tavum-selfplay play --out FILE --games N --eval-dir DIR [--nodes N] [--threads T] [--seed S]\n"
+    "                           [--random-plies MIN:MAX] [--positions FILE] [--max-plies N]\n"
+    "       tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]\n";
+
+struct Arguments {
+  std::map<std::string, std::string> values;
+  std::optional<std::string> get(const std::string& key) const {
+    const auto found = values.find(key);
+    return found == values.end() ? std::nullopt : std::optional(found->second);
+  }
+  std::optional<uint64_t> number(const std::string& key, uint64_t fallback) const {
+    const auto text = get(key);
+    if (!text) return fallback;
+    uint64_t v = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec != std::errc{} || end != text->data() + text->size()) return std::nullopt;
+    return v;
+  }
+};
+
+std::optional<Arguments> parse(int argc, char** argv) {
+  Arguments a;
+  for (int i = 2; i < argc; i += 2) {
+    if (i + 1 >= argc || std::strncmp(argv[i], "--", 2) != 0) return std::nullopt;
+    a.values[argv[i] + 2] = argv[i + 1];
+  }
+  return a;
+}
+
+std::vector<std::byte> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(chars.size());
+  std::memcpy(bytes.data(), chars.data(), chars.size());
+  return bytes;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+int play(const Arguments& args) {
+  const auto out = args.get("out");
+  const auto eval_dir = args.get("eval-dir");
+  const auto games = args.number("games", 0);
+  const auto nodes = args.number("nodes", 5000);
+  const auto threads = args.number("threads", std::max(1u, std::thread::hardware_concurrency()));
+  const auto seed = args.number("seed", 1);
+  const auto max_plies = args.number("max-plies", 256);
+  if (!out || !eval_dir || !games || *games == 0 || !nodes || !threads || *threads == 0 || !seed || !max_plies) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  SelfPlaySettings settings;
+  settings.eval_dir = *eval_dir;
+  settings.nodes = *nodes;
+  settings.seed = *seed;
+  settings.max_plies = static_cast<int>(*max_plies);
+  if (const auto plies = args.get("random-plies")) {
+    if (std::sscanf(plies->c_str(), "%d:%d", &settings.min_random_plies, &settings.max_random_plies) != 2 ||
+        settings.min_random_plies < 0 || settings.max_random_plies < settings.min_random_plies) {
+      std::fputs(USAGE, stderr);
+      return 2;
+    }
+  }
+  if (const auto positions = args.get("positions")) {
+    settings.positions = read_lines(*positions);
+    if (settings.positions.empty()) {
+      std::fprintf(stderr, "tavum-selfplay: no position in %s\n", positions->c_str());
+      return 1;
+    }
+  }
+
+  // Go on after the last whole game; a torn one is cut off.
+  const ResumePoint resume = find_resume_point(read_file(*out));
+  const int fd = open(out->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(resume.bytes)) != 0 ||
+      lseek(fd, static_cast<off_t>(resume.bytes), SEEK_SET) < 0) {
+    std::fprintf(stderr, "tavum-selfplay: cannot write %s: %s\n", out->c_str(), std::strerror(errno));
+    return 1;
+  }
+  if (resume.games > 0) std::fprintf(stderr, "tavum-selfplay: %llu games already in %s\n",
+                                     static_cast<unsigned long long>(resume.games), out->c_str());
+  // The engine writes its lines to standard output; here they would only be noise.
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) dup2(null, STDOUT_FILENO);
+
+  std::atomic<uint64_t> next_game = resume.games;
+  std::mutex mutex;
+  std::map<uint64_t, std::vector<TrainingRecord>> finished;
+  uint64_t next_to_write = resume.games, positions = 0, written_games = 0, draws = 0;
+  bool write_failed = false;
+  const auto start = std::chrono::steady_clock::now();
+  auto last_report = start;
+  const auto worker = [&] {
+    SelfPlayer player(settings);
+    for (uint64_t g = next_game++; g < *games; g = next_game++) {
+      std::vector<TrainingRecord> game = player.play(opening_of(settings, g));
+      const std::lock_guard lock(mutex);
+      finished[g] = std::move(game);
+      // Games leave in number order, so the file does not depend on which thread was quicker.
+      while (!finished.empty() && finished.begin()->first == next_to_write) {
+        std::vector<std::byte> bytes;
+        const std::vector<TrainingRecord>& records = finished.begin()->second;
+        positions += records.size();
+        if (records.empty() || records.front().result == 0) ++draws;
+        append_game(bytes, records);
+        if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+          write_failed = true;
+        finished.erase(finished.begin());
+        ++next_to_write;
+        ++written_games;
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_report >= std::chrono::seconds(10)) {
+        last_report = now;
+        const double seconds = std::chrono::duration<double>(now - start).count();
+        std::fprintf(stderr, "tavum-selfplay: %llu games (%llu drawn), %llu positions, %.1f positions/s\n",
+                     static_cast<unsigned long long>(written_games), static_cast<unsigned long long>(draws),
+                     static_cast<unsigned long long>(positions), static_cast<double>(positions) / seconds);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (uint64_t t = 0; t < *threads; ++t) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+  const bool closed = close(fd) == 0;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "tavum-selfplay: done: %llu games (%llu drawn), %llu positions in %.0f s\n",
+               static_cast<unsigned long long>(written_games), static_cast<unsigned long long>(draws),
+               static_cast<unsigned long long>(positions), seconds);
+  if (write_failed || !closed) {
+    std::fprintf(stderr, "tavum-selfplay: writing %s failed\n", out->c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int features(const Arguments& args) {
+  const auto in = args.get("in");
+  const auto out = args.get("out");
+  const auto sfen_count = args.number("sfen-count", 64);
+  if (!in || !out || !sfen_count) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  const std::vector<TrainingRecord> records = decode_all(read_file(*in));
+  std::ofstream rows(*out, std::ios::binary | std::ios::trunc);
+  std::optional<std::ofstream> sfens;
+  if (const auto path = args.get("sfens")) sfens.emplace(*path, std::ios::trunc);
+  uint64_t exported = 0;
+  for (const TrainingRecord& record : records) {
+    StateInfo state{};
+    Position pos;
+    if (pos.set_from_packed_sfen(record.position, &state) != PACKED_SFEN_OK) continue;
+    if (pos.in_check() || std::abs(record.score) >= 3000) continue;
+    uint16_t row[2][1 + nnue::ACTIVE_PIECES];
+    const Color perspectives[2] = {pos.side_to_move, ~pos.side_to_move};
+    for (int h = 0; h < 2; ++h) {
+      const Color p = perspectives[h];
+      row[h][0] = static_cast<uint16_t>(nnue::own_king_square(pos, p));
+      const uint32_t* list = p == BLACK ? pos.piece_list.black_view : pos.piece_list.white_view;
+      for (int n = 0; n < nnue::ACTIVE_PIECES; ++n) row[h][1 + n] = static_cast<uint16_t>(list[n]);
+    }
+    unsigned char tail[4];
+    const auto score = static_cast<uint16_t>(record.score);
+    tail[0] = static_cast<unsigned char>(score & 0xff);
+    tail[1] = static_cast<unsigned char>(score >> 8);
+    tail[2] = static_cast<unsigned char>(record.result);
+    tail[3] = 0;
+    rows.write(reinterpret_cast<const char*>(row), sizeof row);
+    rows.write(reinterpret_cast<const char*>(tail), sizeof tail);
+    if (sfens && exported < *sfen_count) *sfens << pos.sfen(pos.game_ply) << '\n';
+    ++exported;
+  }
+  rows.close();
+  if (!rows) {
+    std::fprintf(stderr, "tavum-selfplay: writing %s failed\n", out->c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "tavum-selfplay: %llu of %zu positions exported\n", static_cast<unsigned long long>(exported),
+               records.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const std::optional<Arguments> args = parse(argc, argv);
+  if (!args || (mode != "play" && mode != "features")) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  return mode == "play" ? play(*args) : features(*args);
+}

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Trains TavumEngine's network on its own self-play and writes the compact weights that
+`tavum-nngen --mode expand` turns into the engine's "nn.bin".
+
+    train.py --rows ROWS [--rows MORE]... --out NET.tvcnet [--epochs 8] [--init OLD.tvcnet]
+             [--check-sfens SFENS --check-rows ROWS --check-out CHECK.txt]
+
+ROWS are the files `tavum-selfplay features` writes (160 bytes a position). The model is the engine's
+network with its feature weights factorised: a row per piece feature shared by every king square plus
+a row per piece feature and coarse king bucket, the two added. Every parameter is trained in the
+float form whose rounding gives the engine's integers, and clipped to what those integers can hold:
+
+    transformer  x = clip(bias + sum of rows, 0, 1)            int16 = round(127 w)
+    first layer  y1 = clip(W1 x + b1, 0, 1), inputs 2 x 768     int8 = round(128 w), int32 = round(127 128 b)
+    second layer y2 = clip(W2 y1 + b2, 0, 1), 16 inputs         int8 = round(64 w),  int32 = round(127 64 b)
+    output       e = wo y2 + bo, in the engine's units (pawn 90) int8 = round(16 w / 127), int32 = round(16 b)
+
+The target blends the search score through the win-rate sigmoid with the game's result; the loss is
+the squared distance of the two win rates. Each epoch prints the loss on held-out positions and writes a
+checkpoint beside --out. --check-out writes, for the first positions of --check-rows, the evaluation the
+quantised network gives by the engine's integer arithmetic, with their SFEN from --check-sfens: the
+engine's tests compare its own evaluation of the expanded file with it.
+"""
+import argparse
+import struct
+import sys
+import time
+
+import numpy as np
+import torch
+from torch import nn
+
+PIECE_FEATURES = 1548
+HALF = 768
+ACTIVE = 38
+BUCKETS = 4
+WIN_RATE_SCALE = 600.0  # engine units per e-fold of the win-rate odds
+ROW = np.dtype([("features", "<u2", (2, 1 + ACTIVE)), ("score", "<i2"), ("result", "i1"), ("pad", "u1")])
+MAGIC = b"TVCNET01"
+
+
+def bucket_of(square):
+    """Coarse bucket of the own king's square as its side sees the board (index = (file-1) x 9 + rank-1):
+    in its own camp by file (9-6, 5, 4-1), or out of it."""
+    file, rank = square // 9 + 1, square % 9 + 1
+    if rank < 7:
+        return 3
+    return 0 if file >= 6 else (1 if file == 5 else 2)
+
+
+BUCKET_OF = np.array([bucket_of(k) for k in range(81)], dtype=np.int64)
+
+
+class Network(nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.piece = nn.EmbeddingBag(PIECE_FEATURES, HALF, mode="sum")
+        self.king = nn.EmbeddingBag(BUCKETS * PIECE_FEATURES, HALF, mode="sum")
+        self.ft_bias = nn.Parameter(torch.zeros(HALF))
+        self.l1 = nn.Linear(2 * HALF, 16)
+        self.l2 = nn.Linear(16, 32)
+        self.out = nn.Linear(32, 1)
+        with torch.no_grad():
+            self.piece.weight.normal_(0, 0.02)
+            self.king.weight.zero_()
+            self.ft_bias.fill_(0.2)
+            self.l1.weight.uniform_(-0.1, 0.1)
+            self.l1.bias.fill_(0.1)
+            self.l2.weight.uniform_(-0.3, 0.3)
+            self.l2.bias.fill_(0.1)
+            self.out.weight.uniform_(-200, 200)
+            self.out.bias.zero_()
+
+    def half(self, king_square, pieces):
+        bucket = torch.from_numpy(BUCKET_OF)[king_square]
+        return self.ft_bias + self.piece(pieces) + self.king(bucket[:, None] * PIECE_FEATURES + pieces)
+
+    def forward(self, features):
+        # features: [N, 2, 39], the side to move first; column 0 the king square.
+        own = self.half(features[:, 0, 0], features[:, 0, 1:])
+        other = self.half(features[:, 1, 0], features[:, 1, 1:])
+        x = torch.clamp(torch.cat([own, other], dim=1), 0.0, 1.0)
+        y1 = torch.clamp(self.l1(x), 0.0, 1.0)
+        y2 = torch.clamp(self.l2(y1), 0.0, 1.0)
+        return self.out(y2)[:, 0]
+
+    def clip_to_integers(self):
+        with torch.no_grad():
+            self.l1.weight.clamp_(-128 / 128, 127 / 128)
+            self.l2.weight.clamp_(-128 / 64, 127 / 64)
+            self.out.weight.clamp_(-128 * 127 / 16, 127 * 127 / 16)
+            limit = 16000 / 127  # each part well inside 16 bits, so their sum is too
+            self.piece.weight.clamp_(-limit, limit)
+            self.king.weight.clamp_(-limit, limit)
+
+
+def quantised(net):
+    r = lambda t, s: np.rint(t.detach().numpy().astype(np.float64) * s)
+    return {
+        "piece": r(net.piece.weight, 127).astype(np.int16),
+        "king": r(net.king.weight, 127).astype(np.int16).reshape(BUCKETS, PIECE_FEATURES, HALF),
+        "ft_bias": r(net.ft_bias, 127).astype(np.int16),
+        "l1_bias": r(net.l1.bias, 127 * 128).astype(np.int32),
+        "l1_weight": np.clip(r(net.l1.weight, 128), -128, 127).astype(np.int8),
+        "l2_bias": r(net.l2.bias, 127 * 64).astype(np.int32),
+        "l2_weight": np.clip(r(net.l2.weight, 64), -128, 127).astype(np.int8),
+        "output_bias": r(net.out.bias, 16).astype(np.int32),
+        "output_weight": np.clip(r(net.out.weight, 16 / 127), -128, 127).astype(np.int8)[0],
+    }
+
+
+def write_compact(q, path):
+    l2 = np.zeros((32, 32), dtype=np.int8)
+    l2[:, :16] = q["l2_weight"]
+    with open(path, "wb") as f:
+        f.write(MAGIC)
+        f.write(struct.pack("<I", BUCKETS))
+        f.write(BUCKET_OF.astype(np.uint8).tobytes())
+        for part in (q["piece"], q["king"], q["ft_bias"], q["l1_bias"], q["l1_weight"], q["l2_bias"], l2,
+                     q["output_bias"], q["output_weight"]):
+            f.write(np.ascontiguousarray(part).astype(part.dtype.newbyteorder("<")).tobytes())
+
+
+def read_compact(path, net):
+    data = open(path, "rb").read()
+    if data[:8] != MAGIC or struct.unpack("<I", data[8:12])[0] != BUCKETS:
+        sys.exit(f"{path}: not a compact network with {BUCKETS} buckets")
+    at = 12 + 81
+    def take(dtype, count):
+        nonlocal at
+        a = np.frombuffer(data, dtype=dtype, count=count, offset=at)
+        at += a.nbytes
+        return a.astype(np.float32)
+    with torch.no_grad():
+        net.piece.weight.copy_(torch.from_numpy(take("<i2", PIECE_FEATURES * HALF).reshape(-1, HALF) / 127))
+        net.king.weight.copy_(torch.from_numpy(take("<i2", BUCKETS * PIECE_FEATURES * HALF).reshape(-1, HALF) / 127))
+        net.ft_bias.copy_(torch.from_numpy(take("<i2", HALF) / 127))
+        net.l1.bias.copy_(torch.from_numpy(take("<i4", 16) / (127 * 128)))
+        net.l1.weight.copy_(torch.from_numpy(take("i1", 16 * 2 * HALF).reshape(16, -1) / 128))
+        net.l2.bias.copy_(torch.from_numpy(take("<i4", 32) / (127 * 64)))
+        net.l2.weight.copy_(torch.from_numpy(take("i1", 32 * 32).reshape(32, 32)[:, :16] / 64))
+        net.out.bias.copy_(torch.from_numpy(take("<i4", 1) / 16))
+        net.out.weight.copy_(torch.from_numpy(take("i1", 32).reshape(1, 32) * 127 / 16))
+
+
+def quantised_evaluation(q, features):
+    """The engine's integer arithmetic on the quantised parameters, for rows of features: its
+    evaluation with the default FV_SCALE 16."""
+    def half(king_square, pieces):
+        bucket = BUCKET_OF[king_square]
+        acc = q["ft_bias"].astype(np.int64)[None, :] + q["piece"][pieces].astype(np.int64).sum(1)
+        acc += q["king"][bucket[:, None], pieces].astype(np.int64).sum(1)
+        return ((acc + 32768) % 65536) - 32768  # the engine sums in 16 bits
+    own = half(features[:, 0, 0].astype(np.int64), features[:, 0, 1:].astype(np.int64))
+    other = half(features[:, 1, 0].astype(np.int64), features[:, 1, 1:].astype(np.int64))
+    x = np.clip(np.concatenate([own, other], axis=1), 0, 127)
+    a1 = q["l1_bias"].astype(np.int64) + x @ q["l1_weight"].astype(np.int64).T
+    y1 = np.clip(a1 >> 7, 0, 127)
+    a2 = q["l2_bias"].astype(np.int64) + y1 @ q["l2_weight"].astype(np.int64).T
+    y2 = np.clip(a2 >> 6, 0, 127)
+    raw = q["output_bias"].astype(np.int64)[0] + y2 @ q["output_weight"].astype(np.int64)
+    return np.clip(np.trunc(raw / 16).astype(np.int64), -31753, 31753)
+
+
+def targets(rows, blend):
+    search = torch.sigmoid(torch.from_numpy(rows["score"].astype(np.float32)) / WIN_RATE_SCALE)
+    outcome = torch.from_numpy((rows["result"].astype(np.float32) + 1) / 2)
+    return blend * search + (1 - blend) * outcome
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--rows", action="append", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--epochs", type=int, default=8)
+    p.add_argument("--batch", type=int, default=4096)
+    p.add_argument("--learning-rate", type=float, default=2e-3)
+    p.add_argument("--blend", type=float, default=0.75, help="weight of the search score against the result")
+    p.add_argument("--held-out", type=float, default=0.05)
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--threads", type=int, default=4)
+    p.add_argument("--init", help="start from this compact network")
+    p.add_argument("--check-sfens")
+    p.add_argument("--check-rows")
+    p.add_argument("--check-out")
+    a = p.parse_args()
+    torch.manual_seed(a.seed)
+    torch.set_num_threads(a.threads)
+    rng = np.random.default_rng(a.seed)
+
+    rows = np.concatenate([np.fromfile(path, dtype=ROW) for path in a.rows])
+    rows = rows[rng.permutation(len(rows))]
+    held = max(1, int(len(rows) * a.held_out))
+    test, train = rows[:held], rows[held:]
+    print(f"train: {len(train)} positions, held out: {len(test)}", flush=True)
+    test_x = torch.from_numpy(test["features"].astype(np.int64))
+    test_t = targets(test, a.blend)
+
+    net = Network()
+    if a.init:
+        read_compact(a.init, net)
+    optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate)
+    loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
+    for epoch in range(1, a.epochs + 1):
+        started = time.monotonic()
+        order = rng.permutation(len(train))
+        net.train()
+        total = 0.0
+        for start in range(0, len(order), a.batch):
+            batch = train[order[start:start + a.batch]]
+            x = torch.from_numpy(batch["features"].astype(np.int64))
+            loss = loss_of(net(x), targets(batch, a.blend))
+            optimiser.zero_grad()
+            loss.backward()
+            optimiser.step()
+            net.clip_to_integers()
+            total += loss.item() * len(batch)
+        for group in optimiser.param_groups:
+            group["lr"] *= 0.7
+        net.eval()
+        with torch.no_grad():
+            held_loss = loss_of(net(test_x), test_t).item()
+        q = quantised(net)
+        write_compact(q, f"{a.out}.epoch{epoch}")
+        print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f}, "
+              f"{time.monotonic() - started:.0f} s", flush=True)
+    q = quantised(net)
+    write_compact(q, a.out)
+    if a.check_out:
+        sfens = [line.strip() for line in open(a.check_sfens) if line.strip()]
+        check = np.fromfile(a.check_rows, dtype=ROW, count=len(sfens))
+        values = quantised_evaluation(q, check["features"])
+        with open(a.check_out, "w") as f:
+            for value, sfen in zip(values, sfens):
+                f.write(f"{value}\t{sfen}\n")
+    print(f"wrote {a.out}", flush=True)
+
+
+if __name__ == "__main__":
+    main()
