@@ -100,7 +100,8 @@ await withProgram("startup", {}, async ({ url, page, problems }) => {
   release();
   await root(page).waitFor({ timeout: PATIENCE_MS });
   check((await loading.count()) === 0, "the root replaces Loading...");
-  check((await page.getByTestId("titlebar").textContent()).includes("盤翠"), "the root shows the title bar");
+  check((await page.getByTestId("titlebar-title").textContent()) === "無題", "the title bar names the record: 無題 without a file");
+  check((await page.getByTestId("file-menu").textContent()) === "ファイル", "the title bar has the File menu");
   check((await root(page).textContent()).includes("棋譜編集"), "the root shows the session from the store");
   await page.screenshot({ path: join(shots, "root.png") });
 
