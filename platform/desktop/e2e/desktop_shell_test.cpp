@@ -1,7 +1,8 @@
 // The desktop shell on a real display (run under xvfb-run): the embedded interface loads in the
 // window, reads the snapshot through the sealed bridge and logs through the console forwarding, and
-// an event makes it fetch the part the event names; the setup step sees the window; a burst of
-// resizes settles once.
+// an event makes it fetch the part the event names; the setup step sees the window; the window's
+// title follows the record; a burst of resizes settles once; a close request with unsaved changes
+// keeps the window.
 #include "tavum_desktop/desktop_shell.hpp"
 
 #include <glib.h>
@@ -19,10 +20,13 @@
 namespace tavum::desktop {
 namespace {
 
-// Answers get_snapshot with a small snapshot and the file snapshot with an empty one, refuses the
-// rest, and keeps the names it was called with.
+// Answers get_snapshot with a small snapshot naming an open record file, the file snapshot with the
+// same file and the session snapshot with a changed record; refuses the rest, and keeps the names
+// it was called with.
 class RecordingBackend final : public shell::Backend {
  public:
+  static constexpr std::string_view kFile =
+      R"({"current":"/records/game.kif","recent":{"recent":[]},"auto_save_enabled":false})";
   std::atomic<int> calls{0};
   void invoke(std::string name, std::string, shell::AnswerCallback answer) override {
     ++calls;
@@ -30,8 +34,14 @@ class RecordingBackend final : public shell::Backend {
       std::lock_guard lock(mutex_);
       names_.push_back(name);
     }
-    if (name == "get_snapshot") return answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"}})"});
-    if (name == "get_file_snapshot") return answer({true, R"({"current":null})"});
+    if (name == "get_snapshot") {
+      return answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"},"file":)" + std::string{kFile} + "}"});
+    }
+    if (name == "get_file_snapshot") return answer({true, std::string{kFile}});
+    // The record has unsaved changes: a close request must ask, not close.
+    if (name == "get_session_snapshot") {
+      return answer({true, R"({"active":{"KifuEdit":{"workspace":{"changed":true},"review":null}}})"});
+    }
     answer({false, R"("unknown")"});
   }
   bool called(std::string_view name) const {
@@ -51,7 +61,7 @@ bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
   return false;
 }
 
-TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) {
+TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheCloseRequest) {
   if (!display_available()) GTEST_SKIP() << "no display";
   log::ScopedLogCapture capture;
   const shell::ApplicationContext context = shell::build_application_context();
@@ -79,6 +89,8 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
     int phase = 0;
     int ticks = 0;
     std::size_t settled_before_burst = 0;
+    std::string title_after_load;
+    bool kept_after_close_request = false;
   } driver{&shell, &capture, &settled, backend.get()};
 
   // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
@@ -86,7 +98,7 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
     auto& d = *static_cast<Driver*>(data);
     auto& window = d.shell->window();
     if (++d.ticks > 600 || !window.exists()) {
-      window.close();
+      window.destroy();
       return G_SOURCE_REMOVE;
     }
     // Once the interface is subscribed, a change is announced as a command would announce it.
@@ -104,7 +116,16 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
     }
     // The burst settles 500 ms after its last resize; wait well past that.
     if (d.phase == 1 && d.settled->size() > d.settled_before_burst && d.ticks >= 15) {
+      d.title_after_load = window.title();
+      // The page is told of the close request; with unsaved changes it asks and the window stays.
       window.close();
+      d.phase = 2;
+      d.ticks = 0;
+      return G_SOURCE_CONTINUE;
+    }
+    if (d.phase == 2 && d.ticks >= 20) {
+      d.kept_after_close_request = window.exists();
+      window.destroy();
       return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
@@ -119,7 +140,10 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
   EXPECT_TRUE(logged(capture, "[console] [EventService] Initialized successfully"));
   EXPECT_TRUE(backend->called("get_file_snapshot"));
   EXPECT_GE(backend->calls.load(), 1);
-  ASSERT_EQ(driver.phase, 1);
+  ASSERT_EQ(driver.phase, 2);
+  EXPECT_EQ(driver.title_after_load, "game.kif - 盤翠");
+  EXPECT_TRUE(driver.kept_after_close_request);
+  EXPECT_TRUE(backend->called("get_session_snapshot"));
   ASSERT_EQ(settled.size(), driver.settled_before_burst + 1);
   const auto& last = settled.back();
   EXPECT_FALSE(last.maximized);
