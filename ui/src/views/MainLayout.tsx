@@ -15,6 +15,7 @@ import { useRef } from "react";
 import { horizontalLimits, initialPercent, verticalLimits } from "./window/splitLimits";
 import { Split } from "./window/Split";
 import { TitleBar } from "./window/TitleBar";
+import { ExplorerPane } from "./explorer/ExplorerPane";
 import { useRecordNavigation } from "./window/useRecordNavigation";
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
@@ -102,6 +103,7 @@ function BoardPane() {
 function KifuSidebar() {
   return (
     <aside className="kifu-sidebar" data-testid="sidebar">
+      <ExplorerPane />
       <EngineList />
     </aside>
   );

@@ -47,7 +47,7 @@ export function DropdownMenu(props: {
   );
 }
 
-function MenuList({ entries, close, className }: { entries: MenuEntry[]; close(): void; className: string }) {
+export function MenuList({ entries, close, className }: { entries: MenuEntry[]; close(): void; className: string }) {
   const onKeyDown = (event: React.KeyboardEvent<HTMLDivElement>) => {
     const items = [...event.currentTarget.querySelectorAll<HTMLElement>(':scope > [role="menuitem"]:not([aria-disabled="true"])')];
     const at = items.indexOf(document.activeElement as HTMLElement);
@@ -116,6 +116,29 @@ function MenuRow({ entry, close }: { entry: MenuEntry; close(): void }) {
       }}
     >
       {entry.label}
+    </div>
+  );
+}
+
+// A menu at the pointer, for a right-click; `at` null means closed.
+export function ContextMenu(props: { at: { x: number; y: number } | null; entries: MenuEntry[]; onClose(): void }) {
+  const root = useRef<HTMLDivElement>(null);
+  const { at, onClose } = props;
+  useEffect(() => {
+    if (!at) return;
+    const onPress = (event: PointerEvent) => {
+      if (!root.current?.contains(event.target as Node)) onClose();
+    };
+    window.addEventListener("pointerdown", onPress, true);
+    root.current?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus();
+    return () => window.removeEventListener("pointerdown", onPress, true);
+  }, [at, onClose]);
+  if (!at) return null;
+  // Kept clear of the title bar and inside the window.
+  const top = Math.max(at.y, 32);
+  return (
+    <div ref={root} className="context-menu-anchor" style={{ left: at.x, top }} onClick={(event) => event.stopPropagation()}>
+      <MenuList entries={props.entries} close={onClose} className="menu context" />
     </div>
   );
 }
