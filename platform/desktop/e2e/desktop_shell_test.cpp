@@ -80,6 +80,8 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
   };
   DesktopShell shell(context, backend, hooks);
 
+  std::string title_after_load;
+  bool kept_after_close_request = false;
   struct Driver {
     DesktopShell* shell;
     const log::ScopedLogCapture* capture;
@@ -89,9 +91,9 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
     int phase = 0;
     int ticks = 0;
     std::size_t settled_before_burst = 0;
-    std::string title_after_load;
-    bool kept_after_close_request = false;
-  } driver{&shell, &capture, &settled, backend.get()};
+    std::string* title_after_load;
+    bool* kept_after_close_request;
+  } driver{&shell, &capture, &settled, backend.get(), false, 0, 0, 0, &title_after_load, &kept_after_close_request};
 
   // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
   g_timeout_add(100, +[](gpointer data) -> gboolean {
@@ -116,7 +118,7 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
     }
     // The burst settles 500 ms after its last resize; wait well past that.
     if (d.phase == 1 && d.settled->size() > d.settled_before_burst && d.ticks >= 15) {
-      d.title_after_load = window.title();
+      *d.title_after_load = window.title();
       // The page is told of the close request; with unsaved changes it asks and the window stays.
       window.close();
       d.phase = 2;
@@ -124,7 +126,7 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
       return G_SOURCE_CONTINUE;
     }
     if (d.phase == 2 && d.ticks >= 20) {
-      d.kept_after_close_request = window.exists();
+      *d.kept_after_close_request = window.exists();
       window.destroy();
       return G_SOURCE_REMOVE;
     }
@@ -141,8 +143,8 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
   EXPECT_TRUE(backend->called("get_file_snapshot"));
   EXPECT_GE(backend->calls.load(), 1);
   ASSERT_EQ(driver.phase, 2);
-  EXPECT_EQ(driver.title_after_load, "game.kif - 盤翠");
-  EXPECT_TRUE(driver.kept_after_close_request);
+  EXPECT_EQ(title_after_load, "game.kif - 盤翠");
+  EXPECT_TRUE(kept_after_close_request);
   EXPECT_TRUE(backend->called("get_session_snapshot"));
   ASSERT_EQ(settled.size(), driver.settled_before_burst + 1);
   const auto& last = settled.back();

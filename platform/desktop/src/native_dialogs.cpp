@@ -113,7 +113,7 @@ shell::Answer question(GtkWindow* parent, std::string_view name, const json::Jso
                               : kind == "error" ? GTK_MESSAGE_ERROR
                                                 : GTK_MESSAGE_INFO;
   const bool asks = name != "message";
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT, type,
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
                                              asks ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s",
                                              string_member(args, "message").c_str());
   if (asks) {
