@@ -1,14 +1,16 @@
 // The desktop shell on a real display (run under xvfb-run): the embedded interface loads in the
 // window, reads the snapshot through the sealed bridge and logs through the console forwarding, and
 // an event makes it fetch the part the event names; the setup step sees the window; the window's
-// title follows the record; a burst of resizes settles once; a close request with unsaved changes
-// keeps the window.
+// title follows the record; the page is drawn with its style sheet; a burst of resizes settles
+// once; a close request with unsaved changes keeps the window.
 #include "tavum_desktop/desktop_shell.hpp"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -54,6 +56,26 @@ class RecordingBackend final : public shell::Backend {
   std::vector<std::string> names_;
 };
 
+// The colour of one pixel inside our window, as drawn on the screen; none when it cannot be read.
+std::optional<std::array<int, 3>> window_pixel(double x_fraction, double y_fraction) {
+  GList* toplevels = gtk_window_list_toplevels();
+  std::optional<std::array<int, 3>> colour;
+  for (GList* at = toplevels; at != nullptr && !colour; at = at->next) {
+    GtkWidget* widget = GTK_WIDGET(at->data);
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    if (!gtk_widget_get_mapped(widget) || surface == nullptr) continue;
+    const int x = static_cast<int>(gdk_window_get_width(surface) * x_fraction);
+    const int y = static_cast<int>(gdk_window_get_height(surface) * y_fraction);
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(surface, x, y, 1, 1);
+    if (pixels == nullptr) continue;
+    const guchar* rgb = gdk_pixbuf_get_pixels(pixels);
+    colour = std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
+    g_object_unref(pixels);
+  }
+  g_list_free(toplevels);
+  return colour;
+}
+
 bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
   for (const auto& record : capture.records()) {
     if (record.message.find(fragment) != std::string::npos) return true;
@@ -82,6 +104,7 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
 
   std::string title_after_load;
   bool kept_after_close_request = false;
+  std::optional<std::array<int, 3>> page_background;
   struct Driver {
     DesktopShell* shell;
     const log::ScopedLogCapture* capture;
@@ -93,7 +116,9 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
     std::size_t settled_before_burst = 0;
     std::string* title_after_load;
     bool* kept_after_close_request;
-  } driver{&shell, &capture, &settled, backend.get(), false, 0, 0, 0, &title_after_load, &kept_after_close_request};
+    std::optional<std::array<int, 3>>* page_background;
+  } driver{&shell,  &capture, &settled, backend.get(), false, 0, 0, 0, &title_after_load, &kept_after_close_request,
+           &page_background};
 
   // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
   g_timeout_add(100, +[](gpointer data) -> gboolean {
@@ -119,6 +144,9 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
     // The burst settles 500 ms after its last resize; wait well past that.
     if (d.phase == 1 && d.settled->size() > d.settled_before_burst && d.ticks >= 15) {
       *d.title_after_load = window.title();
+      // In the board's place, well below the title bar: the theme's background, if the style
+      // sheet was applied (an unstyled page is white there).
+      *d.page_background = window_pixel(0.3, 0.4);
       // The page is told of the close request; with unsaved changes it asks and the window stays.
       window.close();
       d.phase = 2;
@@ -145,6 +173,9 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
   ASSERT_EQ(driver.phase, 2);
   EXPECT_EQ(title_after_load, "game.kif - 盤翠");
   EXPECT_TRUE(kept_after_close_request);
+  ASSERT_TRUE(page_background.has_value());
+  const std::array<int, 3> theme_background{0xec, 0xe8, 0xdf};
+  EXPECT_EQ(*page_background, theme_background) << "the page's style sheet was not applied";
   EXPECT_TRUE(backend->called("get_session_snapshot"));
   ASSERT_EQ(settled.size(), driver.settled_before_burst + 1);
   const auto& last = settled.back();

@@ -406,6 +406,9 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     std::string policy{context_.security.content_security_policy};
     soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    // The headers given here replace the response's own, its content type too: without it in the
+    // headers, "nosniff" makes WebKit refuse the style sheet (scripts still run).
+    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string{kOrigin}.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
