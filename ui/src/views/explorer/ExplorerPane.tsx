@@ -11,7 +11,8 @@ import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, DropdownMenu, type MenuEntry } from "../common/Menu";
 import { explorerSortLabels, explorerSortOrder, explorerVisibleOrder, findExplorerItem, parentDirOf, sortExplorerItems } from "./explorerOrder";
 import { pasteInto } from "./explorerActions";
-import { ExplorerRow, NewItemRow } from "./ExplorerRow";
+import { ExplorerModeSwitch, ExplorerRow, NewItemRow } from "./ExplorerRow";
+import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNotice";
 
 // The explorer: one working folder of record files as a tree, with the operations of a small
@@ -19,11 +20,15 @@ import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNo
 
 export function ExplorerPane() {
   const tree = useStore(appStore, selectExplorerTree);
+  const { requestModeSwitch, controller } = useModeTransition();
   return (
     <div className="explorer-pane" data-testid="explorer">
       <div className="explorer-heading">エクスプローラー</div>
       <ExplorerHeader />
-      {tree?.root ? <ExplorerTreeView root={tree.root} /> : <div className="explorer-empty">フォルダが開かれていません</div>}
+      <ExplorerModeSwitch.Provider value={requestModeSwitch}>
+        {tree?.root ? <ExplorerTreeView root={tree.root} /> : <div className="explorer-empty">フォルダが開かれていません</div>}
+      </ExplorerModeSwitch.Provider>
+      <ModeTransitionConfirmDialog controller={controller} />
     </div>
   );
 }
@@ -220,7 +225,7 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
           <ExplorerRow key={child.path} item={child} depth={0} flatList={flatList} siblingNames={siblingNames} />
         ))}
       </div>
-      <ContextMenu at={menuAt} entries={background} onClose={() => setMenuAt(null)} />
+      {menuAt && <ContextMenu at={menuAt} entries={background} onClose={() => setMenuAt(null)} />}
     </div>
   );
 }

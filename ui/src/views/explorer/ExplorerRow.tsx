@@ -1,5 +1,6 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { createContext, useContext, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
 import { fileActions } from "../../files/instances";
 import { commands, type ExplorerItem } from "../../generated/commands";
 import { log } from "../../log";
@@ -9,11 +10,14 @@ import { selectExplorerSort, selectFile } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, type MenuEntry } from "../common/Menu";
-import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
+import type { Proceed } from "../session/modeSwitchController";
 import { createFolder, createKifuFile, deleteItems, pasteInto, renameItem } from "./explorerActions";
 import { isKifuFileName, kifuNameToCreate, parentDirOf, sortExplorerItems, uniqueDefaultName } from "./explorerOrder";
 
 const indent = (depth: number) => ({ paddingLeft: depth * 16 });
+
+// The pane's one mode-switch request, whose question it shows; rows open records through it.
+export const ExplorerModeSwitch = createContext<(onProceed: Proceed) => Promise<void>>(async () => undefined);
 
 // The part of a file name before its extension, which a rename selects first.
 function stemLength(name: string): number {
@@ -23,18 +27,24 @@ function stemLength(name: string): number {
 
 export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList: string[]; siblingNames: string[] }) {
   const { item, depth, flatList } = props;
-  const selected = useStore(appStore, (s) => s.selectedPaths.includes(item.path));
-  const selectionSize = useStore(appStore, (s) => s.selectedPaths.length);
-  const cut = useStore(appStore, (s) => s.clipboardOperation === "cut" && s.clipboardItems.includes(item.path));
-  const clipboardEmpty = useStore(appStore, (s) => s.clipboardItems.length === 0);
-  const openRecord = useStore(appStore, (s) => selectFile(s)?.current === item.path);
-  const sort = useStore(appStore, selectExplorerSort);
-  const creatingFolderIn = useStore(appStore, (s) => s.creatingFolderIn);
-  const creatingKifuIn = useStore(appStore, (s) => s.creatingKifuIn);
+  // One subscription per row: what it shows of the store, compared field by field.
+  const { selected, selectionSize, cut, clipboardEmpty, openRecord, sort, creatingFolderIn, creatingKifuIn } = useStore(
+    appStore,
+    useShallow((s) => ({
+      selected: s.selectedPaths.includes(item.path),
+      selectionSize: s.selectedPaths.length,
+      cut: s.clipboardOperation === "cut" && s.clipboardItems.includes(item.path),
+      clipboardEmpty: s.clipboardItems.length === 0,
+      openRecord: selectFile(s)?.current === item.path,
+      sort: selectExplorerSort(s),
+      creatingFolderIn: s.creatingFolderIn,
+      creatingKifuIn: s.creatingKifuIn,
+    })),
+  );
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
   const [renaming, setRenaming] = useState(false);
   const [confirmDelete, setConfirmDelete] = useState(false);
-  const { requestModeSwitch, controller } = useModeTransition();
+  const requestModeSwitch = useContext(ExplorerModeSwitch);
 
   const itemsOfAction = () => {
     const selection = appStore.getState().selectedPaths;
@@ -153,8 +163,8 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
           </span>
         )}
       </div>
-      <ContextMenu at={menuAt} entries={entries} onClose={() => setMenuAt(null)} />
-      <ConfirmDialog
+      {menuAt && <ContextMenu at={menuAt} entries={entries} onClose={() => setMenuAt(null)} />}
+      {confirmDelete && <ConfirmDialog
         open={confirmDelete}
         title="削除の確認"
         description={deleteText}
@@ -166,8 +176,7 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
         }}
         onCancel={() => setConfirmDelete(false)}
         testId="delete-dialog"
-      />
-      <ModeTransitionConfirmDialog controller={controller} />
+      />}
       {item.is_dir && item.is_expanded && (
         <>
           {creatingFolderIn === item.path && <NewItemRow kind="folder" parentPath={item.path} depth={depth + 1} siblingNames={childNames} />}
