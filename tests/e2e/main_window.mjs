@@ -2,11 +2,12 @@
 // where files are written, a working folder of its own: the title bar and the File menu; "新規" on
 // a changed record asks first; saving under a new name through the page's path dialog, with the
 // overwrite question whenever the file's existence is not known; Ctrl+S; a dragged split stored in
-// layout_prefs.json. A journey whose backend command still answers that it is not available yet
+// layout_prefs.json; the explorer opens a folder, sorts, creates a folder, renames (a duplicate
+// refused) and deletes, each checked on disk. A journey whose backend command still answers that it is not available yet
 // prints "skip - …" instead of failing. Screenshots go to the folder given.
 //
 //   node main_window.mjs <tavum program> <ui folder> <screenshot folder>
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { PATIENCE_MS, check, fail, launchChromium, loadPlaywright, routeBackend, startServed } from "./harness.mjs";
@@ -183,6 +184,70 @@ await withProgram("split", async ({ run, url, page }) => {
   }
   check(ratio !== null && Math.abs(ratio - 0.4) < 0.02, `the sidebar's share is stored (${ratio})`);
   await page.screenshot({ path: join(shots, "split-dragged.png") });
+});
+
+// --- The explorer: open a folder, sort, create a folder, rename (a duplicate refused), delete. ---
+await withProgram("explorer", async ({ url, page, records }) => {
+  mkdirSync(join(records, "Games"));
+  writeFileSync(join(records, "a.kif"), "");
+  writeFileSync(join(records, "notes.txt"), "");
+  await open(page, url);
+  const explorer = page.getByTestId("explorer");
+  await explorer.getByRole("button", { name: "作業フォルダを開く" }).click();
+  const pathDialog = page.getByTestId("page-path-dialog");
+  await pathDialog.waitFor({ timeout: PATIENCE_MS });
+  check((await pathDialog.getByRole("heading").textContent()) === "ワーキングフォルダを選択", "the folder chooser's title");
+  await pathDialog.getByRole("textbox").fill(records);
+  await pathDialog.getByRole("textbox").press("Enter");
+  const row = (name) => explorer.locator(`[role=treeitem][data-path="${join(records, name)}"]`);
+  await row("a.kif").waitFor({ timeout: PATIENCE_MS });
+  const names = async () => explorer.locator("[role=treeitem] .explorer-name").allTextContents();
+  check(JSON.stringify(await names()) === JSON.stringify(["Games", "a.kif", "notes.txt"]), "folders first, then files by name");
+  await page.screenshot({ path: join(shots, "explorer-open.png") });
+
+  await page.getByTestId("explorer-sort").click();
+  await menuEntry(page, "名前（降順）").click();
+  await explorer.locator("[role=treeitem] .explorer-name").first().waitFor();
+  for (let i = 0; i < 100 && (await names())[1] !== "notes.txt"; ++i) await page.waitForTimeout(50);
+  check(JSON.stringify(await names()) === JSON.stringify(["Games", "notes.txt", "a.kif"]), "sorted by name, descending");
+
+  // A new folder through the background menu.
+  await explorer.locator(".explorer-tree-content").click({ button: "right", position: { x: 40, y: 200 } });
+  await menuEntry(page, "新規フォルダ").click();
+  const folderName = explorer.getByRole("textbox", { name: "新しいフォルダの名前" });
+  await folderName.waitFor({ timeout: PATIENCE_MS });
+  check((await folderName.inputValue()) === "新しいフォルダ", "the new folder row starts with 新しいフォルダ");
+  await folderName.press("Enter");
+  for (let i = 0; i < 100 && !existsSync(join(records, "新しいフォルダ")); ++i) await page.waitForTimeout(50);
+  check(existsSync(join(records, "新しいフォルダ")), "the folder is created on disk");
+
+  // Rename: a sibling's name is refused with the warning, a free name is taken.
+  await row("a.kif").click({ button: "right" });
+  await menuEntry(page, "名前変更").click();
+  const rename = explorer.getByRole("textbox", { name: "新しい名前" });
+  await rename.fill("notes.txt");
+  check((await explorer.getByText("同じ名前が既に存在します").count()) === 1, "a duplicate name shows the warning");
+  await rename.press("Enter");
+  check((await rename.count()) === 1, "Enter on a duplicate keeps the editor open");
+  await rename.fill("b.kif");
+  await rename.press("Enter");
+  for (let i = 0; i < 100 && !existsSync(join(records, "b.kif")); ++i) await page.waitForTimeout(50);
+  check(existsSync(join(records, "b.kif")) && !existsSync(join(records, "a.kif")), "a.kif is renamed to b.kif on disk");
+
+  // Delete after the question that names the file.
+  await row("b.kif").waitFor({ timeout: PATIENCE_MS });
+  await row("b.kif").click({ button: "right" });
+  await menuEntry(page, "削除").click();
+  const question = page.getByTestId("delete-dialog");
+  await question.waitFor({ timeout: PATIENCE_MS });
+  check(
+    (await question.textContent()).includes("「b.kif」を削除しますか？この操作は取り消せません。"),
+    "the delete question names the file",
+  );
+  await question.getByRole("button", { name: "削除" }).click();
+  for (let i = 0; i < 100 && existsSync(join(records, "b.kif")); ++i) await page.waitForTimeout(50);
+  check(!existsSync(join(records, "b.kif")), "b.kif is deleted on disk");
+  await page.screenshot({ path: join(shots, "explorer-after.png") });
 });
 
 await browser.close();
