@@ -11,6 +11,7 @@ import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, type MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
+import { FileIcon, FolderIcon } from "./ExplorerIcons";
 import { createFolder, createKifuFile, deleteItems, pasteInto, renameItem } from "./explorerActions";
 import { isKifuFileName, kifuNameToCreate, parentDirOf, sortExplorerItems, uniqueDefaultName } from "./explorerOrder";
 
@@ -153,7 +154,7 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
           {item.is_dir ? (item.is_expanded ? "▾" : "▸") : ""}
         </span>
         <span className={`explorer-icon${dimmed ? " dimmed" : ""}`} aria-hidden="true">
-          {item.is_dir ? "📁" : "📄"}
+          {item.is_dir ? <FolderIcon /> : <FileIcon />}
         </span>
         {renaming ? (
           <RenameInput item={item} depth={depth} siblingNames={props.siblingNames} onEnd={() => setRenaming(false)} />
@@ -286,7 +287,7 @@ export function NewItemRow(props: {
   return (
     <div className="explorer-row explorer-new-row" style={indent(props.depth)} onClick={(event) => event.stopPropagation()}>
       <span className="explorer-chevron" />
-      <span className="explorer-icon" aria-hidden="true">{folder ? "📁" : "📄"}</span>
+      <span className="explorer-icon" aria-hidden="true">{folder ? <FolderIcon /> : <FileIcon />}</span>
       <span className="explorer-rename">
         <input
           ref={input}
