@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import "./theme/theme.css";
 import "./theme/controls.css";
 import "./theme/layout.css";
+import "./theme/window.css";
 import { installConsoleForwarding } from "./console";
 import { errorText, log } from "./log";
 import { suppressBrowserBehaviour } from "./services/browserBehaviour";

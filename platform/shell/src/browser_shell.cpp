@@ -20,6 +20,7 @@
 #include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/request_guard.hpp"
+#include "tavum_shell/windowless_calls.hpp"
 
 namespace tavum::shell {
 
@@ -192,7 +193,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
     PluginHandler plugins = [token = std::string_view(shell_->identity_.token)](
                                 std::string_view name, std::string_view args) -> std::optional<Answer> {
       if (name == "plugin:log|log") return forward_console_record(without_token(args, token));
-      return std::nullopt;
+      return answer_windowless_call(name);
     };
     std::weak_ptr<WebSocketSession> weak = shared_from_this();
     handle_bridge_message(site, message, *shell_->backend_, plugins, [weak](std::string reply) {
