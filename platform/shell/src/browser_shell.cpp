@@ -68,6 +68,7 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
         backend_(std::move(backend)),
         acceptor_(io_),
         accept_pause_(io_),
+        refusals_(options.refusal_quiet),
         refusal_timer_(io_) {}
 
   std::expected<void, std::string> listen(std::uint16_t port) {
