@@ -191,6 +191,8 @@ TEST_F(BrowserShellTest, AVisitWithoutTheTokenSaysWhereTheAddressIs) {
   auto reply = get(shell_->port(), {.target = "/", .host = host_});
   EXPECT_EQ(reply.status, 403u);
   EXPECT_NE(reply.body.find("tavum --serve"), std::string::npos) << reply.body;
+  EXPECT_TRUE(reply.body.starts_with("このアドレスを開くには")) << reply.body;
+  EXPECT_EQ(reply.content_type, "text/plain; charset=utf-8");
   EXPECT_NE(reply.body.find(origin_ + "/?token="), std::string::npos) << reply.body;
   EXPECT_EQ(reply.body.find(shell_->token()), std::string::npos);
 }
