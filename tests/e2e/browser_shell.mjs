@@ -8,6 +8,7 @@
 //   node browser_shell.mjs <tavum program> <ui folder> [screenshot folder]
 import { mkdirSync, readFileSync, statSync } from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import { dirname, join } from "node:path";
 import { check, fail, launchChromium, loadPlaywright, startProgram } from "./harness.mjs";
 
@@ -35,10 +36,26 @@ function request(port, { path, headers }) {
   });
 }
 
+// A port that was free a moment ago: a later start on the same port stands for the program started
+// anew while the page is still open.
+async function freePort() {
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
 // Started under a desktop's usual soft limit of open files, which the program raises to the hard one.
 const lowLimit = 512;
-const run = startProgram("/bin/sh", ["-c", `ulimit -Sn ${lowLimit} 2>/dev/null; exec "$0" --serve`, program]);
+const fixedPort = await freePort();
+const run = startProgram("/bin/sh", [
+  "-c",
+  `ulimit -Sn ${lowLimit} 2>/dev/null; exec "$0" --serve --port ${fixedPort}`,
+  program,
+]);
 let browser;
+let restarted;
 try {
   const [, url, port, token] = await run.waitFor(
     /Tavum is serving at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))/,
@@ -134,7 +151,15 @@ try {
     mkdirSync(screenshots, { recursive: true });
     await page.screenshot({ path: join(screenshots, "connection-lost.png") });
   }
+
+  // Started anew on the same port, the program has a new token, which the page's cookie does not hold.
+  restarted = startProgram(program, ["--serve", "--port", String(fixedPort)]);
+  await restarted.waitFor(/Tavum is serving at /, "the second start's address");
+  await notice.getByRole("button", { name: "再接続" }).click();
+  await page.locator('[data-testid="connection-lost-status"][data-phase="restarted"]').waitFor({ timeout: 60_000 });
+  check(true, "reconnecting to a program started anew asks for its new address");
 } finally {
   if (browser) await browser.close();
   run.cleanup();
+  restarted?.cleanup();
 }
