@@ -70,10 +70,14 @@ export async function reconnect(deps: ReconnectDeps): Promise<void> {
   else deps.store().set("restarted");
 }
 
+// A backend that takes the connection but never answers (stopped, not ended) counts as unreachable.
+const RECONNECT_CHECK_MS = 10_000;
+
 export function reconnectPage(): Promise<void> {
   return reconnect({
     store: () => connectionStore.getState(),
-    fetchPage: () => fetch("/", { cache: "no-store", credentials: "same-origin" }),
+    fetchPage: () =>
+      fetch("/", { cache: "no-store", credentials: "same-origin", signal: AbortSignal.timeout(RECONNECT_CHECK_MS) }),
     reload: () => location.reload(),
   });
 }
