@@ -6,7 +6,8 @@
 //   event  {"event": name, "payload": value}
 // A refusal from the backend rejects with its value as sent; a failure of the connection itself (a
 // closed socket, a failed post, arguments that are no JSON) rejects with an `Error`, so callers can
-// tell the two apart.
+// tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
+// desktop window's handler lives as long as the page and tells nothing.
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
 type Listener = (payload: unknown) => void;
@@ -24,7 +25,13 @@ declare global {
 
 const pending = new Map<number, Pending>();
 const listeners = new Map<string, Set<Listener>>();
+export type ConnectionState = "open" | "closed";
+const connectionListeners = new Set<(state: ConnectionState) => void>();
 let nextId = 1;
+
+function tellConnection(state: ConnectionState): void {
+  for (const listener of connectionListeners) listener(state);
+}
 
 function receive(text: string): void {
   let message: { id?: number; resolved?: boolean; value?: unknown; event?: string; payload?: unknown };
@@ -79,12 +86,14 @@ function socketTransport(): Transport {
   const waiting: string[] = [];
   socket.addEventListener("open", () => {
     for (const text of waiting.splice(0)) socket.send(text);
+    tellConnection("open");
   });
   socket.addEventListener("message", (event) => receive(String(event.data)));
   const closed = () => new Error("the connection to the backend was closed");
   socket.addEventListener("close", () => {
     waiting.length = 0;
     for (const id of [...pending.keys()]) failCall(id, closed());
+    tellConnection("closed");
   });
   return {
     send(text) {
@@ -125,4 +134,10 @@ export function listen<T = unknown>(event: string, listener: (payload: T) => voi
   const entry = listener as Listener;
   set.add(entry);
   return () => set.delete(entry);
+}
+
+// Returns the function that removes the listener.
+export function onConnection(listener: (state: ConnectionState) => void): () => void {
+  connectionListeners.add(listener);
+  return () => connectionListeners.delete(listener);
 }
