@@ -1,4 +1,5 @@
 /// <reference types="vite/client" />
+import { boardImages, boxImages, miscImages, pieceSoundUrls, piecesImages, standlImages, standrImages } from "./assetUrls";
 import type { BuiltInImageSettings, KingDisplaySetting, PieceType, Color } from "../generated/commands";
 
 // The built-in pictures, keyed by their path in the source tree and valued by the URL the build
@@ -6,20 +7,17 @@ import type { BuiltInImageSettings, KingDisplaySetting, PieceType, Color } from 
 
 export type ImageTable = Readonly<Record<string, string>>;
 
-const url = { query: "?url", import: "default", eager: true } as const;
 export const builtinImageTables: Readonly<Record<"board" | "pieces" | "standl" | "standr" | "box", ImageTable>> = {
-  board: import.meta.glob<string>("/src/assets/images/board/board-*.png", url),
-  pieces: import.meta.glob<string>("/src/assets/images/pieces/pieces-*.png", url),
-  standl: import.meta.glob<string>("/src/assets/images/stand/standl-*.png", url),
-  standr: import.meta.glob<string>("/src/assets/images/stand/standr-*.png", url),
-  box: import.meta.glob<string>("/src/assets/images/stand/box-*.png", url),
+  board: boardImages,
+  pieces: piecesImages,
+  standl: standlImages,
+  standr: standrImages,
+  box: boxImages,
 };
-const misc = import.meta.glob<string>("/src/assets/images/misc/*", url);
-const miscUrl = (name: string) => misc[`/src/assets/images/misc/${name}`] ?? "";
-export const backgroundUrl = miscUrl("bg-white.jpg");
-export const greenHeadUrl = miscUrl("green_head.png");
-export const orangeHeadUrl = miscUrl("orange_head.png");
-export const numbersUrl = miscUrl("numbers.png");
+export const backgroundUrl = miscImages.bgWhite;
+export const greenHeadUrl = miscImages.greenHead;
+export const orangeHeadUrl = miscImages.orangeHead;
+export const numbersUrl = miscImages.numbers;
 
 // Level 0..10 → suffix 0..100; the kind's picture at that suffix, else at 0, else any, else none.
 export function levelSuffix(level: number): number {
@@ -74,5 +72,4 @@ export function kingFormsForView(kings: KingDisplaySetting | null | undefined, f
   return flipped ? { black_is_gyoku: white, white_is_gyoku: black } : { black_is_gyoku: black, white_is_gyoku: white };
 }
 
-export const sounds = import.meta.glob<string>("/src/assets/sounds/*.mp3", url);
-export const soundUrls = ["komaoto1", "komaoto2", "komaoto3"].map((name) => sounds[`/src/assets/sounds/${name}.mp3`] ?? "");
+export const soundUrls: readonly string[] = pieceSoundUrls;

@@ -10,6 +10,7 @@ import {
   selectSessionType,
 } from "../store/selectors";
 import type { SessionType } from "../generated/commands";
+import { BoardArea } from "./board/BoardArea";
 
 // The window's frame until the board, record and explorer screens take their places: the title bar
 // and a summary of the state the store holds. Everything from records and engines is shown as text.
@@ -82,6 +83,7 @@ export function MainLayout() {
     <div className="main-layout" data-testid="app-root">
       <TitleBar />
       <main className="main-body">
+        <BoardArea />
         <SessionSummary />
         <EngineList />
       </main>
