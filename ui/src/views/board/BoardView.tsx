@@ -151,6 +151,15 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   const onOutside = useCallback(() => void clicks.outside(), []);
   const pressedOnSurface = useRef(false);
 
+  // One record when the board is first on screen with its picture and pieces.
+  const reported = useRef(false);
+  const pieceCount = board ? board.pieces_on_board.flat().filter(Boolean).length : 0;
+  useEffect(() => {
+    if (reported.current || !bitmap || !sheet || !board) return;
+    reported.current = true;
+    log.info(`[BoardView] Board drawn with ${pieceCount} pieces`);
+  }, [bitmap, sheet, board, pieceCount]);
+
   const mode = effectiveArrowMode(sessionType, evalVisible, arrowSetting);
   const lines = isAnalyzing ? liveLines : storedLines;
   const arrows = useMemo(() => arrowsFromPvs(lines, mode, turn), [lines, mode, turn]);
