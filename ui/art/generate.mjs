@@ -76,12 +76,21 @@ function boardSvg(level) {
   const line = mix([40, 28, 14], [20, 12, 6], t);
   const w = 3026;
   const h = 3178;
+  // The wood reaches 90 px beyond the outer grid lines; the rest of the picture is clear, so the
+  // stands beside the board are never covered by it.
+  const pad = 90;
+  const x0 = gridX[0] - pad;
+  const y0 = gridY[0] - pad;
+  const bw = gridX[9] - gridX[0] + 2 * pad;
+  const bh = gridY[9] - gridY[0] + 2 * pad;
   let s = svgOpen(w, h);
-  s += `<defs><linearGradient id="sheen" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="0.12"/><stop offset="1" stop-color="#000" stop-opacity="0.06"/></linearGradient></defs>`;
-  s += `<rect x="0" y="0" width="${w}" height="${h}" rx="24" fill="${rgb(wood)}"/>`;
-  s += grain(1000 + level, 0, 0, w, h, rgb(dark), 90, true);
-  s += `<rect x="0" y="0" width="${w}" height="${h}" rx="24" fill="url(#sheen)"/>`;
-  s += `<rect x="6" y="6" width="${w - 12}" height="${h - 12}" rx="20" fill="none" stroke="${rgb(dark)}" stroke-width="12" stroke-opacity="0.5"/>`;
+  s += `<defs><linearGradient id="sheen" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="0.12"/><stop offset="1" stop-color="#000" stop-opacity="0.06"/></linearGradient>`;
+  s += `<clipPath id="wood"><rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14"/></clipPath>`;
+  s += `<filter id="shadow" x="-5%" y="-5%" width="110%" height="110%"><feDropShadow dx="10" dy="14" stdDeviation="14" flood-color="#000" flood-opacity="0.25"/></filter></defs>`;
+  s += `<rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14" fill="${rgb(wood)}" filter="url(#shadow)"/>`;
+  s += `<g clip-path="url(#wood)">${grain(1000 + level, x0, y0, bw, bh, rgb(dark), 90, true)}</g>`;
+  s += `<rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14" fill="url(#sheen)"/>`;
+  s += `<rect x="${x0 + 4}" y="${y0 + 4}" width="${bw - 8}" height="${bh - 8}" rx="11" fill="none" stroke="${rgb(dark)}" stroke-width="8" stroke-opacity="0.5"/>`;
   for (const x of gridX) s += `<line x1="${x}" y1="${gridY[0]}" x2="${x}" y2="${gridY[9]}" stroke="${rgb(line)}" stroke-width="${x === gridX[0] || x === gridX[9] ? 14 : 7}"/>`;
   for (const y of gridY) s += `<line x1="${gridX[0]}" y1="${y}" x2="${gridX[9]}" y2="${y}" stroke="${rgb(line)}" stroke-width="${y === gridY[0] || y === gridY[9] ? 14 : 7}"/>`;
   for (const x of [gridX[3], gridX[6]]) for (const y of [gridY[3], gridY[6]]) s += `<circle cx="${x}" cy="${y}" r="20" fill="${rgb(line)}"/>`;
@@ -151,11 +160,13 @@ function trayRect(x0, y0, x1, y1, level, seed, w, h) {
   const rim = mix([196, 156, 98], [96, 56, 20], t);
   const floor = mix([240, 212, 160], [156, 102, 48], t);
   let s = svgOpen(w, h);
-  const m = 60;
-  s += `<rect x="${x0 - m * 2}" y="${y0 - m * 2}" width="${x1 - x0 + m * 4}" height="${y1 - y0 + m * 4}" rx="40" fill="${rgb(rim)}"/>`;
-  s += `<rect x="${x0 - m}" y="${y0 - m}" width="${x1 - x0 + m * 2}" height="${y1 - y0 + m * 2}" rx="28" fill="${rgb(wood)}"/>`;
-  s += `<rect x="${x0 - 12}" y="${y0 - 12}" width="${x1 - x0 + 24}" height="${y1 - y0 + 24}" rx="16" fill="${rgb(floor)}"/>`;
-  s += grain(seed + level, x0 - 12, y0 - 12, x1 - x0 + 24, y1 - y0 + 24, rgb(rim), 30, false);
+  // Narrow rims: the picture's margins around the body stay clear, so a stand never reaches under
+  // the board beside it.
+  const m = 22;
+  s += `<rect x="${x0 - m * 2}" y="${y0 - m * 2}" width="${x1 - x0 + m * 4}" height="${y1 - y0 + m * 4}" rx="18" fill="${rgb(rim)}"/>`;
+  s += `<rect x="${x0 - m}" y="${y0 - m}" width="${x1 - x0 + m * 2}" height="${y1 - y0 + m * 2}" rx="12" fill="${rgb(wood)}"/>`;
+  s += `<rect x="${x0 - 4}" y="${y0 - 4}" width="${x1 - x0 + 8}" height="${y1 - y0 + 8}" rx="8" fill="${rgb(floor)}"/>`;
+  s += grain(seed + level, x0 - 4, y0 - 4, x1 - x0 + 8, y1 - y0 + 8, rgb(rim), 30, false);
   return s + "</svg>";
 }
 // The right-hand (near) stand's body is x 200..880, y 260..1185 of its 1056 × 1440 picture; the
