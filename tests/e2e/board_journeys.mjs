@@ -130,9 +130,9 @@ await withServed("board-move", async ({ url, page, problems }) => {
   await page.screenshot({ path: join(shots, "board.png") });
   check((await page.locator('[data-testid="pieces"] [data-piece]').count()) === 40, "the start position draws forty pieces");
   check((await pieceAt(page, 60).getAttribute("data-piece-type")) === "Pawn", "a pawn stands on 7七");
-  await page.waitForFunction(() => window.__decoded === 3, null, { timeout: PATIENCE_MS });
-
   await pieceAt(page, 60).click();
+  // The first press opens the audio system; the recordings are decoded before the second.
+  await page.waitForFunction(() => window.__decoded === 3, null, { timeout: PATIENCE_MS });
   await page.getByTestId("selection").waitFor({ timeout: PATIENCE_MS }).catch(() => undefined);
   await squareAt(page, 59).click({ force: true });
   const sent = clicksOf(calls, "click_square");

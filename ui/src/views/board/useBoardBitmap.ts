@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { log, errorText } from "../../log";
 import { resampleSteps, runInSlices } from "../../board/resample";
+import { boardImageGeometry } from "../../board/geometry";
 
 // The board picture resampled to the grid's device-pixel size, in slices between frames so the page
 // stays responsive, at most once per 300 ms, one at a time; the older bitmap stays until a newer one
@@ -16,10 +17,20 @@ const idle = (task: () => void) => {
 };
 const nextSlice = (task: () => void) => setTimeout(task, 0);
 
-async function sourcePixels(path: string): Promise<ImageData | null> {
+// The picture's pixels, first brought by the browser's own decoder (off the page's thread) to at
+// most twice the wanted size: the Lanczos pass then has a few times less work, and the page never
+// holds the full picture's pixels. A browser that ignores the size hint gives the full picture.
+async function sourcePixels(path: string, width: number, height: number): Promise<ImageData | null> {
   try {
     const blob = await (await fetch(path)).blob();
-    const bitmap = await createImageBitmap(blob);
+    const natural = await createImageBitmap(blob);
+    const hintWidth = Math.min(natural.width, width * 2);
+    const hintHeight = Math.min(natural.height, height * 2);
+    let bitmap = natural;
+    if (hintWidth < natural.width) {
+      natural.close();
+      bitmap = await createImageBitmap(blob, { resizeWidth: hintWidth, resizeHeight: hintHeight, resizeQuality: "high" });
+    }
     const canvas = document.createElement("canvas");
     canvas.width = bitmap.width;
     canvas.height = bitmap.height;
@@ -62,8 +73,10 @@ export function useBoardBitmap(path: string | null, width: number, height: numbe
       s.running = true;
       void (async () => {
         try {
-          if (source.current?.path !== target.path) {
-            const pixels = await sourcePixels(target.path!);
+          // A kept source serves while it is at least twice the wanted width (or the whole picture).
+          const fits = (pixels: ImageData) => pixels.width >= Math.min(boardImageGeometry.width, target.width * 2);
+          if (source.current?.path !== target.path || !fits(source.current.pixels)) {
+            const pixels = await sourcePixels(target.path!, target.width, target.height);
             // A picture that cannot be loaded ends here, silently, and is not tried again at this size.
             if (!pixels) {
               s.last = target;

@@ -4,8 +4,9 @@ import { selectActiveWorkspace } from "../../store/selectors";
 import { soundUrls } from "../../board/images";
 import { emptyMemory, playPieceSound, recentBoardMove, watchStep, type SoundOutput } from "../../board/sounds";
 
-// The recordings are fetched and decoded once, after the page has drawn; until then a move is heard
-// through the preloaded audio elements, or not at all.
+// The audio system is opened and the recordings fetched and decoded once, at the first press on the
+// page: opening it can take long where there is no sound device, and browsers let it play only
+// after a gesture anyway. A move is always at least two presses away, so its sound is ready.
 let output: SoundOutput | null = null;
 function soundOutput(): SoundOutput {
   if (output) return output;
@@ -38,13 +39,14 @@ function soundOutput(): SoundOutput {
 
 export function usePieceSounds(): void {
   useEffect(() => {
-    const prepare = window.setTimeout(() => {
+    const prepare = () => {
       try {
         soundOutput();
       } catch {
         // Without an audio system the board stays silent.
       }
-    }, 500);
+    };
+    window.addEventListener("pointerdown", prepare, { capture: true, once: true });
     let memory = emptyMemory;
     const watch = () => {
       const state = appStore.getState();
@@ -53,8 +55,10 @@ export function usePieceSounds(): void {
       memory = step.memory;
       if (step.sound) {
         const volume = state.snapshot?.display_settings?.piece_sound_volume ?? 5;
+        // Nothing sounds before the page was first pressed: no output exists yet.
+        if (!output) return;
         try {
-          playPieceSound(soundOutput(), step.sound, volume);
+          playPieceSound(output, step.sound, volume);
         } catch {
           // Audio failures stay silent.
         }
@@ -63,7 +67,7 @@ export function usePieceSounds(): void {
     watch();
     const unsubscribe = appStore.subscribe(watch);
     return () => {
-      clearTimeout(prepare);
+      window.removeEventListener("pointerdown", prepare, { capture: true });
       unsubscribe();
     };
   }, []);
