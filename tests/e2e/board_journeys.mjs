@@ -75,6 +75,13 @@ async function until(done, what) {
 
 const pieceAt = (page, inner) => page.locator(`[data-piece='{"Square":{"inner":${inner}}}']`);
 const squareAt = (page, inner) => page.locator(`[data-square="${inner}"]`);
+// A press where the user would press: the middle of a square, whatever is drawn on it (a piece's
+// own box also counts the sprite sheet it shows a cell of, so it is no guide to where it stands).
+async function pressSquare(page, inner, button = "left") {
+  const box = await squareAt(page, inner).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, { button });
+}
+
 const clicksOf = (calls, cmd) => calls.filter((c) => c.cmd === cmd).map((c) => JSON.stringify(c.args));
 
 async function withServed(journey, body) {
@@ -159,10 +166,10 @@ await withServed("board-move", async ({ url, page, problems }) => {
   check((await page.locator('[data-testid="pieces"] [data-piece]').count()) === 40, "the start position draws forty pieces");
   check((await pieceAt(page, 60).getAttribute("data-piece-type")) === "Pawn", "a pawn stands on 7七");
 
-  await pieceAt(page, 60).click();
+  await pressSquare(page, 60);
   // The first press opens the audio system; the recordings are decoded before the second.
   await page.waitForFunction(() => window.__decoded === 3, null, { timeout: PATIENCE_MS });
-  await squareAt(page, 59).click({ force: true });
+  await pressSquare(page, 59);
   const sent = clicksOf(calls, "click_square");
   check(
     sent[0] === '{"square":{"Square":{"inner":60}}}' && sent[1] === '{"square":{"Square":{"inner":59}}}',
@@ -237,7 +244,7 @@ await withServed("board-rotate", async ({ url, page }) => {
       session.active = { StartPositionEdit: { workspace, validation_errors: [] } };
     }),
   );
-  await pieceAt(page, 60).click({ button: "right" });
+  await pressSquare(page, 60, "right");
   await until(() => calls.some((c) => c.cmd === "rotate_piece"), "the rotation call");
   const order = calls.filter((c) => ["click_outside", "rotate_piece"].includes(c.cmd)).map((c) => `${c.cmd} ${JSON.stringify(c.args)}`);
   check(
@@ -260,7 +267,8 @@ await withServed("board-arrows", async ({ url, page }) => {
       const ws = workspaceOf(session);
       ws.kifu.node_analyses = { [ws.move_tree.current_id]: { Review: { profile_name: "x", search_info: {} } } };
     }),
-    get_display_pvs_for_node: () => ({
+    get_display_pvs_for_node: (answer) => ({
+      id: answer.id,
       resolved: true,
       value: { Review: { profile_name: "x", display_pvs: [line(60, 59, 300), line(11, 12, 250), line(79, 78, 200)] } },
     }),
