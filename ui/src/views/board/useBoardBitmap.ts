@@ -12,7 +12,7 @@ type Want = { path: string | null; width: number; height: number };
 
 const idle = (task: () => void) => {
   const w = window as Window & { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number };
-  if (w.requestIdleCallback) w.requestIdleCallback(task, { timeout: 200 });
+  if (w.requestIdleCallback) w.requestIdleCallback(task, { timeout: 1000 });
   else setTimeout(task, 0);
 };
 const nextSlice = (task: () => void) => setTimeout(task, 0);
@@ -23,14 +23,10 @@ const nextSlice = (task: () => void) => setTimeout(task, 0);
 async function sourcePixels(path: string, width: number, height: number): Promise<ImageData | null> {
   try {
     const blob = await (await fetch(path)).blob();
-    const natural = await createImageBitmap(blob);
-    const hintWidth = Math.min(natural.width, width * 2);
-    const hintHeight = Math.min(natural.height, height * 2);
-    let bitmap = natural;
-    if (hintWidth < natural.width) {
-      natural.close();
-      bitmap = await createImageBitmap(blob, { resizeWidth: hintWidth, resizeHeight: hintHeight, resizeQuality: "high" });
-    }
+    // Every built-in board picture has the same size, so the full picture is never decoded here.
+    const hintWidth = Math.min(boardImageGeometry.width, width * 2);
+    const hintHeight = Math.min(boardImageGeometry.height, height * 2);
+    const bitmap = await createImageBitmap(blob, { resizeWidth: hintWidth, resizeHeight: hintHeight, resizeQuality: "high" });
     const canvas = document.createElement("canvas");
     canvas.width = bitmap.width;
     canvas.height = bitmap.height;
