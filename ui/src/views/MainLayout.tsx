@@ -17,6 +17,7 @@ import { Split } from "./window/Split";
 import { TitleBar } from "./window/TitleBar";
 import { ExplorerPane } from "./explorer/ExplorerPane";
 import { useRecordNavigation } from "./window/useRecordNavigation";
+import { BoardArea } from "./board/BoardArea";
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
 // board on top and the active session's panel below; both splits are dragged and remembered.
@@ -73,7 +74,11 @@ function EngineList() {
 
 // The board's place: the board view fills it.
 function BoardSlot() {
-  return <div className="board-slot" data-slot="board-area" data-testid="board-area" />;
+  return (
+    <div className="board-slot" data-slot="board-area">
+      <BoardArea />
+    </div>
+  );
 }
 
 function storeRatio(key: "sidebar_ratio" | "board_pane_split_ratio", percent: number) {
