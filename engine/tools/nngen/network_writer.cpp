@@ -586,8 +586,13 @@ std::string usage_text() {
       "kinds: ft_bias:DIM, ft_weight:FEATURE:DIM (FEATURE = king x 1548 + number), l1_bias:O, l1_weight:O:I,\n"
       "       l2_bias:O, l2_weight:O:I, output_bias, output_weight:I\n"
       "corruptions:";
-  for (const CorruptionName& c : CORRUPTION_NAMES) text += " " + std::string(c.name);
-  return text + "\n";
+  // Appended piece by piece: g++ 12 reports a false overlap (-Wrestrict) for `" " + std::string(...)`.
+  for (const CorruptionName& c : CORRUPTION_NAMES) {
+    text += ' ';
+    text += c.name;
+  }
+  text += '\n';
+  return text;
 }
 
 }  // namespace engine::nngen
