@@ -19,6 +19,7 @@
 
 #include "tavum_shell/app_context.hpp"
 #include "tavum_shell/bridge.hpp"
+#include "tavum_shell/page_clipboard.hpp"
 
 namespace tavum::shell {
 
@@ -30,6 +31,9 @@ struct BrowserShellOptions {
   // Bytes of answers and events waiting to be sent on one WebSocket: a client that sends calls but
   // reads nothing is closed past it, not held in memory without end.
   std::size_t max_queued_bytes = 64u * 1024 * 1024;
+  // Asks the page that called last (else the newest one open) for the clipboard; none: the pages'
+  // clipboard replies are dropped.
+  std::shared_ptr<PageClipboard> clipboard = nullptr;
 };
 
 class BrowserShell {
