@@ -25,6 +25,7 @@
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/stack_thread.hpp"
 #include "tavum_desktop/desktop_shell.hpp"
+#include "tavum_desktop/gtk_clipboard.hpp"
 #include "tavum_log/startup.hpp"
 #include "tavum_shell/browser_shell.hpp"
 
@@ -200,7 +201,9 @@ int run(int argc, char** argv) {
   int status = 0;
   if (kind == ShellKind::Desktop) {
     // The dispatcher reaches the window through the shell, which makes it when it runs.
-    auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
+    auto clipboard = desktop::gtk_clipboard();
+    auto backend =
+        std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr, clipboard});
     desktop::DesktopShell shell(
         *context, backend,
         {.web_data_folder = web_data_folder(context->identifier),
@@ -211,13 +214,17 @@ int run(int argc, char** argv) {
     auto sink = std::make_shared<ShellEventSink>(
         [&shell](std::string_view name, std::string_view payload) { shell.emit_event(name, payload); });
     handle.events->add_sink(sink);
-    *backend = app::ShellBackend(app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window())});
+    *backend = app::ShellBackend(
+        app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window()), clipboard});
     // GTK sees only the program's name: the options are ours.
     status = shell.run(1, argv);
     sink->detach();
   } else {
-    auto backend = std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr});
-    auto shell = shell::BrowserShell::start({.port = options->port}, *context, backend);
+    // Only the page can reach the clipboard of the machine the browser runs on.
+    auto clipboard = std::make_shared<shell::PageClipboard>();
+    auto backend =
+        std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr, clipboard});
+    auto shell = shell::BrowserShell::start({.port = options->port, .clipboard = clipboard}, *context, backend);
     if (!shell) {
       log::error(kTarget, "the browser shell did not start: {}", shell.error());
       return 1;

@@ -119,3 +119,58 @@ describe("the desktop connection", () => {
     await expect(bridge.invoke("x")).rejects.toBe("Command x not found");
   });
 });
+
+describe("the page's clipboard, asked by the backend", () => {
+  async function openBridge(clipboard: unknown) {
+    const bridge = await freshBridge({});
+    vi.stubGlobal("navigator", clipboard === undefined ? {} : { clipboard });
+    bridge.listen("state-updated-event", () => {});
+    FakeSocket.last.fire("open");
+    return FakeSocket.last;
+  }
+  async function replies(socket: FakeSocket) {
+    await vi.waitFor(() => expect(socket.sent.length).toBeGreaterThan(0));
+    return socket.sent.map((text) => JSON.parse(text));
+  }
+
+  it.each([
+    {
+      name: "a read answers the clipboard's text",
+      clipboard: { readText: async () => "position startpos" },
+      ask: { clipboard: "read", request: 3 },
+      reply: { clipboardReply: 3, ok: true, text: "position startpos" },
+    },
+    {
+      name: "a refused read answers the browser's reason",
+      clipboard: { readText: async () => Promise.reject(new Error("denied")) },
+      ask: { clipboard: "read", request: 4 },
+      reply: { clipboardReply: 4, ok: false, error: "denied" },
+    },
+    {
+      name: "a page without clipboard access says so",
+      clipboard: undefined,
+      ask: { clipboard: "write", request: 5, text: "x" },
+      reply: { clipboardReply: 5, ok: false, error: "this page has no clipboard access" },
+    },
+    {
+      name: "an unknown request is refused",
+      clipboard: { readText: async () => "" },
+      ask: { clipboard: "erase", request: 6 },
+      reply: { clipboardReply: 6, ok: false, error: "unknown clipboard request" },
+    },
+  ])("$name", async ({ clipboard, ask, reply }) => {
+    const socket = await openBridge(clipboard);
+    socket.fire("message", JSON.stringify(ask));
+    expect(await replies(socket)).toEqual([reply]);
+    // The backend tells a reply from a call by its first key.
+    expect(socket.sent[0].startsWith('{"clipboardReply":')).toBe(true);
+  });
+
+  it("writes the text exactly as sent", async () => {
+    const written: string[] = [];
+    const socket = await openBridge({ writeText: async (text: string) => void written.push(text) });
+    socket.fire("message", JSON.stringify({ clipboard: "write", request: 9, text: "# KIF\n1 ７六歩(77)\n" }));
+    expect(await replies(socket)).toEqual([{ clipboardReply: 9, ok: true }]);
+    expect(written).toEqual(["# KIF\n1 ７六歩(77)\n"]);
+  });
+});

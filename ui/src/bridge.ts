@@ -4,6 +4,10 @@
 //   call   {"id": n, "cmd": name, "args": {...}}
 //   answer {"id": n, "resolved": true|false, "value": result or error}
 //   event  {"event": name, "payload": value}
+// In a browser the backend cannot reach the clipboard of the machine the page runs on, so it asks
+// the page, which answers with what its own clipboard gave:
+//   ask    {"clipboard": "read" | "write", "request": n, "text"?: text}
+//   reply  {"clipboardReply": n, "ok": true, "text"?: text}  or  {"clipboardReply": n, "ok": false, "error": why}
 // A refusal from the backend rejects with its value as sent; a failure of the connection itself (a
 // closed socket, a failed post, arguments that are no JSON) rejects with an `Error`, so callers can
 // tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
@@ -33,11 +37,57 @@ function tellConnection(state: ConnectionState): void {
   for (const listener of connectionListeners) listener(state);
 }
 
+type ClipboardAsk = { clipboard?: unknown; request?: unknown; text?: unknown };
+
+function reason(error: unknown): string {
+  if (error instanceof Error) return error.message || error.name;
+  return String(error);
+}
+
+// Answers the backend's question about the clipboard; the key "clipboardReply" comes first, which
+// is how the backend tells a reply from a call.
+async function answerClipboard(ask: ClipboardAsk): Promise<Record<string, unknown> | undefined> {
+  if (typeof ask.request !== "number") return undefined;
+  const request = ask.request;
+  const clipboard = globalThis.navigator?.clipboard;
+  try {
+    if (!clipboard) throw new Error("this page has no clipboard access");
+    if (ask.clipboard === "read") {
+      return { clipboardReply: request, ok: true, text: await clipboard.readText() };
+    }
+    if (ask.clipboard === "write" && typeof ask.text === "string") {
+      await clipboard.writeText(ask.text);
+      return { clipboardReply: request, ok: true };
+    }
+    throw new Error("unknown clipboard request");
+  } catch (error) {
+    return { clipboardReply: request, ok: false, error: reason(error) };
+  }
+}
+
 function receive(text: string): void {
-  let message: { id?: number; resolved?: boolean; value?: unknown; event?: string; payload?: unknown };
+  let message: {
+    id?: number;
+    resolved?: boolean;
+    value?: unknown;
+    event?: string;
+    payload?: unknown;
+    clipboard?: unknown;
+  };
   try {
     message = JSON.parse(text);
   } catch {
+    return;
+  }
+  if (message.clipboard !== undefined) {
+    void answerClipboard(message as ClipboardAsk).then((reply) => {
+      if (!reply) return;
+      try {
+        connection().send(JSON.stringify(reply));
+      } catch {
+        // The socket closed: the backend fails the request itself.
+      }
+    });
     return;
   }
   if (typeof message.event === "string") {

@@ -19,6 +19,7 @@
 #include "tavum_shell/permissions.hpp"
 #include "native_dialogs.hpp"
 #include "tavum_shell/single_instance.hpp"
+#include "main_thread.hpp"
 
 namespace tavum::desktop {
 namespace {
@@ -36,18 +37,7 @@ bool is_our_page(const char* uri) {
   return text.starts_with(kOrigin) && (text.size() == kOrigin.size() || text[kOrigin.size()] == '/');
 }
 
-// Runs `job` on the main loop; the job owns what it captured.
-template <class F>
-void on_main_thread(F job) {
-  auto* heap = new F(std::move(job));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<F*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<F*>(data); });
-}
+using internal::on_main_thread;
 
 }  // namespace
 

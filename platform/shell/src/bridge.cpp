@@ -56,6 +56,52 @@ std::string event_message(std::string_view name, std::string_view payload) {
   return fmt::format(R"({{"event":{},"payload":{}}})", json_string(name), payload.empty() ? "null" : payload);
 }
 
+std::string clipboard_read_request(std::uint64_t request) {
+  return fmt::format(R"({{"clipboard":"read","request":{}}})", request);
+}
+
+std::string clipboard_write_request(std::uint64_t request, std::string_view text) {
+  return fmt::format(R"({{"clipboard":"write","request":{},"text":{}}})", request, json_string(text));
+}
+
+bool is_clipboard_reply(std::string_view message) {
+  std::size_t pos = 0;
+  while (pos < message.size() && is_json_space(message[pos])) ++pos;
+  if (pos >= message.size() || message[pos] != '{') return false;
+  ++pos;
+  while (pos < message.size() && is_json_space(message[pos])) ++pos;
+  return message.substr(pos).starts_with(R"("clipboardReply")");
+}
+
+std::expected<ClipboardReply, std::string> parse_clipboard_reply(std::string_view message) {
+  auto parsed = json::parse(message);
+  if (!parsed) return std::unexpected(fmt::format("clipboard reply cannot be read: {}", parsed.error().text()));
+  const json::JsonValue* request = parsed->find("clipboardReply");
+  const json::JsonValue* ok = parsed->find("ok");
+  if (!request || request->kind() != json::JsonValue::Kind::Unsigned) {
+    return std::unexpected(std::string{"clipboard reply without a usable request number"});
+  }
+  if (!ok || ok->kind() != json::JsonValue::Kind::Bool) {
+    return std::unexpected(std::string{"clipboard reply without \"ok\""});
+  }
+  ClipboardReply reply{request->as_unsigned(), std::string{}};
+  const auto text_of = [&](std::string_view key) -> std::optional<std::string> {
+    const json::JsonValue* value = parsed->find(key);
+    if (!value) return std::string{};
+    if (value->kind() != json::JsonValue::Kind::String) return std::nullopt;
+    return value->as_string();
+  };
+  if (ok->as_bool()) {
+    auto text = text_of("text");
+    if (!text) return std::unexpected(std::string{"clipboard reply whose text is not a string"});
+    reply.outcome = std::move(*text);
+  } else {
+    auto error = text_of("error");
+    reply.outcome = std::unexpected(error && !error->empty() ? std::move(*error) : std::string{"the page gave no reason"});
+  }
+  return reply;
+}
+
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const PluginHandler& plugins, std::function<void(std::string)> reply) {
   auto parsed = json::parse(message);

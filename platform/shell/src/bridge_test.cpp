@@ -126,6 +126,48 @@ TEST(Bridge, EventsCarryTheirNameAndPayload) {
             R"({"event":"state-updated-event","payload":{"updates":["File"]}})");
 }
 
+TEST(ClipboardMessages, RequestsCarryTheirNumberAndTextAsJson) {
+  EXPECT_EQ(clipboard_read_request(3), R"({"clipboard":"read","request":3})");
+  EXPECT_EQ(clipboard_write_request(4, "a\"b\n▲"), R"({"clipboard":"write","request":4,"text":"a\"b\n▲"})");
+}
+
+TEST(ClipboardMessages, RepliesAreToldFromCallsAndReadWhole) {
+  struct Row {
+    std::string message;
+    bool is_reply;
+    std::expected<ClipboardReply, std::string> parsed;
+  };
+  const auto reply = [](std::uint64_t request, std::expected<std::string, std::string> outcome) {
+    return std::expected<ClipboardReply, std::string>(ClipboardReply{request, std::move(outcome)});
+  };
+  const auto refused = [](std::string why) { return std::expected<ClipboardReply, std::string>(std::unexpected(why)); };
+  const Row rows[] = {
+      {R"({"clipboardReply":3,"ok":true,"text":"x y"})", true, reply(3, "x y")},
+      {R"( { "clipboardReply":4,"ok":true})", true, reply(4, "")},
+      {R"({"clipboardReply":5,"ok":false,"error":"denied"})", true, reply(5, std::unexpected(std::string{"denied"}))},
+      {R"({"clipboardReply":6,"ok":false})", true, reply(6, std::unexpected(std::string{"the page gave no reason"}))},
+      {R"({"clipboardReply":-1,"ok":true})", true, refused("clipboard reply without a usable request number")},
+      {R"({"clipboardReply":7,"ok":"yes"})", true, refused("clipboard reply without \"ok\"")},
+      {R"({"clipboardReply":8,"ok":true,"text":5})", true, refused("clipboard reply whose text is not a string")},
+      // A call that merely mentions the key is a call.
+      {R"({"id":1,"cmd":"x","args":{"clipboardReply":1}})", false, refused("")},
+      {"", false, refused("")},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(is_clipboard_reply(row.message), row.is_reply) << row.message;
+    if (!row.is_reply) continue;
+    auto parsed = parse_clipboard_reply(row.message);
+    ASSERT_EQ(parsed.has_value(), row.parsed.has_value()) << row.message;
+    if (parsed) {
+      EXPECT_EQ(parsed->request, row.parsed->request);
+      EXPECT_EQ(parsed->outcome, row.parsed->outcome) << row.message;
+    } else {
+      EXPECT_EQ(parsed.error(), row.parsed.error());
+    }
+  }
+  EXPECT_TRUE(parse_clipboard_reply(R"({"clipboardReply":1,)").error().starts_with("clipboard reply cannot be read"));
+}
+
 TEST(ConsoleRecords, PassTheApplicationsLevelFilterAsConsoleLines) {
   struct Case {
     std::string_view args;

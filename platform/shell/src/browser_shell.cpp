@@ -108,6 +108,9 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
   }
 
   void broadcast(std::string message);
+  // The page the clipboard asks; none when no socket is open.
+  std::optional<PageClipboard::Page> send_to_clipboard_page(std::string message);
+  void note_active(const std::shared_ptr<WebSocketSession>& session);
   void add_connection(const std::shared_ptr<Connection>& connection);
   void add_socket(const std::shared_ptr<WebSocketSession>& session);
   void close_connections();
@@ -125,6 +128,7 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
   std::mutex sockets_mutex_;
   std::vector<std::weak_ptr<Connection>> connections_;
   std::vector<std::weak_ptr<WebSocketSession>> sockets_;
+  std::weak_ptr<WebSocketSession> last_active_;
 
  private:
   void accept();
@@ -186,9 +190,19 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   }
 
   void on_read(beast::error_code error, std::size_t) {
-    if (error) return;
+    PageClipboard* clipboard = shell_->options_.clipboard.get();
+    if (error) {
+      if (clipboard != nullptr) clipboard->page_gone(this);
+      return;
+    }
     std::string message = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
+    if (is_clipboard_reply(message)) {
+      if (clipboard != nullptr) clipboard->take_reply(this, message);
+      read();
+      return;
+    }
+    shell_->note_active(shared_from_this());
     CallSite site{kMainWindow, true};
     // The page's records may quote its own address, token and all.
     PluginHandler plugins = [token = std::string_view(shell_->identity_.token)](
@@ -478,6 +492,20 @@ void BrowserShell::Impl::broadcast(std::string message) {
   }
 }
 
+void BrowserShell::Impl::note_active(const std::shared_ptr<WebSocketSession>& session) {
+  std::lock_guard lock(sockets_mutex_);
+  last_active_ = session;
+}
+
+std::optional<PageClipboard::Page> BrowserShell::Impl::send_to_clipboard_page(std::string message) {
+  std::lock_guard lock(sockets_mutex_);
+  std::shared_ptr<WebSocketSession> page = last_active_.lock();
+  for (auto it = sockets_.rbegin(); !page && it != sockets_.rend(); ++it) page = it->lock();
+  if (!page) return std::nullopt;
+  page->send(std::move(message));
+  return page.get();
+}
+
 void BrowserShell::Impl::close_connections() {
   std::lock_guard lock(sockets_mutex_);
   for (const auto& weak : connections_) {
@@ -496,6 +524,13 @@ std::expected<std::unique_ptr<BrowserShell>, std::string> BrowserShell::start(co
                                                                              std::shared_ptr<Backend> backend) {
   auto impl = std::make_shared<Impl>(options, context, std::move(backend));
   if (auto listening = impl->listen(options.port); !listening) return std::unexpected(listening.error());
+  if (options.clipboard) {
+    std::weak_ptr<Impl> weak = impl;
+    options.clipboard->connect([weak](std::string message) -> std::optional<PageClipboard::Page> {
+      auto shell = weak.lock();
+      return shell ? shell->send_to_clipboard_page(std::move(message)) : std::nullopt;
+    });
+  }
   impl->run();
   return std::unique_ptr<BrowserShell>(new BrowserShell(std::move(impl)));
 }

@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <expected>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -152,6 +154,7 @@ class Socket {
     ws_.handshake(host, "/ws");
   }
   void send(const std::string& text) { ws_.write(asio::buffer(text)); }
+  void close() { ws_.close(websocket::close_code::normal); }
   std::string receive() {
     beast::flat_buffer buffer;
     ws_.read(buffer);
@@ -260,6 +263,46 @@ TEST_F(BrowserShellTest, AFloodOfRefusalsIsCountedNotWrittenOut) {
   }
   EXPECT_GE(lines, 1u);
   EXPECT_LE(lines, 4u) << "at most about one line a second";
+}
+
+class ClipboardShellTest : public BrowserShellTest {
+ protected:
+  BrowserShellOptions options() const override { return {.clipboard = clipboard_}; }
+  std::shared_ptr<PageClipboard> clipboard_ = std::make_shared<PageClipboard>();
+};
+
+// The backend's clipboard questions go to the page that called last and its replies answer them;
+// a page that closes first fails what it was asked.
+TEST_F(ClipboardShellTest, ThePageThatCalledLastAnswersTheClipboard) {
+  std::promise<std::expected<std::string, std::string>> nobody;
+  clipboard_->read_text([&](std::expected<std::string, std::string> text) { nobody.set_value(std::move(text)); });
+  EXPECT_EQ(nobody.get_future().get(), std::unexpected(std::string{"no page is open to reach the clipboard"}));
+
+  Socket idle(shell_->port(), host_, origin_, cookie_);
+  Socket user(shell_->port(), host_, origin_, cookie_);
+  user.send(R"({"id":1,"cmd":"echo","args":{}})");
+  EXPECT_EQ(user.receive(), R"({"id":1,"resolved":true,"value":{}})");
+
+  std::promise<std::expected<std::string, std::string>> read;
+  clipboard_->read_text([&](std::expected<std::string, std::string> text) { read.set_value(std::move(text)); });
+  EXPECT_EQ(user.receive(), R"({"clipboard":"read","request":2})");
+  // Another page cannot answer a question it was not asked.
+  idle.send(R"({"clipboardReply":2,"ok":true,"text":"forged"})");
+  user.send(R"({"clipboardReply":2,"ok":true,"text":"9/9/9 b - 1"})");
+  EXPECT_EQ(read.get_future().get(), std::string{"9/9/9 b - 1"});
+
+  std::promise<std::expected<void, std::string>> written;
+  clipboard_->write_text("棋譜\n", [&](std::expected<void, std::string> done) { written.set_value(done); });
+  EXPECT_EQ(user.receive(), R"({"clipboard":"write","request":3,"text":"棋譜\n"})");
+  user.send(R"({"clipboardReply":3,"ok":false,"error":"NotAllowedError"})");
+  EXPECT_EQ(written.get_future().get(), std::unexpected(std::string{"NotAllowedError"}));
+
+  std::promise<std::expected<std::string, std::string>> unanswered;
+  clipboard_->read_text([&](std::expected<std::string, std::string> text) { unanswered.set_value(std::move(text)); });
+  EXPECT_EQ(user.receive(), R"({"clipboard":"read","request":4})");
+  user.close();
+  EXPECT_EQ(unanswered.get_future().get(), std::unexpected(std::string{"the page closed before it answered"}));
+  EXPECT_EQ(clipboard_->pending_count(), 0u);
 }
 
 class SmallQueueShellTest : public BrowserShellTest {

@@ -3,7 +3,7 @@
 // the runtime; the three window commands run at once on the calling thread, which must be the one
 // that owns the windows (the shell's main thread).
 //
-//   CommandContext context{&runtime, state, windows};
+//   CommandContext context{&runtime, state, windows, clipboard};
 //   invoke_handler(context, Invocation{name, std::move(arguments), Responder(send_answer)});
 //
 // A name that is not one of the commands is refused with "Command {name} not found" (the handler
@@ -18,6 +18,7 @@
 
 #include "src/app/commands/invocation.hpp"
 #include "src/app/commands/window.hpp"
+#include "tavum_shell/clipboard.hpp"
 
 namespace tavum::async {
 class Runtime;
@@ -35,6 +36,8 @@ struct CommandContext {
   std::shared_ptr<state::AppState> state;
   // Absent where there are no windows: the window commands then find no main window.
   std::shared_ptr<Windows> windows;
+  // The shell's clipboard; absent where there is none: the clipboard commands then fail to reach it.
+  std::shared_ptr<shell::Clipboard> clipboard = nullptr;
 };
 
 // True when the name is a command: the call then belongs to it. False for any other name, which is

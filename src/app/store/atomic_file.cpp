@@ -140,30 +140,67 @@ FileRead read_whole_file(const fs::path& path) {
   return content;
 }
 
-std::expected<void, std::string> replace_file_atomically(const fs::path& path, std::string_view content) {
+std::expected<void, ReplaceFailure> replace_file(const fs::path& path, std::string_view content,
+                                                 ReplaceOptions options) {
   const fs::path folder = folder_of(path);
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error)
-    return std::unexpected(fmt::format("cannot create the folder {}: {}", folder.string(), error.message()));
-
-  // One name per process: saves of one file within the process never overlap (the store serialises
-  // them), and another process never writes into this one's temporary file.
-  const fs::path temporary = temporary_of(path, ::getpid());
-  Descriptor fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.valid()) return std::unexpected(failure("create", temporary, errno));
-  const auto give_up = [&](std::string message) -> std::expected<void, std::string> {
-    ::unlink(temporary.c_str());
-    return std::unexpected(std::move(message));
+  const auto failed = [](std::string what, const fs::path& where, int error_number) {
+    return std::unexpected(ReplaceFailure{failure(what, where, error_number),
+                                          std::error_code(error_number, std::system_category())});
   };
-  if (!write_all(fd.get(), content)) return give_up(failure("write", temporary, errno));
-  if (::fsync(fd.get()) != 0) return give_up(failure("flush", temporary, errno));
-  if (fd.close() != 0) return give_up(failure("close", temporary, errno));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    return give_up(
-        fmt::format("cannot rename {} to {}: {}", temporary.string(), path.string(), reason_of(errno)));
+  if (options.create_folders) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+      return std::unexpected(ReplaceFailure{
+          fmt::format("cannot create the folder {}: {}", folder.string(), error.message()), error});
+    }
   }
-  return sync_folder(folder);
+  // The replacement keeps what the user allowed of the file (a shared or private record stays so).
+  std::optional<mode_t> kept_mode;
+  struct stat target {};
+  if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) kept_mode = target.st_mode & 07777;
+
+  // Another process never writes into this one's temporary file.
+  fs::path temporary = temporary_of(path, ::getpid());
+  int opened = -1;
+  if (options.exclusive_temporary) {
+    constexpr int kNames = 1000;
+    const fs::path base = temporary;
+    for (int n = 1; n <= kNames; ++n) {
+      temporary = base;
+      temporary += fmt::format("-{}", n);
+      opened = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (opened >= 0 || errno != EEXIST) break;
+    }
+  } else {
+    opened = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
+  Descriptor fd(opened);
+  if (!fd.valid()) return failed("create", temporary, errno);
+  const auto give_up = [&](std::string what, const fs::path& where, int error_number) {
+    ::unlink(temporary.c_str());
+    return failed(std::move(what), where, error_number);
+  };
+  if (kept_mode && ::fchmod(fd.get(), *kept_mode) != 0) return give_up("set the permissions of", temporary, errno);
+  if (!write_all(fd.get(), content)) return give_up("write", temporary, errno);
+  if (::fsync(fd.get()) != 0) return give_up("flush", temporary, errno);
+  if (fd.close() != 0) return give_up("close", temporary, errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error_number = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(ReplaceFailure{
+        fmt::format("cannot rename {} to {}: {}", temporary.string(), path.string(), reason_of(error_number)),
+        std::error_code(error_number, std::system_category())});
+  }
+  auto synced = sync_folder(folder);
+  if (!synced) return std::unexpected(ReplaceFailure{std::move(synced.error()), std::error_code(EIO, std::system_category())});
+  return {};
+}
+
+std::expected<void, std::string> replace_file_atomically(const fs::path& path, std::string_view content) {
+  auto replaced = replace_file(path, content);
+  if (!replaced) return std::unexpected(std::move(replaced.error().message));
+  return {};
 }
 
 std::expected<std::optional<fs::path>, std::string> keep_file_copy(

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -32,10 +33,31 @@ using FileRead = std::variant<FileMissing, std::string, FileUnreadable>;
 // The whole content of `path`. A path that names nothing (also below a regular file) is missing.
 FileRead read_whole_file(const std::filesystem::path& path);
 
-// Creates the missing folders on the way, writes `content` to a temporary file in the same folder,
-// flushes it to the disk, renames it over `path` and flushes the folder. On failure the temporary
-// file is removed and `path` is as it was (unless only the last flush failed: then the new content is
-// in place but may not survive a power cut, which is still reported as a failure).
+struct ReplaceOptions {
+  // A settings file's folder is the application's own and is made when missing; a record's folder
+  // is the user's, and a missing one is an error.
+  bool create_folders = true;
+  // Settings files are saved one at a time and use "<name>.tmp-<pid>", which
+  // `remove_stale_temporaries` knows; saves of one record may overlap, so each takes a name of its
+  // own, "<name>.tmp-<pid>-<n>", created exclusively.
+  bool exclusive_temporary = false;
+};
+
+struct ReplaceFailure {
+  // Names the operation, the path and the system's reason.
+  std::string message;
+  // The system's error, for the user's wording of it.
+  std::error_code error;
+};
+
+// Writes `content` to a temporary file in the same folder (with the replaced file's permission bits,
+// or the usual ones for a new file), flushes it to the disk, renames it over `path` and flushes the
+// folder. On failure the temporary file is removed and `path` is as it was (unless only the last
+// flush failed: then the new content is in place but may not survive a power cut, which is still
+// reported as a failure).
+std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& path, std::string_view content,
+                                                 ReplaceOptions options = {});
+// `replace_file` with its folders made, the failure as its message.
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& path,
                                                          std::string_view content);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +44,78 @@ TEST_F(StoreFolder, AFailedReplacementLeavesNothingBehind) {
   ASSERT_TRUE(replace_file_atomically(folder() / "plain", "new").has_value());
   EXPECT_EQ(read("plain"), "new");
   EXPECT_EQ(files(), (std::vector<std::string>{"busy", "plain"}));
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// The replaced file's permission bits survive the rename of its replacement: a private record stays
+// private, a read-only one keeps its bits.
+TEST_F(StoreFolder, AReplacementKeepsTheReplacedFilesPermissions) {
+  const mode_t modes[] = {0600, 0640, 0644, 0444, 0755};
+  for (mode_t mode : modes) {
+    write("record.kif", "old");
+    ASSERT_EQ(::chmod((folder() / "record.kif").c_str(), mode), 0);
+    ASSERT_TRUE(replace_file(folder() / "record.kif", "new", {.create_folders = false}).has_value()) << mode;
+    EXPECT_EQ(read("record.kif"), "new");
+    EXPECT_EQ(mode_of(folder() / "record.kif"), mode);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(replace_file(folder() / "fresh.kif", "new").has_value());
+  EXPECT_EQ(mode_of(folder() / "fresh.kif"), 0666 & ~mask);
+}
+
+// A record goes only into a folder that exists; the failure carries the system's error for the
+// user's wording.
+TEST_F(StoreFolder, ARecordIsNeverSavedIntoAFolderMadeForIt) {
+  auto refused = replace_file(folder() / "missing" / "a.kif", "text", {.create_folders = false});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().error, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(std::filesystem::exists(folder() / "missing"));
+  ASSERT_TRUE(replace_file(folder() / "made" / "a.kif", "text").has_value());
+  EXPECT_EQ(read("made/a.kif"), "text");
+}
+
+// A write that the system refuses part-way (here the file-size limit) leaves the old file byte for
+// byte and no temporary file.
+TEST_F(StoreFolder, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string old_bytes = "old record\n\x82\xa0";
+  write("record.kif", old_bytes);
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  for (bool exclusive : {false, true}) {
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto failed = replace_file(folder() / "record.kif", std::string(64 * 1024, 'x'),
+                               {.create_folders = false, .exclusive_temporary = exclusive});
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().error, std::errc::file_too_large);
+    EXPECT_TRUE(failed.error().message.starts_with("cannot write ")) << failed.error().message;
+    EXPECT_EQ(read("record.kif"), old_bytes);
+    EXPECT_EQ(files(), std::vector<std::string>{"record.kif"});
+  }
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+}
+
+// Overlapping saves of one record each write a temporary file of their own.
+TEST_F(StoreFolder, ExclusiveTemporariesNeverShareAName) {
+  const std::string taken = fmt::format("record.kif.tmp-{}-1", ::getpid());
+  write(taken, "another save's bytes");
+  ASSERT_TRUE(replace_file(folder() / "record.kif", "mine", {.create_folders = false, .exclusive_temporary = true})
+                  .has_value());
+  EXPECT_EQ(read(taken), "another save's bytes");
+  EXPECT_EQ(read("record.kif"), "mine");
+  EXPECT_EQ(files(), (std::vector<std::string>{"record.kif", taken}));
 }
 
 pid_t finished_process() {

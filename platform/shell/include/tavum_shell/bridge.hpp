@@ -9,6 +9,8 @@
 // the refusal text and never reaches the backend.
 #pragma once
 
+#include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,27 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
 
 // The message that carries an event to the page; `payload` is JSON text.
 std::string event_message(std::string_view name, std::string_view payload);
+
+// The browser shell's requests for the page's clipboard, which only the page can reach, and the
+// page's replies; `request` pairs them:
+//
+//   ← {"clipboard":"read","request":3}
+//   ← {"clipboard":"write","request":4,"text":"…"}
+//   → {"clipboardReply":3,"ok":true,"text":"…"}     (a write's reply carries no text)
+//   → {"clipboardReply":4,"ok":false,"error":"…"}
+std::string clipboard_read_request(std::uint64_t request);
+std::string clipboard_write_request(std::uint64_t request, std::string_view text);
+
+struct ClipboardReply {
+  std::uint64_t request = 0;
+  // The text read (empty for a write), or the page's reason.
+  std::expected<std::string, std::string> outcome;
+};
+// Whether the message is meant as a clipboard reply: the page writes the key first. Such a message
+// never goes on as a call.
+bool is_clipboard_reply(std::string_view message);
+// The reply, or why the message is none.
+std::expected<ClipboardReply, std::string> parse_clipboard_reply(std::string_view message);
 
 // The page's own log records ("plugin:log|log" with {"level": 1…5, "message": "…"}, Trace 1 to
 // Error 5), written as "[console] <message>" under the application's level filter.

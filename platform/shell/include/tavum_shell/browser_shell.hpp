@@ -20,6 +20,7 @@
 
 #include "tavum_shell/app_context.hpp"
 #include "tavum_shell/bridge.hpp"
+#include "tavum_shell/page_clipboard.hpp"
 
 namespace tavum::shell {
 
@@ -34,6 +35,9 @@ struct BrowserShellOptions {
   // The log gets at most one refusal line in this time, the others counted into a summary; zero
   // writes every refusal's line.
   std::chrono::milliseconds refusal_quiet{1000};
+  // Asks the page that called last (else the newest one open) for the clipboard; none: the pages'
+  // clipboard replies are dropped.
+  std::shared_ptr<PageClipboard> clipboard = nullptr;
 };
 
 class BrowserShell {

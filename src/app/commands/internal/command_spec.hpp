@@ -28,6 +28,7 @@
 #include "src/app/error.hpp"
 #include "tavum_async/task.hpp"
 #include "tavum_json/json.hpp"
+#include "tavum_shell/clipboard.hpp"
 
 namespace tavum::async {
 class Runtime;
@@ -43,6 +44,7 @@ struct CallContext {
   async::Runtime* runtime = nullptr;
   std::shared_ptr<state::AppState> state;
   std::string_view name;
+  std::shared_ptr<shell::Clipboard> clipboard = nullptr;
 };
 
 struct Param {

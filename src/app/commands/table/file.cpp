@@ -1,20 +1,21 @@
-// The record-file and clipboard commands of the command list. Their bodies come with their subsystem; until then each
-// checks its arguments and answers that it is not available yet.
+// The record-file and clipboard commands of the command list; their bodies are in src/app/commands/file/. Those
+// still to come check their arguments and answer that they are not available yet.
 #include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/file/bodies.hpp"
 #include "src/app/state/file/mod.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
 
 namespace tavum::app::commands::internal {
 
 void add_file_commands(std::vector<CommandSpec>& table) {
-  table.push_back(pending_command<state::file::FileState>(
+  table.push_back(async_command<Shown<state::file::FileState>, AppError>(
       "get_file_context", "tavum_lib::app::commands::file",
       " ファイルコンテキストを取得",
-      {}));
-  table.push_back(pending_command<void, std::optional<std::string>>(
+      {}, &commands::file::get_file_context));
+  table.push_back(async_command<void, AppError, std::optional<std::string>>(
       "set_current_file", "tavum_lib::app::commands::file",
       " 現在のファイルパスを設定",
-      {path_param("path")}));
+      {path_param("path")}, &commands::file::set_current_file));
   table.push_back(pending_command<void, std::string>(
       "open_kifu_file", "tavum_lib::app::commands::file",
       " 棋譜ファイルを開く",
@@ -23,7 +24,7 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       "save_kifu_file", "tavum_lib::app::commands::file",
       " 棋譜ファイルを保存",
       {path_param("path")}));
-  table.push_back(pending_command<bool, std::string>(
+  table.push_back(async_command<bool, AppError, std::string>(
       "kifu_file_exists", "tavum_lib::app::commands::file",
       " ファイルが既に存在するか\n"
       "\n"
@@ -31,19 +32,19 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       " 保存ダイアログは拡張子を補わずに返し、OS の上書き確認もその名前に対して行われる。\n"
       " こちらで .kif を補った結果が既存ファイルと重なると、確認を経ないまま\n"
       " 上書きしてしまうため、補完後のパスで確認し直すのに使う。",
-      {path_param("path")}));
+      {path_param("path")}, &commands::file::kifu_file_exists));
   table.push_back(pending_command<void>(
       "create_new_kifu", "tavum_lib::app::commands::file",
       " 新規棋譜を作成",
       {}));
-  table.push_back(pending_command<void, bool>(
+  table.push_back(async_command<void, AppError, bool>(
       "set_auto_save_enabled", "tavum_lib::app::commands::file",
       " 自動保存の有効/無効を設定",
-      {param("enabled")}));
-  table.push_back(pending_command<void, bool>(
+      {param("enabled")}, &commands::file::set_auto_save_enabled));
+  table.push_back(async_command<void, AppError, bool>(
       "set_confirm_analysis_overwrite", "tavum_lib::app::commands::file",
       " 解析結果の上書き確認の有効/無効を設定",
-      {param("enabled")}));
+      {param("enabled")}, &commands::file::set_confirm_analysis_overwrite));
   table.push_back(pending_command<tavum::shogi::converter::KifuFormat>(
       "load_kifu_from_clipboard", "tavum_lib::app::commands::file",
       " クリップボードから棋譜を読み込む",

@@ -19,6 +19,7 @@
 
 #include "src/app/commands/dispatcher.hpp"
 #include "src/app/commands/testing/call_recorder.hpp"
+#include "src/app/commands/testing/fake_clipboard.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/store/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
@@ -141,6 +142,7 @@ class SettingsCommandsFixture : public store::testing::StoreFolder {
   async::TestRuntime runtime_;
   std::shared_ptr<RecordingEventSink> sink_ = std::make_shared<RecordingEventSink>();
   std::shared_ptr<state::AppState> state_;
+  std::shared_ptr<FakeClipboard> clipboard_ = std::make_shared<FakeClipboard>();
   CommandContext context_;
 
  private:
@@ -151,7 +153,7 @@ class SettingsCommandsFixture : public store::testing::StoreFolder {
     AppHandle handle{store_, std::move(bus), scratch()};
     state_ = state::AppState::create(handle, explorer_.first, profiles_.first, session_.first,
                                      store::load_layout_prefs(plugin()));
-    context_ = CommandContext{&runtime_, state_, nullptr};
+    context_ = CommandContext{&runtime_, state_, nullptr, clipboard_};
   }
 
   std::pair<state::explorer::ExplorerNotifier, async::Receiver<state::explorer::ExplorerChanged>> explorer_ =

@@ -1,0 +1,34 @@
+// The bodies of the record-file commands, which the command table names.
+//
+//   async_command<void, AppError, std::string>("save_kifu_file", ..., &file::save_kifu_file);
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/error.hpp"
+#include "src/app/state/file/mod.hpp"
+#include "src/shogi/converter/kifu_format.hpp"
+#include "tavum_async/task.hpp"
+
+namespace tavum::app::commands::file {
+
+inline constexpr std::string_view kFileCommands = "tavum_lib::app::commands::file";
+
+using internal::CallContext;
+template <class R>
+using Outcome = std::expected<R, AppError>;
+
+// The file state and its two settings.
+// Shown as it is: a current or recent path that is not valid UTF-8 never keeps the state from the
+// interface.
+async::Task<Outcome<internal::Shown<state::file::FileState>>> get_file_context(CallContext call);
+async::Task<Outcome<void>> set_current_file(CallContext call, std::optional<std::string> path);
+async::Task<Outcome<bool>> kifu_file_exists(CallContext call, std::string path);
+async::Task<Outcome<void>> set_auto_save_enabled(CallContext call, bool enabled);
+async::Task<Outcome<void>> set_confirm_analysis_overwrite(CallContext call, bool enabled);
+
+}  // namespace tavum::app::commands::file

@@ -1,0 +1,141 @@
+// Writing a record file: which extensions are written, how the bytes are encoded, and that a failed
+// write leaves the file it was to replace as it was.
+#include "src/app/commands/file/record_save.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/app/commands/file/record_text.hpp"
+#include "src/shogi/converter/kif.hpp"
+
+namespace tavum::app::commands::file {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("tavum_record_save_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string bytes_of(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  fs::path folder_;
+};
+
+shogi::kifu::Kifu record_with_comment(const std::string& comment) {
+  shogi::kifu::Kifu kifu{shogi::BoardSfen()};
+  EXPECT_TRUE(kifu.set_comment(kifu.root_id(), comment).has_value());
+  return kifu;
+}
+
+TEST_F(RecordSave, OnlyKifAndKifuAreWritten) {
+  struct Row {
+    std::string name;
+    std::optional<std::string> refusal;
+  };
+  const Row rows[] = {
+      {"a.kif", std::nullopt},
+      {"a.KIF", std::nullopt},
+      {"a.kifu", std::nullopt},
+      {"a.Kifu", std::nullopt},
+      {"a.ki2", "サポートされていないファイル形式です: .ki2"},
+      {"a.CSA", "サポートされていないファイル形式です: .csa"},
+      {"a.txt", "サポートされていないファイル形式です: .txt"},
+      {"a.", "サポートされていないファイル形式です: ."},
+      {"a", "ファイルの拡張子がありません"},
+      {".kif", "ファイルの拡張子がありません"},
+  };
+  for (const Row& row : rows) {
+    auto checked = check_record_save_path(folder_ / row.name);
+    if (!row.refusal) {
+      EXPECT_TRUE(checked.has_value()) << row.name;
+    } else {
+      EXPECT_EQ(checked, std::unexpected(AppError(AppError::Parse{*row.refusal}))) << row.name;
+    }
+  }
+}
+
+TEST_F(RecordSave, KifIsShiftJisUnlessACharacterLacksOneAndKifuIsUtf8) {
+  const shogi::kifu::Kifu plain = record_with_comment("初手");
+  const shogi::kifu::Kifu emoji = record_with_comment("初手😀");
+  const std::string plain_text = *shogi::converter::export_kif(plain);
+  const std::string emoji_text = *shogi::converter::export_kif(emoji);
+
+  auto kif = *record_file_bytes(plain, "/r/a.KIF");
+  EXPECT_FALSE(kif.utf8_fallback);
+  EXPECT_EQ(*decode_kifu_bytes(kif.bytes, KifuFormat::Kif), plain_text);
+  EXPECT_NE(kif.bytes, plain_text) << "Shift_JIS differs from UTF-8 for Japanese text";
+
+  auto fallback = *record_file_bytes(emoji, "/r/a.kif");
+  EXPECT_TRUE(fallback.utf8_fallback);
+  EXPECT_EQ(fallback.bytes, "#KIF version=2.0 encoding=UTF-8\n" + emoji_text);
+
+  auto kifu = *record_file_bytes(emoji, "/r/a.kifu");
+  EXPECT_FALSE(kifu.utf8_fallback);
+  EXPECT_EQ(kifu.bytes, emoji_text);
+}
+
+TEST_F(RecordSave, AWriteReplacesKeepingPermissionsAndMakesNoFolder) {
+  const fs::path target = folder_ / "a.kif";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_TRUE(write_record_file(target, "new").has_value());
+  EXPECT_EQ(bytes_of(target), "new");
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  EXPECT_EQ(write_record_file(folder_ / "missing" / "a.kif", "x"),
+            std::unexpected(AppError(AppError::Io{"保存先のフォルダが見つかりません"})));
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+  EXPECT_EQ(names(), std::vector<std::string>{"a.kif"});
+}
+
+// The system refuses the write part-way (the file-size limit stands in for a full disk).
+TEST_F(RecordSave, AFailedWriteLeavesTheOldRecordByteForByteAndNoTemporary) {
+  const fs::path target = folder_ / "a.kif";
+  const std::string old_bytes = record_file_bytes(record_with_comment("古い"), target)->bytes;
+  ASSERT_TRUE(write_record_file(target, old_bytes).has_value());
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto failed = write_record_file(target, std::string(16 * 1024, 'x'));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(failed, std::unexpected(AppError(AppError::Io{"「a.kif」を保存できませんでした"})));
+  EXPECT_EQ(bytes_of(target), old_bytes);
+  EXPECT_EQ(names(), std::vector<std::string>{"a.kif"});
+}
+
+}  // namespace
+}  // namespace tavum::app::commands::file
