@@ -15,8 +15,8 @@ namespace {
 using sessions::SessionType;
 using test_support::StateRig;
 
-// What an operation answers for one kind: success (forwarded or applied), the game's own dispatch_refusal
-// (forwarded), a workspace error (forwarded), or one of the dispatch_refusal texts.
+// What an operation answers for one kind: success (forwarded or applied), the game's own refusal
+// (forwarded), a workspace error (forwarded), or one of the refusal texts.
 struct DispatchAnswer {
   enum class DispatchKind { Ok, GameError, Workspace, Refused } kind = DispatchKind::Ok;
   std::string text;
@@ -173,8 +173,10 @@ TEST(SessionDispatch, EachOperationForEachKind) {
       const auto before = rig.state->active() ? std::optional(rig.state->snapshot()) : std::nullopt;
       const auto done = row.op(rig);
       EXPECT_TRUE(dispatch_matches(done, answer->second)) << (done ? std::string("success") : done.error().message());
-      // A dispatch_refusal changes nothing.
-      if (answer->second.kind == DispatchAnswer::DispatchKind::Refused && before) EXPECT_EQ(rig.state->snapshot(), *before);
+      // A refusal changes nothing.
+      if (answer->second.kind == DispatchAnswer::DispatchKind::Refused && before) {
+        EXPECT_EQ(rig.state->snapshot(), *before);
+      }
     }
   }
 }
@@ -252,8 +254,8 @@ TEST(SessionDispatch, GameActionsLogTheirArguments) {
   EXPECT_TRUE(logs.contains(log::Level::Info, "SessionState::resign_game: color=White"));
   // A finished game refuses through its own error.
   const auto again = rig.state->resign_game(::shogi::Color::Black);
-  EXPECT_EQ(again, std::expected<void, SessionError>(
-                       std::unexpected(SessionError(SessionError::GameError{"対局が進行中ではありません"}))));
+  EXPECT_EQ(again, (std::expected<void, SessionError>(
+                       std::unexpected(SessionError(SessionError::GameError{"対局が進行中ではありません"})))));
   (void)rig.state->take_back_game(2);
   EXPECT_TRUE(logs.contains(log::Level::Info, "SessionState::take_back_game: move_count=2"));
   (void)rig.state->rotate_piece(*::shogi::Square::from_sfen("5e"));

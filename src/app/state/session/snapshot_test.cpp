@@ -135,8 +135,8 @@ TEST(SessionSnapshotReview, ProgressIsAbsentOutsideRecordEditing) {
     ASSERT_TRUE(rig.start(kind));
     EXPECT_FALSE(rig.state->review_progress_snapshot());
     auto started = rig.runtime.block_on(rig.state->start_review(rig.runtime, {}, std::nullopt));
-    EXPECT_EQ(*started, std::expected<void, SessionError>(std::unexpected(
-                            SessionError(SessionError::OperationNotAllowed{"棋譜編集セッションではありません"}))));
+    EXPECT_EQ(*started, (std::expected<void, SessionError>(std::unexpected(
+                            SessionError(SessionError::OperationNotAllowed{"棋譜編集セッションではありません"})))));
   }
 }
 
@@ -184,7 +184,9 @@ TEST(SessionDisplayPvs, StoredResultsAsDisplayLines) {
     if (!shown) return std::vector<::usi::DisplayPv>{};
     const auto* review = std::get_if<NodeDisplayPvs::Review>(&shown->variant());
     EXPECT_TRUE(review);
-    if (review != nullptr) EXPECT_EQ(review->profile_name, EngineProfileName("E"));
+    if (review != nullptr) {
+      EXPECT_EQ(review->profile_name, EngineProfileName("E"));
+    }
     return review ? review->display_pvs : std::vector<::usi::DisplayPv>{};
   };
   const std::vector<Case> cases = {

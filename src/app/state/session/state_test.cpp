@@ -107,7 +107,7 @@ TEST(SessionSave, AStartPositionEditGivesItsRecordWithoutARevision) {
   EXPECT_FALSE(rig.state->clear_kifu_changed_if_unchanged(KifuRevision{1, 1}));
   EXPECT_TRUE(rig.changed());
   EXPECT_TRUE(rig.state->clear_kifu_changed_if_unchanged(std::nullopt));
-  EXPECT_FALSE(rig.state->active_as<StartPositionEditSession>().workspace().changed());
+  EXPECT_FALSE(rig.active_as<StartPositionEditSession>().workspace().changed());
 }
 
 TEST(SessionSave, WithoutASessionThereIsNothingToSave) {
@@ -177,9 +177,9 @@ TEST(StartPositionEditEnd, FinishAndCancel) {
   {
     StateRig rig;
     log::ScopedLogCapture logs;
-    EXPECT_EQ(rig.state->finish_start_position_edit(),
-              std::expected<void, SessionError>(std::unexpected(
-                  SessionError(SessionError::OperationNotAllowed{"開始局面編集セッションではありません"}))));
+    const auto refused = rig.state->finish_start_position_edit();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), SessionError(SessionError::OperationNotAllowed{"開始局面編集セッションではありません"}));
     rig.state->cancel_start_position_edit();
     EXPECT_EQ(rig.type(), SessionType::KifuEdit);
     EXPECT_TRUE(logs.contains(log::Level::Debug, "cancel_start_position_edit: not editing, ignored"));

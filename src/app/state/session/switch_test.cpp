@@ -43,7 +43,9 @@ TEST(SessionSwitch, EveryKindBecomesEveryKind) {
     for (const SessionType to : kAllKinds) {
       SCOPED_TRACE(switch_kind_name(from) + " -> " + switch_kind_name(to));
       StateRig rig;
-      if (from != SessionType::KifuEdit) ASSERT_TRUE(rig.start(from));
+      if (from != SessionType::KifuEdit) {
+        ASSERT_TRUE(rig.start(from));
+      }
       log::ScopedLogCapture logs;
       ASSERT_TRUE(rig.start(to));
       EXPECT_EQ(rig.type(), to);
@@ -119,7 +121,7 @@ TEST(SessionSwitch, RefusalsAndTheirStates) {
     const auto board_before = rig.state->active() ? std::optional(rig.shown().board) : std::nullopt;
     log::ScopedLogCapture logs;
     const auto done = rig.start(c.target);
-    EXPECT_EQ(done, std::expected<void, SessionError>(std::unexpected(c.error)));
+    EXPECT_EQ(done, (std::expected<void, SessionError>(std::unexpected(c.error))));
     ASSERT_EQ(rig.state->active().has_value(), c.after.has_value());
     if (!c.after) continue;
     EXPECT_EQ(rig.type(), *c.after);
@@ -166,7 +168,7 @@ TEST(SessionSwitch, TheGameRecordFollowsTheStartingPosition) {
                 tavum::shogi::kifu::GameResult::win(::shogi::Color::White), tavum::shogi::kifu::GameEndReason::Resign}},
         {});
     StateRig rig(std::move(record));
-    ASSERT_TRUE(rig.state->active_as<KifuEditSession>().navigate(end, workspace::NavigationAnimationMode::None));
+    ASSERT_TRUE(rig.active_as<KifuEditSession>().navigate(end, workspace::NavigationAnimationMode::None));
     GameConfig config;
     config.starting_position = c.start;
     rig.state->set_game_config(config);
@@ -177,8 +179,9 @@ TEST(SessionSwitch, TheGameRecordFollowsTheStartingPosition) {
     EXPECT_EQ(game->kifu.nodes().size(), 1u) << "the old record is gone";
     EXPECT_EQ(game->kifu.game_info().handicap, c.handicap);
     const bool from_current = std::holds_alternative<StartingPosition::Current>(c.start.variant());
-    EXPECT_EQ(game->kifu.king_display(), from_current ? tavum::shogi::kifu::KingDisplaySetting{false, true}
-                                                      : Kifu(tavum::shogi::BoardSfen{}).king_display());
+    const auto expected_kings = from_current ? tavum::shogi::kifu::KingDisplaySetting{false, true}
+                                             : Kifu(tavum::shogi::BoardSfen{}).king_display();
+    EXPECT_EQ(game->kifu.king_display(), expected_kings);
     EXPECT_FALSE(rig.changed());
   }
 }
