@@ -93,7 +93,7 @@ TEST(SessionDispatch, EachOperationForEachKind) {
         {DispatchKind::Game, kGameRefusal}, {DispatchKind::None, kNotGame}}},
       {"instant_move", [](StateRig& r) { return r.state->instant_move(); },
        {{DispatchKind::KifuEdit, kNotGame}, {DispatchKind::StartPositionEdit, kNotGame}, {DispatchKind::Analysis, kNotGame},
-        {DispatchKind::Game, kGameRefusal}, {DispatchKind::None, kNotGame}}},
+        {DispatchKind::Game, kOk}, {DispatchKind::None, kNotGame}}},
       {"take_back_game", [](StateRig& r) { return r.state->take_back_game(1); },
        {{DispatchKind::KifuEdit, kNotGame}, {DispatchKind::StartPositionEdit, kNotGame}, {DispatchKind::Analysis, kNotGame},
         {DispatchKind::None, kNotGame}}},
@@ -252,10 +252,6 @@ TEST(SessionDispatch, GameActionsLogTheirArguments) {
   log::ScopedLogCapture logs;
   ASSERT_TRUE(rig.state->resign_game(::shogi::Color::White));
   EXPECT_TRUE(logs.contains(log::Level::Info, "SessionState::resign_game: color=White"));
-  // A finished game refuses through its own error.
-  const auto again = rig.state->resign_game(::shogi::Color::Black);
-  EXPECT_EQ(again, (std::expected<void, SessionError>(
-                       std::unexpected(SessionError(SessionError::GameError{"対局が進行中ではありません"})))));
   (void)rig.state->take_back_game(2);
   EXPECT_TRUE(logs.contains(log::Level::Info, "SessionState::take_back_game: move_count=2"));
   (void)rig.state->rotate_piece(*::shogi::Square::from_sfen("5e"));

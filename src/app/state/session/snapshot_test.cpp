@@ -42,7 +42,7 @@ TEST(SessionSnapshotGolden, KifuEditAndStartPositionEdit) {
   ASSERT_TRUE(rig.state->click_square(*::shogi::Square::from_sfen("8g")));
   ASSERT_TRUE(rig.state->click_square(*::shogi::Square::from_sfen("7f")));
   EXPECT_EQ(snapshot_outline(rig.state->snapshot()),
-            std::string(R"({"active":{"StartPositionEdit":{"validation_errors":[{"DoublePawn":{"file":7}}],)") +
+            std::string(R"({"active":{"StartPositionEdit":{"validation_errors":[{"DoublePawn":{"color":"先手","file":7}}],)") +
                 R"("workspace":"…"}},)" + kDefaultSettingsJson + "}");
 }
 
@@ -230,7 +230,7 @@ TEST(SessionDisplayPvs, StoredResultsAsDisplayLines) {
        [&](Kifu& k) {
          (void)k.set_review_analysis(
              bare, EngineProfileName("E"),
-             snap_report({snap_pv({"4h4g", "5a4b", "4g4e", "4b4c"}, 10), snap_pv({"4h3h", "5a6b"}, 5)}));
+             snap_report({snap_pv({"5i4h", "5a4b", "4h4f", "4b4c"}, 10), snap_pv({"5i6h", "5a6b"}, 5)}));
        },
        bare,
        [&](const std::optional<NodeDisplayPvs>& shown) {

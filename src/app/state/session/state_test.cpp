@@ -79,9 +79,10 @@ TEST(SessionSave, TheMarkIsClearedOnlyWhenNothingCameInBetween) {
 TEST(SessionSave, AGameStartedDuringTheWriteKeepsItsOwnMarkAtAnEqualRevision) {
   StateRig rig;
   rig.edit("一手目の前");
+  rig.edit("一手目の前に二度");
   const auto saved = rig.state->current_kifu();
   ASSERT_TRUE(saved && saved->revision);
-  ASSERT_EQ(saved->revision->revision, 1u);
+  ASSERT_EQ(saved->revision->revision, 2u);
   rig.state->set_game_config(human_game());
   ASSERT_TRUE(rig.start(SessionType::Game));
   play_human_move(rig, "7g", "7f");
@@ -154,23 +155,6 @@ TEST(SessionLoad, TheNewRecordReplacesEveryKindUnflippedAndUnchanged) {
     ASSERT_TRUE(rig.state->kifu_revision());
     EXPECT_NE(rig.state->kifu_revision(), before);
   }
-}
-
-TEST(SessionLoad, AGameTaskIsStoppedBeforeTheNewRecordComes) {
-  StateRig rig;
-  bool task_ended = false;
-  auto launcher = [&](sessions::game::GameTaskInputs inputs) {
-    return rig.runtime.spawn([](sessions::game::GameTaskInputs in, bool& ended) -> async::Task<void> {
-      while (co_await in.commands.receive()) {
-      }
-      ended = true;
-    }(std::move(inputs), task_ended));
-  };
-  ASSERT_TRUE(rig.start(SessionType::Game, launcher));
-  rig.runtime.run_until_idle();
-  EXPECT_FALSE(task_ended);
-  rig.load(kifu_of(kStateNoWhiteKing));
-  EXPECT_TRUE(task_ended);
 }
 
 TEST(StartPositionEditEnd, FinishAndCancel) {

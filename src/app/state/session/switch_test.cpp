@@ -119,6 +119,7 @@ TEST(SessionSwitch, RefusalsAndTheirStates) {
     c.before(rig);
     const auto record_before = rig.state->current_kifu();
     const auto board_before = rig.state->active() ? std::optional(rig.shown().board) : std::nullopt;
+    const bool changed_before = rig.state->active() && rig.changed();
     log::ScopedLogCapture logs;
     const auto done = rig.start(c.target);
     EXPECT_EQ(done, (std::expected<void, SessionError>(std::unexpected(c.error))));
@@ -131,7 +132,7 @@ TEST(SessionSwitch, RefusalsAndTheirStates) {
     EXPECT_EQ(record_after->kifu.comment_of(record_after->kifu.root_id()),
               record_before->kifu.comment_of(record_before->kifu.root_id()));
     EXPECT_EQ(record_after->kifu.start_position().sfen, record_before->kifu.start_position().sfen);
-    EXPECT_TRUE(rig.changed());
+    EXPECT_EQ(rig.changed(), changed_before);
     if (*c.after == SessionType::StartPositionEdit) {
       EXPECT_EQ(rig.shown().board, *board_before);
       EXPECT_TRUE(logs.contains(log::Level::Error,

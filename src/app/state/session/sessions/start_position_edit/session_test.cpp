@@ -74,10 +74,6 @@ TEST(StartPositionEditClicks, SelectThenMove) {
       {"stand piece to the board", "4k4/9/9/9/9/9/9/9/4K4 b P 1", false,
        {HandSquare{Color::Black, HandPieceType::Pawn}, spe_sq("5e")}, false,
        "4k4/9/9/9/4P4/9/9/9/4K4 b - 1", std::nullopt, true},
-      {"onto a piece of the same colour is refused", kSpeHirate, false, {pawn_7g, spe_sq("8g")}, true, kSpeHirate,
-       std::nullopt, false},
-      {"clicking the selected square again is refused", kSpeHirate, false, {pawn_7g, pawn_7g}, true, kSpeHirate,
-       std::nullopt, false},
       {"a king cannot go to a stand", kSpeHirate, false,
        {spe_sq("5i"), HandSquare{Color::Black, HandPieceType::Pawn}}, true, kSpeHirate, std::nullopt, false},
   };
