@@ -329,7 +329,10 @@ TEST(GameTaskEngineTurn, ABestMoveThatComesAtTheLimitIsTooLate) {
   game.wait_for_line(folder, "go btime 0 wtime 0 byoyomi 200");
   game.game_clock.advance_to(game.game_clock.now() + 1200ms);
   EXPECT_EQ(game.wait_for_end(), win_of(Color::White, GameEndReason::TimeUp));
-  EXPECT_TRUE(game.logs.contains(log::Level::Info, "run_engine_turn: time up detected at search finish for Black"));
+  // Mostly the answer finds the time gone; the turn's first check may see it first when the clock
+  // moved before that check ran. Either way the move is not played.
+  EXPECT_TRUE(game.logs.contains(log::Level::Info, "run_engine_turn: time up detected at search finish for Black") ||
+              game.logs.contains(log::Level::Info, "run_engine_turn: time up for Black"));
   EXPECT_EQ(moves_in(game.finish()), 0u);
 }
 
