@@ -23,23 +23,12 @@ constexpr std::string_view kTask = kGameTaskLogTarget;
 
 enum class Ending { TimeUp, TimeUpAtFinish, Abort, InstantMove, Finished, Resigned };
 
-// The engine's own report, shown and stored at the node it searches (the current one: nobody moves
-// while an engine thinks on its turn).
+// The engine's own report: dropped when equal to the last one shown; else written and announced.
 void show_own_report(GameTurnContext& turn, Color color, const std::optional<EngineProfileName>& profile,
                      ::usi::SearchInfo report, std::optional<::usi::SearchInfo>& last_shown) {
   ::usi::SearchInfo shown = in_black_view(std::move(report), color);
   if (last_shown && *last_shown == shown) return;
-  turn.shared.write([&](GameSharedState& game) {
-    const NodeId node = game.workspace.current_node_id();
-    auto lines = build_display_pvs(game.workspace.kifu(), node, shown);
-    auto& thinking = color == Color::Black ? game.black_engine_thinking : game.white_engine_thinking;
-    if (thinking) {
-      thinking->current_info = shown;
-      thinking->display_pvs = std::move(lines);
-      thinking->is_ponder = false;
-    }
-    if (profile && !is_empty_report(shown)) (void)record_game_analysis(game.workspace, node, color, *profile, shown, false);
-  });
+  turn.shared.write([&](GameSharedState& game) { apply_own_report(game, color, profile, shown); });
   turn.notify();
   last_shown = std::move(shown);
 }

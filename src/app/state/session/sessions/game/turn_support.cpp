@@ -61,6 +61,19 @@ void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view, :
   last_shown = std::move(shown);
 }
 
+void apply_own_report(GameSharedState& game, Color color, const std::optional<EngineProfileName>& profile,
+                      const ::usi::SearchInfo& shown) {
+  const NodeId node = game.workspace.current_node_id();
+  auto lines = build_display_pvs(game.workspace.kifu(), node, shown);
+  if (auto& thinking = thinking_of(game, color)) {
+    thinking->current_info = shown;
+    thinking->display_pvs = std::move(lines);
+    thinking->is_ponder = false;
+  }
+  // A report with nothing in it yet would only replace a stored result with nothing.
+  if (profile && !is_empty_report(shown)) (void)record_game_analysis(game.workspace, node, color, *profile, shown, false);
+}
+
 std::string side_name(Color side) { return std::string(tavum::shogi::rules::name(side)); }
 
 std::string command_text(const GameCommand& command) {

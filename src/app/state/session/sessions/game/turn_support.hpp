@@ -127,6 +127,12 @@ std::optional<OpponentPonderView> opponent_view(GameTurnContext& turn, Color mov
 void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view, ::usi::SearchInfo report,
                         std::optional<::usi::SearchInfo>& last_shown);
 
+// The write section of an engine's own report (scores already in Black's view), at the node it
+// searches (the current one: nobody moves while an engine thinks on its turn): the side's display
+// lines and thinking state, and, with a profile name, its game analysis there.
+void apply_own_report(GameSharedState& game, Color color, const std::optional<EngineProfileName>& profile,
+                      const ::usi::SearchInfo& shown);
+
 // "Black" or "White".
 std::string side_name(Color side);
 // A command in its debug form: "HumanMove(MoveApplied)", "Abort", "InstantMove", "TakeBack".
