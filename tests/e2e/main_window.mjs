@@ -122,21 +122,24 @@ await withProgram("save-as", async ({ url, page, records }) => {
   await page.screenshot({ path: join(shots, "save-as-path.png") });
   await pathDialog.getByRole("textbox").fill(join(records, "game"));
   await pathDialog.getByRole("textbox").press("Enter");
-  // The backend may not know whether game.kif exists; then the page asks before writing.
+  // The backend may not know whether game.kif exists; then the page asks before writing. Each
+  // outcome is watched at once: a toast lasts only a few seconds.
   const question = page.getByTestId("page-question-dialog");
-  const asked = await question.waitFor({ timeout: 5_000 }).then(() => true, () => false);
-  if (asked) {
-    check((await question.textContent()).includes("game.kif は既に存在します。"), "the question names game.kif");
-    await page.screenshot({ path: join(shots, "save-as-overwrite.png") });
-    await question.getByRole("button", { name: "はい" }).click();
-  }
   const written = join(records, "game.kif");
-  for (let i = 0; i < 100 && !existsSync(written); ++i) {
-    if (await notAvailableToast(page)) break;
+  let asked = false;
+  let unavailable = false;
+  for (let i = 0; i < 200 && !existsSync(written) && !unavailable; ++i) {
+    unavailable = await notAvailableToast(page);
+    if (!asked && (await question.count()) > 0) {
+      asked = true;
+      check((await question.textContent()).includes("game.kif は既に存在します。"), "the question names game.kif");
+      await page.screenshot({ path: join(shots, "save-as-overwrite.png") });
+      await question.getByRole("button", { name: "はい" }).click();
+    }
     await page.waitForTimeout(50);
   }
   if (!existsSync(written)) {
-    if (await notAvailableToast(page)) return skip("save-as", "save_kifu_file is not available yet");
+    if (unavailable) return skip("save-as", "save_kifu_file is not available yet");
     fail("save-as wrote no game.kif");
   }
   check(readFileSync(written).length > 0, "game.kif is written");
