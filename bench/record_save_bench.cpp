@@ -18,7 +18,7 @@ using tavum::shogi::kifu::Kifu;
 
 void BM_SaveRecord10000NodesWithAnalyses(benchmark::State& state) {
   const Kifu kifu = tavum::shogi::converter::testing::random_kifu(
-      42, {.main_length = 150, .branches = 10'000 / 20, .branch_length = 20, .visible_only = false});
+      42, {.main_length = 150, .branches = 10'000 / 11, .branch_length = 20, .visible_only = false});
   const fs::path folder = fs::temp_directory_path() / ("tavum_record_save_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path target = folder / "game.kif";

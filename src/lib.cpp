@@ -55,20 +55,23 @@ class ShellEventSink final : public app::EventSink {
   Deliver deliver_;
 };
 
-enum class ExitOutcome { ShutDown, TimedOut };
-
-// With only record editing there is no session to interrupt: taking the part's write lock waits
-// for any command still working on it.
-async::Task<ExitOutcome> shutdown_active_session(std::shared_ptr<app::state::AppState> state) {
+// Switching to record editing interrupts the active session: a review, analysis or game ends and
+// releases its engine. An illegal start-position edit refuses at once, so the exit never waits on it.
+async::Task<std::expected<void, app::state::session::SessionError>> shutdown_active_session(
+    std::shared_ptr<app::state::AppState> state, async::Runtime& runtime) {
   auto session = co_await state->session->write();
-  co_return ExitOutcome::ShutDown;
+  co_return co_await session->start_session(app::state::session::sessions::SessionType::KifuEdit,
+                                            app::state::session::SessionStartServices{runtime, std::nullopt, {}});
 }
 
 void on_exit(async::Runtime& runtime, const std::shared_ptr<app::state::AppState>& state) {
   log::info(kTarget, "RunEvent::Exit: shutting down active session");
-  auto outcome = runtime.block_on(shutdown_active_session(state), runtime.clock().after(kShutdownDeadline));
-  if (outcome) {
+  auto outcome =
+      runtime.block_on(shutdown_active_session(state, runtime), runtime.clock().after(kShutdownDeadline));
+  if (outcome && *outcome) {
     log::info(kTarget, "RunEvent::Exit: session shut down");
+  } else if (outcome) {
+    log::warn(kTarget, "RunEvent::Exit: session shutdown failed: {}", outcome->error().message());
   } else if (outcome.error() == async::BlockOnError::TimedOut) {
     log::warn(kTarget, "RunEvent::Exit: session shutdown timed out");
   } else {

@@ -114,7 +114,7 @@ try {
     const shown = page.evaluate(
       (name) =>
         new Promise((resolve) => {
-          const title = document.querySelector(".titlebar-file");
+          const title = document.querySelector('[data-testid="titlebar-title"]');
           const observer = new MutationObserver(() => {
             if (title.textContent === name) {
               observer.disconnect();

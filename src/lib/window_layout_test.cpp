@@ -24,6 +24,8 @@ class FakeWindow final : public desktop::DesktopWindow {
   void maximize() override {}
   void unmaximize() override {}
   void close() override {}
+  void destroy() override {}
+  std::string title() const override { return {}; }
 };
 
 LayoutPrefs sized(std::optional<double> width, std::optional<double> height) {

@@ -1,6 +1,6 @@
 // The program's desktop window end to end (run under xvfb-run, with a session bus or, given
 // "--no-session-bus", with none and a runtime folder of its own): the window's interface boots and
-// reads the snapshot through the message handler, a second launch hands over to the first and ends, and SIGTERM ends the program with
+// reads the snapshot through the message handler and draws the board, a second launch hands over to the first and ends, and SIGTERM ends the program with
 // the shutdown lines.
 //
 //   node desktop_window.mjs <tavum program> [--no-session-bus]
@@ -25,6 +25,7 @@ const loaded = /\[console\] \[EventService\] Initialized successfully/g;
 const first = startProgram(program, [], busEnv);
 try {
   await first.waitFor(loaded, "the page's snapshot line");
+  await first.waitFor(/\[BoardView\] Board drawn with 40 pieces/, "the board drawn in the window");
   check(!first.output().includes("Tavum is serving at"), "with a display the window opens, not the browser shell");
 
   const second = spawnSync(program, [], {

@@ -100,7 +100,8 @@ await withProgram("startup", {}, async ({ url, page, problems }) => {
   release();
   await root(page).waitFor({ timeout: PATIENCE_MS });
   check((await loading.count()) === 0, "the root replaces Loading...");
-  check((await page.getByTestId("titlebar").textContent()).includes("盤翠"), "the root shows the title bar");
+  check((await page.getByTestId("titlebar-title").textContent()) === "無題", "the title bar names the record: 無題 without a file");
+  check((await page.getByTestId("file-menu").textContent()) === "ファイル", "the title bar has the File menu");
   check((await root(page).textContent()).includes("棋譜編集"), "the root shows the session from the store");
   await page.screenshot({ path: join(shots, "root.png") });
 
@@ -112,7 +113,8 @@ await withProgram("startup", {}, async ({ url, page, problems }) => {
   for (const keys of ["F5", "Shift+F5", "Control+r", "Control+Shift+R", "Control+p"]) await page.keyboard.press(keys);
   const seen = (await page.evaluate(() => window.__prevented)).filter(([key]) => !["Shift", "Control"].includes(key));
   check(seen.length === 5 && seen.every(([, prevented]) => prevented), `F5, Ctrl+R and Ctrl+P are stopped (${JSON.stringify(seen)})`);
-  await page.keyboard.press("Control+s");
+  // Ctrl+S is the save shortcut now; Ctrl+B belongs to nobody.
+  await page.keyboard.press("Control+b");
   const [, saveKey] = (await page.evaluate(() => window.__prevented)).at(-1);
   check(saveKey === false, "other shortcuts are left alone");
   check(await page.evaluate(() => window.__keptAcrossKeys === true), "the page was not reloaded");
@@ -216,7 +218,7 @@ await withProgram("theme", {}, async ({ url, page }) => {
     return fonts.map((font) => font.postScriptName || font.familyName);
   };
   const label = await drawnWith(".summary dt");
-  const name = await drawnWith(".titlebar-name");
+  const name = await drawnWith("#session-heading");
   check(label.length > 0 && label.every((font) => /NotoSansCJKjp-Regular|Noto Sans CJK JP$/.test(font)),
     `Japanese text is drawn with the CJK face (${label})`);
   check(name.length > 0 && name.every((font) => /NotoSansCJKjp-Bold|Noto Sans CJK JP Bold/.test(font)),

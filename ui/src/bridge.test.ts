@@ -66,6 +66,18 @@ describe("the browser connection", () => {
     await expect(bridge.invoke("get_snapshot")).rejects.toThrow("the connection to the backend was closed");
   });
 
+  it("tells its listeners when the socket opens and when it closes", async () => {
+    const bridge = await freshBridge({});
+    const states: string[] = [];
+    const remove = bridge.onConnection((state) => states.push(state));
+    void bridge.invoke("get_snapshot").catch(() => undefined);
+    FakeSocket.last.fire("open");
+    FakeSocket.last.fire("close");
+    remove();
+    FakeSocket.last.fire("close");
+    expect(states).toEqual(["open", "closed"]);
+  });
+
   it("rejects arguments that are no JSON with an Error", async () => {
     const bridge = await freshBridge({});
     FakeSocket.last?.fire("open");

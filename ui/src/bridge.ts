@@ -10,7 +10,8 @@
 //   reply  {"clipboardReply": n, "ok": true, "text"?: text}  or  {"clipboardReply": n, "ok": false, "error": why}
 // A refusal from the backend rejects with its value as sent; a failure of the connection itself (a
 // closed socket, a failed post, arguments that are no JSON) rejects with an `Error`, so callers can
-// tell the two apart.
+// tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
+// desktop window's handler lives as long as the page and tells nothing.
 
 type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
 type Listener = (payload: unknown) => void;
@@ -28,10 +29,15 @@ declare global {
 
 const pending = new Map<number, Pending>();
 const listeners = new Map<string, Set<Listener>>();
+export type ConnectionState = "open" | "closed";
+const connectionListeners = new Set<(state: ConnectionState) => void>();
 let nextId = 1;
 
-type ClipboardAsk = { clipboard?: unknown; request?: unknown; text?: unknown };
+function tellConnection(state: ConnectionState): void {
+  for (const listener of connectionListeners) listener(state);
+}
 
+type ClipboardAsk = { clipboard?: unknown; request?: unknown; text?: unknown };
 
 function reason(error: unknown): string {
   if (error instanceof Error) return error.message || error.name;
@@ -130,12 +136,14 @@ function socketTransport(): Transport {
   const waiting: string[] = [];
   socket.addEventListener("open", () => {
     for (const text of waiting.splice(0)) socket.send(text);
+    tellConnection("open");
   });
   socket.addEventListener("message", (event) => receive(String(event.data)));
   const closed = () => new Error("the connection to the backend was closed");
   socket.addEventListener("close", () => {
     waiting.length = 0;
     for (const id of [...pending.keys()]) failCall(id, closed());
+    tellConnection("closed");
   });
   return {
     send(text) {
@@ -176,4 +184,10 @@ export function listen<T = unknown>(event: string, listener: (payload: T) => voi
   const entry = listener as Listener;
   set.add(entry);
   return () => set.delete(entry);
+}
+
+// Returns the function that removes the listener.
+export function onConnection(listener: (state: ConnectionState) => void): () => void {
+  connectionListeners.add(listener);
+  return () => connectionListeners.delete(listener);
 }

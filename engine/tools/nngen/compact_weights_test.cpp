@@ -129,6 +129,18 @@ TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
   EXPECT_EQ(generate_network(without, sink).error(), "expand needs --weights");
 }
 
+// The trainer starts from the material network in compact form: expanded, it must be the material
+// network itself, byte for byte.
+TEST(CompactWeights, TheCompactMaterialNetworkExpandsToTheMaterialNetwork) {
+  NetworkSpec material;
+  material.mode = NetworkMode::Material;
+  NetworkSpec expanded;
+  expanded.mode = NetworkMode::Expand;
+  expanded.compact = std::make_shared<const CompactWeights>(material_compact_weights(4));
+  EXPECT_EQ(expanded.compact->buckets, 4u);
+  EXPECT_TRUE(generate_network_bytes(expanded) == generate_network_bytes(material));
+}
+
 TEST(CompactWeights, TheCommandLineReadsTheWeightsFile) {
   const std::string path = ::testing::TempDir() + "/compact_weights_test.tvcnet";
   {

@@ -477,6 +477,27 @@ std::vector<std::byte> generate_network_bytes(const NetworkSpec& spec) {
   return bytes;
 }
 
+CompactWeights material_compact_weights(uint32_t buckets) {
+  CompactWeights w = CompactWeights::zero(buckets);
+  const std::array<int32_t, PIECE_FEATURES> material = material_of_features();
+  for (size_t p = 0; p < material.size(); ++p) {
+    for (size_t j = 0; j < MATERIAL_UNITS; ++j)
+      w.piece[p * HALF_DIMENSIONS + j] = static_cast<int16_t>(material[p] / MATERIAL_FT_GAIN_DIVISOR);
+  }
+  NetworkSpec spec;
+  spec.mode = NetworkMode::Material;
+  const Network network(spec);
+  const Layers& layers = network.layers();
+  w.ft_bias = layers.ft_bias;
+  w.l1_bias = layers.l1_bias;
+  w.l1_weight = layers.l1_weight;
+  w.l2_bias = layers.l2_bias;
+  w.l2_weight = layers.l2_weight;
+  w.output_bias = layers.output_bias;
+  w.output_weight = layers.output_weight;
+  return w;
+}
+
 std::expected<void, std::string> write_network_file(const NetworkSpec& spec, const std::string& path) {
   const std::string temporary = path + ".part";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -517,6 +538,9 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
         options.spec.mode = NetworkMode::Expand;
       else
         return std::unexpected("unknown mode " + std::string(value));
+    } else if (arg == "--format") {
+      if (value != "full" && value != "compact") return std::unexpected("unknown format " + std::string(value));
+      options.compact = value == "compact";
     } else if (arg == "--weights") {
       auto weights = read_compact_weights_file(std::string(value));
       if (!weights) return std::unexpected(weights.error());
@@ -549,19 +573,26 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
     }
   }
   if (options.out.empty()) return std::unexpected("--out is required");
+  if (options.compact && options.spec.mode != NetworkMode::Material)
+    return std::unexpected("--format compact writes the material network only");
   return options;
 }
 
 std::string usage_text() {
   std::string text =
       "usage: tavum-nngen --out PATH [--mode zero|random|probe|material|expand] [--weights PATH] [--bias N]\n"
-      "                   [--seed N]\n"
+      "                   [--seed N] [--format full|compact]\n"
       "                   [--set KIND:INDEX...:VALUE]... [--description TEXT] [--corrupt NAME]\n"
       "kinds: ft_bias:DIM, ft_weight:FEATURE:DIM (FEATURE = king x 1548 + number), l1_bias:O, l1_weight:O:I,\n"
       "       l2_bias:O, l2_weight:O:I, output_bias, output_weight:I\n"
       "corruptions:";
-  for (const CorruptionName& c : CORRUPTION_NAMES) text += " " + std::string(c.name);
-  return text + "\n";
+  // Appended piece by piece: g++ 12 reports a false overlap (-Wrestrict) for `" " + std::string(...)`.
+  for (const CorruptionName& c : CORRUPTION_NAMES) {
+    text += ' ';
+    text += c.name;
+  }
+  text += '\n';
+  return text;
 }
 
 }  // namespace engine::nngen

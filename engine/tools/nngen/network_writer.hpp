@@ -85,11 +85,16 @@ std::vector<std::byte> generate_network_bytes(const NetworkSpec& spec);
 std::expected<void, std::string> write_network_file(const NetworkSpec& spec, const std::string& path);
 
 // The program's command line: --out PATH, --mode zero|random|probe|material|expand, --weights PATH (the
-// compact network expand reads), --bias N, --seed N, --set KIND:I[:J]:VALUE (repeatable), --description
+// compact network expand reads), --format full|compact, --bias N, --seed N, --set KIND:I[:J]:VALUE (repeatable), --description
 // TEXT, --corrupt NAME.
+// The material network in the compact form, every king bucket zero: where training starts, so that a
+// network learns what the position adds to the balance instead of the balance itself.
+CompactWeights material_compact_weights(uint32_t buckets);
+
 struct GeneratorOptions {
   NetworkSpec spec;
   std::string out;
+  bool compact = false;  // --format compact: the compact weights of the mode (material only)
 };
 std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std::string_view> args);
 std::string usage_text();

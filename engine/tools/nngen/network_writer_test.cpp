@@ -38,7 +38,14 @@ TEST(NetworkGenerator, CommandLine) {
   ASSERT_TRUE(random.has_value());
   EXPECT_EQ(random->spec.seed, 42u);
 
+  const auto compact = parse({"--mode", "material", "--format", "compact", "--out", "a"});
+  ASSERT_TRUE(compact.has_value());
+  EXPECT_TRUE(compact->compact);
+  EXPECT_FALSE(random->compact);
+
   const std::vector<std::vector<std::string_view>> refused = {
+      {"--out", "a", "--format", "compact"},     // compact holds the material network only
+      {"--out", "a", "--mode", "material", "--format", "half"},  // no such format
       {"--mode", "zero"},                        // no --out
       {"--out"},                                 // no value
       {"--out", "a", "--mode", "dense"},         // no such mode

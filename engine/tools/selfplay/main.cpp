@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -97,8 +98,16 @@ int play(const Arguments& args) {
     std::fputs(USAGE, stderr);
     return 2;
   }
+  // The engine reads a relative EvalDir from its program's folder, and its error line would go to the
+  // standard output this tool discards: the folder is made absolute and checked here instead.
+  std::error_code error;
+  const std::filesystem::path eval_folder = std::filesystem::absolute(*eval_dir, error);
+  if (error || !std::filesystem::is_regular_file(eval_folder / "nn.bin", error)) {
+    std::fprintf(stderr, "tavum-selfplay: no network file nn.bin in %s\n", eval_dir->c_str());
+    return 1;
+  }
   SelfPlaySettings settings;
-  settings.eval_dir = *eval_dir;
+  settings.eval_dir = eval_folder.string();
   settings.nodes = *nodes;
   settings.seed = *seed;
   settings.max_plies = static_cast<int>(*max_plies);

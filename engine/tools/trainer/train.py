@@ -94,7 +94,79 @@ class Network(nn.Module):
             self.king.weight.clamp_(-limit, limit)
 
 
+def revive_unused_units(net, seed):
+    """A transformer unit no first-layer weight reads (all of them but the material network's 16, when
+    training starts from it) would stay at zero forever: it gets small random rows and a bias inside the
+    clip, which leave the output unchanged until the first layer learns to read it."""
+    with torch.no_grad():
+        read = net.l1.weight.abs().reshape(16, 2, HALF).sum(dim=(0, 1)) > 0
+        unused = ~read
+        generator = torch.Generator().manual_seed(seed)
+        rows = torch.randn(PIECE_FEATURES, HALF, generator=generator) * 0.02
+        net.piece.weight[:, unused] = rows[:, unused]
+        net.ft_bias[unused] = 0.2
+
+
+class PositionalCorrection(nn.Module):
+    """A network that keeps a base network's layers (the material network's: 16 transformer units that
+    all carry the balance, read from the side to move's half only) and learns one number per piece
+    feature and per piece feature and king bucket, added to those 16 units alike: the balance plus a
+    piece-square table seen from the side to move's king. With a few thousand parameters it learns from
+    a few hundred thousand positions what the full network cannot, and it cannot lose the balance."""
+
+    UNITS = 16
+
+    def __init__(self, base):
+        super().__init__()
+        piece, king, l1 = base["piece"], base["king"], base["l1_weight"]
+        u = self.UNITS
+        if (np.any(piece[:, :u] != piece[:, :1]) or np.any(king[:, :, :u] != king[:, :, :1])
+                or np.any(base["ft_bias"][u:] > 0) or np.any(l1[:, u:HALF] != 0) or np.any(l1[:, HALF:] != 0)):
+            sys.exit("--model positional needs a base whose first 16 units alone carry its value (the material network)")
+        self.base = base
+        self.base_piece = torch.from_numpy(piece[:, 0].astype(np.float32) / 127)
+        self.base_king = torch.from_numpy(king[:, :, 0].reshape(-1).astype(np.float32) / 127)
+        self.ft_bias = torch.from_numpy(base["ft_bias"][:u].astype(np.float32) / 127)
+        self.w1 = torch.from_numpy(l1[:, :u].astype(np.float32) / 128)
+        self.b1 = torch.from_numpy(base["l1_bias"].astype(np.float32) / (127 * 128))
+        self.w2 = torch.from_numpy(base["l2_weight"].astype(np.float32) / 64)
+        self.b2 = torch.from_numpy(base["l2_bias"].astype(np.float32) / (127 * 64))
+        self.wo = torch.from_numpy(base["output_weight"].astype(np.float32) * 127 / 16)
+        self.bo = float(base["output_bias"][0]) / 16
+        self.piece = nn.EmbeddingBag(PIECE_FEATURES, 1, mode="sum")
+        self.king = nn.EmbeddingBag(BUCKETS * PIECE_FEATURES, 1, mode="sum")
+        self.tempo = nn.Parameter(torch.zeros(1))
+        with torch.no_grad():
+            self.piece.weight.zero_()
+            self.king.weight.zero_()
+
+    def forward(self, features):
+        king_square, pieces = features[:, 0, 0], features[:, 0, 1:]
+        in_bucket = torch.from_numpy(BUCKET_OF)[king_square][:, None] * PIECE_FEATURES + pieces
+        balance = self.base_piece[pieces].sum(1) + self.base_king[in_bucket].sum(1)
+        correction = self.piece(pieces)[:, 0] + self.king(in_bucket)[:, 0] + self.tempo
+        x = torch.clamp(self.ft_bias[None, :] + (balance + correction)[:, None], 0.0, 1.0)
+        y1 = torch.clamp(x @ self.w1.T + self.b1, 0.0, 1.0)
+        y2 = torch.clamp(y1 @ self.w2[:, :16].T + self.b2, 0.0, 1.0)
+        return y2 @ self.wo + self.bo
+
+    def clip_to_integers(self):
+        pass
+
+    def quantised(self):
+        q = {k: v.copy() for k, v in self.base.items()}
+        step = lambda t: np.rint(t.detach().numpy().astype(np.float64) * 127).astype(np.int64)
+        u = self.UNITS
+        q["piece"][:, :u] = np.clip(q["piece"][:, :u] + step(self.piece.weight), -16000, 16000)
+        king = step(self.king.weight).reshape(BUCKETS, PIECE_FEATURES, 1)
+        q["king"][:, :, :u] = np.clip(q["king"][:, :, :u] + king, -16000, 16000)
+        q["ft_bias"][:u] = q["ft_bias"][:u] + step(self.tempo)
+        return q
+
+
 def quantised(net):
+    if isinstance(net, PositionalCorrection):
+        return net.quantised()
     r = lambda t, s: np.rint(t.detach().numpy().astype(np.float64) * s)
     return {
         "piece": r(net.piece.weight, 127).astype(np.int16),
@@ -177,9 +249,12 @@ def main():
     p.add_argument("--learning-rate", type=float, default=2e-3)
     p.add_argument("--blend", type=float, default=0.75, help="weight of the search score against the result")
     p.add_argument("--held-out", type=float, default=0.05)
+    p.add_argument("--weight-decay", type=float, default=0.0, help="L2 pull of every parameter towards 0")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--threads", type=int, default=4)
     p.add_argument("--init", help="start from this compact network")
+    p.add_argument("--model", choices=["full", "positional"], default="full",
+                   help="train the whole network, or a piece-square correction on the --init network's balance")
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
@@ -199,7 +274,13 @@ def main():
     net = Network()
     if a.init:
         read_compact(a.init, net)
-    optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate)
+    if a.model == "positional":
+        if not a.init:
+            sys.exit("--model positional needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
+        net = PositionalCorrection(quantised(net))
+    elif a.init:
+        revive_unused_units(net, a.seed)
+    optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate, weight_decay=a.weight_decay)
     loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
     for epoch in range(1, a.epochs + 1):
         started = time.monotonic()

@@ -1,13 +1,16 @@
 // The desktop shell on a real display (run under xvfb-run): the embedded interface loads in the
 // window, reads the snapshot through the sealed bridge and logs through the console forwarding, and
-// an event makes it fetch the part the event names; the setup step sees the window; a burst of
-// resizes settles once.
+// an event makes it fetch the part the event names; the setup step sees the window; the window's
+// title follows the record; the page is drawn with its style sheet; a burst of resizes settles
+// once; a close request with unsaved changes keeps the window.
 #include "tavum_desktop/desktop_shell.hpp"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -19,10 +22,13 @@
 namespace tavum::desktop {
 namespace {
 
-// Answers get_snapshot with a small snapshot and the file snapshot with an empty one, refuses the
-// rest, and keeps the names it was called with.
+// Answers get_snapshot with a small snapshot naming an open record file, the file snapshot with the
+// same file and the session snapshot with a changed record; refuses the rest, and keeps the names
+// it was called with.
 class RecordingBackend final : public shell::Backend {
  public:
+  static constexpr std::string_view kFile =
+      R"({"current":"/records/game.kif","recent":{"recent":[]},"auto_save_enabled":false})";
   std::atomic<int> calls{0};
   void invoke(std::string name, std::string, shell::AnswerCallback answer) override {
     ++calls;
@@ -30,8 +36,14 @@ class RecordingBackend final : public shell::Backend {
       std::lock_guard lock(mutex_);
       names_.push_back(name);
     }
-    if (name == "get_snapshot") return answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"}})"});
-    if (name == "get_file_snapshot") return answer({true, R"({"current":null})"});
+    if (name == "get_snapshot") {
+      return answer({true, R"({"session":{"sfen":"9/9/9/9/9/9/9/9/9 b - 1"},"file":)" + std::string{kFile} + "}"});
+    }
+    if (name == "get_file_snapshot") return answer({true, std::string{kFile}});
+    // The record has unsaved changes: a close request must ask, not close.
+    if (name == "get_session_snapshot") {
+      return answer({true, R"({"active":{"KifuEdit":{"workspace":{"changed":true},"review":null}}})"});
+    }
     answer({false, R"("unknown")"});
   }
   bool called(std::string_view name) const {
@@ -44,6 +56,26 @@ class RecordingBackend final : public shell::Backend {
   std::vector<std::string> names_;
 };
 
+// The colour of one pixel inside our window, as drawn on the screen; none when it cannot be read.
+std::optional<std::array<int, 3>> window_pixel(double x_fraction, double y_fraction) {
+  GList* toplevels = gtk_window_list_toplevels();
+  std::optional<std::array<int, 3>> colour;
+  for (GList* at = toplevels; at != nullptr && !colour; at = at->next) {
+    GtkWidget* widget = GTK_WIDGET(at->data);
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    if (!gtk_widget_get_mapped(widget) || surface == nullptr) continue;
+    const int x = static_cast<int>(gdk_window_get_width(surface) * x_fraction);
+    const int y = static_cast<int>(gdk_window_get_height(surface) * y_fraction);
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(surface, x, y, 1, 1);
+    if (pixels == nullptr) continue;
+    const guchar* rgb = gdk_pixbuf_get_pixels(pixels);
+    colour = std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
+    g_object_unref(pixels);
+  }
+  g_list_free(toplevels);
+  return colour;
+}
+
 bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
   for (const auto& record : capture.records()) {
     if (record.message.find(fragment) != std::string::npos) return true;
@@ -51,7 +83,7 @@ bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
   return false;
 }
 
-TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) {
+TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheCloseRequest) {
   if (!display_available()) GTEST_SKIP() << "no display";
   log::ScopedLogCapture capture;
   const shell::ApplicationContext context = shell::build_application_context();
@@ -70,6 +102,9 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
   };
   DesktopShell shell(context, backend, hooks);
 
+  std::string title_after_load;
+  bool kept_after_close_request = false;
+  std::optional<std::array<int, 3>> page_background;
   struct Driver {
     DesktopShell* shell;
     const log::ScopedLogCapture* capture;
@@ -79,14 +114,18 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
     int phase = 0;
     int ticks = 0;
     std::size_t settled_before_burst = 0;
-  } driver{&shell, &capture, &settled, backend.get()};
+    std::string* title_after_load;
+    bool* kept_after_close_request;
+    std::optional<std::array<int, 3>>* page_background;
+  } driver{&shell,  &capture, &settled, backend.get(), false, 0, 0, 0, &title_after_load, &kept_after_close_request,
+           &page_background};
 
   // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
   g_timeout_add(100, +[](gpointer data) -> gboolean {
     auto& d = *static_cast<Driver*>(data);
     auto& window = d.shell->window();
     if (++d.ticks > 600 || !window.exists()) {
-      window.close();
+      window.destroy();
       return G_SOURCE_REMOVE;
     }
     // Once the interface is subscribed, a change is announced as a command would announce it.
@@ -104,7 +143,19 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
     }
     // The burst settles 500 ms after its last resize; wait well past that.
     if (d.phase == 1 && d.settled->size() > d.settled_before_burst && d.ticks >= 15) {
+      *d.title_after_load = window.title();
+      // In the board's place, well below the title bar: the theme's background, if the style
+      // sheet was applied (an unstyled page is white there).
+      *d.page_background = window_pixel(0.3, 0.4);
+      // The page is told of the close request; with unsaved changes it asks and the window stays.
       window.close();
+      d.phase = 2;
+      d.ticks = 0;
+      return G_SOURCE_CONTINUE;
+    }
+    if (d.phase == 2 && d.ticks >= 20) {
+      *d.kept_after_close_request = window.exists();
+      window.destroy();
       return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
@@ -119,7 +170,13 @@ TEST(DesktopShell, ThePageCallsTheBackendReceivesEventsAndTheWindowSettlesOnce) 
   EXPECT_TRUE(logged(capture, "[console] [EventService] Initialized successfully"));
   EXPECT_TRUE(backend->called("get_file_snapshot"));
   EXPECT_GE(backend->calls.load(), 1);
-  ASSERT_EQ(driver.phase, 1);
+  ASSERT_EQ(driver.phase, 2);
+  EXPECT_EQ(title_after_load, "game.kif - 盤翠");
+  EXPECT_TRUE(kept_after_close_request);
+  ASSERT_TRUE(page_background.has_value());
+  const std::array<int, 3> theme_background{0xec, 0xe8, 0xdf};
+  EXPECT_EQ(*page_background, theme_background) << "the page's style sheet was not applied";
+  EXPECT_TRUE(backend->called("get_session_snapshot"));
   ASSERT_EQ(settled.size(), driver.settled_before_burst + 1);
   const auto& last = settled.back();
   EXPECT_FALSE(last.maximized);

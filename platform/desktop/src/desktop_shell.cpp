@@ -17,6 +17,7 @@
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/permissions.hpp"
+#include "native_dialogs.hpp"
 #include "tavum_shell/single_instance.hpp"
 #include "main_thread.hpp"
 
@@ -24,6 +25,8 @@ namespace tavum::desktop {
 namespace {
 
 constexpr std::string_view kTarget = "tavum_desktop";
+// The page's answer to it is its close request.
+constexpr std::string_view kCloseRequestedEvent = "window-close-requested";
 constexpr std::string_view kScheme = "tavum";
 constexpr std::string_view kOrigin = "tavum://localhost";
 constexpr guint kSettleMilliseconds = 500;
@@ -161,6 +164,17 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   void close() override {
     if (window_ != nullptr) gtk_window_close(window_);
   }
+  void destroy() override {
+    if (window_ != nullptr) gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+  std::string title() const override {
+    const char* current = window_ != nullptr ? gtk_window_get_title(window_) : nullptr;
+    return current != nullptr ? current : "";
+  }
+
+  bool page_loaded() const {
+    return view_ != nullptr && page_loaded_ && is_our_page(webkit_web_view_get_uri(view_));
+  }
 
  private:
   void activate() {
@@ -193,12 +207,16 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 
-    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {
-                       // The close goes ahead; the window only asks for the user's attention.
-                       gtk_window_set_urgency_hint(GTK_WINDOW(widget), TRUE);
-                       return FALSE;
+    // A close request (the title bar's button, the menu, the system's own ways) goes to the page,
+    // which asks about unsaved changes and then destroys the window itself. Without a page of ours
+    // that has loaded, nobody could answer: the window closes at once.
+    g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                       auto* impl = static_cast<Impl*>(self);
+                       if (!impl->page_loaded()) return FALSE;
+                       impl->emit_event(kCloseRequestedEvent, "null");
+                       return TRUE;
                      }),
-                     nullptr);
+                     this);
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* impl = static_cast<Impl*>(self);
                        if (impl->settle_source_ != 0) g_source_remove(impl->settle_source_);
@@ -248,6 +266,18 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     gtk_widget_show_all(GTK_WIDGET(window_));
   }
 
+  // Moves the window with the pointer from where it is now, as a press on the title bar does.
+  void start_dragging() {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return;
+    gint x = 0;
+    gint y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+  }
+
   void seal_view() {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -257,6 +287,12 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     webkit_settings_set_zoom_text_only(settings, FALSE);
     // Dropped files do not navigate the view (nor reach the page).
     gtk_drag_dest_unset(GTK_WIDGET(view_));
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       auto* impl = static_cast<Impl*>(self);
+                       if (event == WEBKIT_LOAD_STARTED) impl->page_loaded_ = false;
+                       if (event == WEBKIT_LOAD_FINISHED) impl->page_loaded_ = true;
+                     }),
+                     this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
                                                            WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                      nullptr);
@@ -360,6 +396,9 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     std::string policy{context_.security.content_security_policy};
     soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    // The headers given here replace the response's own, its content type too: without it in the
+    // headers, "nosniff" makes WebKit refuse the style sheet (scripts still run).
+    soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string{kOrigin}.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
@@ -429,11 +468,32 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
       }
       return shell::Answer{true, "null"};
     }
-    if (name == "plugin:window|close" || name == "plugin:window|destroy") {
+    if (name == "plugin:window|close") {
       gtk_window_close(window_);
       return shell::Answer{true, "null"};
     }
-    return std::nullopt;
+    if (name == "plugin:window|destroy") {
+      destroy();
+      return shell::Answer{true, "null"};
+    }
+    if (name == "plugin:window|set_title") {
+      auto parsed = json::parse(args);
+      const json::JsonValue* value = parsed ? parsed->find("value") : nullptr;
+      if (!value || value->kind() != json::JsonValue::Kind::String) {
+        return shell::Answer{false, shell::json_string("invalid args `value` for command `plugin:window|set_title`")};
+      }
+      gtk_window_set_title(window_, value->as_string().c_str());
+      return shell::Answer{true, "null"};
+    }
+    if (name == "plugin:window|title") {
+      const char* title = gtk_window_get_title(window_);
+      return shell::Answer{true, shell::json_string(title != nullptr ? title : "")};
+    }
+    if (name == "plugin:window|start_dragging") {
+      start_dragging();
+      return shell::Answer{true, "null"};
+    }
+    return run_dialog_call(window_, name, args);
   }
 
   void on_configure(int width, int height) {
@@ -467,6 +527,7 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   guint settle_source_ = 0;
+  bool page_loaded_ = false;
   int last_width_ = -1;
   int last_height_ = -1;
 };

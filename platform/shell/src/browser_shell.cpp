@@ -20,6 +20,7 @@
 #include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/request_guard.hpp"
+#include "tavum_shell/windowless_calls.hpp"
 
 namespace tavum::shell {
 
@@ -68,6 +69,7 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
         backend_(std::move(backend)),
         acceptor_(io_),
         accept_pause_(io_),
+        refusals_(options.refusal_quiet),
         refusal_timer_(io_) {}
 
   std::expected<void, std::string> listen(std::uint16_t port) {
@@ -206,7 +208,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
     PluginHandler plugins = [token = std::string_view(shell_->identity_.token)](
                                 std::string_view name, std::string_view args) -> std::optional<Answer> {
       if (name == "plugin:log|log") return forward_console_record(without_token(args, token));
-      return std::nullopt;
+      return answer_windowless_call(name);
     };
     std::weak_ptr<WebSocketSession> weak = shared_from_this();
     handle_bridge_message(site, message, *shell_->backend_, plugins, [weak](std::string reply) {
@@ -326,13 +328,16 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
   }
 
   // A visit without the token is most likely the user who opened the bare address: tell them where
-  // the right one is.
+  // the right one is, in the interface's language first.
   std::string refusal_text(const Refusal& refusal) const {
     if (refusal.reason != kMissingToken) return refusal.reason;
+    const std::uint16_t port = shell_->identity_.port;
     return fmt::format(
+        "このアドレスを開くには、今回の起動のアクセストークンが必要です。「tavum --serve」が起動したときに表示した"
+        "アドレス（http://127.0.0.1:{0}/?token=...）を開くか、起動し直して新しいアドレスを得てください。\n\n"
         "This address needs the access token of this start of Tavum. Open the address that \"tavum --serve\" "
-        "printed when it started (http://127.0.0.1:{}/?token=...), or start it again for a new one.",
-        shell_->identity_.port);
+        "printed when it started (http://127.0.0.1:{0}/?token=...), or start it again for a new one.",
+        port);
   }
 
   // Headers or a URL past the parser's limit, or a body past ours: an answer, not a reset, so the

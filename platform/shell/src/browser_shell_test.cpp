@@ -194,6 +194,8 @@ TEST_F(BrowserShellTest, AVisitWithoutTheTokenSaysWhereTheAddressIs) {
   auto reply = get(shell_->port(), {.target = "/", .host = host_});
   EXPECT_EQ(reply.status, 403u);
   EXPECT_NE(reply.body.find("tavum --serve"), std::string::npos) << reply.body;
+  EXPECT_TRUE(reply.body.starts_with("このアドレスを開くには")) << reply.body;
+  EXPECT_EQ(reply.content_type, "text/plain; charset=utf-8");
   EXPECT_NE(reply.body.find(origin_ + "/?token="), std::string::npos) << reply.body;
   EXPECT_EQ(reply.body.find(shell_->token()), std::string::npos);
 }
@@ -210,10 +212,16 @@ TEST_F(BrowserShellTest, AnOversizedUrlOrHeaderIsAnswered431) {
   }
 }
 
+// Every refusal gets a line of its own.
+class EveryRefusalShellTest : public BrowserShellTest {
+ protected:
+  BrowserShellOptions options() const override { return {.refusal_quiet = std::chrono::milliseconds(0)}; }
+};
+
 // Requests refused for their Host or Origin although their query holds the right token, in every
 // form a page or program can send: the token reaches no record at any level, and the record names
 // the Host or Origin it refused.
-TEST_F(BrowserShellTest, TheTokenNeverReachesTheLog) {
+TEST_F(EveryRefusalShellTest, TheTokenNeverReachesTheLog) {
   log::ScopedLogCapture capture;
   const std::string port = std::to_string(shell_->port());
   const std::string query = "/?token=" + shell_->token();
@@ -225,10 +233,7 @@ TEST_F(BrowserShellTest, TheTokenNeverReachesTheLog) {
       {.target = "/" + shell_->token(), .host = "evil.example"},
       {.target = query, .host = host_},
   };
-  for (const auto& request : requests) {
-    get(shell_->port(), request);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // each refusal gets its own line
-  }
+  for (const auto& request : requests) get(shell_->port(), request);
   {
     Socket socket(shell_->port(), host_, origin_, cookie_);
     socket.send(R"({"id":1,"cmd":"echo","args":{}})");

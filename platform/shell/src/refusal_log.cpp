@@ -25,7 +25,7 @@ std::optional<std::string> RefusalLog::refused(Clock::time_point now, std::strin
     latest_ = std::move(description);
     return std::nullopt;
   }
-  next_line_ = now + kQuiet;
+  next_line_ = now + quiet_;
   std::string line = counted_ == 0
                          ? fmt::format("request refused: {}", description)
                          : fmt::format("{} requests refused in the last second, the latest: {}", counted_ + 1, description);
@@ -38,7 +38,7 @@ std::optional<std::string> RefusalLog::summary(Clock::time_point now) {
   if (counted_ == 0 || (next_line_ && now < *next_line_)) return std::nullopt;
   std::string line = fmt::format("{} more request{} refused in the last second, the latest: {}", counted_,
                                  counted_ == 1 ? " was" : "s were", latest_);
-  next_line_ = now + kQuiet;
+  next_line_ = now + quiet_;
   counted_ = 0;
   latest_.clear();
   return line;

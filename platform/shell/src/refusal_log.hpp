@@ -20,7 +20,9 @@ namespace tavum::shell {
 class RefusalLog {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kQuiet = std::chrono::seconds(1);
+  // The quiet time between two lines; the summaries' text speaks of the usual second.
+  explicit RefusalLog(Clock::duration quiet = std::chrono::seconds(1)) : quiet_(quiet) {}
+
 
   // The line to write now, or none when the refusal is counted for a later summary.
   std::optional<std::string> refused(Clock::time_point now, std::string description);
@@ -30,6 +32,7 @@ class RefusalLog {
   std::optional<Clock::time_point> summary_due() const;
 
  private:
+  Clock::duration quiet_;
   std::optional<Clock::time_point> next_line_;
   std::uint64_t counted_ = 0;
   std::string latest_;

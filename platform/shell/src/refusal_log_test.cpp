@@ -45,6 +45,13 @@ TEST(RefusalLog, RareRefusalsAreEachWrittenAtOnce) {
   EXPECT_EQ(log.summary(start + 10s), std::nullopt);
 }
 
+TEST(RefusalLog, WithoutAQuietTimeEveryRefusalIsWritten) {
+  RefusalLog log(Clock::duration::zero());
+  const Clock::time_point start{};
+  for (const char* what : {"a", "b", "c"}) EXPECT_EQ(log.refused(start, what), std::string("request refused: ") + what);
+  EXPECT_FALSE(log.summary_due().has_value());
+}
+
 // Whatever the request carries, the log sees neither the token nor more than a short, one-line
 // prefix of what it sent.
 TEST(RefusalLog, ADescribedRequestNeverHoldsTheToken) {

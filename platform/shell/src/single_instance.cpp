@@ -32,6 +32,9 @@ constexpr int kAnswerPatienceMs = 10000;
 // A first instance holds the lock before it listens: a second launch in between waits for it.
 constexpr auto kListenPatience = std::chrono::seconds(10);
 constexpr std::size_t kLongestMessage = 64;
+// Out of descriptors the waiting connection stays in the backlog and `poll` reports it again at once:
+// the listener rests this long between tries instead of spinning.
+constexpr int kAcceptPauseMs = 100;
 
 std::string errno_text(int number) { return std::strerror(number); }
 
@@ -223,6 +226,7 @@ class InstanceListener::Impl {
 
  private:
   void serve() {
+    bool resting = false;
     while (true) {
       pollfd waits[2] = {{listening_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
       const int ready = ::poll(waits, 2, -1);
@@ -234,7 +238,18 @@ class InstanceListener::Impl {
       if (waits[1].revents != 0) return;
       if ((waits[0].revents & POLLIN) == 0) continue;
       Descriptor connection(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!connection) continue;
+      if (!connection) {
+        const int error = errno;
+        if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) continue;
+        // One line for the whole episode, however many tries it takes.
+        if (!resting) log::warn(kTarget, "cannot take a second launch's connection: {}; trying again", errno_text(error));
+        resting = true;
+        pollfd wake{wake_.get(), POLLIN, 0};
+        if (::poll(&wake, 1, kAcceptPauseMs) > 0) return;
+        continue;
+      }
+      if (resting) log::info(kTarget, "taking second launches' connections again");
+      resting = false;
       answer_peer(connection.get(), ::geteuid(), on_present_);
     }
   }

@@ -3,6 +3,7 @@
 #include "tavum_shell/single_instance.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,10 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "tavum_log/log.hpp"
 
 namespace tavum::shell {
 namespace {
@@ -206,6 +211,62 @@ TEST_F(SingleInstanceTest, GarbageIsRefusedAndTheListenerKeepsServing) {
   EXPECT_EQ(presented_.load(), 0);
   EXPECT_EQ(reply_to(raw_connection(socket), "present\n"), "ok\n");
   EXPECT_EQ(presented_.load(), 1);
+}
+
+// The lowest descriptor number not in use, which is what the next open gets: as the soft limit it
+// leaves no descriptor to open.
+rlim_t limit_with_none_free() {
+  const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(lowest);
+  return static_cast<rlim_t>(lowest);
+}
+
+double process_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// With no descriptor left the waiting connection cannot be taken and stays ready: the listener must
+// rest between tries, not spin a core, and serve the connection once descriptors are back.
+TEST_F(SingleInstanceTest, OutOfDescriptorsTheListenerRestsAndServesAfterwards) {
+  auto first = claim();
+  ASSERT_TRUE(first.has_value()) << first.error();
+  const auto socket = std::get<std::unique_ptr<InstanceListener>>(*first)->socket_path();
+  log::ScopedLogCapture capture;
+  // Our end exists before the limit is lowered; the listener's end is to be made after.
+  const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(waiting, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none_free = saved;
+  none_free.rlim_cur = limit_with_none_free();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none_free), 0);
+  const bool connected = ::connect(waiting, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  const std::string request = "present\n";
+  const bool sent = connected && ::send(waiting, request.data(), request.size(), MSG_NOSIGNAL) ==
+                                     static_cast<ssize_t>(request.size());
+  const double cpu_before = process_cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const double cpu_used = process_cpu_seconds() - cpu_before;
+  const int presented_while_out = presented_.load();
+  setrlimit(RLIMIT_NOFILE, &saved);
+
+  ASSERT_TRUE(connected && sent) << std::strerror(errno);
+  EXPECT_LT(cpu_used, 0.35) << "the listener spins";
+  EXPECT_EQ(presented_while_out, 0);
+  EXPECT_EQ(reply_to(waiting, ""), "ok\n");
+  EXPECT_EQ(presented_.load(), 1);
+  std::size_t lines = 0;
+  for (const auto& record : capture.records()) {
+    if (record.message.find("cannot take a second launch") != std::string::npos) ++lines;
+  }
+  EXPECT_EQ(lines, 1u);
+  EXPECT_TRUE(capture.contains(log::Level::Info, "taking second launches' connections again"));
 }
 
 TEST(AnswerPeer, OnlyOurUidWithTheExactLineIsPresented) {

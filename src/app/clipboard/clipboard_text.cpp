@@ -22,8 +22,10 @@ constexpr std::string_view kNoAnswer = "the clipboard went away without answerin
 template <class T>
 async::Task<std::expected<T, std::string>> ask(const std::function<void(std::function<void(std::expected<T, std::string>)>)>& send) {
   auto [tx, rx] = async::oneshot<std::expected<T, std::string>>();
-  auto sender = std::make_shared<async::OneShotSender<std::expected<T, std::string>>>(std::move(tx));
-  send([sender](std::expected<T, std::string> outcome) {
+  // Only the callback holds the sender: a clipboard that drops the callback unanswered closes the
+  // one-shot, and the wait ends.
+  send([sender = std::make_shared<async::OneShotSender<std::expected<T, std::string>>>(std::move(tx))](
+           std::expected<T, std::string> outcome) {
     if (*sender) sender->send(std::move(outcome));
   });
   std::optional<std::expected<T, std::string>> answer = co_await rx.receive();

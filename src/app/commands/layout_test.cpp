@@ -142,6 +142,10 @@ TEST_F(LayoutCommands, AGetterDuringASlowSaveWaitsAndSeesTheChange) {
   release.set_value();
   holder.join();
   runner.join();
+  // The probe above may have held a read lock for a moment while the setter asked for the write
+  // lock: the setter is then woken from this thread, possibly after the runner found nothing to run
+  // and returned. Whatever was woken that way runs here.
+  runtime_.run_until_idle();
 
   ASSERT_EQ(getter.answers().size(), 1u);
   EXPECT_NE(getter.answers().front().json.find(R"("graph_expanded":true)"), std::string::npos)

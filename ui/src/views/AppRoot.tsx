@@ -1,10 +1,22 @@
 import { useEffect } from "react";
 import { useStore } from "zustand";
+import { FileActionDialogs, PageDialogs } from "../files/FileDialogs";
+import { fileActions } from "../files/instances";
 import { appStore } from "../store/appStore";
 import { AppToaster } from "../toast/AppToaster";
 import { flushDeferredToasts } from "../toast/deferredToasts";
 import { LoadingScreen } from "./LoadingScreen";
 import { MainLayout } from "./MainLayout";
+import { useAutoSave, useCloseRequest, useSaveShortcut, useWindowTitle } from "./window/windowHooks";
+
+// The window-wide file behaviour lives here, beside the layout, for the page's whole life.
+function WindowBehaviour() {
+  useWindowTitle();
+  useSaveShortcut(() => void fileActions.handleSave());
+  useCloseRequest(fileActions);
+  useAutoSave();
+  return null;
+}
 
 export function AppRoot() {
   const isInitialized = useStore(appStore, (s) => s.isInitialized);
@@ -13,7 +25,10 @@ export function AppRoot() {
   if (!isInitialized) return <LoadingScreen />;
   return (
     <>
+      <WindowBehaviour />
       <MainLayout />
+      <FileActionDialogs actions={fileActions} />
+      <PageDialogs />
       <AppToaster />
     </>
   );

@@ -3,16 +3,26 @@ import { EngineStatusIndicator } from "../messages/EngineStatusIndicator";
 import { engineStatusOf } from "../messages/errorText";
 import { appStore } from "../store/appStore";
 import {
+  selectBoardPaneSplitRatio,
   selectCurrentComment,
-  selectFile,
   selectKifu,
   selectMoveList,
   selectSessionType,
+  selectSidebarRatio,
 } from "../store/selectors";
-import type { SessionType } from "../generated/commands";
+import { commands, type SessionType } from "../generated/commands";
+import { useRef } from "react";
+import { horizontalLimits, initialPercent, verticalLimits } from "./window/splitLimits";
+import { Split } from "./window/Split";
+import { TitleBar } from "./window/TitleBar";
+import { ExplorerPane } from "./explorer/ExplorerPane";
+import { useRecordNavigation } from "./window/useRecordNavigation";
+import { BoardArea } from "./board/BoardArea";
 
-// The window's frame until the board, record and explorer screens take their places: the title bar
-// and a summary of the state the store holds. Everything from records and engines is shown as text.
+// The window: the title bar over the board pane and the record sidebar. The board pane holds the
+// board on top and the active session's panel below; both splits are dragged and remembered.
+// Until the session panels and the record sidebar have their own screens, a summary of the state
+// stands in for them.
 
 const sessionLabels: Record<SessionType, string> = {
   KifuEdit: "棋譜編集",
@@ -20,21 +30,6 @@ const sessionLabels: Record<SessionType, string> = {
   Analysis: "解析",
   Game: "対局",
 };
-
-function fileName(path: string | null | undefined): string {
-  if (!path) return "無題";
-  return path.split(/[\\/]/).at(-1) || path;
-}
-
-function TitleBar() {
-  const file = useStore(appStore, selectFile);
-  return (
-    <header className="titlebar" data-testid="titlebar">
-      <span className="titlebar-name">盤翠</span>
-      <span className="titlebar-file">{fileName(file?.current)}</span>
-    </header>
-  );
-}
 
 function SessionSummary() {
   const sessionType = useStore(appStore, selectSessionType);
@@ -77,14 +72,64 @@ function EngineList() {
   );
 }
 
+// The board's place: the board view fills it.
+function BoardSlot() {
+  return (
+    <div className="board-slot" data-slot="board-area">
+      <BoardArea />
+    </div>
+  );
+}
+
+function storeRatio(key: "sidebar_ratio" | "board_pane_split_ratio", percent: number) {
+  const ratio = percent / 100;
+  if (!Number.isFinite(ratio)) return;
+  appStore.getState().updateLayoutPrefs({ [key]: ratio });
+  void (key === "sidebar_ratio" ? commands.updateSidebarRatio(ratio) : commands.updateBoardPaneSplitRatio(ratio));
+}
+
+function BoardPane() {
+  // The stored ratio matters only when the layout is made.
+  const initial = useRef(initialPercent(selectBoardPaneSplitRatio(appStore.getState()))).current;
+  return (
+    <Split
+      direction="vertical"
+      limits={verticalLimits}
+      initialSecondPercent={initial}
+      onDragged={(percent) => storeRatio("board_pane_split_ratio", percent)}
+      first={<BoardSlot />}
+      second={<SessionSummary />}
+      secondClassName="session-panel"
+      testId="board-pane"
+    />
+  );
+}
+
+function KifuSidebar() {
+  return (
+    <aside className="kifu-sidebar" data-testid="sidebar">
+      <ExplorerPane />
+      <EngineList />
+    </aside>
+  );
+}
+
 export function MainLayout() {
+  useRecordNavigation();
+  const initial = useRef(initialPercent(selectSidebarRatio(appStore.getState()))).current;
   return (
     <div className="main-layout" data-testid="app-root">
       <TitleBar />
-      <main className="main-body">
-        <SessionSummary />
-        <EngineList />
-      </main>
+      <Split
+        direction="horizontal"
+        limits={horizontalLimits}
+        initialSecondPercent={initial}
+        onDragged={(percent) => storeRatio("sidebar_ratio", percent)}
+        first={<BoardPane />}
+        second={<KifuSidebar />}
+        className="main-body"
+        testId="main-split"
+      />
     </div>
   );
 }

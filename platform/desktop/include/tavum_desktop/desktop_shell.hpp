@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tavum_shell/app_context.hpp"
@@ -39,7 +40,11 @@ class DesktopWindow {
   virtual bool is_maximized() const = 0;
   virtual void maximize() = 0;
   virtual void unmaximize() = 0;
+  // Asks to close: the page is told and decides (it may ask about unsaved changes first).
   virtual void close() = 0;
+  // Ends the window without asking.
+  virtual void destroy() = 0;
+  virtual std::string title() const = 0;
 };
 
 struct DesktopHooks {

@@ -10,6 +10,7 @@
 // answers, given on any thread, go back to the socket they came from.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -31,6 +32,9 @@ struct BrowserShellOptions {
   // Bytes of answers and events waiting to be sent on one WebSocket: a client that sends calls but
   // reads nothing is closed past it, not held in memory without end.
   std::size_t max_queued_bytes = 64u * 1024 * 1024;
+  // The log gets at most one refusal line in this time, the others counted into a summary; zero
+  // writes every refusal's line.
+  std::chrono::milliseconds refusal_quiet{1000};
   // Asks the page that called last (else the newest one open) for the clipboard; none: the pages'
   // clipboard replies are dropped.
   std::shared_ptr<PageClipboard> clipboard = nullptr;

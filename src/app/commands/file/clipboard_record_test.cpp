@@ -26,7 +26,7 @@ Walk walk(std::string_view text, std::optional<KifuFormat> accepted) {
   auto read = read_clipboard_record(text, [&](std::string_view given, KifuFormat format) -> std::optional<shogi::kifu::Kifu> {
     EXPECT_EQ(given, text) << "the text goes to every reader whole, untrimmed";
     result.tried.push_back(format);
-    if (accepted == format) return shogi::kifu::Kifu();
+    if (accepted == format) return shogi::kifu::Kifu(shogi::BoardSfen());
     return std::nullopt;
   });
   if (read) {

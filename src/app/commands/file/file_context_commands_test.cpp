@@ -97,6 +97,7 @@ TEST_F(FileContextCommands, SettingTheCurrentFileFeedsTheRecentListAndItsFile) {
     EXPECT_EQ(take_updates(), (Updates{{"File"}})) << row.arguments;
     const std::string shown = row.current ? "Some(\"" + *row.current + "\")" : "None";
     EXPECT_EQ(file_lines(capture), (std::vector<std::string>{"Command: set_current_file - path: " + shown,
+                                                             "FileState::set_current_file: path=" + shown,
                                                              "Command: set_current_file - success"}));
   }
 }

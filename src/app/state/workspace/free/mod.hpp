@@ -69,6 +69,16 @@ class FreeWorkspace {
   const std::optional<KingDisplaySetting>& pending_king_display() const { return pending_king_display_; }
   const std::optional<Handicap>& pending_handicap() const { return pending_handicap_; }
 
+  // Record edits made during the edit (game information, rules, comments, analyses) go straight into
+  // the record; the caller marks it changed afterwards.
+  Kifu& kifu_for_edit() { return kifu_; }
+  void mark_record_changed() { changed_ = true; }
+  // After a save of the record as it was when the edit began.
+  void clear_changed() { changed_ = false; }
+  // An explicit king notation or game information replaces what a preset laid out.
+  void forget_pending_king_display() { pending_king_display_.reset(); }
+  void forget_pending_handicap() { pending_handicap_.reset(); }
+
  private:
   FreeWorkspace(Kifu kifu, Board board, NodeId editing_root_id, Color turn, bool is_flipped, bool changed);
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/app/state/engine_profiles/state.hpp"
@@ -67,6 +68,13 @@ class AnalysisSession {
   const AnalysisSettings& settings() const { return settings_; }
   void set_flipped(bool flipped);
   void clear_changed();
+
+  // Runs `look` on the workspace under the read side of the state's lock.
+  template <class F>
+  decltype(auto) read_workspace(F&& look) const {
+    std::shared_lock lock(shared_->mutex);
+    return std::forward<F>(look)(std::as_const(shared_->state.workspace));
+  }
 
   // Writes Stopping, stops the task, waits for it and hands back the workspace with every stored
   // result, its marks and its revision.

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "src/app/state/session/state.hpp"
+#include "src/app/state/session/sessions/kifu_edit/session.hpp"
 #include "src/app/state/workspace/legal/helpers.hpp"
 #include "tavum_log/log.hpp"
 

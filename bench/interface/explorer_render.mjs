@@ -1,0 +1,101 @@
+// The explorer pane with a large working folder in headless Chromium against the browser shell
+// (run by hand): 5,000 record files in 200 folders, every folder expanded. The benchmark puts an
+// explorer event into the page's socket and answers the page's refetch with that tree; the figure
+// is the time inside the page from the refetch's answer to the last row in the document, so it
+// covers the store update, the sorting and React's render (the goal: under 200 ms).
+//
+//   node bench/interface/explorer_render.mjs <tavum program> <ui folder> [rounds]
+import { launchChromium, loadPlaywright, startServed } from "../../tests/e2e/harness.mjs";
+
+const [program, uiFolder, roundsText] = process.argv.slice(2);
+if (!program || !uiFolder) throw new Error("usage: explorer_render.mjs <tavum> <ui folder> [rounds]");
+const rounds = Number(roundsText ?? 10);
+const FOLDERS = 200;
+const FILES_PER_FOLDER = 25;
+
+function bigTree(round) {
+  const root = "/bench/records";
+  const folders = [];
+  for (let f = 0; f < FOLDERS; f++) {
+    const path = `${root}/folder-${round}-${f}`;
+    const children = [];
+    for (let i = 0; i < FILES_PER_FOLDER; i++) {
+      const name = `game-${i}.kif`;
+      children.push({ name, path: `${path}/${name}`, is_dir: false, is_expanded: false, modified_at: 1700000000 + i, children: [] });
+    }
+    folders.push({ name: `folder-${round}-${f}`, path, is_dir: true, is_expanded: true, modified_at: 1700000000, children });
+  }
+  return {
+    root,
+    tree: { root: { name: "records", path: root, is_dir: true, is_expanded: true, modified_at: 0, children: folders } },
+    filter: { enabled: false, date_start: null, date_end: null },
+    scan_state: "Idle",
+    display_mode: "All",
+    sort_type: "NameAsc",
+  };
+}
+
+const { run, url } = await startServed(program);
+const browser = await launchChromium(loadPlaywright(uiFolder));
+try {
+  const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
+  let pageSocket;
+  let round = -1;
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    pageSocket = ws;
+    const server = ws.connectToServer();
+    ws.onMessage((message) => {
+      const call = JSON.parse(message);
+      if (call.cmd === "get_explorer_snapshot" && round >= 0) {
+        ws.send(JSON.stringify({ id: call.id, resolved: true, value: bigTree(round) }));
+        return;
+      }
+      server.send(message);
+    });
+    server.onMessage((message) => ws.send(message));
+  });
+  await page.addInitScript(() => {
+    window.__explorerAnswers = [];
+    const Native = window.WebSocket;
+    window.WebSocket = class extends Native {
+      constructor(...args) {
+        super(...args);
+        super.addEventListener("message", (event) => {
+          if (String(event.data).includes('"/bench/records"')) window.__explorerAnswers.push(performance.now());
+        });
+      }
+    };
+  });
+  await page.goto(url);
+  await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+
+  const samples = [];
+  for (round = 0; round < rounds; round++) {
+    const last = `/bench/records/folder-${round}-${FOLDERS - 1}/game-${FILES_PER_FOLDER - 1}.kif`;
+    const shown = page.evaluate(
+      (path) =>
+        new Promise((resolve) => {
+          const done = () => document.querySelector(`[data-path="${path}"]`);
+          const observer = new MutationObserver(() => {
+            if (done()) {
+              observer.disconnect();
+              resolve(performance.now() - window.__explorerAnswers.at(-1));
+            }
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+        }),
+      last,
+    );
+    pageSocket.send(JSON.stringify({ event: "state-updated-event", payload: { updates: ["Explorer"] } }));
+    samples.push(await shown);
+  }
+  samples.sort((a, b) => a - b);
+  const rows = await page.locator(".explorer-row").count();
+  console.log(
+    `explorer pane, ${FOLDERS * FILES_PER_FOLDER} files in ${FOLDERS} folders (${rows} rows): ` +
+      `median ${samples[Math.floor(samples.length / 2)].toFixed(1)} ms, worst ${samples.at(-1).toFixed(1)} ms (n=${samples.length})`,
+  );
+} finally {
+  await browser.close();
+  run.cleanup();
+}

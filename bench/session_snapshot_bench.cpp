@@ -1,0 +1,91 @@
+// The session's views on a large record: the whole session snapshot as the interface receives it
+// (built and written as JSON text), and one node's stored analysis as display lines, on a record of
+// 300 positions each holding five 30-move variations.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "src/app/state/session/state.hpp"
+#include "tavum_json/json.hpp"
+
+namespace {
+
+namespace session = tavum::app::state::session;
+using tavum::app::state::workspace::LegalWorkspace;
+using tavum::shogi::kifu::EngineProfileName;
+using tavum::shogi::kifu::Kifu;
+using tavum::shogi::kifu::KifuAction;
+using tavum::shogi::kifu::NodeId;
+
+constexpr const char* kShuttle[] = {"2h3h", "8b7b", "3h2h", "7b8b"};
+
+// Five variations of 30 moves for Black to move with the rooks at home: a different first move,
+// then the rooks shuttle.
+std::vector<::usi::Pv> five_variations() {
+  constexpr const char* kFirst[] = {"1g1f", "9g9f", "5i5h", "4g4f", "6g6f"};
+  constexpr const char* kReplyFirst[] = {"8b7b", "2h3h", "7b8b", "3h2h"};
+  std::vector<::usi::Pv> pvs;
+  for (const char* first : kFirst) {
+    ::usi::Pv pv;
+    pv.moves.push_back(*::shogi::Move::from_usi(first));
+    for (std::size_t i = 0; pv.moves.size() < 30; ++i) pv.moves.push_back(*::shogi::Move::from_usi(kReplyFirst[i % 4]));
+    pv.score = ::usi::EvalScore{80, ::usi::ScoreKind::CpExact};
+    pvs.push_back(std::move(pv));
+  }
+  return pvs;
+}
+
+struct LargeRecord {
+  Kifu kifu{tavum::shogi::BoardSfen()};
+  NodeId probe;  // Black to move with the rooks at home, deep in the line
+};
+
+LargeRecord large_record() {
+  LargeRecord record;
+  ::usi::SearchInfo report;
+  report.depth = 24;
+  report.pv = five_variations();
+  report.score = report.pv.front().score;
+  NodeId current = record.kifu.root_id();
+  (void)record.kifu.set_review_analysis(current, EngineProfileName("bench"), report);
+  for (std::size_t ply = 0; ply < 299; ++ply) {
+    current = *record.kifu.add_action(current, KifuAction(*::shogi::Move::from_usi(kShuttle[ply % 4])), {});
+    (void)record.kifu.set_review_analysis(current, EngineProfileName("bench"), report);
+    if (ply == 287) record.probe = current;
+  }
+  return record;
+}
+
+session::SessionState state_over(Kifu kifu) {
+  auto [notifier, signals] = tavum::async::unbounded_channel<session::SessionUpdate>();
+  return session::SessionState(session::SessionSettings{},
+                               session::KifuEditSession(LegalWorkspace::create(std::move(kifu), false)), notifier);
+}
+
+void BM_SessionSnapshotOfALargeRecord(benchmark::State& state) {
+  auto record = large_record();
+  auto sessions = state_over(std::move(record.kifu));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = tavum::json::serialize_lossy_paths(sessions.snapshot());
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SessionSnapshotOfALargeRecord)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayPvsForANodeOfALargeRecord(benchmark::State& state) {
+  auto record = large_record();
+  auto sessions = state_over(std::move(record.kifu));
+  for (auto _ : state) {
+    auto shown = sessions.display_pvs_for_node(record.probe);
+    if (!shown) state.SkipWithError("the probe node shows nothing");
+    benchmark::DoNotOptimize(shown);
+  }
+}
+BENCHMARK(BM_DisplayPvsForANodeOfALargeRecord)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,133 @@
+import { useEffect, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { pageDialogStore } from "../shell/pageDialogStore";
+import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
+import type { FileActions } from "./fileActions";
+
+// The questions of the file actions, shown from their state.
+
+export function UnsavedChangesDialog(props: {
+  open: boolean;
+  actionDescription?: string;
+  saving?: boolean;
+  onSave(): void;
+  onDiscard(): void;
+  onCancel(): void;
+}) {
+  return (
+    <Dialog
+      open={props.open}
+      title="変更を保存しますか？"
+      onClose={props.onCancel}
+      testId="unsaved-changes-dialog"
+      footer={
+        <>
+          <DialogButton onClick={props.onCancel}>キャンセル</DialogButton>
+          <DialogButton onClick={props.onDiscard}>保存しない</DialogButton>
+          <DialogButton variant="filled" onClick={props.onSave} disabled={props.saving} autoFocus>
+            保存
+          </DialogButton>
+        </>
+      }
+    >
+      <div className="dialog-description">
+        未保存の変更があります。{props.actionDescription ?? "続行する"}前に保存しますか？
+      </div>
+    </Dialog>
+  );
+}
+
+export function FileActionDialogs({ actions }: { actions: FileActions }) {
+  const unsaved = useStore(actions.state, (s) => s.unsaved);
+  const discardEdit = useStore(actions.state, (s) => s.discardEdit);
+  return (
+    <>
+      <UnsavedChangesDialog
+        open={unsaved !== null}
+        actionDescription={unsaved?.description}
+        saving={unsaved?.saving}
+        onSave={() => void actions.saveAndRun()}
+        onDiscard={() => void actions.discardAndRun()}
+        onCancel={actions.cancelUnsaved}
+      />
+      <ConfirmDialog
+        open={discardEdit !== null}
+        title="編集中の局面を破棄して保存しますか？"
+        description="局面編集の内容は保存されません。編集前の棋譜が保存されます。"
+        confirmLabel="破棄して保存"
+        onConfirm={() => void actions.confirmDiscardEdit()}
+        onCancel={actions.cancelDiscardEdit}
+        testId="discard-edit-dialog"
+      />
+    </>
+  );
+}
+
+// The browser's stand-ins for the native file chooser and question.
+export function PageDialogs() {
+  const pending = useStore(pageDialogStore, (s) => s.pending);
+  const [text, setText] = useState("");
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    setText("");
+    if (pending?.kind === "path") queueMicrotask(() => input.current?.focus());
+  }, [pending]);
+  if (pending?.kind === "question") {
+    const { answerQuestion } = pageDialogStore.getState();
+    return (
+      <Dialog
+        open
+        title={pending.request.title}
+        onClose={() => answerQuestion(false)}
+        testId="page-question-dialog"
+        footer={
+          <>
+            <DialogButton onClick={() => answerQuestion(false)}>いいえ</DialogButton>
+            <DialogButton variant="filled" onClick={() => answerQuestion(true)} autoFocus>
+              はい
+            </DialogButton>
+          </>
+        }
+      >
+        <div className="dialog-description page-question">{pending.request.message}</div>
+      </Dialog>
+    );
+  }
+  if (pending?.kind !== "path") return null;
+  const { answerPath } = pageDialogStore.getState();
+  return (
+    <Dialog
+      open
+      role="dialog"
+      title={pending.request.title}
+      onClose={() => answerPath(null)}
+      testId="page-path-dialog"
+      footer={
+        <>
+          <DialogButton onClick={() => answerPath(null)}>キャンセル</DialogButton>
+          <DialogButton variant="filled" disabled={text.trim() === ""} onClick={() => answerPath(text)}>
+            {pending.request.confirmLabel}
+          </DialogButton>
+        </>
+      }
+    >
+      <label className="page-path-label">
+        <span className="dialog-description">{pending.request.hint}</span>
+        <input
+          ref={input}
+          className="input"
+          aria-label="パス"
+          value={text}
+          spellCheck={false}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" && !event.nativeEvent.isComposing && text.trim() !== "") {
+              event.preventDefault();
+              answerPath(text);
+            }
+          }}
+        />
+      </label>
+    </Dialog>
+  );
+}

@@ -1,0 +1,44 @@
+import { useStore } from "zustand";
+import { connectionText } from "../messages/connectionText";
+import { connectionStore, reconnectPage } from "../services/connection";
+
+// Covers the page once the backend is gone: what is shown beneath is no longer the backend's state.
+export function ConnectionLostNotice() {
+  const phase = useStore(connectionStore, (s) => s.phase);
+  if (phase === "live") return null;
+  const status =
+    phase === "checking"
+      ? connectionText.checking
+      : phase === "unreachable"
+        ? connectionText.unreachable
+        : phase === "restarted"
+          ? connectionText.restarted
+          : null;
+  return (
+    <div className="connection-lost-backdrop">
+      <div
+        className="connection-lost"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="connection-lost-title"
+        data-testid="connection-lost"
+      >
+        <h1 id="connection-lost-title">{connectionText.title}</h1>
+        <p>{connectionText.body}</p>
+        {status && (
+          <p className="connection-lost-status" role="status" data-testid="connection-lost-status" data-phase={phase}>
+            {status}
+          </p>
+        )}
+        <button
+          type="button"
+          className="btn btn-default"
+          disabled={phase === "checking"}
+          onClick={() => void reconnectPage()}
+        >
+          {connectionText.reconnect}
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,315 @@
+import { createContext, useContext, useEffect, useMemo, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { useShallow } from "zustand/react/shallow";
+import { fileActions } from "../../files/instances";
+import { commands, type ExplorerItem } from "../../generated/commands";
+import { log } from "../../log";
+import { errorDescription } from "../../messages/errorText";
+import { appStore } from "../../store/appStore";
+import { selectExplorerSort, selectFile } from "../../store/selectors";
+import { toastCatalog } from "../../toast/catalog";
+import { ConfirmDialog } from "../common/Dialog";
+import { ContextMenu, type MenuEntry } from "../common/Menu";
+import type { Proceed } from "../session/modeSwitchController";
+import { FileIcon, FolderIcon } from "./ExplorerIcons";
+import { createFolder, createKifuFile, deleteItems, pasteInto, renameItem } from "./explorerActions";
+import { isKifuFileName, kifuNameToCreate, parentDirOf, sortExplorerItems, uniqueDefaultName } from "./explorerOrder";
+
+const indent = (depth: number) => ({ paddingLeft: depth * 16 });
+
+// The pane's one mode-switch request, whose question it shows; rows open records through it.
+export const ExplorerModeSwitch = createContext<(onProceed: Proceed) => Promise<void>>(async () => undefined);
+
+// The part of a file name before its extension, which a rename selects first.
+function stemLength(name: string): number {
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? dot : name.length;
+}
+
+export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList: string[]; siblingNames: string[] }) {
+  const { item, depth, flatList } = props;
+  // One subscription per row: what it shows of the store, compared field by field.
+  const { selected, selectionSize, cut, clipboardEmpty, openRecord, sort, creatingFolderIn, creatingKifuIn } = useStore(
+    appStore,
+    useShallow((s) => ({
+      selected: s.selectedPaths.includes(item.path),
+      selectionSize: s.selectedPaths.length,
+      cut: s.clipboardOperation === "cut" && s.clipboardItems.includes(item.path),
+      clipboardEmpty: s.clipboardItems.length === 0,
+      openRecord: selectFile(s)?.current === item.path,
+      sort: selectExplorerSort(s),
+      creatingFolderIn: s.creatingFolderIn,
+      creatingKifuIn: s.creatingKifuIn,
+    })),
+  );
+  const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
+  const [renaming, setRenaming] = useState(false);
+  const [confirmDelete, setConfirmDelete] = useState(false);
+  const requestModeSwitch = useContext(ExplorerModeSwitch);
+
+  const itemsOfAction = () => {
+    const selection = appStore.getState().selectedPaths;
+    return selected && selection.length > 0 ? selection : [item.path];
+  };
+  const folderOfPaste = item.is_dir ? item.path : parentDirOf(item.path);
+
+  const onClick = (event: React.MouseEvent) => {
+    event.stopPropagation();
+    const state = appStore.getState();
+    if (event.ctrlKey || event.metaKey) return state.toggleSelection(item.path);
+    if (event.shiftKey && state.lastSelectedPath) return state.selectRange(state.lastSelectedPath, item.path, flatList);
+    state.setSelectedPaths([item.path]);
+    if (item.is_dir) void commands.toggleExplorerExpand(item.path);
+  };
+  const onDoubleClick = () => {
+    if (item.is_dir) return;
+    if (!isKifuFileName(item.name)) {
+      log.trace(`Not a kifu file: ${item.path}`);
+      toastCatalog.file.notKifuFile(item.name);
+      return;
+    }
+    void requestModeSwitch(() =>
+      fileActions.guardedExecute(async () => {
+        const answer = await commands.openKifuFile(item.path);
+        if (answer.status === "ok") return toastCatalog.file.kifuOpened(item.name);
+        const message = errorDescription(answer.error);
+        log.error(`Failed to open file: ${message}`);
+        toastCatalog.file.loadFailed(message);
+      }, "ファイルを開く"),
+    );
+  };
+  const startCreating = async (kind: "folder" | "kifu") => {
+    if (!item.is_expanded) await commands.toggleExplorerExpand(item.path);
+    const state = appStore.getState();
+    if (kind === "folder") state.startCreatingFolder(item.path);
+    else state.startCreatingKifu(item.path);
+  };
+  const entries: MenuEntry[] = [
+    ...(item.is_dir
+      ? ([
+          { kind: "item", label: "新規フォルダ", onSelect: () => void startCreating("folder") },
+          { kind: "item", label: "新規棋譜", onSelect: () => void startCreating("kifu") },
+          { kind: "separator" },
+        ] as MenuEntry[])
+      : []),
+    {
+      kind: "item",
+      label: "コピー",
+      onSelect: () => {
+        const items = itemsOfAction();
+        appStore.getState().setClipboard(items, "copy");
+        toastCatalog.explorer.copied(items.length, item.name);
+      },
+    },
+    {
+      kind: "item",
+      label: "切り取り",
+      onSelect: () => {
+        const items = itemsOfAction();
+        appStore.getState().setClipboard(items, "cut");
+        toastCatalog.explorer.cut(items.length, item.name);
+      },
+    },
+    { kind: "item", label: "貼り付け", disabled: clipboardEmpty, onSelect: () => void pasteInto(folderOfPaste) },
+    { kind: "separator" },
+    {
+      kind: "item",
+      label: "名前変更",
+      onSelect: () => {
+        appStore.getState().setSelectedPaths([item.path]);
+        setRenaming(true);
+      },
+    },
+    { kind: "item", label: "削除", destructive: true, onSelect: () => setConfirmDelete(true) },
+  ];
+
+  const children = useMemo(() => (item.is_dir && item.is_expanded ? sortExplorerItems(item.children, sort) : []), [item, sort]);
+  const childNames = useMemo(() => children.map((child) => child.name), [children]);
+  const deleteText =
+    selected && selectionSize > 1
+      ? `${selectionSize}個のアイテムを削除しますか？この操作は取り消せません。`
+      : `「${item.name}」を削除しますか？この操作は取り消せません。`;
+  const dimmed = !item.is_dir && !isKifuFileName(item.name);
+  return (
+    <>
+      <div
+        className="explorer-row"
+        role="treeitem"
+        aria-selected={selected}
+        aria-expanded={item.is_dir ? item.is_expanded : undefined}
+        data-path={item.path}
+        data-selected={selected ? "" : undefined}
+        data-open-record={openRecord && !selected ? "" : undefined}
+        data-cut={cut ? "" : undefined}
+        style={indent(depth)}
+        onClick={onClick}
+        onDoubleClick={onDoubleClick}
+        onContextMenu={(event) => {
+          event.preventDefault();
+          event.stopPropagation();
+          setMenuAt({ x: event.clientX, y: event.clientY });
+        }}
+      >
+        <span className="explorer-chevron" aria-hidden="true">
+          {item.is_dir ? (item.is_expanded ? "▾" : "▸") : ""}
+        </span>
+        <span className={`explorer-icon${dimmed ? " dimmed" : ""}`} aria-hidden="true">
+          {item.is_dir ? <FolderIcon /> : <FileIcon />}
+        </span>
+        {renaming ? (
+          <RenameInput item={item} depth={depth} siblingNames={props.siblingNames} onEnd={() => setRenaming(false)} />
+        ) : (
+          <span className={`explorer-name${dimmed ? " dimmed" : ""}`} title={item.name}>
+            {item.name}
+          </span>
+        )}
+      </div>
+      {menuAt && <ContextMenu at={menuAt} entries={entries} onClose={() => setMenuAt(null)} />}
+      {confirmDelete && <ConfirmDialog
+        open={confirmDelete}
+        title="削除の確認"
+        description={deleteText}
+        confirmLabel="削除"
+        destructive
+        onConfirm={() => {
+          setConfirmDelete(false);
+          void deleteItems(itemsOfAction());
+        }}
+        onCancel={() => setConfirmDelete(false)}
+        testId="delete-dialog"
+      />}
+      {item.is_dir && item.is_expanded && (
+        <>
+          {creatingFolderIn === item.path && <NewItemRow kind="folder" parentPath={item.path} depth={depth + 1} siblingNames={childNames} />}
+          {creatingKifuIn === item.path && <NewItemRow kind="kifu" parentPath={item.path} depth={depth + 1} siblingNames={childNames} />}
+          {children.map((child) => (
+            <ExplorerRow key={child.path} item={child} depth={depth + 1} flatList={flatList} siblingNames={childNames} />
+          ))}
+        </>
+      )}
+    </>
+  );
+}
+
+// Listens for a press outside `element` from 100 ms on, so the press that started editing is not one.
+function useOutsidePress(element: React.RefObject<HTMLElement | null>, onOutside: () => void, restartKey: unknown) {
+  const latest = useRef(onOutside);
+  latest.current = onOutside;
+  useEffect(() => {
+    const onPress = (event: PointerEvent) => {
+      if (!element.current?.contains(event.target as Node)) latest.current();
+    };
+    const timer = setTimeout(() => window.addEventListener("pointerdown", onPress, true), 100);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener("pointerdown", onPress, true);
+    };
+  }, [element, restartKey]);
+}
+
+function RenameInput(props: { item: ExplorerItem; depth: number; siblingNames: string[]; onEnd(): void }) {
+  const { item } = props;
+  const [text, setText] = useState(item.name);
+  const input = useRef<HTMLInputElement>(null);
+  const candidate = text.trim();
+  const duplicate = candidate !== "" && props.siblingNames.some((name) => name !== item.name && name === candidate);
+  useEffect(() => {
+    const element = input.current;
+    if (!element) return;
+    element.scrollIntoView({ block: "nearest" });
+    element.focus();
+    element.setSelectionRange(0, item.is_dir ? item.name.length : stemLength(item.name));
+  }, [item]);
+  const commit = () => {
+    if (duplicate) return;
+    props.onEnd();
+    if (candidate === "" || candidate === item.name) return;
+    void renameItem(item.path, candidate);
+  };
+  useOutsidePress(input, commit, null);
+  return (
+    <span className="explorer-rename">
+      <input
+        ref={input}
+        className="input explorer-input"
+        aria-invalid={duplicate}
+        aria-label="新しい名前"
+        value={text}
+        onClick={(event) => event.stopPropagation()}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.nativeEvent.isComposing) return;
+          if (event.key === "Enter") {
+            event.preventDefault();
+            commit();
+          } else if (event.key === "Escape") {
+            event.preventDefault();
+            props.onEnd();
+          }
+        }}
+      />
+      {duplicate && <span className="explorer-duplicate">同じ名前が既に存在します</span>}
+    </span>
+  );
+}
+
+export function NewItemRow(props: {
+  kind: "folder" | "kifu";
+  parentPath: string;
+  depth: number;
+  siblingNames: string[];
+  onDone?(): void;
+}) {
+  const folder = props.kind === "folder";
+  const [text, setText] = useState(() =>
+    folder ? uniqueDefaultName("新しいフォルダ", "", props.siblingNames) : uniqueDefaultName("新しい棋譜", ".kif", props.siblingNames),
+  );
+  const input = useRef<HTMLInputElement>(null);
+  const name = folder ? text.trim() : kifuNameToCreate(text);
+  const duplicate = name !== "" && props.siblingNames.includes(name);
+  const valid = name !== "" && !duplicate;
+  useEffect(() => {
+    input.current?.scrollIntoView({ block: "nearest" });
+    input.current?.focus();
+    input.current?.select();
+  }, []);
+  const finish = () => {
+    const state = appStore.getState();
+    if (folder) state.cancelCreatingFolder();
+    else state.cancelCreatingKifu();
+    props.onDone?.();
+  };
+  const commit = async () => {
+    await (folder ? createFolder(props.parentPath, name) : createKifuFile(props.parentPath, name));
+    finish();
+  };
+  useOutsidePress(input, () => (valid ? void commit() : finish()), text);
+  return (
+    <div className="explorer-row explorer-new-row" style={indent(props.depth)} onClick={(event) => event.stopPropagation()}>
+      <span className="explorer-chevron" />
+      <span className="explorer-icon" aria-hidden="true">{folder ? <FolderIcon /> : <FileIcon />}</span>
+      <span className="explorer-rename">
+        <input
+          ref={input}
+          className="input explorer-input"
+          aria-label={folder ? "新しいフォルダの名前" : "新しい棋譜の名前"}
+          aria-invalid={duplicate}
+          value={text}
+          onChange={(event) => setText(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.nativeEvent.isComposing) return;
+            if (event.key === "Enter") {
+              event.preventDefault();
+              if (valid) void commit();
+            } else if (event.key === "Escape") {
+              event.preventDefault();
+              finish();
+            }
+          }}
+        />
+        {duplicate && <span className="explorer-duplicate">同じ名前が既に存在します</span>}
+      </span>
+    </div>
+  );
+}
+

@@ -1,0 +1,85 @@
+import { commands } from "../../generated/commands";
+import { errorText, log } from "../../log";
+import { appStore, type ClipboardOperation } from "../../store/appStore";
+import { toastCatalog } from "../../toast/catalog";
+import { partitionPasteSources } from "./explorerOrder";
+
+// The explorer's file operations: one command each, the outcome told by a toast. The tree itself
+// changes only through the next explorer snapshot.
+
+export async function pasteInto(target: string): Promise<void> {
+  const { clipboardItems, clipboardOperation } = appStore.getState();
+  if (clipboardItems.length === 0 || !clipboardOperation) return;
+  const operation: ClipboardOperation = clipboardOperation;
+  const { usable, skippedCount, hasInsideSelf } = partitionPasteSources(clipboardItems, target, operation);
+  if (usable.length === 0) {
+    if (hasInsideSelf) toastCatalog.explorer.pasteIntoSelfSkipped();
+    else toastCatalog.explorer.pasteAlreadyHere();
+    return;
+  }
+  if (skippedCount > 0) toastCatalog.explorer.pastePartiallySkipped(skippedCount);
+  try {
+    if (operation === "copy") {
+      const answer = await commands.copyExplorerItems(usable, target);
+      if (answer.status === "ok") toastCatalog.explorer.pasted();
+      else {
+        log.error(`Failed to copy: ${errorText(answer.error)}`);
+        toastCatalog.explorer.pasteFailed();
+      }
+    } else {
+      const answer = await commands.moveExplorerItems(usable, target);
+      if (answer.status === "ok") toastCatalog.explorer.moved();
+      else {
+        log.error(`Failed to move: ${errorText(answer.error)}`);
+        toastCatalog.explorer.moveFailed();
+      }
+      appStore.getState().clearClipboard();
+    }
+  } catch (error) {
+    log.error(`Paste failed: ${errorText(error)}`);
+    if (operation === "cut") toastCatalog.explorer.moveFailed();
+    else toastCatalog.explorer.pasteFailed();
+  }
+}
+
+async function run(
+  call: () => Promise<{ status: "ok" | "error"; error?: unknown }>,
+  failureLog: string,
+  succeeded: () => void,
+  failed: () => void,
+): Promise<boolean> {
+  try {
+    const answer = await call();
+    if (answer.status === "ok") {
+      succeeded();
+      return true;
+    }
+    log.error(`${failureLog}: ${errorText(answer.error)}`);
+  } catch (error) {
+    log.error(`${failureLog}: ${errorText(error)}`);
+  }
+  failed();
+  return false;
+}
+
+export const renameItem = (path: string, newName: string) =>
+  run(() => commands.renameExplorerItem(path, newName), "Failed to rename", toastCatalog.explorer.renamed, toastCatalog.explorer.renameFailed);
+
+export const deleteItems = (paths: string[]) =>
+  run(() => commands.deleteExplorerItems(paths), "Failed to delete", toastCatalog.explorer.deleted, toastCatalog.explorer.deleteFailed);
+
+export const createFolder = (parentPath: string, name: string) =>
+  run(
+    () => commands.createExplorerFolder(parentPath, name),
+    "Failed to create folder",
+    toastCatalog.explorer.folderCreated,
+    toastCatalog.explorer.folderCreateFailed,
+  );
+
+export const createKifuFile = (parentPath: string, name: string) =>
+  run(
+    () => commands.createExplorerKifuFile(parentPath, name),
+    "Failed to create kifu file",
+    toastCatalog.explorer.kifuCreated,
+    toastCatalog.explorer.kifuCreateFailed,
+  );

@@ -1,0 +1,71 @@
+import { useState } from "react";
+import { useStore } from "zustand";
+import { commands } from "../../generated/commands";
+import { validationErrorText } from "../../messages/errorText";
+import { appStore } from "../../store/appStore";
+import { selectValidationErrors } from "../../store/selectors";
+import { ConfirmDialog, Dialog, DialogButton } from "../common/Dialog";
+import { createModeSwitchController, type ModeSwitchController } from "./modeSwitchController";
+
+// Each view that leaves the session holds its own request and shows the question where it asked.
+export function useModeTransition() {
+  const [controller] = useState(() =>
+    createModeSwitchController(() => appStore.getState().snapshot?.session?.active, {
+      abortGame: () => commands.abortGame(),
+      startKifuEdit: () => commands.startSession("KifuEdit"),
+      stopReview: () => commands.stopReview(),
+      finishStartPositionEdit: async () => (await commands.finishStartPositionEdit()).status === "ok",
+      cancelStartPositionEdit: () => commands.cancelStartPositionEdit(),
+    }),
+  );
+  return {
+    requestModeSwitch: controller.requestModeSwitch,
+    controller,
+  };
+}
+
+export function ModeTransitionConfirmDialog({ controller }: { controller: ModeSwitchController }) {
+  const pending = useStore(controller.state, (s) => s.pending);
+  const validationErrors = useStore(appStore, selectValidationErrors);
+  if (pending?.type === "standard") {
+    return (
+      <ConfirmDialog
+        open
+        title={pending.title}
+        description={pending.description}
+        confirmLabel={pending.confirmLabel}
+        onConfirm={() => void controller.confirm()}
+        onCancel={controller.dismiss}
+        testId="mode-switch-dialog"
+      />
+    );
+  }
+  if (pending?.type === "startPositionEdit") {
+    const firstError = validationErrors[0];
+    return (
+      <Dialog
+        open
+        title="局面編集を終了しますか？"
+        onClose={controller.dismiss}
+        testId="mode-switch-dialog"
+        footer={
+          <>
+            <DialogButton onClick={controller.dismiss}>キャンセル</DialogButton>
+            <DialogButton onClick={() => void controller.discardEdit()}>破棄して終了</DialogButton>
+            <DialogButton variant="filled" disabled={!!firstError} onClick={() => void controller.finishEdit()}>
+              確定して終了
+            </DialogButton>
+          </>
+        }
+      >
+        <div className="dialog-description">編集中の局面を確定するか、変更を破棄して戻ります。</div>
+        {firstError && (
+          <div className="dialog-warning" role="alert">
+            <span aria-hidden="true">⚠</span> {validationErrorText(firstError)}
+          </div>
+        )}
+      </Dialog>
+    );
+  }
+  return null;
+}

@@ -1,0 +1,62 @@
+import { useCallback, useEffect, useState } from "react";
+import { commands } from "../../generated/commands";
+import { errorText, log } from "../../log";
+import { windowShell } from "../../shell/windowShell";
+
+// Minimise, maximise or restore, and close; the middle button follows the window's state.
+export function WindowControls() {
+  const [maximized, setMaximized] = useState(false);
+  const read = useCallback(() => {
+    windowShell.isMaximized().then(
+      (value) => setMaximized(value === true),
+      () => undefined,
+    );
+  }, []);
+  useEffect(() => {
+    read();
+    return windowShell.onResized(read);
+  }, [read]);
+
+  const minimize = async () => {
+    try {
+      const answer = await commands.minimizeWindow();
+      if (answer.status === "error") log.error(`Failed to minimize window: ${errorText(answer.error)}`);
+    } catch (error) {
+      log.error(`Minimize window command failed: ${errorText(error)}`);
+    }
+  };
+  const toggle = async () => {
+    try {
+      const answer = await commands.toggleMaximizeWindow();
+      if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
+    } catch (error) {
+      log.error(`Toggle maximize window command failed: ${errorText(error)}`);
+    }
+    read();
+  };
+  const close = () => windowShell.requestClose().catch((error) => log.error(`Close window failed: ${errorText(error)}`));
+
+  return (
+    <div className="window-controls">
+      <button type="button" className="window-control" aria-label="最小化" onClick={() => void minimize()}>
+        <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 8h10" /></svg>
+      </button>
+      <button
+        type="button"
+        className="window-control"
+        aria-label={maximized ? "復元" : "最大化"}
+        data-testid="maximize-button"
+        onClick={() => void toggle()}
+      >
+        {maximized ? (
+          <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M5 3h8v8M3 5h8v8H3z" /></svg>
+        ) : (
+          <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 3h10v10H3z" /></svg>
+        )}
+      </button>
+      <button type="button" className="window-control window-close" aria-label="閉じる" onClick={() => void close()}>
+        <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" /></svg>
+      </button>
+    </div>
+  );
+}
