@@ -142,7 +142,11 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
   }
   // Only a KIF file is saved back where it came from; any other record is untitled.
   const bool titled = *format == KifuFormat::Kif;
-  co_await switch_record(call, std::move(*kifu), titled ? std::optional<fs::path>(path) : std::nullopt, titled);
+  // Named, not a conditional temporary inside the co_await: g++ 12 destroys such a temporary
+  // without having built it.
+  std::optional<fs::path> current;
+  if (titled) current = path;
+  co_await switch_record(call, std::move(*kifu), std::move(current), titled);
   log::info(kFileCommands, "Command: open_kifu_file - success (format: {})",
             shogi::converter::kifu_format_display_text(*format));
   co_return internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File});

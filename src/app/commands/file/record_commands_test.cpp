@@ -55,9 +55,9 @@ class RecordCommands : public testing::SettingsCommandsFixture {
   }
   template <class F>
   auto with_session(F f) {
-    auto run = [](std::shared_ptr<state::AppState> app, F f) -> async::Task<decltype(f(std::declval<state::session::SessionState&>()))> {
+    auto run = [](std::shared_ptr<state::AppState> app, F body) -> async::Task<decltype(f(std::declval<state::session::SessionState&>()))> {
       auto session = co_await app->session->write();
-      co_return f(*session);
+      co_return body(*session);
     };
     return *runtime_.block_on(run(state_, std::move(f)));
   }
@@ -132,7 +132,7 @@ TEST_F(RecordCommands, OnlyKifAndKifuAreSavedAndNothingChangesOtherwise) {
   for (const auto& [name, refusal] : rows) {
     (void)call("set_current_file", R"({"path":null})");
     (void)take_updates();
-    comment_root("x");
+    comment_root("unsaved " + name);
     const Answer answer = call("save_kifu_file", path_arguments(records_ / name));
     if (refusal.empty()) {
       EXPECT_EQ(answer, Answer::resolved("null")) << name;
