@@ -204,7 +204,8 @@ TEST_F(RecordCommands, OpeningAnswersEachKindOfFile) {
       {"dot.", "x", R"({"Parse":"サポートされていないファイル形式です: ."})", false},
       {"blank.kif", " \n\u3000\n", R"({"Parse":"ファイルが空です"})", false},
       {"looks_ki2.kif", "先手：甲\n▲７六歩 △３四歩\n", R"({"Parse":"KI2形式のようです。拡張子を .ki2 にしてから開いてください"})", false},
-      {"malformed.kif", "手合割：平手\n手数----指手---------消費時間--\n   1 ほげ\n",
+      // A move its position does not allow: the reader refuses the record.
+      {"malformed.kif", "手合割：平手\n手数----指手---------消費時間--\n   1 ７六歩(77)\n   2 ７六歩(77)\n",
        R"({"Parse":"棋譜として読み取れませんでした: KIF形式のパースに失敗しました"})", false},
       {"missing.kif", std::nullopt, R"({"Io":"「missing.kif」が見つかりません"})", false},
       {"game.sfen", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "null", false},
