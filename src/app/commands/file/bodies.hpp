@@ -31,4 +31,14 @@ async::Task<Outcome<bool>> kifu_file_exists(CallContext call, std::string path);
 async::Task<Outcome<void>> set_auto_save_enabled(CallContext call, bool enabled);
 async::Task<Outcome<void>> set_confirm_analysis_overwrite(CallContext call, bool enabled);
 
+// Another record into the editor: the session switches, and the current file with it.
+async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path);
+async::Task<Outcome<void>> create_new_kifu(CallContext call);
+async::Task<Outcome<shogi::converter::KifuFormat>> load_kifu_from_clipboard(CallContext call);
+
+// The active record out: to its file, or to the clipboard as KIF or as the current SFEN.
+async::Task<Outcome<void>> save_kifu_file(CallContext call, std::string path);
+async::Task<Outcome<void>> copy_kifu_to_clipboard(CallContext call);
+async::Task<Outcome<void>> copy_current_sfen_to_clipboard(CallContext call);
+
 }  // namespace tavum::app::commands::file

@@ -1,5 +1,4 @@
-// The record-file and clipboard commands of the command list; their bodies are in src/app/commands/file/. Those
-// still to come check their arguments and answer that they are not available yet.
+// The record-file and clipboard commands of the command list; their bodies are in src/app/commands/file/.
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/file/bodies.hpp"
 #include "src/app/state/file/mod.hpp"
@@ -16,14 +15,14 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       "set_current_file", "tavum_lib::app::commands::file",
       " 現在のファイルパスを設定",
       {path_param("path")}, &commands::file::set_current_file));
-  table.push_back(pending_command<void, std::string>(
+  table.push_back(async_command<void, AppError, std::string>(
       "open_kifu_file", "tavum_lib::app::commands::file",
       " 棋譜ファイルを開く",
-      {path_param("path")}));
-  table.push_back(pending_command<void, std::string>(
+      {path_param("path")}, &commands::file::open_kifu_file));
+  table.push_back(async_command<void, AppError, std::string>(
       "save_kifu_file", "tavum_lib::app::commands::file",
       " 棋譜ファイルを保存",
-      {path_param("path")}));
+      {path_param("path")}, &commands::file::save_kifu_file));
   table.push_back(async_command<bool, AppError, std::string>(
       "kifu_file_exists", "tavum_lib::app::commands::file",
       " ファイルが既に存在するか\n"
@@ -33,10 +32,10 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       " こちらで .kif を補った結果が既存ファイルと重なると、確認を経ないまま\n"
       " 上書きしてしまうため、補完後のパスで確認し直すのに使う。",
       {path_param("path")}, &commands::file::kifu_file_exists));
-  table.push_back(pending_command<void>(
+  table.push_back(async_command<void, AppError>(
       "create_new_kifu", "tavum_lib::app::commands::file",
       " 新規棋譜を作成",
-      {}));
+      {}, &commands::file::create_new_kifu));
   table.push_back(async_command<void, AppError, bool>(
       "set_auto_save_enabled", "tavum_lib::app::commands::file",
       " 自動保存の有効/無効を設定",
@@ -45,18 +44,18 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       "set_confirm_analysis_overwrite", "tavum_lib::app::commands::file",
       " 解析結果の上書き確認の有効/無効を設定",
       {param("enabled")}, &commands::file::set_confirm_analysis_overwrite));
-  table.push_back(pending_command<tavum::shogi::converter::KifuFormat>(
+  table.push_back(async_command<tavum::shogi::converter::KifuFormat, AppError>(
       "load_kifu_from_clipboard", "tavum_lib::app::commands::file",
       " クリップボードから棋譜を読み込む",
-      {}));
-  table.push_back(pending_command<void>(
+      {}, &commands::file::load_kifu_from_clipboard));
+  table.push_back(async_command<void, AppError>(
       "copy_kifu_to_clipboard", "tavum_lib::app::commands::file",
       " 棋譜をKIF形式でクリップボードにコピー",
-      {}));
-  table.push_back(pending_command<void>(
+      {}, &commands::file::copy_kifu_to_clipboard));
+  table.push_back(async_command<void, AppError>(
       "copy_current_sfen_to_clipboard", "tavum_lib::app::commands::file",
       " 現在局面のSFENをクリップボードにコピー",
-      {}));
+      {}, &commands::file::copy_current_sfen_to_clipboard));
 }
 
 }  // namespace tavum::app::commands::internal

@@ -1,0 +1,219 @@
+// The commands that put another record into the editor or write the active one out: opening a file,
+// a new record, a record from the clipboard, saving, and copying the record or the position.
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "src/app/clipboard/clipboard_text.hpp"
+#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/clipboard_record.hpp"
+#include "src/app/commands/file/record_save.hpp"
+#include "src/app/commands/file/record_text.hpp"
+#include "src/app/commands/internal/settings_change.hpp"
+#include "src/app/state/app_state.hpp"
+#include "src/app/store/settings_files.hpp"
+#include "src/shogi/converter/import.hpp"
+#include "src/shogi/converter/kif.hpp"
+#include "src/util/path_components.hpp"
+#include "tavum_json/json.hpp"
+#include "tavum_log/log.hpp"
+
+namespace tavum::app::commands::file {
+
+// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
+// frame's own operator delete and warns, though Asio frees the frame through the matching path.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shogi::converter::KifuFormat;
+using state::session::sessions::SessionType;
+
+constexpr std::string_view kStateTarget = "tavum_lib::app::state";
+constexpr std::string_view kNoSession = "アクティブなセッションがありません";
+constexpr std::string_view kClipboardWriteFailed = "クリップボードへの書き込みに失敗しました";
+
+AppError no_session() { return AppError(AppError::InvalidState{std::string(kNoSession)}); }
+
+// The record replaces the edited one and the current file changes with it, under both locks (session,
+// then file): no save in between sees the new record with the old record's file.
+async::Task<void> switch_record(const CallContext& call, shogi::kifu::Kifu kifu, std::optional<fs::path> current,
+                                bool save_recent) {
+  auto session = co_await call.state->session->write();
+  co_await session->load_kifu(std::move(kifu));
+  auto file = co_await call.state->file->write();
+  file->set_current_file(current);
+  if (save_recent) {
+    // A failed save is the store's to log; the list in memory stays.
+    (void)store::save_recent_files(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
+  }
+}
+
+// Whether a file or folder is there now.
+bool something_at(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0;
+}
+
+// Leaves a start-position edit unapplied; true when there was one.
+async::Task<bool> cancel_start_position_edit(const CallContext& call) {
+  auto session = co_await call.state->session->write();
+  if (session->session_type() != SessionType::StartPositionEdit) co_return false;
+  log::info(kFileCommands, "save_kifu_file: cancelling start position edit before saving");
+  session->cancel_start_position_edit();
+  co_return true;
+}
+
+// After the write: the unsaved mark goes when the record is as it was read, and the file becomes the
+// current one while the record saved is still the one edited (another record opened meanwhile keeps
+// its own file).
+async::Task<void> settle_saved_record(const CallContext& call, const fs::path& path,
+                                      std::optional<state::session::KifuRevision> saved) {
+  auto session = co_await call.state->session->write();
+  session->clear_kifu_changed_if_unchanged(saved);
+  const std::optional<state::session::KifuRevision> now = session->kifu_revision();
+  const bool same_record = saved && now && now->identity == saved->identity;
+  auto file = co_await call.state->file->write();
+  if (!same_record) {
+    log::warn(kFileCommands, "save_kifu_file: another record came in while {} was written; the current file stays",
+              json::debug_text(path));
+    co_return;
+  }
+  file->set_current_file(path);
+  (void)store::save_recent_files(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
+}
+
+// A reload for a new file inside the open working folder; true when one started.
+async::Task<bool> reload_for_new_file(const CallContext& call, const fs::path& path) {
+  auto explorer = co_await call.state->explorer->write();
+  const std::optional<fs::path>& folder = explorer->working_folder();
+  if (!folder || !util::starts_with_path(path, *folder)) co_return false;
+  co_await explorer->begin_reload(*call.runtime);
+  co_return true;
+}
+
+}  // namespace
+
+async::Task<Outcome<void>> save_kifu_file(CallContext call, std::string path_text) {
+  const fs::path path(path_text);
+  log::info(kFileCommands, "Command: save_kifu_file - path: {}", json::debug_text(path));
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  // Refused before anything changes: a record written as another format would never open again.
+  if (auto checked = check_record_save_path(path); !checked) co_return std::unexpected(std::move(checked.error()));
+
+  if (co_await cancel_start_position_edit(call)) {
+    if (auto emitted = internal::emit(call, {StateUpdateKind::Session}); !emitted) co_return emitted;
+  }
+  std::optional<state::session::CurrentKifu> current;
+  {
+    auto session = co_await call.state->session->read();
+    current = session->current_kifu();
+  }
+  if (!current) co_return std::unexpected(no_session());
+  auto bytes = record_file_bytes(current->kifu, path);
+  if (!bytes) co_return std::unexpected(std::move(bytes.error()));
+  if (bytes->utf8_fallback) log::warn(kFileCommands, "save_kifu_file: Shift-JISで表せない文字があるためUTF-8で保存しました");
+  const bool existed = something_at(path);
+  if (auto written = write_record_file(path, bytes->bytes); !written) co_return written;
+
+  co_await settle_saved_record(call, path, current->revision);
+  const bool reloaded = !existed && co_await reload_for_new_file(call, path);
+  log::info(kFileCommands, "Command: save_kifu_file - success");
+  std::vector<StateUpdateKind> kinds = {StateUpdateKind::Session, StateUpdateKind::File};
+  if (reloaded) kinds.push_back(StateUpdateKind::Explorer);
+  co_return internal::emit(call, kinds);
+}
+
+async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_text) {
+  const fs::path path(path_text);
+  log::info(kFileCommands, "Command: open_kifu_file - path: {}", json::debug_text(path));
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  auto format = kifu_format_from_path(path);
+  if (!format) co_return std::unexpected(std::move(format.error()));
+  auto text = read_kifu_text(path, *format);
+  if (!text) co_return std::unexpected(std::move(text.error()));
+  if (auto checked = check_kifu_text(*text, *format); !checked) co_return checked;
+  auto kifu = shogi::converter::import_kifu(*text, *format);
+  if (!kifu) {
+    log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug_text());
+    co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
+  }
+  // Only a KIF file is saved back where it came from; any other record is untitled.
+  const bool titled = *format == KifuFormat::Kif;
+  // Named, not a conditional temporary inside the co_await: g++ 12 destroys such a temporary
+  // without having built it.
+  std::optional<fs::path> current;
+  if (titled) current = path;
+  co_await switch_record(call, std::move(*kifu), std::move(current), titled);
+  log::info(kFileCommands, "Command: open_kifu_file - success (format: {})",
+            shogi::converter::kifu_format_display_text(*format));
+  co_return internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File});
+}
+
+async::Task<Outcome<void>> create_new_kifu(CallContext call) {
+  log::info(kFileCommands, "Command: create_new_kifu");
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  co_await switch_record(call, shogi::kifu::Kifu(shogi::BoardSfen()), std::nullopt, false);
+  log::info(kFileCommands, "Command: create_new_kifu - success");
+  co_return internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File});
+}
+
+async::Task<Outcome<KifuFormat>> load_kifu_from_clipboard(CallContext call) {
+  log::trace(kFileCommands, "Command: load_kifu_from_clipboard");
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  log::info(kStateTarget, "AppState: load_kifu_from_clipboard");
+  auto text = co_await clipboard::read_clipboard_text(call.clipboard);
+  if (!text) co_return std::unexpected(AppError(PasteError::ClipboardReadFailed));
+  auto read = read_clipboard_record(*text, import_with_converter);
+  if (!read) co_return std::unexpected(AppError(read.error()));
+  log::info(kStateTarget, "AppState: load_kifu_from_clipboard - parsed as format: {}",
+            shogi::converter::kifu_format_display_text(read->format));
+  co_await switch_record(call, std::move(read->kifu), std::nullopt, false);
+  log::info(kStateTarget, "AppState: load_kifu_from_clipboard - success");
+  if (auto emitted = internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File}); !emitted) {
+    co_return std::unexpected(std::move(emitted.error()));
+  }
+  co_return read->format;
+}
+
+async::Task<Outcome<void>> copy_kifu_to_clipboard(CallContext call) {
+  log::trace(kFileCommands, "Command: copy_kifu_to_clipboard");
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  std::optional<state::session::CurrentKifu> current;
+  {
+    auto session = co_await call.state->session->read();
+    current = session->current_kifu();
+  }
+  if (!current) co_return std::unexpected(no_session());
+  auto text = shogi::converter::export_kif(current->kifu);
+  if (!text) {
+    log::error(kFileCommands, "Failed to convert to KIF: JkfConversion({})", json::debug_text(text.error().detail));
+    co_return std::unexpected(AppError(AppError::Export{"KIF形式への変換に失敗しました"}));
+  }
+  // The text as exported: the "#KIF" line belongs to a file's encoding, not to the clipboard.
+  auto written = co_await clipboard::write_clipboard_text(call.clipboard, std::move(*text));
+  if (!written) co_return std::unexpected(AppError(AppError::Io{std::string(kClipboardWriteFailed)}));
+  log::info(kFileCommands, "Command: copy_kifu_to_clipboard - success");
+  co_return Outcome<void>{};
+}
+
+async::Task<Outcome<void>> copy_current_sfen_to_clipboard(CallContext call) {
+  log::trace(kFileCommands, "Command: copy_current_sfen_to_clipboard");
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  std::optional<std::string> sfen;
+  {
+    auto session = co_await call.state->session->read();
+    sfen = session->current_sfen();
+  }
+  if (!sfen) co_return std::unexpected(no_session());
+  auto written = co_await clipboard::write_clipboard_text(call.clipboard, std::move(*sfen));
+  if (!written) co_return std::unexpected(AppError(AppError::Io{std::string(kClipboardWriteFailed)}));
+  log::info(kFileCommands, "Command: copy_current_sfen_to_clipboard - success");
+  co_return Outcome<void>{};
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace tavum::app::commands::file

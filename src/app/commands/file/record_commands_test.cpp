@@ -1,0 +1,297 @@
+// The record commands through the dispatcher, on a scratch folder with the fake clipboard: saving
+// (events, explorer reload, failures, extensions), opening files of every kind, new records and the
+// clipboard both ways.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/record_text.hpp"
+#include "src/app/commands/testing/settings_fixture.hpp"
+#include "src/shogi/converter/kif.hpp"
+
+namespace tavum::app::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using state::session::sessions::SessionType;
+using Updates = std::vector<std::vector<std::string>>;
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+class RecordCommands : public testing::SettingsCommandsFixture {
+ protected:
+  void SetUp() override {
+    SettingsCommandsFixture::SetUp();
+    records_ = scratch() / "records";
+    fs::create_directories(records_);
+  }
+  static std::string path_arguments(const fs::path& path) {
+    return R"({"path":)" + testing::json_text(path.string()) + "}";
+  }
+  static std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void put(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+  void enter(SessionType type) {
+    auto start = [](std::shared_ptr<state::AppState> app, async::Runtime* runtime,
+                    SessionType target) -> async::Task<bool> {
+      auto session = co_await app->session->write();
+      auto started = co_await session->start_session(target, state::session::SessionStartServices{*runtime, std::nullopt, {}});
+      co_return started.has_value();
+    };
+    ASSERT_TRUE(*runtime_.block_on(start(state_, &runtime_, type)));
+  }
+  template <class F>
+  auto with_session(F f) {
+    auto run = [](std::shared_ptr<state::AppState> app, F body) -> async::Task<decltype(f(std::declval<state::session::SessionState&>()))> {
+      auto session = co_await app->session->write();
+      co_return body(*session);
+    };
+    return *runtime_.block_on(run(state_, std::move(f)));
+  }
+  SessionType session_type() {
+    return with_session([](state::session::SessionState& s) { return s.session_type(); });
+  }
+  shogi::kifu::Kifu record() {
+    return with_session([](state::session::SessionState& s) { return s.current_kifu()->kifu; });
+  }
+  bool changed() {
+    return with_session([](state::session::SessionState& s) {
+      return std::visit([](const auto& kind) { return kind.workspace.changed; }, s.snapshot().active.variant());
+    });
+  }
+  void comment_root(const std::string& text) {
+    with_session([&](state::session::SessionState& s) {
+      return s.set_comment(s.current_kifu()->kifu.root_id(), text).has_value();
+    });
+  }
+  void open_folder(const fs::path& folder) {
+    ASSERT_EQ(call("open_working_folder", path_arguments(folder)), Answer::resolved("null"));
+    (void)take_updates();
+  }
+  state::file::FileState file_now() { return read_part(state_->file); }
+
+  fs::path records_;
+};
+
+TEST_F(RecordCommands, SavingAnnouncesWhatChangedAndReloadsTheExplorerForANewFileInsideIt) {
+  fs::create_directories(records_ / "b");
+  struct Row {
+    std::string name;
+    fs::path path;
+    bool existing;
+    bool in_edit;
+    Updates updates;
+  };
+  const std::vector<Row> rows = {
+      {"new inside", records_ / "b" / "new.kif", false, false, {{"Explorer", "File", "Session"}}},
+      {"over a file inside", records_ / "b" / "old.kif", true, false, {{"File", "Session"}}},
+      // Beside the folder "b", not inside it: names are compared, not text.
+      {"bc.kif beside b", records_ / "bc.kif", false, false, {{"File", "Session"}}},
+      {"during an edit", records_ / "b" / "edit.kifu", false, true, {{"Session"}, {"Explorer", "File", "Session"}}},
+  };
+  open_folder(records_ / "b");
+  for (const Row& row : rows) {
+    if (row.existing) put(row.path, "old");
+    if (row.in_edit) enter(SessionType::StartPositionEdit);
+    comment_root("saved " + row.name);
+    const shogi::kifu::Kifu before = record();
+    EXPECT_EQ(call("save_kifu_file", path_arguments(row.path)), Answer::resolved("null")) << row.name;
+    EXPECT_EQ(take_updates(), row.updates) << row.name;
+    EXPECT_EQ(session_type(), SessionType::KifuEdit) << row.name;
+    EXPECT_FALSE(changed()) << row.name;
+    EXPECT_EQ(file_now().current, std::optional<fs::path>(row.path)) << row.name;
+    EXPECT_EQ(file_now().recent.recent.front(), row.path) << row.name;
+    auto reopened = file::import_record_bytes(bytes_of(row.path), shogi::converter::KifuFormat::Kif);
+    ASSERT_TRUE(reopened.has_value()) << row.name;
+    EXPECT_EQ(reopened->comment_of(reopened->root_id()), std::optional<std::string_view>("saved " + row.name));
+  }
+}
+
+TEST_F(RecordCommands, OnlyKifAndKifuAreSavedAndNothingChangesOtherwise) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"a.kif", ""},
+      {"a.KIF", ""},
+      {"a.kifu", ""},
+      {"a.ki2", R"({"Parse":"サポートされていないファイル形式です: .ki2"})"},
+      {"a.csa", R"({"Parse":"サポートされていないファイル形式です: .csa"})"},
+      {"a", R"({"Parse":"ファイルの拡張子がありません"})"},
+  };
+  for (const auto& [name, refusal] : rows) {
+    (void)call("set_current_file", R"({"path":null})");
+    (void)take_updates();
+    comment_root("unsaved " + name);
+    const Answer answer = call("save_kifu_file", path_arguments(records_ / name));
+    if (refusal.empty()) {
+      EXPECT_EQ(answer, Answer::resolved("null")) << name;
+      EXPECT_TRUE(fs::exists(records_ / name)) << name;
+      continue;
+    }
+    EXPECT_EQ(answer, Answer::rejected(refusal)) << name;
+    EXPECT_FALSE(fs::exists(records_ / name)) << name;
+    EXPECT_TRUE(changed()) << name;
+    EXPECT_EQ(file_now().current, std::nullopt) << name;
+    EXPECT_TRUE(take_updates().empty()) << name;
+  }
+}
+
+TEST_F(RecordCommands, AFailedSaveLeavesTheOldFileAndTheFileStateAsTheyWere) {
+  (void)call("set_current_file", path_arguments(records_ / "current.kif"));
+  (void)take_updates();
+  comment_root("new text");
+  EXPECT_EQ(call("save_kifu_file", path_arguments(records_ / "missing" / "a.kif")),
+            Answer::rejected(R"({"Io":"保存先のフォルダが見つかりません"})"));
+  EXPECT_FALSE(fs::exists(records_ / "missing"));
+
+  const fs::path target = records_ / "a.kif";
+  put(target, "the old record, byte for byte");
+  struct rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Answer failed = call("save_kifu_file", path_arguments(target));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(failed, Answer::rejected(R"({"Io":"「a.kif」を保存できませんでした"})"));
+  EXPECT_EQ(bytes_of(target), "the old record, byte for byte");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(records_)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"a.kif"}) << "no temporary file is left";
+  EXPECT_TRUE(changed());
+  EXPECT_EQ(file_now().current, std::optional<fs::path>(records_ / "current.kif"));
+  EXPECT_TRUE(take_updates().empty());
+}
+
+TEST_F(RecordCommands, ASaveWhoseAnnouncementFailsIsStillWritten) {
+  sink_->fail_with("the web view is gone");
+  EXPECT_EQ(call("save_kifu_file", path_arguments(records_ / "a.kif")),
+            Answer::rejected(R"({"EventEmit":"the web view is gone"})"));
+  sink_->fail_with("");
+  EXPECT_TRUE(fs::exists(records_ / "a.kif"));
+  EXPECT_EQ(file_now().current, std::optional<fs::path>(records_ / "a.kif"));
+}
+
+TEST_F(RecordCommands, OpeningAnswersEachKindOfFile) {
+  shogi::kifu::Kifu sample{shogi::BoardSfen()};
+  ASSERT_TRUE(sample.set_comment(sample.root_id(), "開いた").has_value());
+  const std::string kif = *shogi::converter::export_kif(sample);
+  struct Row {
+    std::string name;
+    std::optional<std::string> bytes;
+    std::string answer;
+    bool titled;
+  };
+  const std::vector<Row> rows = {
+      {"upper.KIFU", kif, "null", true},
+      {"notes.TXT", "x", R"({"Parse":"サポートされていないファイル形式です: .txt"})", false},
+      {"dot.", "x", R"({"Parse":"サポートされていないファイル形式です: ."})", false},
+      {"blank.kif", " \n\u3000\n", R"({"Parse":"ファイルが空です"})", false},
+      {"looks_ki2.kif", "先手：甲\n▲７六歩 △３四歩\n", R"({"Parse":"KI2形式のようです。拡張子を .ki2 にしてから開いてください"})", false},
+      // A move its position does not allow: the reader refuses the record.
+      {"malformed.kif", "手合割：平手\n手数----指手---------消費時間--\n   1 ７六歩(77)\n   2 ７六歩(77)\n",
+       R"({"Parse":"棋譜として読み取れませんでした: KIF形式のパースに失敗しました"})", false},
+      {"missing.kif", std::nullopt, R"({"Io":"「missing.kif」が見つかりません"})", false},
+      {"game.sfen", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", "null", false},
+      {"game.ki2", "▲７六歩\n△３四歩\n", "null", false},
+  };
+  for (const Row& row : rows) {
+    const fs::path path = records_ / row.name;
+    if (row.bytes) put(path, *row.bytes);
+    comment_root("edited");
+    const state::file::FileState before = file_now();
+    const Answer answer = call("open_kifu_file", path_arguments(path));
+    EXPECT_EQ(answer, row.answer == "null" ? Answer::resolved("null") : Answer::rejected(row.answer)) << row.name;
+    if (row.answer != "null") {
+      EXPECT_EQ(file_now(), before) << row.name;
+      EXPECT_EQ(record().comment_of(record().root_id()), std::optional<std::string_view>("edited")) << row.name;
+      EXPECT_TRUE(take_updates().empty()) << row.name;
+      continue;
+    }
+    EXPECT_EQ(take_updates(), (Updates{{"File", "Session"}})) << row.name;
+    EXPECT_FALSE(changed()) << row.name;
+    if (row.titled) {
+      EXPECT_EQ(file_now().current, std::optional<fs::path>(path));
+      EXPECT_EQ(file_now().recent.recent.front(), path);
+      EXPECT_EQ(stored(store::kRecentFilesStore), value_of(file_now().recent));
+    } else {
+      EXPECT_EQ(file_now().current, std::nullopt) << row.name;
+      EXPECT_EQ(file_now().recent, before.recent) << row.name;
+    }
+  }
+}
+
+TEST_F(RecordCommands, OpeningOrANewRecordEndsAGameAndAStartPositionEdit) {
+  const fs::path path = records_ / "g.kif";
+  ASSERT_EQ(call("save_kifu_file", path_arguments(path)), Answer::resolved("null"));
+  for (SessionType kind : {SessionType::Game, SessionType::StartPositionEdit}) {
+    enter(kind);
+    EXPECT_EQ(call("open_kifu_file", path_arguments(path)), Answer::resolved("null"));
+    EXPECT_EQ(session_type(), SessionType::KifuEdit);
+    enter(kind);
+    EXPECT_EQ(call("create_new_kifu"), Answer::resolved("null"));
+    EXPECT_EQ(session_type(), SessionType::KifuEdit);
+    EXPECT_EQ(file_now().current, std::nullopt);
+    EXPECT_EQ(record().nodes().size(), 1u);
+  }
+}
+
+TEST_F(RecordCommands, TheClipboardGetsTheRecordAndThePositionAndGivesARecord) {
+  comment_root("盤翠😀");
+  ASSERT_EQ(call("copy_kifu_to_clipboard"), Answer::resolved("null"));
+  ASSERT_EQ(call("copy_current_sfen_to_clipboard"), Answer::resolved("null"));
+  const std::vector<std::string> written = clipboard_->written();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], *shogi::converter::export_kif(record()));
+  EXPECT_FALSE(written[0].starts_with("#KIF")) << "the file encoding's first line is not the clipboard's";
+  EXPECT_EQ(written[1], "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1");
+  EXPECT_TRUE(take_updates().empty());
+
+  clipboard_->refuses("held by another program");
+  EXPECT_EQ(call("copy_kifu_to_clipboard"), Answer::rejected(R"({"Io":"クリップボードへの書き込みに失敗しました"})"));
+  EXPECT_EQ(call("copy_current_sfen_to_clipboard"),
+            Answer::rejected(R"({"Io":"クリップボードへの書き込みに失敗しました"})"));
+  EXPECT_EQ(call("load_kifu_from_clipboard"), Answer::rejected(R"({"Paste":"ClipboardReadFailed"})"));
+
+  const std::pair<std::string, std::string> rows[] = {
+      {"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", R"("Sfen")"},
+      {" \u3000\n", R"({"Paste":"ClipboardEmpty"})"},
+      {"▲ほげ\n", R"({"Paste":"InvalidKifu"})"},
+      {"▲７六歩\n△３四歩\n", R"("Ki2")"},
+  };
+  for (const auto& [text, answer] : rows) {
+    clipboard_->holds(text);
+    (void)call("set_current_file", path_arguments(records_ / "current.kif"));
+    (void)take_updates();
+    const Answer got = call("load_kifu_from_clipboard");
+    if (answer.starts_with("{")) {
+      EXPECT_EQ(got, Answer::rejected(answer)) << text;
+      EXPECT_TRUE(take_updates().empty());
+      continue;
+    }
+    EXPECT_EQ(got, Answer::resolved(answer)) << text;
+    EXPECT_EQ(take_updates(), (Updates{{"File", "Session"}}));
+    EXPECT_EQ(file_now().current, std::nullopt);
+  }
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+}  // namespace tavum::app::commands
