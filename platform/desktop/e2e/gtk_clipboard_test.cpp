@@ -56,6 +56,7 @@ std::optional<Run> run_serving(const std::vector<std::string>& argv, const std::
     auto* state = static_cast<std::pair<Run*, bool*>*>(data);
     state->first->status = status;
     *state->second = true;
+    delete state;  // the watch fires once, when the child ends
   }, new std::pair<Run*, bool*>(&run, &exited));
   std::thread reader([&] {
     if (out_fd < 0) return;

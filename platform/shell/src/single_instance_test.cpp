@@ -231,6 +231,12 @@ double process_cpu_seconds() {
 // With no descriptor left the waiting connection cannot be taken and stays ready: the listener must
 // rest between tries, not spin a core, and serve the connection once descriptors are back.
 TEST_F(SingleInstanceTest, OutOfDescriptorsTheListenerRestsAndServesAfterwards) {
+#if defined(__SANITIZE_ADDRESS__)
+  // With every descriptor taken, the undefined-behaviour checker cannot read the process's memory
+  // map and reports a vptr fault in fmt's buffer ("memory cannot be printed"), as in the browser
+  // shell's low-descriptor case; this case runs in the plain build only.
+  GTEST_SKIP() << "runs without the sanitizers only";
+#endif
   auto first = claim();
   ASSERT_TRUE(first.has_value()) << first.error();
   const auto socket = std::get<std::unique_ptr<InstanceListener>>(*first)->socket_path();

@@ -49,7 +49,11 @@ struct StateRig {
   sessions::SessionType type() const { return state->session_type(); }
   workspace::WorkspaceSnapshot shown() const { return workspace_of(state->snapshot().active); }
   bool changed() const { return shown().changed; }
-  tavum::shogi::kifu::NodeId root() const { return state->current_kifu()->kifu.root_id(); }
+  // Without an active session there is no record: any id then serves to be refused.
+  tavum::shogi::kifu::NodeId root() const {
+    const auto current = state->current_kifu();
+    return current ? current->kifu.root_id() : tavum::shogi::kifu::NodeId{};
+  }
   // A record edit in whatever kind edits records (the start-position edit edits its record too).
   void edit(const std::string& comment) { ASSERT_TRUE(state->set_comment(editing_root(), comment)); }
   tavum::shogi::kifu::NodeId editing_root() const {
