@@ -576,6 +576,12 @@ TEST(GameTaskPonder, ATakeBackWhilePonderingStopsThePonder) {
                                   "send bestmove 8c8d\nawait go infinite\nsend bestmove 3c3d\n"));
   PonderGame game(white);
   game.wait_for_line(white, "go ponder");
+  // The engine reads "go ponder" before the task has taken the ponder on: the move waits for the
+  // snapshot to show it, or it may come first and count as a miss.
+  ASSERT_TRUE(eventually([&] {
+    const auto shown = game.snapshot();
+    return shown.white_engine_thinking && shown.white_engine_thinking->is_ponder;
+  }));
   game.click("7g", "7f");
   game.wait_for_line(white, "go ponder", 2);
   game.wait_for_turn(Color::Black);
