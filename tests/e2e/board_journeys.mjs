@@ -170,6 +170,8 @@ await withServed("board-move", async ({ url, page, problems }) => {
   // The first press opens the audio system; the recordings are decoded before the second.
   await page.waitForFunction(() => window.__decoded === 3, null, { timeout: PATIENCE_MS });
   await pressSquare(page, 59);
+  // The press reaches the socket a moment after the mouse event: wait for it rather than race it.
+  await until(() => clicksOf(calls, "click_square").length >= 2, "the second click_square call");
   const sent = clicksOf(calls, "click_square");
   check(
     sent[0] === '{"square":{"Square":{"inner":60}}}' && sent[1] === '{"square":{"Square":{"inner":59}}}',
@@ -200,6 +202,7 @@ await withServed("board-promotion", async ({ url, page }) => {
   await page.screenshot({ path: join(shots, "board-promotion.png") });
   await page.getByTestId("promotion-promote").click();
   await page.getByTestId("promotion-unpromote").click();
+  await until(() => clicksOf(calls, "click_promotion_dialog").length >= 2, "both promotion answers");
   const sent = clicksOf(calls, "click_promotion_dialog");
   check(sent[0] === '{"promote":true}' && sent[1] === '{"promote":false}', `both choices are sent (${sent.join(" ")})`);
 });
