@@ -50,10 +50,8 @@ TEST(RecordRoundTrip, EveryCorpusRecordSavedAsKifReopensEqual) {
   }
   std::filesystem::remove_all(scratch);
   EXPECT_GT(saved, 50u);
-  // Known loss still to mend: two sibling variations that begin with the same move (this record's
-  // two "変化：4手" blocks both open with 同銀(42)) reopen merged into one, two nodes fewer. Any
-  // other record that changes is a new fault.
-  EXPECT_EQ(changed, std::vector<std::string>{"kif_mate_karolina_var.kif"});
+  // Every record reopens as it was saved, sibling variations that open with the same move included.
+  EXPECT_EQ(changed, std::vector<std::string>{});
 }
 
 }  // namespace

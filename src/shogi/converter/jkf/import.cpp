@@ -14,8 +14,8 @@
 #include "src/shogi/board_sfen.hpp"
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/kif.hpp"
-#include "tavum_log/log.hpp"
 #include "src/shogi/rules.hpp"
+#include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -474,11 +474,14 @@ std::expected<void, JkfImportError> sync_move_entries(Kifu& kifu, const NodeId& 
         continue;
       }
       const MoveFormat& entry = list[frame.index];
+      // A child already claimed by an earlier line of this parent is passed over: two variations
+      // may open with the same move, and each keeps its own node.
       std::optional<NodeId> match;
       if (const kifu::KifuNode* parent = kifu.node(frame.parent)) {
         for (const NodeId& child : parent->children) {
           const kifu::KifuNode* node = kifu.node(child);
-          if (node != nullptr && node->last_action && actions_match(*node->last_action, *action)) {
+          if (node != nullptr && !visited.contains(child) && node->last_action &&
+              actions_match(*node->last_action, *action)) {
             match = child;
             break;
           }

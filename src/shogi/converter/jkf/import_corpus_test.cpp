@@ -17,8 +17,8 @@
 #include "kifu_convert/src/testing/record_testing.hpp"
 #include "src/shogi/converter/jkf/import.hpp"
 #include "src/shogi/converter/kif.hpp"
-#include "tavum_log/log.hpp"
 #include "src/shogi/rules.hpp"
+#include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -32,17 +32,13 @@ const std::set<std::string> kUndecodable{"csa_2005_yamada_gps_eucjp.csa"};
 const std::map<std::string, std::string> kWarnings{
     {"kif_pro_meijin2018_sealed.kif", "KIF move section ended at line"},  // the sealed move 封じ手
     {"kif_kifukaisetsu_eiou2018.kif", "the game ended at move 122; the entries after it"},  // 投了, then 中断
-    {"csa_aobazero_viper_kachi.csa", "the game ended at move 401; the entries after it"},   // %KACHI twice
+    {"csa_aobazero_viper_kachi.csa", "the game ended at move 401; the entries after it"},  // %KACHI twice
 };
 
 // Games lost by a foul on the last move: the conversion ends the main line with the foul's game end.
 const std::set<std::string> kFoulOnTheLastMove{"kif_2000_hansoku_noeol.kif", "kif_81dojo_2018_crlf.kif",
                                                "kif_81dojo_2019_unpadded.kif",
                                                "kif_shogigui_engine_hansoku.kif"};
-
-// Two variations that repeat the same first moves become sibling nodes with equal actions; reopened,
-// the copy the file carries is matched to its visible lines by action, which joins them.
-const std::set<std::string> kJoinedOnReopening{"kif_mate_karolina_var.kif"};
 
 // Files holding the same game or problem in several formats.
 const std::vector<std::vector<std::string>> kSameRecord{
@@ -134,11 +130,7 @@ TEST(RecordImportCorpus, EveryFileImportsToAKifu) {
     ASSERT_TRUE(reread.has_value()) << reread.error().debug_text();
     auto reopened = jkf_to_kifu(std::move(*reread));
     ASSERT_TRUE(reopened.has_value()) << reopened.error().debug();
-    if (kJoinedOnReopening.contains(name)) {
-      EXPECT_EQ(main_line_moves(*reopened), main_lines[name]);
-    } else {
-      EXPECT_TRUE(*reopened == *kifu);
-    }
+    EXPECT_TRUE(*reopened == *kifu);
   }
   EXPECT_EQ(files, 77U);
   for (const auto& group : kSameRecord) {

@@ -11,8 +11,8 @@
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
-#include "tavum_log/log.hpp"
 #include "src/shogi/rules.hpp"
+#include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {
@@ -138,6 +138,27 @@ TEST(KifRoundTrip, BranchOrderSurvivesWithAndWithoutTavumData) {
   auto without = reopen(kifu_convert::jkf_to_kif(record));
   ASSERT_TRUE(without.has_value());
   EXPECT_EQ(signature(*without), signature(kifu));
+}
+
+// Two variations may open with the same move (a problem's author shows one defence twice, each
+// continued differently): each keeps its own node, its comment and its line when the record reopens.
+TEST(KifRoundTrip, SiblingVariationsThatOpenWithTheSameMoveStayApart) {
+  Kifu kifu = even_game();
+  auto b1 = *kifu.add_action(kifu.root_id(), Move::normal(jkf_sq("7g"), jkf_sq("7f"), false), KifuTime{});
+  (void)kifu.add_action(b1, Move::normal(jkf_sq("8c"), jkf_sq("8d"), false), KifuTime{});
+  const Move same = Move::normal(jkf_sq("3c"), jkf_sq("3d"), false);
+  auto first = *kifu.add_action(b1, same, KifuTime{});
+  auto second = *kifu.add_action(b1, same, KifuTime{});
+  (void)kifu.set_comment(first, "one");
+  (void)kifu.set_comment(second, "two");
+  (void)kifu.add_action(first, Move::normal(jkf_sq("2g"), jkf_sq("2f"), false), KifuTime{});
+  (void)kifu.add_action(second, Move::normal(jkf_sq("6g"), jkf_sq("6f"), false), KifuTime{});
+  auto text = export_kif(kifu);
+  ASSERT_TRUE(text.has_value());
+  auto back = reopen(*text);
+  ASSERT_TRUE(back.has_value()) << back.error().debug();
+  EXPECT_EQ(back->node(b1)->children.size(), 3U);
+  EXPECT_EQ(*back, kifu);
 }
 
 // A small record with an analysis, remaining times and a game end, and its JKF.
@@ -344,8 +365,9 @@ TEST(JkfToKifu, PlainConversionCases) {
       EXPECT_EQ(*kifu->node(line[2])->last_action,
                 kifu::KifuAction(GameEnd{GameResult::win(Color::Black), GameEndReason::Resign}));
       EXPECT_TRUE(kifu->node(line[2])->children.empty());
-      EXPECT_TRUE(capture.contains(
-          tavum::log::Level::Warn, "the game ended at move 2; the entries after it on that line were not read"));
+      EXPECT_TRUE(
+          capture.contains(tavum::log::Level::Warn,
+                           "the game ended at move 2; the entries after it on that line were not read"));
     }
   }
   {  // Coordinates out of range fail.
