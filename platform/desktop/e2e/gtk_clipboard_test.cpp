@@ -4,11 +4,12 @@
 #include "tavum_desktop/gtk_clipboard.hpp"
 
 #include <glib.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,7 +25,8 @@ namespace {
 template <class Done>
 bool iterate_until(Done done) {
   const gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+  while (!done() && g_get_monotonic_time() < until)
+    g_main_context_iteration(nullptr, FALSE);
   return done();
 }
 
@@ -36,15 +38,17 @@ struct Run {
 // Without `capture`, the program's output is not read: xclip -i leaves a child behind that keeps it.
 std::optional<Run> run_serving(const std::vector<std::string>& argv, const std::string& input, bool capture) {
   std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   GPid pid = 0;
   gint in_fd = -1;
   gint out_fd = -1;
   GError* error = nullptr;
   if (!g_spawn_async_with_pipes(nullptr, args.data(), nullptr,
-                                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-                                nullptr, &pid, &in_fd, capture ? &out_fd : nullptr, nullptr, &error)) {
+                                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                                nullptr, nullptr, &pid, &in_fd, capture ? &out_fd : nullptr, nullptr,
+                                &error)) {
     g_clear_error(&error);
     return std::nullopt;
   }
@@ -52,16 +56,20 @@ std::optional<Run> run_serving(const std::vector<std::string>& argv, const std::
   ::close(in_fd);
   Run run;
   bool exited = false;
-  g_child_watch_add(pid, [](GPid, gint status, gpointer data) {
-    auto* state = static_cast<std::pair<Run*, bool*>*>(data);
-    state->first->status = status;
-    *state->second = true;
-    delete state;  // the watch fires once, when the child ends
-  }, new std::pair<Run*, bool*>(&run, &exited));
+  g_child_watch_add(
+      pid,
+      [](GPid, gint status, gpointer data) {
+        auto* state = static_cast<std::pair<Run*, bool*>*>(data);
+        state->first->status = status;
+        *state->second = true;
+        delete state;  // the watch fires once, when the child ends
+      },
+      new std::pair<Run*, bool*>(&run, &exited));
   std::thread reader([&] {
     if (out_fd < 0) return;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(out_fd, buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(out_fd, buffer, sizeof buffer)) > 0;)
+      run.out.append(buffer, static_cast<std::size_t>(got));
   });
   const bool finished = iterate_until([&] { return exited; });
   reader.join();
@@ -70,7 +78,9 @@ std::optional<Run> run_serving(const std::vector<std::string>& argv, const std::
   return run;
 }
 
-bool have_xclip() { return g_find_program_in_path("xclip") != nullptr; }
+bool have_xclip() {
+  return g_find_program_in_path("xclip") != nullptr;
+}
 
 TEST(GtkClipboard, AnotherProgramReadsWhatWasWrittenAndWritesWhatIsRead) {
   if (!display_available()) GTEST_SKIP() << "no display";
@@ -88,12 +98,24 @@ TEST(GtkClipboard, AnotherProgramReadsWhatWasWrittenAndWritesWhatIsRead) {
   EXPECT_EQ(read_back->out, kif);
 
   // xclip stays in the background to serve what it was given.
-  auto given = run_serving({"xclip", "-selection", "clipboard", "-i"}, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", false);
+  auto given = run_serving({"xclip", "-selection", "clipboard", "-i"},
+                           "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", false);
   ASSERT_TRUE(given.has_value());
+  // Until GTK has handled the X server's notice that xclip took the selection, it answers from its
+  // own copy of what we wrote; so read again until the new text comes (or the deadline passes).
+  const std::string sfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
   std::optional<std::expected<std::string, std::string>> text;
-  clipboard->read_text([&](std::expected<std::string, std::string> got) { text = std::move(got); });
-  ASSERT_TRUE(iterate_until([&] { return text.has_value(); }));
-  EXPECT_EQ(*text, std::string{"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"});
+  const bool read_new = iterate_until([&] {
+    // Shared with the callback, which may still come after a read that ran out of time.
+    auto got = std::make_shared<std::optional<std::expected<std::string, std::string>>>();
+    clipboard->read_text([got](std::expected<std::string, std::string> answer) { *got = std::move(answer); });
+    if (!iterate_until([&] { return got->has_value(); })) return false;
+    text = std::move(*got);
+    return *text == sfen || !text->has_value();
+  });
+  ASSERT_TRUE(text.has_value());
+  EXPECT_TRUE(read_new);
+  EXPECT_EQ(*text, sfen);
 }
 
 }  // namespace
