@@ -1,4 +1,4 @@
-import { type ReactNode, useState } from "react";
+import { type ReactNode, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
@@ -7,9 +7,17 @@ import {
   selectDiagramPanelSplitRatio,
   selectGraphExpanded,
   selectGraphPanelSplitRatio,
+  selectMoveList,
+  selectMoveTree,
+  selectNodeAnalyses,
+  selectSessionType,
 } from "../../store/selectors";
 import { ExplorerPane } from "../explorer/ExplorerPane";
 import { CollapsibleSplitPanel } from "./CollapsibleSplitPanel";
+import { EvaluationGraph } from "./EvaluationGraph";
+import { assignProfileColors, collectReviewProfiles, currentProfileOf } from "./graphData";
+import { MoveTreeDiagram } from "./MoveTreeDiagram";
+import { navigateTo } from "./navigation";
 import { Folder, ScrollText } from "./KifuIcons";
 import { MoveList } from "./MoveList";
 import "./kifu.css";
@@ -69,12 +77,36 @@ export function KifuDiagramPanel(props: { expanded: boolean; onExpandedChange(ex
   );
 }
 
-// Until the diagram and the graph are drawn, their places say so.
-const diagramView = <div className="kifu-empty">棋譜を開いてください</div>;
-const graphView = <div className="kifu-empty">棋譜を開いてください</div>;
+// The graph's inputs from the store. The colour map and the last profile seen outlive the graph,
+// which is created anew on every expansion, so they are kept by the sidebar.
+function useGraphInputs() {
+  const moveList = useStore(appStore, selectMoveList);
+  const tree = useStore(appStore, selectMoveTree);
+  const analyses = useStore(appStore, selectNodeAnalyses);
+  const sessionType = useStore(appStore, selectSessionType);
+  const colourMemory = useRef<ReadonlyMap<string, string>>(new Map());
+  const lastProfile = useRef<string | null>(null);
+  const items = moveList?.items;
+  const points = useMemo(() => (items ?? []).map((item, index) => ({ nodeId: item.node_id, index })), [items]);
+  const colours = useMemo(() => {
+    colourMemory.current = assignProfileColors(collectReviewProfiles(tree, analyses), colourMemory.current);
+    return colourMemory.current;
+  }, [tree, analyses]);
+  lastProfile.current = currentProfileOf(analyses, tree?.current_id ?? null, lastProfile.current);
+  const clickable = sessionType !== "StartPositionEdit" && sessionType !== "Game";
+  return {
+    points,
+    analyses,
+    colours,
+    currentProfile: lastProfile.current,
+    currentIndex: Number(moveList?.current_index ?? 0),
+    onPointClick: clickable ? (_: number, nodeId: string) => void navigateTo(nodeId, "None", "Failed to navigate to node") : undefined,
+  };
+}
 
 export function KifuSidebar() {
   const [tab, setTab] = useState<Tab>("kifu");
+  const graph = useGraphInputs();
   const [graphExpanded, setGraphExpanded] = useExpandedFlag(useStore(appStore, selectGraphExpanded), "graph_expanded");
   const [diagramExpanded, setDiagramExpanded] = useExpandedFlag(useStore(appStore, selectDiagramExpanded), "diagram_expanded");
   const graphRatio = useStore(appStore, selectGraphPanelSplitRatio);
@@ -102,8 +134,8 @@ export function KifuSidebar() {
         {tab === "kifu" ? (
           <CollapsibleSplitPanel
             testId="graph-split"
-            top={<KifuDiagramPanel expanded={diagramExpanded} onExpandedChange={setDiagramExpanded} diagram={diagramView} />}
-            bottom={graphView}
+            top={<KifuDiagramPanel expanded={diagramExpanded} onExpandedChange={setDiagramExpanded} diagram={<MoveTreeDiagram />} />}
+            bottom={<EvaluationGraph {...graph} />}
             bottomTitle="グラフ"
             expanded={graphExpanded}
             onExpandedChange={setGraphExpanded}
