@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appStore } from "../../store/appStore";
 import { fakeBackend, fire, loadRecord, mount, settle, snapshotWith } from "./domTestKit";
-import { listItem, tree } from "./testTrees";
+import { chain, listItem, tree } from "./testTrees";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("./domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({
@@ -27,10 +27,16 @@ const record = (current = "c", session: "KifuEdit" | "Game" | "Analysis" | "Star
   });
 
 let view: ReturnType<typeof mount>;
+// The page has no layout: the diagram's area is given a size, or it would draw no card.
 beforeEach(() => {
   backend.current = fakeBackend();
+  vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(400);
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
 });
-afterEach(() => view?.unmount());
+afterEach(() => {
+  view?.unmount();
+  vi.restoreAllMocks();
+});
 
 const card = (id: string) => view.host.querySelector<HTMLElement>(`.tree-card[data-node-id="${id}"]`)!;
 const diagram = () => view.host.querySelector<HTMLElement>("[data-testid=move-tree-diagram]")!;
@@ -54,6 +60,7 @@ describe("the move-tree diagram", () => {
     expect(card("c").hasAttribute("data-current")).toBe(true);
     expect(card("d").querySelector("[aria-label=コメントあり]")).not.toBeNull();
     expect(view.host.querySelector("img")).toBeNull();
+    expect([card("root"), card("c")].map((c) => c.style.height)).toEqual(["26px", "42px"]);
     expect(view.host.querySelector(".tree-edges path")!.getAttribute("d")!.match(/M/g)).toHaveLength(4);
   });
 
@@ -132,11 +139,8 @@ describe("the move-tree diagram", () => {
 describe("centring the current card", () => {
   beforeEach(() => {
     vi.useFakeTimers();
-    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(400);
-    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
   });
   afterEach(() => {
-    vi.restoreAllMocks();
     vi.useRealTimers();
   });
   const transform = () => view.host.querySelector<HTMLElement>(".tree-viewport")!.style.transform;
@@ -145,8 +149,8 @@ describe("centring the current card", () => {
     loadRecord({ tree: tree([]), list: { items: [listItem("root", 1)], current_index: 0 } });
     view = mount(<MoveTreeDiagram />);
     await act(() => vi.advanceTimersByTimeAsync(50));
-    // Card at (-40, 0), 85 × 30: centre (2.5, 15) on (200, 100).
-    expect(transform()).toBe("translate(197.5px, 85px) scale(1)");
+    // One line of text: the card at (-40, 0) is 85 × 26, its centre (2.5, 13) goes to (200, 100).
+    expect(transform()).toBe("translate(197.5px, 87px) scale(1)");
   });
 
   it("moves to the new current card 50 ms after it changes", async () => {
@@ -160,5 +164,17 @@ describe("centring the current card", () => {
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(transform()).not.toBe(before);
     expect(view.host.querySelector(".tree-viewport")!.hasAttribute("data-animated")).toBe(true);
+  });
+});
+
+describe("a long record", () => {
+  it("draws only the cards in and near the view", async () => {
+    loadRecord({ tree: chain(2000, "m1000"), list: { items: [listItem("root", 1)], current_index: 0 } });
+    view = mount(<MoveTreeDiagram />);
+    await settle();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
+    const drawn = [...view.host.querySelectorAll<HTMLElement>(".tree-card")].map((c) => c.dataset.nodeId);
+    expect(drawn.length).toBeLessThan(40);
+    expect(drawn).toContain("m1000");
   });
 });

@@ -35,28 +35,28 @@ const ZOOM_SETTLE_MS = 200;
 
 type Target = { nodeId: string; text: string };
 
+// A card's height follows from its number of lines (16 px each, 4 px padding and a 1 px border
+// above and below), so every card is placed and centred exactly without measuring it.
+const LINE_HEIGHT = 16;
+const cardHeight = (label: string) => 10 + LINE_HEIGHT * splitNodeLabel(label).length;
+// Cards this far (in diagram pixels) outside the view are still drawn, so a pan shows no gap.
+const CULL_MARGIN = 300;
+
 const MoveTreeNodeCard = memo(function MoveTreeNodeCard(props: {
   node: DiagramNode;
   // The comment as the record has it now: its text may change without a new layout.
   comment: string | null;
   onClick(nodeId: string): void;
   onMenu(at: { x: number; y: number }, target: Target): void;
-  onMeasured(nodeId: string, height: number): void;
 }) {
-  const { node, onMeasured } = props;
-  const card = useRef<HTMLDivElement>(null);
+  const { node } = props;
   const lines = useMemo(() => splitNodeLabel(node.data.label), [node.data.label]);
-  useLayoutEffect(() => {
-    const height = card.current?.offsetHeight ?? 0;
-    if (height > 0) onMeasured(node.id, height);
-  }, [lines, node.id, onMeasured]);
   return (
     <div
-      ref={card}
       className="tree-card"
       data-node-id={node.id}
       data-current={node.data.isCurrent ? "" : undefined}
-      style={{ left: node.position.x, top: node.position.y, width: CARD_WIDTH }}
+      style={{ left: node.position.x, top: node.position.y, width: CARD_WIDTH, height: 10 + LINE_HEIGHT * lines.length }}
       onPointerDown={(event) => event.stopPropagation()}
       onClick={() => props.onClick(node.id)}
       onContextMenu={(event) => {
@@ -94,6 +94,17 @@ function edgePath(edges: readonly DiagramEdge[], byId: ReadonlyMap<string, Diagr
   return d;
 }
 
+// Only the cards in and near the view are drawn: a long game has thousands. A view without a size
+// (not laid out yet) shows none.
+function visibleCards(nodes: readonly DiagramNode[], view: Viewport, area: { width: number; height: number }) {
+  if (area.width === 0 || area.height === 0) return [];
+  const left = -view.x / view.zoom - CULL_MARGIN;
+  const top = -view.y / view.zoom - CULL_MARGIN;
+  const right = (area.width - view.x) / view.zoom + CULL_MARGIN;
+  const bottom = (area.height - view.y) / view.zoom + CULL_MARGIN;
+  return nodes.filter((n) => n.position.x + CARD_WIDTH >= left && n.position.x <= right && n.position.y + 60 >= top && n.position.y <= bottom);
+}
+
 export function MoveTreeDiagram() {
   const tree = useStore(appStore, selectMoveTree);
   const sessionType = useStore(appStore, selectSessionType);
@@ -108,9 +119,9 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
   const [animated, setAnimated] = useState(false);
   const [menu, setMenu] = useState<{ at: { x: number; y: number }; target: Target } | null>(null);
   const [confirm, setConfirm] = useState<Target | null>(null);
-  const [heights, setHeights] = useState<ReadonlyMap<string, number>>(new Map());
   const area = useRef<HTMLDivElement>(null);
   const size = useRef({ width: 0, height: 0 });
+  const [areaSize, setAreaSize] = useState(size.current);
   const viewRef = useRef(view);
   viewRef.current = view;
   const lastWrittenZoom = useRef(view.zoom);
@@ -120,6 +131,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the key stands for the tree's shape
   const layout = useMemo(() => layoutMoveTree(tree, direction, deletable), [key, tree.current_id, direction, deletable]);
   const byId = useMemo(() => new Map(layout.nodes.map((n) => [n.id, n])), [layout]);
+  const heights = useMemo(() => new Map(layout.nodes.map((n) => [n.id, cardHeight(n.data.label)])), [layout]);
   const latest = useRef({ layout, byId, direction, heights, tree });
   latest.current = { layout, byId, direction, heights, tree };
 
@@ -163,6 +175,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
       const next = { width: element.clientWidth, height: element.clientHeight };
       if (next.width === size.current.width && next.height === size.current.height) return;
       size.current = next;
+      setAreaSize(next);
       centre(false);
     };
     measure();
@@ -214,9 +227,6 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
     element.addEventListener("pointercancel", up);
   };
 
-  const onMeasured = useCallback((nodeId: string, height: number) => {
-    setHeights((known) => (known.get(nodeId) === height ? known : new Map(known).set(nodeId, height)));
-  }, []);
   const onCardClick = useCallback(
     (nodeId: string) => {
       if (!clickable) return;
@@ -274,14 +284,13 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
         <svg className="tree-edges" aria-hidden="true">
           <path d={path} />
         </svg>
-        {layout.nodes.map((node) => (
+        {visibleCards(layout.nodes, view, areaSize).map((node) => (
           <MoveTreeNodeCard
             key={node.id}
             node={node}
             comment={tree.nodes[node.id]?.comment ?? null}
             onClick={onCardClick}
             onMenu={onMenu}
-            onMeasured={onMeasured}
           />
         ))}
       </div>
