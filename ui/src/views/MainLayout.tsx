@@ -54,7 +54,13 @@ function SessionSummary() {
       </dl>
       <h3 className="summary-heading">コメント</h3>
       <div className="summary-comment">
-        <CommentEditor nodeId={nodeId} comment={comment} send={sendComment} testId="current-comment" />
+        {/* Comments are edited in a kifu-edit session only, as in the review panel. */}
+        <CommentEditor
+          nodeId={sessionType === "KifuEdit" ? nodeId : null}
+          comment={comment}
+          send={sendComment}
+          testId="current-comment"
+        />
       </div>
     </section>
   );
