@@ -99,4 +99,23 @@ describe("the kifu side panel", () => {
     fire(view.host.querySelector("[data-testid=sidebar-tab-kifu]"), "click");
     expect(split("graph").dataset.expanded).toBe("true");
   });
+
+  it.each([
+    ["KifuEdit", [{ nodeId: "a", animationMode: "None" }]],
+    ["Game", []],
+    ["StartPositionEdit", []],
+  ] as const)("moves to a clicked point of the graph without animation in %s: %j", async (session, expected) => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(555);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(200);
+    try {
+      loadRecord({ tree: record, list, session, layout: { graph_expanded: true } });
+      view = mount(<KifuSidebar />);
+      const chart = view.host.querySelector("[data-testid=evaluation-graph] svg")!;
+      act(() => chart.dispatchEvent(new MouseEvent("click", { bubbles: true, clientX: 2000 })));
+      await settle();
+      expect(backend.current!.named("navigate")).toEqual(expected);
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
 });
