@@ -270,7 +270,12 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
       data-direction={direction}
       data-zoom={view.zoom}
       data-scroll-navigation-ignore=""
-      style={{ backgroundSize: `${dots}px ${dots}px`, backgroundPosition: `${view.x}px ${view.y}px` }}
+      // Dots closer than 6 px would read as a grey wash: far out the background stays plain.
+      style={{
+        backgroundSize: `${dots}px ${dots}px`,
+        backgroundPosition: `${view.x}px ${view.y}px`,
+        backgroundImage: dots < 6 ? "none" : undefined,
+      }}
       onPointerDown={onPointerDown}
     >
       <div
