@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { flushPendingComments, pendingCommentStore } from "../../store/editStores";
 import { focusOut, mount, settle, type } from "./domTestKit";
@@ -78,7 +79,7 @@ describe("the comment editor", () => {
     const { sent, send } = sender();
     view = mount(<CommentEditor nodeId="n1" comment="注" send={send} />);
     type(field(), "");
-    await flushPendingComments();
+    await act(() => flushPendingComments());
     expect(sent).toEqual([["n1", ""]]);
   });
 
@@ -89,7 +90,7 @@ describe("the comment editor", () => {
     view.rerender(<CommentEditor nodeId="n2" comment="" send={send} />);
     await settle();
     expect(pending()).toBe(true);
-    await flushPendingComments();
+    await act(() => flushPendingComments());
     await settle();
     expect(sent).toEqual([
       ["n1", "abc"],
@@ -106,7 +107,7 @@ describe("the comment editor", () => {
     view.unmount();
     view = null;
     expect(pending()).toBe(false);
-    await flushPendingComments();
+    await act(() => flushPendingComments());
     expect(sent).toEqual([]);
   });
 });
