@@ -100,6 +100,15 @@ async function withRecord(journey, body) {
 }
 
 const rows = (page) => page.locator(".move-row");
+// Drags a split's handle to `share` of the split's height.
+async function dragSplit(page, split, share) {
+  const box = await split.boundingBox();
+  const grip = await split.locator(":scope > [role=separator]").boundingBox();
+  await page.mouse.move(grip.x + 40, grip.y);
+  await page.mouse.down();
+  await page.mouse.move(grip.x + 40, box.y + box.height * share, { steps: 5 });
+  await page.mouse.up();
+}
 const titleBar = (page, title) => page.locator(".collapsible-title", { hasText: title });
 const storedPrefs = (run) => {
   const file = join(run.home, "Tavum", "layout_prefs.json");
@@ -175,18 +184,12 @@ await withRecord("move-list-clicks", async ({ page, calls }) => {
   check(JSON.stringify(argsOf(calls, "remove_node")[0]) === JSON.stringify({ nodeId: second }), "削除 sends remove_node for the row");
 });
 
-// --- The splits and the diagram's zoom are stored, and restored on the next expansion. ---
+// --- The splits, the diagram's zoom and direction are stored, and restored on the next expansion. ---
 await withRecord("panel-layout", async ({ run, page }) => {
   await titleBar(page, "グラフ").click();
   await until(() => storedPrefs(run).graph_expanded === true, "graph_expanded in layout_prefs.json");
   const split = page.getByTestId("graph-split");
-  const handle = split.locator(":scope > [role=separator]");
-  const box = await split.boundingBox();
-  const grip = await handle.boundingBox();
-  await page.mouse.move(grip.x + 40, grip.y);
-  await page.mouse.down();
-  await page.mouse.move(grip.x + 40, box.y + box.height * 0.55, { steps: 5 });
-  await page.mouse.up();
+  await dragSplit(page, split, 0.55);
   await until(() => Math.abs((storedPrefs(run).graph_panel_split_ratio ?? 0) - 0.55) < 0.01, "the graph split's ratio stored");
   await titleBar(page, "グラフ").click();
   await titleBar(page, "グラフ").click();
@@ -196,6 +199,8 @@ await withRecord("panel-layout", async ({ run, page }) => {
   await titleBar(page, "ダイアグラム").click();
   const diagram = page.getByTestId("move-tree-diagram");
   await diagram.waitFor({ timeout: PATIENCE_MS });
+  await dragSplit(page, page.getByTestId("diagram-split"), 0.5);
+  await until(() => Math.abs((storedPrefs(run).diagram_panel_split_ratio ?? 0) - 0.5) < 0.01, "the diagram split's ratio stored");
   await diagram.getByTitle("拡大").click();
   await diagram.getByTitle("拡大").click();
   await until(() => Math.abs((storedPrefs(run).diagram_zoom ?? 0) - 1.44) < 0.001, "the diagram's zoom stored");
@@ -205,6 +210,8 @@ await withRecord("panel-layout", async ({ run, page }) => {
   check((await diagram.count()) === 0, "a collapsed diagram is gone");
   await titleBar(page, "ダイアグラム").click();
   await diagram.waitFor({ timeout: PATIENCE_MS });
+  const diagramSize = Number(await page.getByTestId("diagram-split").locator(":scope > [role=separator]").getAttribute("aria-valuenow"));
+  check(Math.abs(diagramSize - 50) <= 1, `the diagram opens again at its stored split (${diagramSize})`);
   const zoom = Number(await diagram.getAttribute("data-zoom"));
   check(Math.abs(zoom - 1.44) < 0.001, `the diagram opens again at its stored zoom (${zoom})`);
   check((await diagram.getAttribute("data-direction")) === "horizontal", "and in its stored direction");
