@@ -1,8 +1,11 @@
 import { ConfirmDialog } from "../common/Dialog";
 import { removeNode } from "./navigation";
 
+// A node a context menu was opened on, with the text that names it.
+export type NodeTarget = { nodeId: string; text: string };
+
 // The question before a node and all its continuations are removed; it names the whole move text.
-export function DeleteNodeDialog({ target, onClose }: { target: { nodeId: string; text: string } | null; onClose(): void }) {
+export function DeleteNodeDialog({ target, onClose }: { target: NodeTarget | null; onClose(): void }) {
   return (
     <ConfirmDialog
       open={target !== null}

@@ -1,14 +1,13 @@
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { commands, type DiagramDirection, type MoveTreeSnapshot } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { selectMoveTree, selectSessionType } from "../../store/selectors";
 import { ContextMenu } from "../common/Menu";
-import { CommentTooltip } from "./CommentMark";
-import { DeleteNodeDialog } from "./DeleteNodeDialog";
+import { DeleteNodeDialog, type NodeTarget as Target } from "./DeleteNodeDialog";
 import { ArrowDownFromLine, ArrowRightFromLine, Maximise, Minus, Plus } from "./KifuIcons";
+import { MoveTreeNodeCard, cardHeight } from "./MoveTreeNodeCard";
 import { navigateTo } from "./navigation";
-import { splitNodeLabel } from "./nodeLabel";
 import {
   CARD_WIDTH,
   DEFAULT_CARD_HEIGHT,
@@ -33,48 +32,9 @@ const CENTRE_DELAY_MS = 50;
 const CENTRE_ANIMATION_MS = 200;
 const ZOOM_SETTLE_MS = 200;
 
-type Target = { nodeId: string; text: string };
 
-// A card's height follows from its number of lines (16 px each, 4 px padding and a 1 px border
-// above and below), so every card is placed and centred exactly without measuring it.
-const LINE_HEIGHT = 16;
-const cardHeight = (label: string) => 10 + LINE_HEIGHT * splitNodeLabel(label).length;
 // Cards this far (in diagram pixels) outside the view are still drawn, so a pan shows no gap.
 const CULL_MARGIN = 300;
-
-const MoveTreeNodeCard = memo(function MoveTreeNodeCard(props: {
-  node: DiagramNode;
-  // The comment as the record has it now: its text may change without a new layout.
-  comment: string | null;
-  onClick(nodeId: string): void;
-  onMenu(at: { x: number; y: number }, target: Target): void;
-}) {
-  const { node } = props;
-  const lines = useMemo(() => splitNodeLabel(node.data.label), [node.data.label]);
-  return (
-    <div
-      className="tree-card"
-      data-node-id={node.id}
-      data-current={node.data.isCurrent ? "" : undefined}
-      style={{ left: node.position.x, top: node.position.y, width: CARD_WIDTH, height: 10 + LINE_HEIGHT * lines.length }}
-      onPointerDown={(event) => event.stopPropagation()}
-      onClick={() => props.onClick(node.id)}
-      onContextMenu={(event) => {
-        event.preventDefault();
-        if (node.data.deletable) props.onMenu({ x: event.clientX, y: event.clientY }, { nodeId: node.id, text: node.data.label });
-      }}
-    >
-      <CommentTooltip comment={props.comment} className="tree-card-lines">
-        {lines.map((line, i) => (
-          <span key={i} className="tree-card-line">
-            {line}
-          </span>
-        ))}
-      </CommentTooltip>
-      {props.comment ? <span className="tree-card-dot" role="img" aria-label="コメントあり" /> : null}
-    </div>
-  );
-});
 
 // Straight lines from each parent's outgoing side to the child's incoming side.
 function edgePath(edges: readonly DiagramEdge[], byId: ReadonlyMap<string, DiagramNode>, heights: ReadonlyMap<string, number>, direction: DiagramDirection) {
