@@ -63,6 +63,13 @@ describe("the chart", () => {
     expect(labels).toEqual(["-2k", "0", "+2k", "0", "10"]);
   });
 
+  it("leaves out a round tick's label that would print over the last one", () => {
+    const long = Array.from({ length: 105 }, (_, index) => ({ nodeId: `n${index}`, index }));
+    view = mount(<EvaluationGraph points={long} analyses={{}} currentProfile={null} colours={colours} currentIndex={0} />);
+    const labels = [...view.host.querySelectorAll(".graph-label")].map((l) => l.textContent).slice(3);
+    expect(labels).toEqual(["0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "104"]);
+  });
+
   it("moves to the point under a click", () => {
     const clicked: [number, string][] = [];
     view = mount(

@@ -31,6 +31,7 @@ import {
 const Y_AXIS_WIDTH = 35;
 const MARGIN = { top: 20, left: 10, right: 10, bottom: 0 };
 const X_AXIS_HEIGHT = 18;
+const MIN_LABEL_GAP = 22;
 
 export interface EvaluationGraphProps {
   points: readonly LinePoint[];
@@ -164,11 +165,14 @@ function Chart({ points, analyses, currentProfile, colours, currentIndex, onPoin
               </text>
             </g>
           ))}
-          {xTicks(points.length).map((tick) => (
-            <text key={tick} className="graph-label" x={sx(tick)} y={plotBottom + 13} textAnchor="middle">
-              {tick}
-            </text>
-          ))}
+          {xTicks(points.length)
+            // A round tick just before the last one would print over it ("100104"): the last wins.
+            .filter((tick, i, ticks) => i === ticks.length - 1 || sx(ticks[ticks.length - 1]) - sx(tick) >= MIN_LABEL_GAP)
+            .map((tick) => (
+              <text key={tick} className="graph-label" x={sx(tick)} y={plotBottom + 13} textAnchor="middle">
+                {tick}
+              </text>
+            ))}
           <line className="graph-zero" x1={plotLeft} x2={plotRight} y1={sy(0)} y2={sy(0)} />
           <line className="graph-current" x1={sx(currentIndex)} x2={sx(currentIndex)} y1={plotTop} y2={plotBottom} data-testid="graph-current" />
           {series.map((s) => {
