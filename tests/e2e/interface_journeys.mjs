@@ -255,7 +255,7 @@ await withProgram("literal-comment-page", {}, async ({ url, page, problems }) =>
   });
   await page.goto(url);
   await root(page).waitFor({ timeout: PATIENCE_MS });
-  const shown = await page.getByTestId("current-comment").textContent();
+  const shown = await page.getByTestId("current-comment").inputValue();
   check(shown === markup, `a comment that is markup shows as its text (${shown})`);
   check((await page.locator("img").count()) === 0, "the comment's markup made no element");
   check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
@@ -273,7 +273,10 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   if (notAvailableYet(answer)) return skip("literal-comment", "set_comment is not available yet");
   check(answer.resolved, `set_comment is accepted (${JSON.stringify(answer.value)})`);
   const comment = page.getByTestId("current-comment");
-  await comment.filter({ hasText: markup }).waitFor({ timeout: PATIENCE_MS });
+  await page.waitForFunction((text) => document.querySelector('[data-testid="current-comment"]')?.value === text, markup, {
+    timeout: PATIENCE_MS,
+  });
+  check((await comment.inputValue()) === markup, "the comment editor holds the markup as text");
   check((await page.locator("img").count()) === 0, "the comment's markup made no element");
   check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
   await page.screenshot({ path: join(shots, "literal-comment.png") });

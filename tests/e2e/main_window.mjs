@@ -195,6 +195,7 @@ await withProgram("explorer", async ({ url, page, records }) => {
   writeFileSync(join(records, "a.kif"), "");
   writeFileSync(join(records, "notes.txt"), "");
   await open(page, url);
+  await page.getByTestId("sidebar-tab-explorer").click();
   const explorer = page.getByTestId("explorer");
   await explorer.getByRole("button", { name: "作業フォルダを開く" }).click();
   const pathDialog = page.getByTestId("page-path-dialog");

@@ -5,6 +5,7 @@ import { appStore } from "../store/appStore";
 import {
   selectBoardPaneSplitRatio,
   selectCurrentComment,
+  selectCurrentNodeId,
   selectKifu,
   selectMoveList,
   selectSessionType,
@@ -15,14 +16,15 @@ import { useRef } from "react";
 import { horizontalLimits, initialPercent, verticalLimits } from "./window/splitLimits";
 import { Split } from "./window/Split";
 import { TitleBar } from "./window/TitleBar";
-import { ExplorerPane } from "./explorer/ExplorerPane";
+import { CommentEditor, sendComment } from "./kifu/CommentEditor";
+import { KifuSidebar } from "./kifu/KifuSidebar";
 import { useRecordNavigation } from "./window/useRecordNavigation";
 import { BoardArea } from "./board/BoardArea";
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
 // board on top and the active session's panel below; both splits are dragged and remembered.
-// Until the session panels and the record sidebar have their own screens, a summary of the state
-// stands in for them.
+// Until the session panels have their own screens, a summary of the state stands in for them, with
+// the comment editor of the review panel.
 
 const sessionLabels: Record<SessionType, string> = {
   KifuEdit: "棋譜編集",
@@ -36,6 +38,7 @@ function SessionSummary() {
   const moveList = useStore(appStore, selectMoveList);
   const info = useStore(appStore, (s) => selectKifu(s)?.game_info ?? null);
   const comment = useStore(appStore, selectCurrentComment);
+  const nodeId = useStore(appStore, selectCurrentNodeId);
   return (
     <section className="panel" aria-labelledby="session-heading">
       <h2 id="session-heading" className="panel-header">
@@ -50,7 +53,15 @@ function SessionSummary() {
         <dd>{info?.white_player || "—"}</dd>
       </dl>
       <h3 className="summary-heading">コメント</h3>
-      <div className="read-only-text" data-testid="current-comment">{comment}</div>
+      <div className="summary-comment">
+        {/* Comments are edited in a kifu-edit session only, as in the review panel. */}
+        <CommentEditor
+          nodeId={sessionType === "KifuEdit" ? nodeId : null}
+          comment={comment}
+          send={sendComment}
+          testId="current-comment"
+        />
+      </div>
     </section>
   );
 }
@@ -98,19 +109,15 @@ function BoardPane() {
       initialSecondPercent={initial}
       onDragged={(percent) => storeRatio("board_pane_split_ratio", percent)}
       first={<BoardSlot />}
-      second={<SessionSummary />}
+      second={
+        <div className="session-stand-in">
+          <SessionSummary />
+          <EngineList />
+        </div>
+      }
       secondClassName="session-panel"
       testId="board-pane"
     />
-  );
-}
-
-function KifuSidebar() {
-  return (
-    <aside className="kifu-sidebar" data-testid="sidebar">
-      <ExplorerPane />
-      <EngineList />
-    </aside>
   );
 }
 

@@ -11,6 +11,7 @@ import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
+import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { fileMenuEntries } from "./fileMenu";
 import { useTitleInputs } from "./useTitleInputs";
@@ -44,6 +45,7 @@ export function TitleBar() {
   const title = titleBarText(useTitleInputs());
   const { requestModeSwitch, controller } = useModeTransition();
   const [askEditStart, setAskEditStart] = useState(false);
+  const [gameInfoOpen, setGameInfoOpen] = useState(false);
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
   const onMode = (type: SessionType) => {
@@ -65,7 +67,7 @@ export function TitleBar() {
     toasts: toastCatalog,
     recent: file?.recent?.recent ?? [],
     sessionType,
-    openGameInfo: () => log.info("[titlebar] the game information dialog is not available yet"),
+    openGameInfo: () => setGameInfoOpen(true),
   });
 
   return (
@@ -127,6 +129,7 @@ export function TitleBar() {
       </button>
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
+      <GameInfoDialog open={gameInfoOpen} onOpenChange={setGameInfoOpen} />
       <ConfirmDialog
         open={askEditStart}
         title="開始局面を編集しますか？"

@@ -1,0 +1,280 @@
+// The record's panels in Chromium against the browser shell, each journey in a fresh data folder
+// with a small record opened by `open_kifu_file`: the move list, the move-tree diagram, the
+// evaluation graph, the side panel's splits and tabs, the game information dialog and the comment
+// editor. Every call the page makes is recorded, so journeys whose session commands still answer
+// that they are not available yet check what the page sent; those that need the commands' effect
+// print "skip - …" until then. Screenshots go to the folder given.
+//
+//   node record_panels.mjs <tavum program> <ui folder> <screenshot folder>
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, notAvailableYet, startServed } from "./harness.mjs";
+
+const [program, uiFolder, shots] = process.argv.slice(2);
+if (!program || !uiFolder || !shots) fail("usage: record_panels.mjs <tavum> <ui folder> <screenshot folder>");
+mkdirSync(shots, { recursive: true });
+
+const playwright = loadPlaywright(uiFolder);
+const browser = await launchChromium(playwright);
+
+const markup = "<img src=x onerror=alert(1)>";
+// Four moves with times, a comment that is markup on the first, a player named with markup and a
+// second branch at move 2.
+const record = [
+  "#KIF version=2.0 encoding=UTF-8",
+  "手合割：平手",
+  `先手：${markup}`,
+  "後手：後手さん",
+  "手数----指手---------消費時間--",
+  "   1 ７六歩(77)   ( 0:12/00:00:12)",
+  `*${markup}`,
+  "   2 ３四歩(33)   ( 0:05/00:00:05)+",
+  "   3 ２六歩(27)   ( 1:15/00:01:27)",
+  "   4 ８四歩(83)   ( 0:03/00:00:08)",
+  "",
+  "変化：2手",
+  "   2 ８四歩(83)   ( 0:02/00:00:02)",
+  "",
+].join("\n");
+
+function skip(journey, why) {
+  console.log(`skip - ${journey}: ${why}`);
+}
+
+// Polls until `done()` holds.
+async function until(done, what) {
+  const started = Date.now();
+  while (!(await done())) {
+    if (Date.now() - started > PATIENCE_MS) fail(`${what} never came`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// Every call the page makes goes through the test, which keeps it.
+async function recordCalls(page) {
+  const calls = [];
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    const server = ws.connectToServer();
+    ws.onMessage((message) => {
+      calls.push(JSON.parse(message));
+      server.send(message);
+    });
+    server.onMessage((message) => ws.send(message));
+  });
+  return calls;
+}
+const argsOf = (calls, cmd) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+
+async function withRecord(journey, body) {
+  const { run, url } = await startServed(program);
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const folder = mkdtempSync(join(tmpdir(), "tavum-record-"));
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("dialog", (dialog) => {
+    problems.push(`a dialog opened: ${dialog.message()}`);
+    void dialog.dismiss();
+  });
+  try {
+    const calls = await recordCalls(page);
+    await page.goto(url);
+    await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
+    const path = join(folder, "panels.kif");
+    writeFileSync(path, record);
+    const opened = await callBackend(page, "open_kifu_file", { path });
+    check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
+    await page.locator(".move-row").nth(4).waitFor({ timeout: PATIENCE_MS });
+    await body({ run, page, calls, problems });
+  } catch (error) {
+    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
+    throw error;
+  } finally {
+    await page.close();
+    run.cleanup();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const rows = (page) => page.locator(".move-row");
+// Drags a split's handle to `share` of the split's height.
+async function dragSplit(page, split, share) {
+  const box = await split.boundingBox();
+  const grip = await split.locator(":scope > [role=separator]").boundingBox();
+  await page.mouse.move(grip.x + 40, grip.y);
+  await page.mouse.down();
+  await page.mouse.move(grip.x + 40, box.y + box.height * share, { steps: 5 });
+  await page.mouse.up();
+}
+const titleBar = (page, title) => page.locator(".collapsible-title", { hasText: title });
+const storedPrefs = (run) => {
+  const file = join(run.home, "Tavum", "layout_prefs.json");
+  return existsSync(file) ? (JSON.parse(readFileSync(file, "utf8")).layout_prefs ?? {}) : {};
+};
+
+// --- The panels drawn from the opened record; its markup is shown as text everywhere. ---
+await withRecord("record-panels", async ({ page, problems }) => {
+  const cells = async (i) => [
+    await rows(page).nth(i).locator(".move-number").textContent(),
+    await rows(page).nth(i).locator(".move-text").textContent(),
+    await rows(page).nth(i).locator(".move-time").textContent(),
+  ];
+  check(JSON.stringify(await cells(0)) === JSON.stringify(["", "開始局面", "--:-- / 00:00"]), `the start row (${await cells(0)})`);
+  check(JSON.stringify(await cells(1)) === JSON.stringify(["1", "☗７六歩", "00:12 / 00:12"]), `the first move (${await cells(1)})`);
+  check(JSON.stringify(await cells(3)) === JSON.stringify(["3", "☗２六歩", "01:15 / 01:27"]), `Black's time adds up (${await cells(3)})`);
+  check((await rows(page).nth(1).getByLabel("コメントあり").count()) === 1, "the commented move has its dot");
+  await rows(page).nth(1).locator(".comment-mark-text").hover();
+  const tooltip = page.getByRole("tooltip");
+  await tooltip.waitFor({ timeout: PATIENCE_MS });
+  check((await tooltip.textContent()) === markup, "the list's tooltip shows the comment as text");
+
+  await titleBar(page, "ダイアグラム").click();
+  await titleBar(page, "グラフ").click();
+  const diagram = page.getByTestId("move-tree-diagram");
+  await diagram.locator(".tree-card").first().waitFor({ timeout: PATIENCE_MS });
+  check((await diagram.locator(".tree-card").count()) === 6, "the diagram has a card for each of the six nodes");
+  const commented = diagram.locator(".tree-card", { has: page.getByLabel("コメントあり") });
+  await commented.hover();
+  await page.getByRole("tooltip").filter({ hasText: markup }).waitFor({ timeout: PATIENCE_MS });
+  check(true, "the tree card's tooltip shows the comment as text");
+  await page.getByTestId("evaluation-graph").waitFor({ timeout: PATIENCE_MS });
+  await page.mouse.move(10, 400);
+  await page.screenshot({ path: join(shots, "record-panels.png") });
+
+  await page.getByTestId("file-menu").click();
+  await page.getByRole("menu").getByRole("menuitem", { name: "棋譜情報", exact: true }).click();
+  const dialog = page.getByTestId("game-info-dialog");
+  await dialog.waitFor({ timeout: PATIENCE_MS });
+  check((await page.getByTestId("game-info-black").inputValue()) === markup, "the dialog shows the player's name as text");
+  await page.screenshot({ path: join(shots, "game-info.png") });
+  await dialog.getByRole("button", { name: "キャンセル" }).click();
+  check((await page.locator("img").count()) === 0, "the record's markup made no element");
+  check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
+});
+
+// --- Rows and branch entries navigate; deleting asks first. ---
+await withRecord("move-list-clicks", async ({ page, calls }) => {
+  const nodeOf = async (locator) => locator.getAttribute("data-node-id");
+  await rows(page).nth(3).click();
+  const third = await nodeOf(rows(page).nth(3));
+  await until(() => argsOf(calls, "navigate").length >= 1, "the row's navigate call");
+  check(JSON.stringify(argsOf(calls, "navigate")[0]) === JSON.stringify({ nodeId: third, animationMode: "Standard" }), "a row click sends navigate with Standard");
+  await rows(page).nth(2).getByRole("button", { name: "変化を開く" }).click();
+  const branch = page.locator(".move-branch").first();
+  check((await branch.textContent()) === "☖８四歩", "the second row's branch list names the other move");
+  await branch.click();
+  await until(() => argsOf(calls, "navigate").length >= 2, "the branch's navigate call");
+  check(
+    JSON.stringify(argsOf(calls, "navigate")[1]) === JSON.stringify({ nodeId: await nodeOf(branch), animationMode: "AlwaysForward" }),
+    "a branch entry sends navigate with AlwaysForward",
+  );
+
+  await rows(page).nth(2).click({ button: "right" });
+  await page.getByRole("menu").getByRole("menuitem", { name: "削除", exact: true }).click();
+  const question = page.getByTestId("delete-node-dialog");
+  await question.waitFor({ timeout: PATIENCE_MS });
+  check((await question.textContent()).includes("「☖３四歩」とその変化をすべて削除しますか？"), "deleting asks with the move's text");
+  await page.screenshot({ path: join(shots, "delete-node.png") });
+  const second = await nodeOf(rows(page).nth(2));
+  await question.getByRole("button", { name: "削除", exact: true }).click();
+  await until(() => argsOf(calls, "remove_node").length >= 1, "the remove_node call");
+  check(JSON.stringify(argsOf(calls, "remove_node")[0]) === JSON.stringify({ nodeId: second }), "削除 sends remove_node for the row");
+});
+
+// --- The splits, the diagram's zoom and direction are stored, and restored on the next expansion. ---
+await withRecord("panel-layout", async ({ run, page }) => {
+  await titleBar(page, "グラフ").click();
+  await until(() => storedPrefs(run).graph_expanded === true, "graph_expanded in layout_prefs.json");
+  const split = page.getByTestId("graph-split");
+  await dragSplit(page, split, 0.55);
+  await until(() => Math.abs((storedPrefs(run).graph_panel_split_ratio ?? 0) - 0.55) < 0.01, "the graph split's ratio stored");
+  await titleBar(page, "グラフ").click();
+  await titleBar(page, "グラフ").click();
+  const size = Number(await split.locator(":scope > [role=separator]").getAttribute("aria-valuenow"));
+  check(Math.abs(size - 55) <= 1, `the graph opens again at its stored split (${size})`);
+
+  await titleBar(page, "ダイアグラム").click();
+  const diagram = page.getByTestId("move-tree-diagram");
+  await diagram.waitFor({ timeout: PATIENCE_MS });
+  await dragSplit(page, page.getByTestId("diagram-split"), 0.5);
+  await until(() => Math.abs((storedPrefs(run).diagram_panel_split_ratio ?? 0) - 0.5) < 0.01, "the diagram split's ratio stored");
+  await diagram.getByTitle("拡大").click();
+  await diagram.getByTitle("拡大").click();
+  await until(() => Math.abs((storedPrefs(run).diagram_zoom ?? 0) - 1.44) < 0.001, "the diagram's zoom stored");
+  await diagram.getByTitle("横レイアウトに切替").click();
+  await until(() => storedPrefs(run).diagram_direction === "horizontal", "the diagram's direction stored");
+  await titleBar(page, "ダイアグラム").click();
+  check((await diagram.count()) === 0, "a collapsed diagram is gone");
+  await titleBar(page, "ダイアグラム").click();
+  await diagram.waitFor({ timeout: PATIENCE_MS });
+  const diagramSize = Number(await page.getByTestId("diagram-split").locator(":scope > [role=separator]").getAttribute("aria-valuenow"));
+  check(Math.abs(diagramSize - 50) <= 1, `the diagram opens again at its stored split (${diagramSize})`);
+  const zoom = Number(await diagram.getAttribute("data-zoom"));
+  check(Math.abs(zoom - 1.44) < 0.001, `the diagram opens again at its stored zoom (${zoom})`);
+  check((await diagram.getAttribute("data-direction")) === "horizontal", "and in its stored direction");
+
+  await page.getByTestId("sidebar-tab-explorer").click();
+  check((await page.getByTestId("evaluation-graph").count()) === 0, "the explorer tab shows no graph");
+  await page.getByTestId("sidebar-tab-kifu").click();
+  await page.getByTestId("evaluation-graph").waitFor({ timeout: PATIENCE_MS });
+  check(true, "back on the kifu tab the graph is open as it was");
+});
+
+// --- A click on the graph moves the current position without animation. ---
+await withRecord("graph-click", async ({ page, calls }) => {
+  await titleBar(page, "グラフ").click();
+  const chart = page.getByTestId("evaluation-graph").locator("svg");
+  await chart.waitFor({ timeout: PATIENCE_MS });
+  const box = await chart.boundingBox();
+  await page.mouse.click(box.x + box.width - 12, box.y + box.height / 2);
+  await until(() => argsOf(calls, "navigate").length >= 1, "the graph's navigate call");
+  const last = await rows(page).nth(4).getAttribute("data-node-id");
+  check(JSON.stringify(argsOf(calls, "navigate")[0]) === JSON.stringify({ nodeId: last, animationMode: "None" }), "the graph's click sends navigate with None for the last point");
+});
+
+// --- Saving the game information with equal king flags keeps them equal. ---
+await withRecord("game-info-save", async ({ page, calls }) => {
+  await page.getByTestId("file-menu").click();
+  await page.getByRole("menu").getByRole("menuitem", { name: "棋譜情報", exact: true }).click();
+  const dialog = page.getByTestId("game-info-dialog");
+  await dialog.waitFor({ timeout: PATIENCE_MS });
+  await page.getByTestId("game-info-white").fill("新しい後手");
+  await dialog.getByRole("button", { name: "OK", exact: true }).click();
+  await until(() => argsOf(calls, "set_game_info").length >= 1, "the set_game_info call");
+  check(argsOf(calls, "set_game_info")[0].info.white_player === "新しい後手", "the edited name is sent");
+  const failed = page.getByTestId("toast").filter({ hasText: "棋譜情報の保存に失敗しました" });
+  const saved = page.getByTestId("toast").filter({ hasText: "棋譜情報を保存しました" });
+  await until(async () => (await failed.count()) + (await saved.count()) > 0, "the save's toast");
+  check(argsOf(calls, "set_king_display").length === 0, "an unchanged king setting is not sent");
+  if ((await failed.count()) > 0) return skip("game-info-save", "set_game_info is not available yet");
+  const snapshot = await callBackend(page, "get_snapshot");
+  const king = Object.values(snapshot.value.session.active)[0].workspace.kifu.king_display;
+  check(king.black_is_gyoku === king.white_is_gyoku, `the equal king flags stay equal (${JSON.stringify(king)})`);
+});
+
+// --- A typed comment is committed once when the node changes, and saved by Ctrl+S. ---
+await withRecord("comment-commit", async ({ page, calls }) => {
+  const probe = await callBackend(page, "navigate", { nodeId: "none", animationMode: "None" });
+  if (notAvailableYet(probe)) return skip("comment-commit", "navigate is not available yet");
+  await rows(page).nth(2).click();
+  await page.locator(".move-row[data-current]").filter({ hasText: "☖３四歩" }).waitFor({ timeout: PATIENCE_MS });
+  const editor = page.getByTestId("current-comment");
+  await editor.fill("よい手");
+  await rows(page).nth(3).click();
+  await until(() => argsOf(calls, "set_comment").length >= 1, "the set_comment call");
+  const second = await rows(page).nth(2).getAttribute("data-node-id");
+  check(JSON.stringify(argsOf(calls, "set_comment")) === JSON.stringify([{ nodeId: second, comment: "よい手" }]), "the comment is sent once for its node");
+  await editor.fill("最後の手");
+  await page.keyboard.press("Control+s");
+  await until(() => argsOf(calls, "set_comment").length >= 2, "the flush before saving");
+  const third = await rows(page).nth(3).getAttribute("data-node-id");
+  check(
+    JSON.stringify(argsOf(calls, "set_comment")[1]) === JSON.stringify({ nodeId: third, comment: "最後の手" }),
+    "Ctrl+S first sends the comment still being typed",
+  );
+});
+
+await browser.close();

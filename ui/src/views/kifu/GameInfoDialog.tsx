@@ -1,0 +1,209 @@
+import { useEffect, useId, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { commands } from "../../generated/commands";
+import { errorText, log } from "../../log";
+import { appStore } from "../../store/appStore";
+import { modalStore } from "../../store/modalStore";
+import { selectKifu } from "../../store/selectors";
+import { toastCatalog } from "../../toast/catalog";
+import { ConfirmDialog } from "../common/Dialog";
+import {
+  emptyForm,
+  formFromKifu,
+  handicapOptions,
+  saveGameInfo,
+  sideNames,
+  type GameInfoForm,
+  type HandicapChoice,
+} from "./gameInfoForm";
+import { Bin, Plus } from "./KifuIcons";
+
+// "棋譜情報": the record's header (players, handicap, which king is "玉", other entries) and the
+// removal of every stored analysis. The form is read from the record each time the dialog opens;
+// "OK" closes at once and saves in the background.
+
+async function clearAnalyses() {
+  try {
+    const answer = await commands.clearNodeAnalyses();
+    if (answer.status === "error") {
+      log.error(`Failed to clear node analyses: ${JSON.stringify(answer.error)}`);
+      return toastCatalog.kifu.analysesClearFailed();
+    }
+    appStore.getState().clearNodeAnalysesCache();
+    toastCatalog.kifu.analysesCleared();
+  } catch (error) {
+    log.error(`Failed to clear node analyses: ${errorText(error)}`);
+    toastCatalog.kifu.analysesClearFailed();
+  }
+}
+
+export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenChange(open: boolean): void }) {
+  const titleId = useId();
+  const [form, setForm] = useState<GameInfoForm>(emptyForm);
+  const opened = useRef<GameInfoForm>(emptyForm);
+  const [confirmClear, setConfirmClear] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    setForm((previous) => {
+      const read = formFromKifu(selectKifu(appStore.getState()), previous);
+      opened.current = read;
+      return read;
+    });
+  }, [open]);
+
+  const close = () => onOpenChange(false);
+  useEffect(() => {
+    if (!open) return;
+    modalStore.getState().incrementModal();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.isComposing || confirmClear) return;
+      event.preventDefault();
+      onOpenChange(false);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      modalStore.getState().decrementModal();
+    };
+  }, [open, confirmClear, onOpenChange]);
+
+  if (!open) return null;
+  const names = sideNames(form.handicap);
+  const change = (fields: Partial<GameInfoForm>) => setForm((f) => ({ ...f, ...fields }));
+  const changeEntry = (index: number, fields: Partial<{ key: string; value: string }>) =>
+    setForm((f) => ({ ...f, others: f.others.map((entry, i) => (i === index ? { ...entry, ...fields } : entry)) }));
+  const save = () => {
+    close();
+    void saveGameInfo(form, opened.current, {
+      setGameInfo: (info) => commands.setGameInfo(info),
+      setKingDisplay: (setting) => commands.setKingDisplay(setting),
+      saved: () => toastCatalog.kifu.gameInfoSaved(),
+      failed: () => toastCatalog.kifu.gameInfoSaveFailed(),
+      logError: (message) => log.error(message),
+    });
+  };
+
+  return createPortal(
+    // Presses inside never reach what opened the dialog (the title bar drags the window).
+    <div onPointerDown={(event) => event.stopPropagation()}>
+      <div className="dialog-overlay" />
+      <div
+        className="dialog-content game-info-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        data-testid="game-info-dialog"
+      >
+        <div className="game-info-header">
+          <h2 id={titleId} className="dialog-title">
+            棋譜情報
+          </h2>
+          <p className="sr-only">対局の基本情報を編集します</p>
+        </div>
+        <div className="game-info-body">
+          <section className="game-info-section">
+            <div className="game-info-row">
+              <label className="game-info-field">
+                <span className="game-info-label">{names.first}</span>
+                <input className="input" data-testid="game-info-black" value={form.black} onChange={(e) => change({ black: e.target.value })} />
+              </label>
+              <label className="game-info-field">
+                <span className="game-info-label">{names.second}</span>
+                <input className="input" data-testid="game-info-white" value={form.white} onChange={(e) => change({ white: e.target.value })} />
+              </label>
+            </div>
+            <div className="game-info-row">
+              <label className="game-info-field">
+                <span className="game-info-label">手合割</span>
+                <select
+                  className="select-trigger game-info-select"
+                  data-testid="game-info-handicap"
+                  value={form.handicap}
+                  onChange={(e) => change({ handicap: e.target.value as HandicapChoice, blackIsGyoku: true })}
+                >
+                  {handicapOptions.map((option) => (
+                    <option key={option.value} value={option.value}>
+                      {option.label}
+                    </option>
+                  ))}
+                </select>
+              </label>
+              <div className="game-info-field">
+                <span className="game-info-label">玉将を使う側</span>
+                <div className="game-info-toggle" role="group" aria-label="玉将を使う側" data-testid="game-info-king">
+                  {[true, false].map((first) => (
+                    <button
+                      key={String(first)}
+                      type="button"
+                      className="game-info-toggle-button"
+                      aria-pressed={form.blackIsGyoku === first}
+                      onClick={() => change({ blackIsGyoku: first })}
+                    >
+                      {first ? names.first : names.second}
+                    </button>
+                  ))}
+                </div>
+              </div>
+            </div>
+          </section>
+          <section className="game-info-section game-info-others">
+            <div className="game-info-others-header">
+              <span className="game-info-label">その他の情報</span>
+              <button type="button" className="btn btn-outline btn-sm" onClick={() => change({ others: [...form.others, { key: "", value: "" }] })}>
+                <Plus size={14} />
+                追加
+              </button>
+            </div>
+            {form.others.length === 0 ? (
+              <p className="game-info-empty">追加情報はありません</p>
+            ) : (
+              form.others.map((entry, index) => (
+                <div key={index} className="game-info-entry" data-testid="game-info-entry">
+                  <input className="input game-info-key" placeholder="キー" value={entry.key} onChange={(e) => changeEntry(index, { key: e.target.value })} />
+                  <input className="input game-info-value" placeholder="値" value={entry.value} onChange={(e) => changeEntry(index, { value: e.target.value })} />
+                  <button
+                    type="button"
+                    className="game-info-remove"
+                    aria-label="削除"
+                    onClick={() => change({ others: form.others.filter((_, i) => i !== index) })}
+                  >
+                    <Bin size={16} />
+                  </button>
+                </div>
+              ))
+            )}
+          </section>
+        </div>
+        <div className="game-info-footer">
+          <button type="button" className="btn btn-outline btn-sm" onClick={() => setConfirmClear(true)}>
+            <Bin size={14} />
+            検討結果のクリア
+          </button>
+          <div className="game-info-footer-end">
+            <button type="button" className="btn btn-outline" onClick={close}>
+              キャンセル
+            </button>
+            <button type="button" className="btn btn-default" onClick={save}>
+              OK
+            </button>
+          </div>
+        </div>
+      </div>
+      <ConfirmDialog
+        open={confirmClear}
+        title="検討結果をクリアしますか？"
+        description="この操作は取り消せません。すべてのノードに保存された解析・検討結果と 対局思考データが削除されます。"
+        confirmLabel="クリアする"
+        destructive
+        testId="clear-analyses-dialog"
+        onCancel={() => setConfirmClear(false)}
+        onConfirm={() => {
+          setConfirmClear(false);
+          void clearAnalyses();
+        }}
+      />
+    </div>,
+    document.body,
+  );
+}

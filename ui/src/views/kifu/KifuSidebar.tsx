@@ -1,0 +1,156 @@
+import { type ReactNode, useMemo, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { commands } from "../../generated/commands";
+import { appStore } from "../../store/appStore";
+import {
+  selectDiagramExpanded,
+  selectDiagramPanelSplitRatio,
+  selectGraphExpanded,
+  selectGraphPanelSplitRatio,
+  selectMoveList,
+  selectMoveTree,
+  selectNodeAnalyses,
+  selectSessionType,
+} from "../../store/selectors";
+import { ExplorerPane } from "../explorer/ExplorerPane";
+import { CollapsibleSplitPanel } from "./CollapsibleSplitPanel";
+import { EvaluationGraph } from "./EvaluationGraph";
+import { assignProfileColors, collectReviewProfiles, currentProfileOf } from "./graphData";
+import { MoveTreeDiagram } from "./MoveTreeDiagram";
+import { navigateTo } from "./navigation";
+import { Folder, ScrollText } from "./KifuIcons";
+import { MoveList } from "./MoveList";
+import "./kifu.css";
+
+// The right sidebar: the kifu tab (move list over the collapsible diagram, over the collapsible
+// graph) and the explorer tab. Open flags and split sizes are layout preferences: the store takes
+// each change at once and the backend is told without waiting, since it announces none of them.
+
+type Tab = "kifu" | "explorer";
+
+const ratioPercent = (ratio: number | null) => (ratio === null || !Number.isFinite(ratio) ? null : ratio * 100);
+
+function useExpandedFlag(stored: boolean | null, key: "graph_expanded" | "diagram_expanded") {
+  const [local, setLocal] = useState<boolean | null>(null);
+  const change = (expanded: boolean) => {
+    setLocal(expanded);
+    appStore.getState().updateLayoutPrefs({ [key]: expanded });
+    void (key === "graph_expanded" ? commands.updateGraphExpanded(expanded) : commands.updateDiagramExpanded(expanded)).catch(
+      () => undefined,
+    );
+  };
+  return [local ?? stored ?? false, change] as const;
+}
+
+function commitRatio(key: "graph_panel_split_ratio" | "diagram_panel_split_ratio", size: number) {
+  const ratio = size / 100;
+  appStore.getState().updateLayoutPrefs({ [key]: ratio });
+  void (key === "graph_panel_split_ratio"
+    ? commands.updateGraphPanelSplitRatio(ratio)
+    : commands.updateDiagramPanelSplitRatio(ratio)
+  ).catch(() => undefined);
+}
+
+export function KifuDiagramPanel(props: { expanded: boolean; onExpandedChange(expanded: boolean): void; diagram: ReactNode }) {
+  const ratio = useStore(appStore, selectDiagramPanelSplitRatio);
+  return (
+    <CollapsibleSplitPanel
+      testId="diagram-split"
+      top={
+        <div className="kifu-list-column">
+          <div className="kifu-heading">棋譜</div>
+          <div className="kifu-list-body">
+            <MoveList />
+          </div>
+        </div>
+      }
+      bottom={props.diagram}
+      bottomTitle="ダイアグラム"
+      expanded={props.expanded}
+      onExpandedChange={props.onExpandedChange}
+      defaultTopSize={60}
+      topSizeOverride={ratioPercent(ratio)}
+      onTopSizeCommit={(size) => commitRatio("diagram_panel_split_ratio", size)}
+      minTopSize={20}
+      minBottomSize={20}
+    />
+  );
+}
+
+// The graph's inputs from the store. The colour map and the last profile seen outlive the graph,
+// which is created anew on every expansion, so they are kept by the sidebar.
+function useGraphInputs() {
+  const moveList = useStore(appStore, selectMoveList);
+  const tree = useStore(appStore, selectMoveTree);
+  const analyses = useStore(appStore, selectNodeAnalyses);
+  const sessionType = useStore(appStore, selectSessionType);
+  const colourMemory = useRef<ReadonlyMap<string, string>>(new Map());
+  const lastProfile = useRef<string | null>(null);
+  const items = moveList?.items;
+  const points = useMemo(() => (items ?? []).map((item, index) => ({ nodeId: item.node_id, index })), [items]);
+  const colours = useMemo(() => {
+    colourMemory.current = assignProfileColors(collectReviewProfiles(tree, analyses), colourMemory.current);
+    return colourMemory.current;
+  }, [tree, analyses]);
+  lastProfile.current = currentProfileOf(analyses, tree?.current_id ?? null, lastProfile.current);
+  const clickable = sessionType !== "StartPositionEdit" && sessionType !== "Game";
+  return {
+    points,
+    analyses,
+    colours,
+    currentProfile: lastProfile.current,
+    currentIndex: Number(moveList?.current_index ?? 0),
+    onPointClick: clickable ? (_: number, nodeId: string) => void navigateTo(nodeId, "None", "Failed to navigate to node") : undefined,
+  };
+}
+
+export function KifuSidebar() {
+  const [tab, setTab] = useState<Tab>("kifu");
+  const graph = useGraphInputs();
+  const [graphExpanded, setGraphExpanded] = useExpandedFlag(useStore(appStore, selectGraphExpanded), "graph_expanded");
+  const [diagramExpanded, setDiagramExpanded] = useExpandedFlag(useStore(appStore, selectDiagramExpanded), "diagram_expanded");
+  const graphRatio = useStore(appStore, selectGraphPanelSplitRatio);
+  const tabButton = (value: Tab, label: string, icon: ReactNode) => (
+    <button
+      type="button"
+      role="tab"
+      className="kifu-tab"
+      aria-selected={tab === value}
+      aria-label={label}
+      title={label}
+      data-testid={`sidebar-tab-${value}`}
+      onClick={() => setTab(value)}
+    >
+      {icon}
+    </button>
+  );
+  return (
+    <aside className="kifu-side-panel" data-testid="sidebar">
+      <div className="kifu-tabs" role="tablist">
+        {tabButton("kifu", "棋譜", <ScrollText />)}
+        {tabButton("explorer", "エクスプローラー", <Folder />)}
+      </div>
+      <div className="kifu-tab-body" role="tabpanel">
+        {tab === "kifu" ? (
+          <CollapsibleSplitPanel
+            testId="graph-split"
+            top={<KifuDiagramPanel expanded={diagramExpanded} onExpandedChange={setDiagramExpanded} diagram={<MoveTreeDiagram />} />}
+            bottom={<EvaluationGraph {...graph} />}
+            bottomTitle="グラフ"
+            expanded={graphExpanded}
+            onExpandedChange={setGraphExpanded}
+            defaultTopSize={70}
+            topSizeOverride={ratioPercent(graphRatio)}
+            onTopSizeCommit={(size) => commitRatio("graph_panel_split_ratio", size)}
+            minTopSize={20}
+            minBottomSize={20}
+          />
+        ) : (
+          <div className="kifu-explorer">
+            <ExplorerPane />
+          </div>
+        )}
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,292 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { commands, type DiagramDirection, type MoveTreeSnapshot } from "../../generated/commands";
+import { appStore } from "../../store/appStore";
+import { selectMoveTree, selectSessionType } from "../../store/selectors";
+import { ContextMenu } from "../common/Menu";
+import { DeleteNodeDialog, type NodeTarget as Target } from "./DeleteNodeDialog";
+import { ArrowDownFromLine, ArrowRightFromLine, Maximise, Minus, Plus } from "./KifuIcons";
+import { MoveTreeNodeCard, cardHeight } from "./MoveTreeNodeCard";
+import { navigateTo } from "./navigation";
+import {
+  CARD_WIDTH,
+  DEFAULT_CARD_HEIGHT,
+  centerOnNode,
+  clampZoom,
+  fitView,
+  layoutMoveTree,
+  structureKey,
+  zoomAround,
+  zoomIn,
+  zoomOut,
+  type DiagramEdge,
+  type DiagramNode,
+  type Viewport,
+} from "./treeLayout";
+
+// The whole tree of the record that holds the current position, one card per node, panned by
+// dragging the background and zoomed by the wheel or the buttons. The current card is kept in view;
+// the direction and the zoom are layout preferences, read when the diagram is created.
+
+const CENTRE_DELAY_MS = 50;
+const CENTRE_ANIMATION_MS = 200;
+const ZOOM_SETTLE_MS = 200;
+
+
+// Cards this far (in diagram pixels) outside the view are still drawn, so a pan shows no gap.
+const CULL_MARGIN = 300;
+
+// Straight lines from each parent's outgoing side to the child's incoming side.
+function edgePath(edges: readonly DiagramEdge[], byId: ReadonlyMap<string, DiagramNode>, heights: ReadonlyMap<string, number>, direction: DiagramDirection) {
+  let d = "";
+  for (const edge of edges) {
+    const from = byId.get(edge.source);
+    const to = byId.get(edge.target);
+    if (!from || !to) continue;
+    const fromHeight = heights.get(from.id) ?? DEFAULT_CARD_HEIGHT;
+    const toHeight = heights.get(to.id) ?? DEFAULT_CARD_HEIGHT;
+    if (direction === "vertical") {
+      d += `M${from.position.x + CARD_WIDTH / 2} ${from.position.y + fromHeight}L${to.position.x + CARD_WIDTH / 2} ${to.position.y}`;
+    } else {
+      d += `M${from.position.x + CARD_WIDTH} ${from.position.y + fromHeight / 2}L${to.position.x} ${to.position.y + toHeight / 2}`;
+    }
+  }
+  return d;
+}
+
+// Only the cards in and near the view are drawn: a long game has thousands. A view without a size
+// (not laid out yet) shows none.
+function visibleCards(nodes: readonly DiagramNode[], view: Viewport, area: { width: number; height: number }) {
+  if (area.width === 0 || area.height === 0) return [];
+  const left = -view.x / view.zoom - CULL_MARGIN;
+  const top = -view.y / view.zoom - CULL_MARGIN;
+  const right = (area.width - view.x) / view.zoom + CULL_MARGIN;
+  const bottom = (area.height - view.y) / view.zoom + CULL_MARGIN;
+  return nodes.filter((n) => n.position.x + CARD_WIDTH >= left && n.position.x <= right && n.position.y + 60 >= top && n.position.y <= bottom);
+}
+
+export function MoveTreeDiagram() {
+  const tree = useStore(appStore, selectMoveTree);
+  const sessionType = useStore(appStore, selectSessionType);
+  if (!tree || !tree.nodes || !tree.root_id) return <div className="kifu-empty">棋譜を開いてください</div>;
+  return <DiagramView tree={tree} deletable={sessionType === "KifuEdit"} clickable={sessionType === "KifuEdit" || sessionType === null} />;
+}
+
+function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; deletable: boolean; clickable: boolean }) {
+  const stored = useRef(appStore.getState().snapshot?.layout_prefs).current;
+  const [direction, setDirection] = useState<DiagramDirection>(stored?.diagram_direction ?? "vertical");
+  const [view, setView] = useState<Viewport>({ x: 0, y: 0, zoom: clampZoom(stored?.diagram_zoom ?? 1) });
+  const [animated, setAnimated] = useState(false);
+  const [menu, setMenu] = useState<{ at: { x: number; y: number }; target: Target } | null>(null);
+  const [confirm, setConfirm] = useState<Target | null>(null);
+  const area = useRef<HTMLDivElement>(null);
+  const size = useRef({ width: 0, height: 0 });
+  const [areaSize, setAreaSize] = useState(size.current);
+  const viewRef = useRef(view);
+  viewRef.current = view;
+  const lastWrittenZoom = useRef(view.zoom);
+
+  const key = structureKey(tree);
+  // Laid out again only when the shape, the current node, the direction or the deletability changes.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the key stands for the tree's shape
+  const layout = useMemo(() => layoutMoveTree(tree, direction, deletable), [key, tree.current_id, direction, deletable]);
+  const byId = useMemo(() => new Map(layout.nodes.map((n) => [n.id, n])), [layout]);
+  const heights = useMemo(() => new Map(layout.nodes.map((n) => [n.id, cardHeight(n.data.label)])), [layout]);
+  const latest = useRef({ layout, byId, direction, heights, tree });
+  latest.current = { layout, byId, direction, heights, tree };
+
+  // Every movement's end: a new zoom is stored and sent.
+  const settle = useCallback((next: Viewport) => {
+    if (next.zoom === lastWrittenZoom.current) return;
+    lastWrittenZoom.current = next.zoom;
+    appStore.getState().updateLayoutPrefs({ diagram_zoom: next.zoom });
+    void commands.updateDiagramZoom(next.zoom).catch(() => undefined);
+  }, []);
+  const move = useCallback(
+    (next: Viewport, animate: boolean) => {
+      setAnimated(animate);
+      setView(next);
+      settle(next);
+    },
+    [settle],
+  );
+
+  const centre = useCallback(
+    (animate: boolean) => {
+      const { width, height } = size.current;
+      const { byId: nodes, direction: dir, heights: measured, tree: t } = latest.current;
+      const node = nodes.get(t.current_id);
+      if (width === 0 || height === 0 || !node) return;
+      const zoom = viewRef.current.zoom > 0.05 ? viewRef.current.zoom : 1;
+      move(centerOnNode({ position: node.position, height: measured.get(node.id) }, width, height, zoom, dir), animate);
+    },
+    [move],
+  );
+
+  useEffect(() => {
+    const timer = setTimeout(() => centre(true), CENTRE_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [layout, centre]);
+
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    const measure = () => {
+      const next = { width: element.clientWidth, height: element.clientHeight };
+      if (next.width === size.current.width && next.height === size.current.height) return;
+      size.current = next;
+      setAreaSize(next);
+      centre(false);
+    };
+    measure();
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    observer?.observe(element);
+    return () => observer?.disconnect();
+  }, [centre]);
+
+  // The wheel zooms the diagram around the pointer and never steps through the moves.
+  useEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const onWheel = (event: WheelEvent) => {
+      event.preventDefault();
+      const box = element.getBoundingClientRect();
+      const current = viewRef.current;
+      const factor = Math.exp(-event.deltaY * 0.002);
+      const next = zoomAround(current, current.zoom * factor, event.clientX - box.left, event.clientY - box.top);
+      setAnimated(false);
+      setView(next);
+      if (timer) clearTimeout(timer);
+      timer = setTimeout(() => settle(viewRef.current), ZOOM_SETTLE_MS);
+    };
+    element.addEventListener("wheel", onWheel, { passive: false });
+    return () => {
+      element.removeEventListener("wheel", onWheel);
+      if (timer) clearTimeout(timer);
+    };
+  }, [settle]);
+
+  const onPointerDown = (event: React.PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    const element = event.currentTarget;
+    element.setPointerCapture?.(event.pointerId);
+    const start = { x: event.clientX, y: event.clientY, view: viewRef.current };
+    const drag = (e: PointerEvent) => {
+      setAnimated(false);
+      setView({ ...start.view, x: start.view.x + e.clientX - start.x, y: start.view.y + e.clientY - start.y });
+    };
+    const up = () => {
+      element.removeEventListener("pointermove", drag);
+      element.removeEventListener("pointerup", up);
+      element.removeEventListener("pointercancel", up);
+      settle(viewRef.current);
+    };
+    element.addEventListener("pointermove", drag);
+    element.addEventListener("pointerup", up);
+    element.addEventListener("pointercancel", up);
+  };
+
+  const onCardClick = useCallback(
+    (nodeId: string) => {
+      if (!clickable) return;
+      const t = latest.current.tree;
+      const stepBack = t.nodes[nodeId]?.children.includes(t.current_id) ?? false;
+      void navigateTo(nodeId, stepBack ? "Natural" : "AlwaysForward", "Failed to navigate to node");
+    },
+    [clickable],
+  );
+  const onMenu = useCallback((at: { x: number; y: number }, target: Target) => setMenu({ at, target }), []);
+  const closeMenu = useCallback(() => setMenu(null), []);
+  const closeConfirm = useCallback(() => setConfirm(null), []);
+
+  const flip = () => {
+    const next: DiagramDirection = direction === "vertical" ? "horizontal" : "vertical";
+    setDirection(next);
+    appStore.getState().updateLayoutPrefs({ diagram_direction: next });
+    void commands.updateDiagramDirection(next).catch(() => undefined);
+  };
+  const zoomBy = (change: (zoom: number) => number) => {
+    const { width, height } = size.current;
+    move(zoomAround(view, change(view.zoom), width / 2, height / 2), true);
+  };
+  const fit = () => {
+    const next = fitView(
+      layout.nodes.map((n) => ({ position: n.position, height: heights.get(n.id) })),
+      size.current.width,
+      size.current.height,
+    );
+    if (next) move(next, true);
+  };
+
+  const path = edgePath(layout.edges, byId, heights, direction);
+  const dots = 16 * view.zoom;
+  return (
+    <>
+    <div
+      ref={area}
+      className="tree-diagram"
+      data-testid="move-tree-diagram"
+      data-direction={direction}
+      data-zoom={view.zoom}
+      data-scroll-navigation-ignore=""
+      // Dots closer than 6 px would read as a grey wash: far out the background stays plain.
+      style={{
+        backgroundSize: `${dots}px ${dots}px`,
+        backgroundPosition: `${view.x}px ${view.y}px`,
+        backgroundImage: dots < 6 ? "none" : undefined,
+      }}
+      onPointerDown={onPointerDown}
+    >
+      <div
+        className="tree-viewport"
+        data-animated={animated ? "" : undefined}
+        style={{
+          transform: `translate(${view.x}px, ${view.y}px) scale(${view.zoom})`,
+          transitionDuration: animated ? `${CENTRE_ANIMATION_MS}ms` : "0ms",
+        }}
+      >
+        <svg className="tree-edges" aria-hidden="true">
+          <path d={path} />
+        </svg>
+        {visibleCards(layout.nodes, view, areaSize).map((node) => (
+          <MoveTreeNodeCard
+            key={node.id}
+            node={node}
+            comment={tree.nodes[node.id]?.comment ?? null}
+            onClick={onCardClick}
+            onMenu={onMenu}
+          />
+        ))}
+      </div>
+      <div className="tree-controls" onPointerDown={(event) => event.stopPropagation()}>
+        <button type="button" title="拡大" aria-label="拡大" onClick={() => zoomBy(zoomIn)}>
+          <Plus size={12} />
+        </button>
+        <button type="button" title="縮小" aria-label="縮小" onClick={() => zoomBy(zoomOut)}>
+          <Minus size={12} />
+        </button>
+        <button type="button" title="全体表示" aria-label="全体表示" onClick={fit}>
+          <Maximise size={12} />
+        </button>
+        {direction === "vertical" ? (
+          <button type="button" title="横レイアウトに切替" aria-label="横レイアウトに切替" onClick={flip}>
+            <ArrowRightFromLine size={12} />
+          </button>
+        ) : (
+          <button type="button" title="縦レイアウトに切替" aria-label="縦レイアウトに切替" onClick={flip}>
+            <ArrowDownFromLine size={12} />
+          </button>
+        )}
+      </div>
+    </div>
+    {/* Outside the pannable area, whose presses start a pan. */}
+    <ContextMenu
+      at={menu?.at ?? null}
+      onClose={closeMenu}
+      entries={[{ kind: "item", label: "削除", destructive: true, onSelect: () => menu && setConfirm(menu.target) }]}
+    />
+    <DeleteNodeDialog target={confirm} onClose={closeConfirm} />
+    </>
+  );
+}

@@ -1,0 +1,34 @@
+import type { MoveListItem } from "../../generated/commands";
+
+// The move list's numbers and times. The first row is the start position whatever its move number
+// (a record may start at move 37): it has no number and adds to neither side's time.
+
+const twoDigits = (n: number) => String(n).padStart(2, "0");
+
+// Minutes are not wrapped into hours: 75 minutes read "75:00".
+export function formatMoveTime(ms: number | null | undefined): string {
+  if (ms === null || ms === undefined || !Number.isFinite(ms)) return "--:--";
+  const seconds = Math.floor(Math.max(0, ms) / 1000);
+  return `${twoDigits(Math.floor(seconds / 60))}:${twoDigits(seconds % 60)}`;
+}
+
+// The number shown on row `index`: the move's own number, one less than the node's ply.
+export function moveNumberText(item: Pick<MoveListItem, "ply">, index: number): string {
+  return index === 0 ? "" : String(item.ply - 1);
+}
+
+// For each row the time used so far by the side that made its move: two running sums chosen by the
+// parity of the ply, so they follow the alternating sides from any starting move number.
+export function accumulatedTimes(items: readonly Pick<MoveListItem, "ply" | "time">[]): number[] {
+  const sums = [0, 0];
+  return items.map((item, index) => {
+    if (index === 0) return 0;
+    const side = item.ply % 2;
+    sums[side] += item.time?.consumed ?? 0;
+    return sums[side];
+  });
+}
+
+export function moveTimeText(consumed: number | null | undefined, accumulated: number): string {
+  return `${formatMoveTime(consumed)} / ${formatMoveTime(accumulated)}`;
+}
