@@ -95,9 +95,15 @@ try {
     const socket = new WebSocket(`ws://${location.host}/ws`);
     await new Promise((resolve) => socket.addEventListener("open", resolve));
     socket.send(JSON.stringify({ id: 1, cmd: "get_snapshot", args: {} }));
-    const reply = await new Promise((resolve) => socket.addEventListener("message", (e) => resolve(e.data)));
+    // Events go to every socket, so the answer is the first message that carries our call's id.
+    const reply = await new Promise((resolve) =>
+      socket.addEventListener("message", (e) => {
+        const message = JSON.parse(e.data);
+        if (message.id === 1) resolve(message);
+      }),
+    );
     socket.close();
-    return JSON.parse(reply);
+    return reply;
   });
   check(sfen.id === 1 && sfen.resolved === true && typeof sfen.value === "object", "get_snapshot round-trips");
 
