@@ -1,0 +1,4 @@
+// Filled in by the next commit.
+export function EngineProfilesPage() {
+  return <p className="settings-loading">読み込み中...</p>;
+}
