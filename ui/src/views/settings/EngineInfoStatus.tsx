@@ -29,20 +29,20 @@ export function EngineInfoStatus({ profile, onRetry }: { profile: EngineProfileE
   }
   if (profile.info === "PathNotSet") {
     return profile.builtin ? (
-      <p className="engine-status settings-error" data-testid="engine-info">{REINSTALL_TEXT}</p>
+      <p className="engine-fetch-status settings-error" data-testid="engine-info">{REINSTALL_TEXT}</p>
     ) : (
-      <p className="engine-status settings-note" data-testid="engine-info">実行ファイルを選択してください</p>
+      <p className="engine-fetch-status settings-note" data-testid="engine-info">実行ファイルを選択してください</p>
     );
   }
   if (profile.info === "FailedToFetch") {
     return (
-      <div className="engine-status failed" data-testid="engine-info">
+      <div className="engine-fetch-status failed" data-testid="engine-info">
         <p className="settings-error">{profile.builtin ? REINSTALL_TEXT : "エンジン情報の取得に失敗しました"}</p>
         {retry}
       </div>
     );
   }
   return (
-    <p className="engine-status settings-note" data-testid="engine-info">エンジン情報を取得中...</p>
+    <p className="engine-fetch-status settings-note" data-testid="engine-info">エンジン情報を取得中...</p>
   );
 }

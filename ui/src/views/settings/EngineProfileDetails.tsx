@@ -93,7 +93,9 @@ export function EngineProfileDetails(props: {
             onClick={props.onChoosePath}
           >
             {profile.path ? (
-              <span className="engine-path-text">{profile.path}</span>
+              <span className="engine-path-text">
+                <bdi dir="ltr">{profile.path}</bdi>
+              </span>
             ) : (
               <span className="settings-note">ファイルを選択...</span>
             )}

@@ -85,16 +85,16 @@ export function EngineProfileList(props: {
 
   const disabled = !selectedIsUser;
   return (
-    <div className="engine-list-column">
-      <div className="engine-list-header">
-        <span className="engine-list-title">プロファイル</span>
-        <span className="engine-list-buttons">
-          <button type="button" className="icon-button" aria-label="追加" title="追加" onClick={props.onAdd}>
+    <div className="profile-list-column">
+      <div className="profile-list-header">
+        <span className="profile-list-title">プロファイル</span>
+        <span className="profile-list-buttons">
+          <button type="button" className="settings-icon-button" aria-label="追加" title="追加" onClick={props.onAdd}>
             <PlusIcon />
           </button>
           <button
             type="button"
-            className="icon-button"
+            className="settings-icon-button"
             aria-label="削除"
             title="削除"
             disabled={disabled}
@@ -104,7 +104,7 @@ export function EngineProfileList(props: {
           </button>
           <button
             type="button"
-            className="icon-button"
+            className="settings-icon-button"
             aria-label="複製"
             title="複製"
             disabled={disabled}
@@ -114,7 +114,7 @@ export function EngineProfileList(props: {
           </button>
         </span>
       </div>
-      <div className="engine-list" ref={list} role="listbox" aria-label="プロファイル" data-testid="engine-profile-list">
+      <div className="profile-list" ref={list} role="listbox" aria-label="プロファイル" data-testid="engine-profile-list">
         {builtin && (
           <div
             role="option"
