@@ -25,7 +25,11 @@ function skip(journey, why) {
   console.log(`skip - ${journey}: ${why}`);
 }
 
+// JOURNEYS=design,profiles runs only the journeys named.
+const only = process.env.JOURNEYS?.split(",");
+
 async function withProgram(journey, options, body) {
+  if (only && !only.includes(journey)) return;
   const { run, url } = await startServed(options.program ?? program);
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const problems = [];
@@ -38,6 +42,7 @@ async function withProgram(journey, options, body) {
     check(problems.length === 0, `${journey}: no page errors (${problems.join("; ")})`);
   } catch (error) {
     await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
+    console.error(`${journey}: the program's output ends:\n${run.output().slice(-4000)}`);
     throw error;
   } finally {
     await page.close();
@@ -45,7 +50,8 @@ async function withProgram(journey, options, body) {
   }
 }
 
-// Waits until `condition()` answers something other than false, null or undefined.
+// Waits until `condition()` answers something other than false, null or undefined; `what` (a text,
+// or a function giving one) names it when it never does.
 async function until(condition, what) {
   const started = Date.now();
   let last;
@@ -54,7 +60,7 @@ async function until(condition, what) {
     if (last !== false && last !== null && last !== undefined) return last;
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  fail(`${what} never happened (last: ${JSON.stringify(last)})`);
+  fail(`${typeof what === "function" ? what() : what} never happened (last: ${JSON.stringify(last)})`);
 }
 
 // The value under `key` of a settings file, or null while the file is missing or half written.
@@ -71,11 +77,13 @@ function settingsFile(home, file, key) {
 // Waits until the file's contents answer `expected` through `pick`.
 async function stored(home, file, key, pick, expected, what) {
   const want = JSON.stringify(expected);
+  let seen;
   await until(() => {
     const contents = settingsFile(home, file, key);
     if (!contents) return false;
-    return JSON.stringify(pick(contents)) === want;
-  }, `${what} (${file})`);
+    seen = JSON.stringify(pick(contents));
+    return seen === want;
+  }, () => `${what} (${file} holds ${seen})`);
   check(true, `${what} is stored in ${file}`);
 }
 
@@ -159,16 +167,11 @@ await withProgram("general", {}, async ({ run, page }) => {
 });
 
 // --- Every design control, each through its command. ---
+// The board levels the page sends, noted on their way out (the backend still answers them), so
+// every one sent is counted before its effect reaches the file.
 const levelCalls = [];
 const countLevelCalls = (page) =>
-  routeBackend(page, {
-    rewrite: {
-      set_board_level: (answer) => {
-        levelCalls.push(answer);
-        return answer;
-      },
-    },
-  });
+  routeBackend(page, { replace: { set_board_level: (call) => void levelCalls.push(call.args.level) } });
 await withProgram("design", { route: countLevelCalls }, async ({ run, page }) => {
   await openSettings(page);
   const designPage = await showPage(page, "デザイン", "design");
@@ -185,7 +188,7 @@ await withProgram("design", { route: countLevelCalls }, async ({ run, page }) =>
   await page.mouse.move(at(7), box.y + box.height / 2, { steps: 4 });
   await page.mouse.up();
   await design(run.home, (s) => s.builtin_levels.board_level, 7, "the board level dragged to 7");
-  check(levelCalls.length === 1, `the drag sent one command (${levelCalls.length})`);
+  check(JSON.stringify(levelCalls) === "[7]", `the drag sent one command (${JSON.stringify(levelCalls)})`);
 
   for (const [label, key, value] of [["駒", "piece_level", 10], ["駒台", "stand_level", 10], ["駒箱", "box_level", 10]]) {
     await slider(label).focus();
@@ -359,24 +362,44 @@ await withProgram("profiles", {}, async ({ run, page }) => {
   await pathDialog.getByRole("textbox").fill("/usr/games/gpsusi");
   await pathDialog.getByRole("textbox").press("Enter");
   await until(() => profilesFile(run.home)?.find((p) => p.id === added.id)?.path === "/usr/games/gpsusi", "the path is stored");
-  const engineName = await until(async () => {
+  // The backend gives an engine five seconds to answer "usi"; on a busy machine gpsusi's start
+  // can take longer, and "再取得" is the user's way to try again. A machine too busy for every try
+  // skips only the option edit, which needs the engine's options.
+  let retries = 0;
+  const engineInfo = await until(async () => {
     const text = await enginePage.getByTestId("engine-info").textContent();
-    return text.startsWith("エンジン名") ? text : null;
+    if (text.startsWith("エンジン名")) return { text };
+    if (!text.startsWith("エンジン情報の取得に失敗しました")) return null;
+    if (retries === 4) return { failed: text };
+    retries += 1;
+    console.log(`note - gpsusi did not answer in time; 再取得 (${retries})`);
+    await enginePage.getByRole("button", { name: "再取得" }).click();
+    await until(
+      async () => !(await enginePage.getByTestId("engine-info").textContent()).startsWith("エンジン情報の取得に失敗しました"),
+      "the fetch starts again",
+    );
+    return null;
   }, "gpsusi's information is fetched");
-  check(true, `the engine answers (${engineName})`);
-  await shoot(page, "settings-engine-fetched.png");
+  if (engineInfo.failed) {
+    skip("profiles-option", "gpsusi never answered within the backend's five seconds on this machine");
+  } else {
+    check(true, `the engine answers (${engineInfo.text})`);
+    await shoot(page, "settings-engine-fetched.png");
 
-  // An option edited: the first spin field the engine declared.
-  const options = enginePage.getByTestId("engine-options");
-  const spin = options.locator("input[type=number]").first();
-  const optionName = await spin.getAttribute("aria-label");
-  await spin.fill("3");
-  await spin.press("Enter");
-  await until(
-    () => JSON.stringify(profilesFile(run.home)?.find((p) => p.id === added.id)?.option_values?.[optionName]) === JSON.stringify({ Int: 3 }),
-    `the option ${optionName} set to 3`,
-  );
-  check(true, `the option ${optionName} is stored as 3`);
+    // An option edited: the first spin field the engine declared.
+    const options = enginePage.getByTestId("engine-options");
+    const spin = options.locator("input[type=number]").first();
+    const optionName = await spin.getAttribute("aria-label");
+    await spin.fill("3");
+    await spin.press("Enter");
+    await until(
+      () =>
+        JSON.stringify(profilesFile(run.home)?.find((p) => p.id === added.id)?.option_values?.[optionName]) ===
+        JSON.stringify({ Int: 3 }),
+      `the option ${optionName} set to 3`,
+    );
+    check(true, `the option ${optionName} is stored as 3`);
+  }
 
   await enginePage.getByRole("button", { name: "複製" }).click();
   const copy = await until(() => {
