@@ -1,4 +1,4 @@
-import { useId, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { commands, type AppLogLevel } from "../../generated/commands";
 import { errorText, log } from "../../log";
@@ -55,19 +55,24 @@ export function AdvancedSettingsPage() {
 
   const thresholds = checkThresholds(texts);
   const constant = parseWinRateConstant(constantText);
+  // The latest texts, for a blur that comes before the next render.
+  const latestTexts = useRef(texts);
+  latestTexts.current = texts;
 
   const commitThresholds = () => {
-    if (!thresholds.valid) return;
-    const { even, advantage, superior } = thresholds.valid;
+    const { valid } = checkThresholds(latestTexts.current);
+    if (!valid) return;
+    const { even, advantage, superior } = valid;
     void sendLogged(() => commands.setEvaluationThresholds(even, advantage, superior), "Failed to set evaluation thresholds: ");
   };
   const resetThresholds = async () => {
     await sendLogged(() => commands.resetEvaluationThresholds(), "Failed to reset evaluation thresholds: ");
     setTexts(defaultTexts);
   };
-  const commitConstant = () => {
-    if (constant === null) return;
-    void sendLogged(() => commands.setWinRateConstant(constant), "Failed to set win rate constant: ");
+  const commitConstant = (text: string) => {
+    const value = parseWinRateConstant(text);
+    if (value === null) return;
+    void sendLogged(() => commands.setWinRateConstant(value), "Failed to set win rate constant: ");
   };
   const resetConstant = async () => {
     await sendLogged(() => commands.resetWinRateConstant(), "Failed to reset win rate constant: ");
@@ -130,7 +135,10 @@ export function AdvancedSettingsPage() {
             description={row.description}
             value={texts[row.key]}
             hasError={thresholds.errors[row.key]}
-            onChange={(text) => setTexts((was) => ({ ...was, [row.key]: text }))}
+            onChange={(text) => {
+              latestTexts.current = { ...latestTexts.current, [row.key]: text };
+              setTexts(latestTexts.current);
+            }}
             onBlur={commitThresholds}
           />
         ))}
@@ -163,7 +171,7 @@ export function AdvancedSettingsPage() {
             value={constantText}
             aria-invalid={constant === null ? "true" : undefined}
             onChange={(event) => setConstantText(event.target.value)}
-            onBlur={commitConstant}
+            onBlur={(event) => commitConstant(event.currentTarget.value)}
           />
         </SettingsRow>
         <SettingsNote>

@@ -14,8 +14,9 @@ export function CommitOnBlurInput(props: {
   label?: string;
 }) {
   const [draft, setDraft] = useState<Draft>(null);
-  const commit = () => {
-    const next = commitDraft(draft, props.value);
+  // The field's own text counts, so a blur that comes before the next render still commits it.
+  const commit = (text: string) => {
+    const next = commitDraft(text, props.value);
     setDraft(next.draft);
     if (next.commit !== null) props.onCommit(next.commit);
   };
@@ -31,12 +32,12 @@ export function CommitOnBlurInput(props: {
       spellCheck={false}
       value={shownText(draft, props.value)}
       onChange={(event) => setDraft(event.target.value)}
-      onBlur={commit}
+      onBlur={(event) => commit(event.currentTarget.value)}
       onKeyDown={(event) => {
         if (event.nativeEvent.isComposing) return;
         if (event.key === "Enter") {
           event.preventDefault();
-          commit();
+          commit(event.currentTarget.value);
         } else if (event.key === "Escape" && draft !== null) {
           // The first Escape only drops the typed text; the next one closes the dialog.
           event.preventDefault();

@@ -110,9 +110,10 @@ function DurationRow({ duration, disabled }: { duration: number; disabled: boole
   const [draft, setDraft] = useState<string | null>(null);
   const id = useId();
   const shown = draft ?? String(duration);
-  const commit = () => {
+  // The field's own text, so a blur that comes before the next render still sends what was typed.
+  const commit = (text: string) => {
     setDraft(null);
-    const value = parseAnimationDuration(shown);
+    const value = parseAnimationDuration(text);
     if (value !== null) send(() => commands.setAnimationDuration(value), "Failed to set animation duration: ");
   };
   return (
@@ -128,11 +129,11 @@ function DurationRow({ duration, disabled }: { duration: number; disabled: boole
         value={shown}
         disabled={disabled}
         onChange={(event) => setDraft(event.target.value)}
-        onBlur={commit}
+        onBlur={(event) => commit(event.currentTarget.value)}
         onKeyDown={(event) => {
           if (event.key === "Enter" && !event.nativeEvent.isComposing) {
             event.preventDefault();
-            commit();
+            commit(event.currentTarget.value);
           }
         }}
       />
