@@ -7,6 +7,7 @@ import { AppToaster } from "../toast/AppToaster";
 import { flushDeferredToasts } from "../toast/deferredToasts";
 import { LoadingScreen } from "./LoadingScreen";
 import { MainLayout } from "./MainLayout";
+import { SettingsDialogHost } from "./settings/SettingsDialog";
 import { useAutoSave, useCloseRequest, useSaveShortcut, useWindowTitle } from "./window/windowHooks";
 
 // The window-wide file behaviour lives here, beside the layout, for the page's whole life.
@@ -28,6 +29,7 @@ export function AppRoot() {
       <WindowBehaviour />
       <MainLayout />
       <FileActionDialogs actions={fileActions} />
+      <SettingsDialogHost />
       <PageDialogs />
       <AppToaster />
     </>

@@ -16,6 +16,7 @@ import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useMo
 import { fileMenuEntries } from "./fileMenu";
 import { useTitleInputs } from "./useTitleInputs";
 import { PRODUCT_SITE } from "../../site";
+import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { WindowControls } from "./WindowControls";
 import { titleBarText } from "./windowTitle";
 
@@ -109,7 +110,12 @@ export function TitleBar() {
       <div className="titlebar-title" data-testid="titlebar-title" title={title}>
         {title}
       </div>
-      <button type="button" className="titlebar-button" disabled title="準備中">
+      <button
+        type="button"
+        className="titlebar-button"
+        disabled={modalOpen}
+        onClick={() => settingsDialogStore.getState().openSettings("general")}
+      >
         設定
       </button>
       <button

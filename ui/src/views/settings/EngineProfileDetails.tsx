@@ -1,0 +1,119 @@
+import { useEffect, useId, useRef, useState } from "react";
+import type { EngineProfileEntry, OptionValue } from "../../generated/commands";
+import { EngineInfoStatus } from "./EngineInfoStatus";
+import { EngineOptionsEditor } from "./EngineOptionsEditor";
+import { SettingsSection } from "./SettingsControls";
+import { LockIcon, ResetIcon } from "./SettingsIcons";
+
+const DUPLICATE_NAME = "この名前は既に使用されています";
+
+// The selected profile: its name, its executable with what is known of the engine, and its options.
+export function EngineProfileDetails(props: {
+  profile: EngineProfileEntry;
+  isDuplicate(text: string): boolean;
+  onRename(name: string): void;
+  onChoosePath(): void;
+  onRetry(): void;
+  onOptionChange(name: string, value: OptionValue): void;
+  onResetOptions(): void;
+}) {
+  const { profile } = props;
+  const [name, setName] = useState(profile.name);
+  const [error, setError] = useState<string | null>(null);
+  const nameId = useId();
+  // Set by Escape: the field is then left without renaming.
+  const cancelled = useRef(false);
+
+  // A new selection or a new stored name replaces the typed one.
+  useEffect(() => {
+    setName(profile.name);
+    setError(null);
+  }, [profile.id, profile.name]);
+
+  const leave = () => {
+    const trimmed = name.trim();
+    if (cancelled.current || trimmed === "" || error !== null) {
+      cancelled.current = false;
+      setName(profile.name);
+      setError(null);
+      return;
+    }
+    if (trimmed !== profile.name) props.onRename(trimmed);
+  };
+
+  return (
+    <div className="engine-details">
+      {profile.builtin && (
+        <div className="engine-builtin-note">
+          <LockIcon />
+          <span>アプリに標準搭載されているエンジンです。一部の設定(Threads・USI_Hash)のみ変更できます。</span>
+        </div>
+      )}
+      <SettingsSection heading="プロファイル名">
+        <input
+          id={nameId}
+          aria-label="プロファイル名"
+          className="input engine-name-field"
+          value={name}
+          disabled={profile.builtin}
+          aria-invalid={error ? "true" : undefined}
+          onChange={(event) => {
+            setName(event.target.value);
+            setError(props.isDuplicate(event.target.value) ? DUPLICATE_NAME : null);
+          }}
+          onBlur={leave}
+          onKeyDown={(event) => {
+            if (event.nativeEvent.isComposing) return;
+            if (event.key === "Enter") {
+              event.preventDefault();
+              event.currentTarget.blur();
+            } else if (event.key === "Escape") {
+              event.preventDefault();
+              event.stopPropagation();
+              cancelled.current = true;
+              event.currentTarget.blur();
+            }
+          }}
+        />
+        {error && (
+          <p className="settings-error" role="alert">
+            {error}
+          </p>
+        )}
+      </SettingsSection>
+      <SettingsSection heading="エンジン選択">
+        <div className="settings-row">
+          <span className="engine-label">実行ファイル</span>
+          <button
+            type="button"
+            className="engine-path-box"
+            data-testid="engine-path"
+            disabled={profile.builtin}
+            title={profile.path ?? undefined}
+            onClick={props.onChoosePath}
+          >
+            {profile.path ? (
+              <span className="engine-path-text">
+                <bdi dir="ltr">{profile.path}</bdi>
+              </span>
+            ) : (
+              <span className="settings-note">ファイルを選択...</span>
+            )}
+          </button>
+        </div>
+        <EngineInfoStatus profile={profile} onRetry={props.onRetry} />
+      </SettingsSection>
+      <SettingsSection
+        heading="オプション"
+        action={
+          <button type="button" className="btn btn-ghost btn-xs" onClick={props.onResetOptions}>
+            <ResetIcon />
+            既定値に戻す
+          </button>
+        }
+      >
+        <EngineOptionsEditor profile={profile} onChange={props.onOptionChange} />
+      </SettingsSection>
+    </div>
+  );
+}

@@ -1,0 +1,148 @@
+import { useEffect, useState } from "react";
+import { useStore } from "zustand";
+import { commands, type EngineProfileEntry, type OptionValue } from "../../generated/commands";
+import { fileDialogs } from "../../shell/fileDialogs";
+import { appStore } from "../../store/appStore";
+import { Dialog, DialogButton } from "../common/Dialog";
+import { EngineProfileDetails } from "./EngineProfileDetails";
+import { EngineProfileList } from "./EngineProfileList";
+import {
+  isDuplicateName,
+  neighbourAfterRemoval,
+  reconcileSelection,
+  selectionAfterRemoval,
+  withOptionValue,
+} from "./engineProfileRules";
+
+// The engine profiles page: the list with the built-in engine pinned first, and the selected
+// profile's name, executable, engine information and options. The backend owns the list; every
+// change comes back through the store.
+
+const noProfiles: EngineProfileEntry[] = [];
+
+export function EngineProfilesPage() {
+  const snapshot = useStore(appStore, (s) => s.snapshot?.engine_profiles);
+  const profiles = snapshot?.profiles ?? noProfiles;
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [deleteId, setDeleteId] = useState<string | null>(null);
+  const [resetOpen, setResetOpen] = useState(false);
+
+  // Only a change of the list moves the selection, so an id chosen before its profile arrives stays.
+  useEffect(() => setSelectedId((selected) => reconcileSelection(profiles, selected)), [profiles]);
+
+  if (!snapshot) return <p className="settings-loading">読み込み中...</p>;
+  const selected = profiles.find((profile) => profile.id === selectedId) ?? null;
+  const toDelete = profiles.find((profile) => profile.id === deleteId) ?? null;
+
+  const add = async () => {
+    try {
+      const result = await commands.addEngineProfile();
+      if (result.status === "ok") setSelectedId(result.data);
+      else console.error("Failed to add engine profile:", result.error);
+    } catch (error) {
+      console.error("Failed to add engine profile:", error);
+    }
+  };
+  const copy = async (id: string) => {
+    try {
+      const result = await commands.copyEngineProfile(id);
+      if (result.status === "ok") {
+        if (result.data) setSelectedId(result.data);
+      } else console.error("Failed to copy engine profile:", result.error);
+    } catch (error) {
+      console.error("Failed to copy engine profile:", error);
+    }
+  };
+  const remove = async (id: string) => {
+    setDeleteId(null);
+    const neighbour = neighbourAfterRemoval(profiles, id);
+    const selectedAtSend = selectedId;
+    try {
+      const result = await commands.removeEngineProfile(id);
+      if (result.status === "error") return console.error("Failed to remove engine profile:", result.error);
+      setSelectedId(selectionAfterRemoval(selectedAtSend, id, neighbour));
+    } catch (error) {
+      console.error("Failed to remove engine profile:", error);
+    }
+  };
+  const rename = (id: string, name: string) => void commands.renameEngineProfile(id, name).catch(() => undefined);
+  const choosePath = async (id: string) => {
+    const path = await fileDialogs.open({ title: "エンジン実行ファイルを選択" }).catch(() => null);
+    if (path === null) return;
+    await commands.updateEngineProfilePath(id, path).catch(() => undefined);
+    await commands.checkEngineProfileInfo(id).catch(() => undefined);
+  };
+  const changeOption = (profile: EngineProfileEntry, name: string, value: OptionValue) =>
+    void commands
+      .updateEngineProfileOptionValues(profile.id, withOptionValue(profile.option_values ?? {}, name, value))
+      .catch(() => undefined);
+
+  return (
+    <div className="engine-page">
+      <EngineProfileList
+        profiles={profiles}
+        selectedId={selectedId}
+        onSelect={setSelectedId}
+        onAdd={() => void add()}
+        onCopy={(id) => void copy(id)}
+        onRemove={setDeleteId}
+        onRename={rename}
+        isDuplicate={(text, current) => isDuplicateName(text, current, profiles)}
+      />
+      <div className="engine-pane">
+        {selected ? (
+          <EngineProfileDetails
+            profile={selected}
+            isDuplicate={(text) => isDuplicateName(text, selected.name, profiles)}
+            onRename={(name) => rename(selected.id, name)}
+            onChoosePath={() => void choosePath(selected.id)}
+            onRetry={() => void commands.retryEngineProfileInfo(selected.id).catch(() => undefined)}
+            onOptionChange={(name, value) => changeOption(selected, name, value)}
+            onResetOptions={() => setResetOpen(true)}
+          />
+        ) : (
+          <p className="settings-note">プロファイルを選択してください</p>
+        )}
+      </div>
+      <Dialog
+        open={toDelete !== null}
+        title="プロファイルを削除"
+        onClose={() => setDeleteId(null)}
+        testId="remove-profile-dialog"
+        footer={
+          <>
+            <DialogButton onClick={() => setDeleteId(null)}>キャンセル</DialogButton>
+            <DialogButton variant="destructive" onClick={() => toDelete && void remove(toDelete.id)} autoFocus>
+              削除
+            </DialogButton>
+          </>
+        }
+      >
+        <div className="dialog-description">「{toDelete?.name}」を削除します。この操作は元に戻せません。</div>
+      </Dialog>
+      <Dialog
+        open={resetOpen && selected !== null}
+        title="オプションを既定値に戻す"
+        onClose={() => setResetOpen(false)}
+        testId="reset-options-dialog"
+        footer={
+          <>
+            <DialogButton onClick={() => setResetOpen(false)}>キャンセル</DialogButton>
+            <DialogButton
+              variant="filled"
+              onClick={() => {
+                setResetOpen(false);
+                if (selected) void commands.resetEngineProfileOptionValues(selected.id).catch(() => undefined);
+              }}
+              autoFocus
+            >
+              既定値に戻す
+            </DialogButton>
+          </>
+        }
+      >
+        <div className="dialog-description">オプションをすべて既定値に戻します。</div>
+      </Dialog>
+    </div>
+  );
+}

@@ -1,0 +1,116 @@
+import { type ReactNode, useEffect, useId, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { commands } from "../../generated/commands";
+import { errorText, log } from "../../log";
+import { appStore } from "../../store/appStore";
+import { modalStore } from "../../store/modalStore";
+import { AdvancedSettingsPage } from "./AdvancedSettingsPage";
+import { DesignSettingsPage } from "./DesignSettingsPage";
+import { EngineProfilesPage } from "./EngineProfilesPage";
+import { GeneralSettingsPage } from "./GeneralSettingsPage";
+import { settingsDialogStore, type SettingsSection } from "./settingsDialogStore";
+import { SettingsNav } from "./SettingsNav";
+import "./settings.css";
+
+// The settings dialog: the page list and the chosen page. Every control writes through its command
+// at once; the pages show what the store holds.
+
+export interface SettingsDialogProps {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+  initialSection?: SettingsSection;
+}
+
+const pages: Record<SettingsSection, () => ReactNode> = {
+  general: () => <GeneralSettingsPage />,
+  design: () => <DesignSettingsPage />,
+  engine: () => <EngineProfilesPage />,
+  advanced: () => <AdvancedSettingsPage />,
+};
+
+export function SettingsDialog({ open, onOpenChange, initialSection = "general" }: SettingsDialogProps) {
+  const advancedMode = useStore(appStore, (s) => s.snapshot?.advanced_settings?.advanced_mode ?? false);
+  const [section, setSection] = useState<SettingsSection>(initialSection);
+  const box = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  const descriptionId = useId();
+
+  useEffect(() => {
+    if (!open) return;
+    setSection(initialSection);
+    // So that the design settings' file checks are fresh.
+    void commands
+      .refreshBoardDesignValidity()
+      .then((result) => {
+        if (result.status === "error") log.error(`Failed to refresh board design validity: ${errorText(result.error)}`);
+      })
+      .catch((error) => log.error(`Command failed: ${errorText(error)}`));
+    // Only the opening counts: a later change of the initial page leaves the shown one alone.
+  }, [open]);
+
+  // The advanced page leaves with advanced mode, also when a reset of all settings turns it off.
+  const shown: SettingsSection = section === "advanced" && !advancedMode ? "general" : section;
+  useEffect(() => {
+    if (shown !== section) setSection(shown);
+  }, [shown, section]);
+
+  useEffect(() => {
+    if (!open) return;
+    modalStore.getState().incrementModal();
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.isComposing) return;
+      // A confirmation or a path dialog above this one takes its own Escape.
+      const modals = document.querySelectorAll('[aria-modal="true"]');
+      if (modals[modals.length - 1] !== box.current) return;
+      event.preventDefault();
+      onOpenChange(false);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      modalStore.getState().decrementModal();
+    };
+  }, [open, onOpenChange]);
+
+  if (!open) return null;
+  return (
+    <>
+      <div className="settings-overlay" />
+      <div className="settings-frame">
+        <div
+          ref={box}
+          className="settings-dialog"
+          role="dialog"
+          aria-modal="true"
+          aria-labelledby={titleId}
+          aria-describedby={descriptionId}
+          data-testid="settings-dialog"
+        >
+          <div className="settings-header">
+            <h2 id={titleId} className="settings-title">設定</h2>
+            <p id={descriptionId} className="sr-only">アプリケーションの設定を変更します</p>
+          </div>
+          <div className="settings-body">
+            <SettingsNav activeSection={shown} onSectionChange={setSection} advancedMode={advancedMode} />
+            <div className="settings-content" data-testid={`settings-page-${shown}`} key={shown}>
+              {pages[shown]()}
+            </div>
+          </div>
+          <div className="settings-footer">
+            <button type="button" className="btn btn-outline btn-sm" onClick={() => onOpenChange(false)}>
+              閉じる
+            </button>
+          </div>
+        </div>
+      </div>
+    </>
+  );
+}
+
+// The dialog as the rest of the window opens it, through `settingsDialogStore`.
+export function SettingsDialogHost() {
+  const open = useStore(settingsDialogStore, (s) => s.open);
+  const initialSection = useStore(settingsDialogStore, (s) => s.initialSection);
+  const setOpen = useStore(settingsDialogStore, (s) => s.setOpen);
+  return <SettingsDialog open={open} onOpenChange={setOpen} initialSection={initialSection} />;
+}
