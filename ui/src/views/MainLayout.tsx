@@ -18,6 +18,10 @@ import { TitleBar } from "./window/TitleBar";
 import { ExplorerPane } from "./explorer/ExplorerPane";
 import { useRecordNavigation } from "./window/useRecordNavigation";
 import { BoardArea } from "./board/BoardArea";
+import { recentBoardMove } from "../board/sounds";
+
+// Stepping through the record is navigation, not a move made on the board: it must not sound.
+const clearRecentBoardMove = () => recentBoardMove.clear();
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
 // board on top and the active session's panel below; both splits are dragged and remembered.
@@ -115,7 +119,7 @@ function KifuSidebar() {
 }
 
 export function MainLayout() {
-  useRecordNavigation();
+  useRecordNavigation(clearRecentBoardMove);
   const initial = useRef(initialPercent(selectSidebarRatio(appStore.getState()))).current;
   return (
     <div className="main-layout" data-testid="app-root">

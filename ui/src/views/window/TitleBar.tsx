@@ -6,6 +6,7 @@ import { invoke } from "../../bridge";
 import { errorText, log } from "../../log";
 import { windowShell } from "../../shell/windowShell";
 import { appStore } from "../../store/appStore";
+import { gameInfoDialogStore } from "../../store/dialogRequests";
 import { modalStore } from "../../store/modalStore";
 import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
@@ -65,7 +66,7 @@ export function TitleBar() {
     toasts: toastCatalog,
     recent: file?.recent?.recent ?? [],
     sessionType,
-    openGameInfo: () => log.info("[titlebar] the game information dialog is not available yet"),
+    openGameInfo: () => gameInfoDialogStore.getState().show(),
   });
 
   return (
