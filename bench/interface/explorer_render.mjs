@@ -15,17 +15,22 @@ const rounds = Number(roundsText ?? 10);
 const FOLDERS = 200;
 const FILES_PER_FOLDER = 25;
 
+// Numbers padded, so that the names sort as the numbers do and the last row is the last file.
+const pad = (n, width) => String(n).padStart(width, "0");
+const folderName = (round, f) => `folder-${round}-${pad(f, 3)}`;
+const fileName = (i) => `game-${pad(i, 2)}.kif`;
+
 function bigTree(round) {
   const root = "/bench/records";
   const folders = [];
   for (let f = 0; f < FOLDERS; f++) {
-    const path = `${root}/folder-${round}-${f}`;
+    const path = `${root}/${folderName(round, f)}`;
     const children = [];
     for (let i = 0; i < FILES_PER_FOLDER; i++) {
-      const name = `game-${i}.kif`;
+      const name = fileName(i);
       children.push({ name, path: `${path}/${name}`, is_dir: false, is_expanded: false, modified_at: 1700000000 + i, children: [] });
     }
-    folders.push({ name: `folder-${round}-${f}`, path, is_dir: true, is_expanded: true, modified_at: 1700000000, children });
+    folders.push({ name: folderName(round, f), path, is_dir: true, is_expanded: true, modified_at: 1700000000, children });
   }
   return {
     root,
@@ -92,11 +97,11 @@ try {
   const shown = [];
   const scrolled = [];
   for (round = 0; round < rounds; round++) {
-    const first = `/bench/records/folder-${round}-0`;
+    const first = `/bench/records/${folderName(round, 0)}`;
     const arrived = rowShown(first, "answer");
     pageSocket.send(JSON.stringify({ event: "state-updated-event", payload: { updates: ["Explorer"] } }));
     shown.push(await arrived);
-    const last = `/bench/records/folder-${round}-${FOLDERS - 1}/game-${FILES_PER_FOLDER - 1}.kif`;
+    const last = `/bench/records/${folderName(round, FOLDERS - 1)}/${fileName(FILES_PER_FOLDER - 1)}`;
     const bottom = rowShown(last, "scroll");
     await page.evaluate(() => {
       const tree = document.querySelector('[data-testid="explorer-tree"]');
