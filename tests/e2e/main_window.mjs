@@ -401,6 +401,7 @@ await withProgram("explorer", async ({ url, page, records }) => {
   check(JSON.stringify(await names()) === JSON.stringify(["Games", "a.kif", "notes.txt"]), "folders first, then files by name");
   await page.screenshot({ path: join(shots, "explorer-open.png") });
 
+  check((await page.getByTestId("explorer-sort").getAttribute("title")) === "並び替え", "the sort button's tooltip");
   await page.getByTestId("explorer-sort").click();
   await menuEntry(page, "名前（降順）").click();
   await until(async () => (await names())[1] === "notes.txt", "the descending order");

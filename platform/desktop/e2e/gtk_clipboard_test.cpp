@@ -90,10 +90,17 @@ TEST(GtkClipboard, AnotherProgramReadsWhatWasWrittenAndWritesWhatIsRead) {
   // xclip stays in the background to serve what it was given.
   auto given = run_serving({"xclip", "-selection", "clipboard", "-i"}, "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", false);
   ASSERT_TRUE(given.has_value());
+  // xclip's child takes the selection a moment after its parent has gone: until then the
+  // clipboard still holds what was written above. Read until the other program's text is there.
+  const std::string sfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
   std::optional<std::expected<std::string, std::string>> text;
-  clipboard->read_text([&](std::expected<std::string, std::string> got) { text = std::move(got); });
-  ASSERT_TRUE(iterate_until([&] { return text.has_value(); }));
-  EXPECT_EQ(*text, std::string{"lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1"});
+  const gint64 give_up = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+  do {
+    text.reset();
+    clipboard->read_text([&](std::expected<std::string, std::string> got) { text = std::move(got); });
+    ASSERT_TRUE(iterate_until([&] { return text.has_value(); }));
+  } while (*text != sfen && g_get_monotonic_time() < give_up);
+  EXPECT_EQ(*text, sfen);
 }
 
 }  // namespace

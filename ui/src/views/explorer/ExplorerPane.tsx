@@ -119,6 +119,7 @@ function ExplorerHeader() {
       </button>
       <DropdownMenu
         trigger="⇅"
+        triggerLabel="並び替え"
         triggerClassName="btn btn-ghost explorer-icon-button"
         testId="explorer-sort"
         entries={explorerSortOrder.map((value) => ({
