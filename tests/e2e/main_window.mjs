@@ -6,8 +6,8 @@
 // automatic saving writes after a change but not during a review, and once the review ends; a
 // dragged split stored in layout_prefs.json; the explorer opens a folder, sorts, reloads with one
 // notice, creates a folder and a record, renames (a duplicate refused), cuts and pastes, refuses a
-// paste into the folder itself and deletes, each checked on disk, and opens a record through the
-// session switch and the unsaved-changes question. The backend's session commands have no bodies
+// paste into the folder itself and deletes, each checked on disk, draws only the rows in view of a
+// large folder, and opens a record through the session switch and the unsaved-changes question. The backend's session commands have no bodies
 // yet: where a journey needs a changed record or a running review, the test rewrites the session
 // snapshot the page reads. Screenshots go to the folder given.
 //
@@ -498,6 +498,33 @@ await withProgram("explorer", async ({ url, page, records }) => {
   await until(() => !existsSync(join(records, "abc.kif")), "abc.kif gone from disk");
   check(true, "abc.kif is deleted on disk");
   await page.screenshot({ path: join(shots, "explorer-after.png") });
+});
+
+// --- A large working folder: only the rows in view are in the document; scrolled to the bottom,
+// the last record is there and can be renamed, on disk. ---
+await withProgram("explorer-large", async ({ url, page, records }) => {
+  const name = (i) => `game-${String(i).padStart(3, "0")}.kif`;
+  for (let i = 0; i < 400; i++) writeFileSync(join(records, name(i)), "");
+  await open(page, url);
+  const { explorer, row } = await openWorkingFolder(page, records);
+  await row(name(0)).waitFor({ timeout: PATIENCE_MS });
+  const drawn = await explorer.locator("[role=treeitem]").count();
+  check(drawn > 10 && drawn < 100, `of 400 rows only those in view are drawn (${drawn})`);
+  check((await row(name(399)).count()) === 0, "the last row is not drawn while out of view");
+  await page.getByTestId("explorer-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
+  await row(name(399)).waitFor({ timeout: PATIENCE_MS });
+  check((await row(name(0)).count()) === 0, "scrolled to the bottom, the first row has gone");
+  const box = await row(name(399)).boundingBox();
+  const view = await page.getByTestId("explorer-tree").boundingBox();
+  check(box.y >= view.y && box.y + box.height <= view.y + view.height, "the last row is inside the view");
+  await page.screenshot({ path: join(shots, "explorer-large.png") });
+  await row(name(399)).click({ button: "right" });
+  await menuEntry(page, "名前変更").click();
+  const rename = explorer.getByRole("textbox", { name: "新しい名前" });
+  await rename.fill("last.kif");
+  await rename.press("Enter");
+  await until(() => existsSync(join(records, "last.kif")), "last.kif on disk");
+  check(!existsSync(join(records, name(399))), "the last record is renamed on disk");
 });
 
 // --- The explorer opens a record: a running review is stopped first, then the changed record
