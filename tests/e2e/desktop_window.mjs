@@ -1,14 +1,16 @@
 // The program's desktop window end to end (run under xvfb-run, with a session bus or, given
 // "--no-session-bus", with none and a runtime folder of its own): the window's interface boots and
-// reads the snapshot through the message handler and draws the board, a second launch hands over to the first and ends, and SIGTERM ends the program with
-// the shutdown lines.
+// reads the snapshot through the message handler and draws the board, the title bar's maximise
+// button maximises the window and restores it (under a window manager, Openbox, since maximising
+// is the window manager's to do), a second launch hands over to the first and ends, and SIGTERM
+// ends the program with the shutdown lines.
 //
 //   node desktop_window.mjs <tavum program> [--no-session-bus]
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { check, fail, startProgram } from "./harness.mjs";
+import { check, fail, startProgram, until } from "./harness.mjs";
 
 const [program, mode] = process.argv.slice(2);
 if (!program) fail("usage: desktop_window.mjs <tavum> [--no-session-bus]");
@@ -21,12 +23,45 @@ const busEnv = withoutBus
   ? { DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent/tavum-bus", XDG_RUNTIME_DIR: runtimeFolder, NO_AT_BRIDGE: "1" }
   : {};
 
+// The X tools the maximise check drives the window with; without them it is skipped (CI has them).
+const hasTool = (name) => spawnSync("sh", ["-c", `command -v ${name}`]).status === 0;
+const xTools = ["openbox", "xdotool", "xprop"].every(hasTool);
+if (!xTools && process.env.CI) fail("the maximise check needs openbox, xdotool and xprop (./dev setup installs them)");
+const x = (...args) => spawnSync(args[0], args.slice(1), { encoding: "utf8" }).stdout ?? "";
+let windowManager = null;
+if (xTools) {
+  windowManager = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
+  await until(() => x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").includes("window id"), "the window manager");
+}
+
+// The window's state as the window manager keeps it, and its size.
+const maximised = (id) => /_NET_WM_STATE_MAXIMIZED_VERT/.test(x("xprop", "-id", id, "_NET_WM_STATE")) &&
+  /_NET_WM_STATE_MAXIMIZED_HORZ/.test(x("xprop", "-id", id, "_NET_WM_STATE"));
+const widthOf = (id) => Number(x("xdotool", "getwindowgeometry", "--shell", id).match(/WIDTH=(\d+)/)?.[1] ?? 0);
+// A press on the title bar's maximise button: the second of the three 48 px buttons at the right.
+const pressMaximise = (id) => x("xdotool", "mousemove", "--window", id, String(widthOf(id) - 72), "16", "click", "1");
+
 const loaded = /\[console\] \[EventService\] Initialized successfully/g;
 const first = startProgram(program, [], busEnv);
 try {
   await first.waitFor(loaded, "the page's snapshot line");
   await first.waitFor(/\[BoardView\] Board drawn with 40 pieces/, "the board drawn in the window");
   check(!first.output().includes("Tavum is serving at"), "with a display the window opens, not the browser shell");
+
+  if (xTools) {
+    const id = x("xdotool", "search", "--sync", "--onlyvisible", "--name", "^盤翠$").trim().split("\n")[0];
+    check(id !== "", "the window is found by its title 盤翠");
+    const before = widthOf(id);
+    check(!maximised(id), `the window opens unmaximised (${before} px wide)`);
+    pressMaximise(id);
+    await until(() => maximised(id) && widthOf(id) === 1920, "the maximised window, as wide as the screen");
+    check(true, "the maximise button maximises the window");
+    pressMaximise(id);
+    await until(() => !maximised(id) && widthOf(id) === before, `the restored window, ${before} px wide again`);
+    check(true, "the same button restores the window");
+  } else {
+    console.log("skip - the maximise button: openbox, xdotool or xprop is missing");
+  }
 
   const second = spawnSync(program, [], {
     env: { ...process.env, XDG_DATA_HOME: first.home, HOME: first.home, ...busEnv },
@@ -46,5 +81,6 @@ try {
   check(first.output().includes("RunEvent::Exit: session shut down"), "exit logs the session shut down");
 } finally {
   first.cleanup();
+  windowManager?.kill();
   if (runtimeFolder) rmSync(runtimeFolder, { recursive: true, force: true });
 }

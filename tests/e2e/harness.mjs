@@ -103,13 +103,33 @@ export function notAvailableYet(answer) {
 
 // Routes the page's backend socket through the test: a call named in `replace` is answered by its
 // function ({resolved, value}, or nothing to let the backend answer); the backend's answer to a call
-// named in `rewrite` goes through its function first, which may change it or make it wait.
+// named in `rewrite` goes through its function first, which may change it or make it wait. The
+// route it answers keeps every call the page made (`calls`) and can put an event into the page's
+// socket as the backend would send it (`sendEvent`).
 export async function routeBackend(page, { replace = {}, rewrite = {} }) {
+  // Every socket of the page still open: the bridge's, and any a test opens for a call of its own.
+  const sockets = new Set();
+  const route = {
+    calls: [],
+    sendEvent(event, payload) {
+      if (sockets.size === 0) fail(`no page socket to send ${event} to`);
+      for (const socket of sockets) socket.send(JSON.stringify({ event, payload }));
+    },
+    // The calls of one command so far.
+    callsOf: (cmd) => route.calls.filter((call) => call.cmd === cmd),
+  };
   await page.routeWebSocket(/\/ws$/, (ws) => {
+    sockets.add(ws);
     const server = ws.connectToServer();
+    // A close handler takes over passing the page's close on to the backend.
+    ws.onClose((code, reason) => {
+      sockets.delete(ws);
+      server.close({ code, reason });
+    });
     const rewrites = new Map();
     ws.onMessage((message) => {
       const call = JSON.parse(message);
+      if (call.cmd) route.calls.push(call);
       const made = replace[call.cmd]?.(call);
       if (made) return ws.send(JSON.stringify({ id: call.id, ...made }));
       if (rewrite[call.cmd]) rewrites.set(call.id, rewrite[call.cmd]);
@@ -123,4 +143,14 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
       ws.send(JSON.stringify(await change(answer)));
     });
   });
+  return route;
+}
+
+// Waits until `done()` holds (it may be async), polling; a run that never gets there fails.
+export async function until(done, what) {
+  const started = Date.now();
+  while (!(await done())) {
+    if (Date.now() - started > PATIENCE_MS) fail(`${what} never came`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }

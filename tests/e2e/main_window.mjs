@@ -1,16 +1,21 @@
 // The main window in Chromium against the browser shell, each journey in a fresh data folder and,
 // where files are written, a working folder of its own: the title bar and the File menu; "新規" on
 // a changed record asks first; saving under a new name through the page's path dialog, with the
-// overwrite question whenever the file's existence is not known; Ctrl+S; a dragged split stored in
-// layout_prefs.json; the explorer opens a folder, sorts, creates a folder, renames (a duplicate
-// refused) and deletes, each checked on disk. A journey whose backend command still answers that it is not available yet
-// prints "skip - …" instead of failing. Screenshots go to the folder given.
+// overwrite question whenever the file's existence is not known, writes game.kif as the export
+// says; Ctrl+S; the close request asks about unsaved changes and saves before it ends the window;
+// automatic saving writes after a change but not during a review, and once the review ends; a
+// dragged split stored in layout_prefs.json; the explorer opens a folder, sorts, reloads with one
+// notice, creates a folder and a record, renames (a duplicate refused), cuts and pastes, refuses a
+// paste into the folder itself and deletes, each checked on disk, draws only the rows in view of a
+// large folder, and opens a record through the session switch and the unsaved-changes question. The backend's session commands have no bodies
+// yet: where a journey needs a changed record or a running review, the test rewrites the session
+// snapshot the page reads. Screenshots go to the folder given.
 //
 //   node main_window.mjs <tavum program> <ui folder> <screenshot folder>
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, check, fail, launchChromium, loadPlaywright, routeBackend, startServed } from "./harness.mjs";
+import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -23,10 +28,28 @@ function skip(journey, why) {
   console.log(`skip - ${journey}: ${why}`);
 }
 
+// JOURNEY=<name> runs that journey alone (while working on it).
 async function withProgram(journey, body) {
+  if (process.env.JOURNEY && process.env.JOURNEY !== journey) return;
   const { run, url } = await startServed(program);
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const records = mkdtempSync(join(tmpdir(), "tavum-records-"));
+  // Every toast the page shows, in order (they last only a few seconds), and the page's clipboard
+  // as the backend writes to it through the page.
+  await page.addInitScript(() => {
+    window.__toasts = [];
+    window.__copied = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node instanceof HTMLElement && node.dataset.testid === "toast") window.__toasts.push(node.textContent);
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+    Object.defineProperty(navigator, "clipboard", {
+      value: { writeText: async (text) => void window.__copied.push(text), readText: async () => "" },
+    });
+  });
   try {
     await body({ run, url, page, records });
   } catch (error) {
@@ -59,6 +82,68 @@ async function notAvailableToast(page) {
   const toast = page.getByTestId("toast").filter({ hasText: "is not available yet" });
   return (await toast.count()) > 0;
 }
+
+const toastsShown = (page) => page.evaluate(() => window.__toasts);
+const toastCount = async (page, text) => (await toastsShown(page)).filter((shown) => shown.includes(text)).length;
+
+// Lets the page's event handlers and effects of the last render run: two frames.
+const settle = (page) =>
+  page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+// A fake of what the session commands cannot make yet: the session snapshots the page reads carry
+// the changed flag, the revision and the review set here (null leaves the backend's value).
+function sessionFake() {
+  const fake = { changed: null, revision: null, review: undefined, flipped: null };
+  const apply = (answer) => {
+    if (!answer.resolved) return answer;
+    const value = structuredClone(answer.value);
+    const session = value.session ?? value;
+    const [kind] = Object.keys(session.active ?? {});
+    if (!kind) return answer;
+    const active = session.active[kind];
+    if (fake.changed !== null) active.workspace.changed = fake.changed;
+    if (fake.revision !== null) active.workspace.kifu_revision = fake.revision;
+    if (fake.flipped !== null) active.workspace.is_flipped = fake.flipped;
+    if (fake.review !== undefined && kind === "KifuEdit") active.review = fake.review;
+    return { ...answer, value };
+  };
+  return { fake, rewrite: { get_snapshot: apply, get_session_snapshot: apply } };
+}
+const runningReview = { phase: "Starting", settings: {}, target_node_id: null };
+
+// Saves the record under the name "game" through the File menu and the page's path dialog,
+// answering the overwrite question if the page asks it; the file written is answered.
+async function saveAsGame(page, records, menu = true) {
+  if (menu) {
+    await page.getByTestId("file-menu").click();
+    await menuEntry(page, "名前を付けて保存").click();
+  }
+  const pathDialog = page.getByTestId("page-path-dialog");
+  await pathDialog.waitFor({ timeout: PATIENCE_MS });
+  await pathDialog.getByRole("textbox").fill(join(records, "game"));
+  await pathDialog.getByRole("textbox").press("Enter");
+  const question = page.getByTestId("page-question-dialog");
+  const written = join(records, "game.kif");
+  await until(async () => {
+    if (await notAvailableToast(page)) fail("save_kifu_file answered that it is not available yet");
+    if ((await question.count()) > 0) await question.getByRole("button", { name: "はい" }).click();
+    return existsSync(written);
+  }, "game.kif on disk");
+  return written;
+}
+
+// A saved KIF file read back: Shift_JIS, or UTF-8 after the line that says so when a character
+// has no Shift_JIS form.
+function decodeKif(path) {
+  const bytes = readFileSync(path);
+  const utf8Line = "#KIF version=2.0 encoding=UTF-8\n";
+  if (bytes.subarray(0, utf8Line.length).toString("latin1") === utf8Line) {
+    return { encoding: "UTF-8", text: bytes.subarray(utf8Line.length).toString("utf8") };
+  }
+  return { encoding: "Shift_JIS", text: new TextDecoder("shift_jis", { fatal: true }).decode(bytes) };
+}
+// A record's text without its "tavum-data" line, whose ids differ from one export to the next.
+const withoutDataLine = (text) => text.split("\n").filter((line) => !line.startsWith("tavum-data")).join("\n");
 
 // --- The title bar and its File menu. ---
 await withProgram("titlebar", async ({ url, page }) => {
@@ -112,43 +197,48 @@ await withProgram("new-asks", async ({ url, page }) => {
   check(calls.join() === "create_new_kifu", "保存しない creates the new record");
 });
 
-// --- Saving under a new name: "game" becomes game.kif, written to disk. ---
+// --- Saving under a new name: "game" becomes game.kif, the export as KIF in its file encoding. ---
 await withProgram("save-as", async ({ url, page, records }) => {
   await open(page, url);
   await page.getByTestId("file-menu").click();
   await menuEntry(page, "名前を付けて保存").click();
-  const pathDialog = page.getByTestId("page-path-dialog");
-  await pathDialog.waitFor({ timeout: PATIENCE_MS });
+  await page.getByTestId("page-path-dialog").waitFor({ timeout: PATIENCE_MS });
   await page.screenshot({ path: join(shots, "save-as-path.png") });
+  const written = await saveAsGame(page, records, false);
+  await page.getByTestId("titlebar-title").filter({ hasText: "game.kif" }).waitFor({ timeout: PATIENCE_MS });
+  check((await page.getByTestId("titlebar-title").textContent()) === "game.kif", "the title names game.kif, unmarked");
+  await until(async () => (await toastCount(page, "棋譜を保存しました")) === 1, "the save's notice");
+  check(true, "the save is told");
+
+  await page.getByTestId("file-menu").click();
+  await menuEntry(page, "KIFをコピー").click();
+  await until(async () => (await page.evaluate(() => window.__copied.length)) > 0, "the exported KIF on the clipboard");
+  const [exported] = await page.evaluate(() => window.__copied);
+  const saved = decodeKif(written);
+  check(saved.encoding === "Shift_JIS", "game.kif is written in Shift_JIS");
+  check(withoutDataLine(saved.text) === withoutDataLine(exported), "game.kif decoded is the record's KIF export");
+  check(exported.includes("手合割：平手"), "the export is the even game");
+
+  // Saving again under the same name asks before the file is overwritten; "いいえ" keeps it.
+  writeFileSync(written, "kept");
+  await page.getByTestId("file-menu").click();
+  await menuEntry(page, "名前を付けて保存").click();
+  const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.getByRole("textbox").fill(join(records, "game"));
   await pathDialog.getByRole("textbox").press("Enter");
-  // The backend may not know whether game.kif exists; then the page asks before writing. Each
-  // outcome is watched at once: a toast lasts only a few seconds.
   const question = page.getByTestId("page-question-dialog");
-  const written = join(records, "game.kif");
-  let asked = false;
-  let unavailable = false;
-  for (let i = 0; i < 200 && !existsSync(written) && !unavailable; ++i) {
-    unavailable = await notAvailableToast(page);
-    if (!asked && (await question.count()) > 0) {
-      asked = true;
-      check((await question.textContent()).includes("game.kif は既に存在します。"), "the question names game.kif");
-      await page.screenshot({ path: join(shots, "save-as-overwrite.png") });
-      await question.getByRole("button", { name: "はい" }).click();
-    }
-    await page.waitForTimeout(50);
-  }
-  if (!existsSync(written)) {
-    if (unavailable) return skip("save-as", "save_kifu_file is not available yet");
-    fail("save-as wrote no game.kif");
-  }
-  check(readFileSync(written).length > 0, "game.kif is written");
-  await page.getByTestId("titlebar-title").filter({ hasText: "game.kif" }).waitFor({ timeout: PATIENCE_MS });
-  check(true, "the title names game.kif");
+  await question.waitFor({ timeout: PATIENCE_MS });
+  check((await question.textContent()).includes("game.kif は既に存在します。"), "the question names game.kif");
+  await page.screenshot({ path: join(shots, "save-as-overwrite.png") });
+  await question.getByRole("button", { name: "いいえ" }).click();
+  await question.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  await settle(page);
+  check(readFileSync(written, "utf8") === "kept", "いいえ leaves the file as it was");
 });
 
-// --- Ctrl+S without a file asks for a path; with a dialog open it does nothing. ---
-await withProgram("ctrl-s", async ({ url, page }) => {
+// --- Ctrl+S without a file asks for a path; with a dialog open it does nothing; with a file it
+// writes the file. ---
+await withProgram("ctrl-s", async ({ url, page, records }) => {
   await open(page, url);
   await page.locator("body").click({ position: { x: 400, y: 400 } });
   await page.keyboard.press("Control+s");
@@ -160,8 +250,89 @@ await withProgram("ctrl-s", async ({ url, page }) => {
   await page.keyboard.press("Escape");
   await pathDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
   await page.keyboard.press("Control+Shift+s");
-  await page.waitForTimeout(200);
+  await settle(page);
   check((await pathDialog.count()) === 0, "Ctrl+Shift+S does not save");
+
+  await page.keyboard.press("Control+s");
+  const written = await saveAsGame(page, records, false);
+  await page.getByTestId("titlebar-title").filter({ hasText: "game.kif" }).waitFor({ timeout: PATIENCE_MS });
+  rmSync(written);
+  await page.keyboard.press("Control+s");
+  await until(() => existsSync(written), "game.kif written again by Ctrl+S");
+  check((await pathDialog.count()) === 0, "Ctrl+S with a current file writes it without a dialog");
+});
+
+// --- The close request: with unsaved changes it asks; cancelled, the window stays; saved, the
+// record is written and then the window ends. ---
+await withProgram("close-request", async ({ url, page, records }) => {
+  const { fake, rewrite } = sessionFake();
+  fake.changed = true;
+  const route = await routeBackend(page, { rewrite });
+  await open(page, url);
+  const destroyed = () => route.callsOf("plugin:window|destroy").length;
+  route.sendEvent("window-close-requested", null);
+  const dialog = page.getByTestId("unsaved-changes-dialog");
+  await dialog.waitFor({ timeout: PATIENCE_MS });
+  check(
+    (await dialog.textContent()).includes("未保存の変更があります。ウィンドウを閉じる前に保存しますか？"),
+    "closing a changed record asks first",
+  );
+  await page.screenshot({ path: join(shots, "close-request.png") });
+  await dialog.getByRole("button", { name: "キャンセル" }).click();
+  await dialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  await settle(page);
+  check(destroyed() === 0, "キャンセル keeps the window");
+
+  route.sendEvent("window-close-requested", null);
+  await dialog.waitFor({ timeout: PATIENCE_MS });
+  await dialog.getByRole("button", { name: "保存", exact: true }).click();
+  const written = await saveAsGame(page, records, false);
+  await until(() => destroyed() === 1, "the window's destroy call");
+  check(existsSync(written) && route.callsOf("save_kifu_file").length === 1, "保存 writes game.kif before the window ends");
+  const order = route.calls.map((call) => call.cmd);
+  check(order.lastIndexOf("save_kifu_file") < order.indexOf("plugin:window|destroy"), "the write comes before the end");
+});
+
+// --- Automatic saving: a change of a record with a file is written at once; during a review
+// nothing is written until the review ends. ---
+await withProgram("auto-save", async ({ url, page, records }) => {
+  const { fake, rewrite } = sessionFake();
+  const route = await routeBackend(page, { rewrite });
+  await open(page, url);
+  const enabled = await callBackend(page, "set_auto_save_enabled", { enabled: true });
+  check(enabled.resolved === true, "automatic saving is switched on");
+  const written = await saveAsGame(page, records);
+  await page.getByTestId("titlebar-title").filter({ hasText: "game.kif" }).waitFor({ timeout: PATIENCE_MS });
+  const saves = () => route.callsOf("save_kifu_file").length;
+  await until(() => saves() === 1, "the one save of save-as");
+  await until(async () => (await toastCount(page, "棋譜を保存しました")) === 1, "the save-as notice");
+  rmSync(written);
+
+  // A change: the record is written to its file at once, without a toast.
+  fake.changed = true;
+  fake.revision = 1;
+  route.sendEvent("state-updated-event", { updates: ["Session"] });
+  await until(() => existsSync(written), "game.kif written by automatic saving");
+  check(route.callsOf("save_kifu_file").at(-1).args.path === written, "automatic saving writes the current file");
+  check((await page.getByTestId("titlebar-title").textContent()) === "game.kif", "the title carries no mark");
+  check((await toastCount(page, "棋譜を保存しました")) === 1, "automatic saving shows no toast");
+  rmSync(written);
+
+  // During a review further changes wait. The flipped board marks the snapshot's arrival.
+  const before = saves();
+  fake.review = runningReview;
+  fake.revision = 2;
+  fake.flipped = true;
+  route.sendEvent("state-updated-event", { updates: ["Session"] });
+  await page.getByTestId("titlebar-title").filter({ hasText: "[反転中]" }).waitFor({ timeout: PATIENCE_MS });
+  await settle(page);
+  check(saves() === before && !existsSync(written), "a change during a review is not written");
+
+  // The review ends: the record is written once.
+  fake.review = null;
+  route.sendEvent("state-updated-event", { updates: ["Session"] });
+  await until(() => existsSync(written), "game.kif written when the review ended");
+  check(saves() === before + 1, "once");
 });
 
 // --- A dragged divider stores the sidebar's share in layout_prefs.json. ---
@@ -189,12 +360,9 @@ await withProgram("split", async ({ run, url, page }) => {
   await page.screenshot({ path: join(shots, "split-dragged.png") });
 });
 
-// --- The explorer: open a folder, sort, create a folder, rename (a duplicate refused), delete. ---
-await withProgram("explorer", async ({ url, page, records }) => {
-  mkdirSync(join(records, "Games"));
-  writeFileSync(join(records, "a.kif"), "");
-  writeFileSync(join(records, "notes.txt"), "");
-  await open(page, url);
+// The explorer's working folder opened through the header's button and the page's path dialog.
+async function openWorkingFolder(page, records) {
+  // The explorer lives on its own tab of the side panel.
   await page.getByTestId("sidebar-tab-explorer").click();
   const explorer = page.getByTestId("explorer");
   await explorer.getByRole("button", { name: "作業フォルダを開く" }).click();
@@ -204,16 +372,64 @@ await withProgram("explorer", async ({ url, page, records }) => {
   await pathDialog.getByRole("textbox").fill(records);
   await pathDialog.getByRole("textbox").press("Enter");
   const row = (name) => explorer.locator(`[role=treeitem][data-path="${join(records, name)}"]`);
+  return { explorer, row };
+}
+
+// --- The explorer: open a folder, sort, reload, create a folder and a record, rename (a duplicate
+// refused), cut and paste, refuse a paste into itself, delete. ---
+await withProgram("explorer", async ({ url, page, records }) => {
+  mkdirSync(join(records, "Games"));
+  writeFileSync(join(records, "a.kif"), "");
+  writeFileSync(join(records, "notes.txt"), "");
+  // A scan quicker than the page's refetch is never seen running; the first explorer snapshot
+  // after a reload is asked for is made to show it running, as a larger folder would.
+  let showScanning = false;
+  const route = await routeBackend(page, {
+    replace: {
+      reload_explorer: () => void (showScanning = true),
+    },
+    rewrite: {
+      get_explorer_snapshot: (answer) => {
+        if (!showScanning || !answer.resolved) return answer;
+        showScanning = false;
+        return { ...answer, value: { ...answer.value, scan_state: "Scanning" } };
+      },
+    },
+  });
+  await open(page, url);
+  const { explorer, row } = await openWorkingFolder(page, records);
   await row("a.kif").waitFor({ timeout: PATIENCE_MS });
   const names = async () => explorer.locator("[role=treeitem] .explorer-name").allTextContents();
   check(JSON.stringify(await names()) === JSON.stringify(["Games", "a.kif", "notes.txt"]), "folders first, then files by name");
   await page.screenshot({ path: join(shots, "explorer-open.png") });
 
+  check((await page.getByTestId("explorer-sort").getAttribute("title")) === "並び替え", "the sort button's tooltip");
   await page.getByTestId("explorer-sort").click();
   await menuEntry(page, "名前（降順）").click();
-  await explorer.locator("[role=treeitem] .explorer-name").first().waitFor();
-  for (let i = 0; i < 100 && (await names())[1] !== "notes.txt"; ++i) await page.waitForTimeout(50);
+  await until(async () => (await names())[1] === "notes.txt", "the descending order");
   check(JSON.stringify(await names()) === JSON.stringify(["Games", "notes.txt", "a.kif"]), "sorted by name, descending");
+  await page.getByTestId("explorer-sort").click();
+  await menuEntry(page, "名前（昇順）").click();
+  await until(async () => (await names())[1] === "a.kif", "the ascending order again");
+
+  // Reload: a file added behind the program's back shows, with one notice; a later rescan that
+  // nobody asked for shows none.
+  writeFileSync(join(records, "added.kif"), "");
+  await explorer.getByRole("button", { name: "更新" }).click();
+  await until(() => route.callsOf("reload_explorer").length === 1 && !showScanning, "the scan seen running");
+  // Whatever the backend announced meanwhile, one more snapshot shows the scan over.
+  route.sendEvent("state-updated-event", { updates: ["Explorer"] });
+  await row("added.kif").waitFor({ timeout: PATIENCE_MS });
+  const refreshed = () => toastCount(page, "一覧が更新されました");
+  await until(async () => (await refreshed()) === 1, "the reload's notice");
+  showScanning = true;
+  route.sendEvent("state-updated-event", { updates: ["Explorer"] });
+  await until(() => !showScanning, "the unrelated rescan seen running");
+  const fetches = route.callsOf("get_explorer_snapshot").length;
+  route.sendEvent("state-updated-event", { updates: ["Explorer"] });
+  await until(() => route.callsOf("get_explorer_snapshot").length > fetches, "the rescan's end fetched");
+  await settle(page);
+  check((await refreshed()) === 1, "one notice for the reload, none for the later rescan");
 
   // A new folder through the background menu.
   await explorer.locator(".explorer-tree-content").click({ button: "right", position: { x: 40, y: 200 } });
@@ -222,8 +438,20 @@ await withProgram("explorer", async ({ url, page, records }) => {
   await folderName.waitFor({ timeout: PATIENCE_MS });
   check((await folderName.inputValue()) === "新しいフォルダ", "the new folder row starts with 新しいフォルダ");
   await folderName.press("Enter");
-  for (let i = 0; i < 100 && !existsSync(join(records, "新しいフォルダ")); ++i) await page.waitForTimeout(50);
-  check(existsSync(join(records, "新しいフォルダ")), "the folder is created on disk");
+  await until(() => existsSync(join(records, "新しいフォルダ")), "the new folder on disk");
+  check(true, "the folder is created on disk");
+
+  // A new record: "abc" becomes abc.kif.
+  await explorer.locator(".explorer-tree-content").click({ button: "right", position: { x: 40, y: 300 } });
+  await menuEntry(page, "新規棋譜").click();
+  const kifuName = explorer.getByRole("textbox", { name: "新しい棋譜の名前" });
+  await kifuName.waitFor({ timeout: PATIENCE_MS });
+  check((await kifuName.inputValue()) === "新しい棋譜.kif", "the new record row starts with 新しい棋譜.kif");
+  await kifuName.fill("abc");
+  await kifuName.press("Enter");
+  await until(() => existsSync(join(records, "abc.kif")), "abc.kif on disk");
+  await until(async () => (await toastCount(page, "棋譜を作成しました")) === 1, "the record's notice");
+  check(true, "the record is created on disk as abc.kif");
 
   // Rename: a sibling's name is refused with the warning, a free name is taken.
   await row("a.kif").click({ button: "right" });
@@ -231,27 +459,122 @@ await withProgram("explorer", async ({ url, page, records }) => {
   const rename = explorer.getByRole("textbox", { name: "新しい名前" });
   await rename.fill("notes.txt");
   check((await explorer.getByText("同じ名前が既に存在します").count()) === 1, "a duplicate name shows the warning");
+  await page.screenshot({ path: join(shots, "explorer-duplicate.png") });
   await rename.press("Enter");
   check((await rename.count()) === 1, "Enter on a duplicate keeps the editor open");
   await rename.fill("b.kif");
   await rename.press("Enter");
-  for (let i = 0; i < 100 && !existsSync(join(records, "b.kif")); ++i) await page.waitForTimeout(50);
-  check(existsSync(join(records, "b.kif")) && !existsSync(join(records, "a.kif")), "a.kif is renamed to b.kif on disk");
+  await until(() => existsSync(join(records, "b.kif")), "b.kif on disk");
+  check(!existsSync(join(records, "a.kif")), "a.kif is renamed to b.kif on disk");
 
-  // Delete after the question that names the file.
+  // Cut b.kif and paste it into Games.
   await row("b.kif").waitFor({ timeout: PATIENCE_MS });
   await row("b.kif").click({ button: "right" });
+  await menuEntry(page, "切り取り").click();
+  check((await row("b.kif").getAttribute("data-cut")) === "", "the cut row is marked");
+  await row("Games").click({ button: "right" });
+  await menuEntry(page, "貼り付け").click();
+  await until(() => existsSync(join(records, "Games", "b.kif")), "b.kif moved into Games");
+  check(!existsSync(join(records, "b.kif")), "the cut file left its folder");
+
+  // A folder cut and pasted into itself is refused and nothing moves.
+  await row("Games").click({ button: "right" });
+  await menuEntry(page, "切り取り").click();
+  await row("Games").click({ button: "right" });
+  await menuEntry(page, "貼り付け").click();
+  await until(async () => (await toastCount(page, "フォルダ自身やその中には貼り付けられません")) === 1, "the refusal");
+  check(existsSync(join(records, "Games", "b.kif")), "the refused paste moves nothing");
+  check(route.callsOf("move_explorer_items").length === 1, "the refused paste sends nothing");
+  await page.screenshot({ path: join(shots, "explorer-pasted.png") });
+
+  // Delete after the question that names the file.
+  await row("abc.kif").click({ button: "right" });
   await menuEntry(page, "削除").click();
   const question = page.getByTestId("delete-dialog");
   await question.waitFor({ timeout: PATIENCE_MS });
   check(
-    (await question.textContent()).includes("「b.kif」を削除しますか？この操作は取り消せません。"),
+    (await question.textContent()).includes("「abc.kif」を削除しますか？この操作は取り消せません。"),
     "the delete question names the file",
   );
   await question.getByRole("button", { name: "削除" }).click();
-  for (let i = 0; i < 100 && existsSync(join(records, "b.kif")); ++i) await page.waitForTimeout(50);
-  check(!existsSync(join(records, "b.kif")), "b.kif is deleted on disk");
+  await until(() => !existsSync(join(records, "abc.kif")), "abc.kif gone from disk");
+  check(true, "abc.kif is deleted on disk");
   await page.screenshot({ path: join(shots, "explorer-after.png") });
+});
+
+// --- A large working folder: only the rows in view are in the document; scrolled to the bottom,
+// the last record is there and can be renamed, on disk. ---
+await withProgram("explorer-large", async ({ url, page, records }) => {
+  const name = (i) => `game-${String(i).padStart(3, "0")}.kif`;
+  for (let i = 0; i < 400; i++) writeFileSync(join(records, name(i)), "");
+  await open(page, url);
+  const { explorer, row } = await openWorkingFolder(page, records);
+  await row(name(0)).waitFor({ timeout: PATIENCE_MS });
+  const drawn = await explorer.locator("[role=treeitem]").count();
+  check(drawn > 10 && drawn < 100, `of 400 rows only those in view are drawn (${drawn})`);
+  check((await row(name(399)).count()) === 0, "the last row is not drawn while out of view");
+  await page.getByTestId("explorer-tree").evaluate((tree) => (tree.scrollTop = tree.scrollHeight));
+  await row(name(399)).waitFor({ timeout: PATIENCE_MS });
+  check((await row(name(0)).count()) === 0, "scrolled to the bottom, the first row has gone");
+  const box = await row(name(399)).boundingBox();
+  const view = await page.getByTestId("explorer-tree").boundingBox();
+  check(box.y >= view.y && box.y + box.height <= view.y + view.height, "the last row is inside the view");
+  await page.screenshot({ path: join(shots, "explorer-large.png") });
+  await row(name(399)).click({ button: "right" });
+  await menuEntry(page, "名前変更").click();
+  const rename = explorer.getByRole("textbox", { name: "新しい名前" });
+  await rename.fill("last.kif");
+  await rename.press("Enter");
+  await until(() => existsSync(join(records, "last.kif")), "last.kif on disk");
+  check(!existsSync(join(records, name(399))), "the last record is renamed on disk");
+});
+
+// --- The explorer opens a record: a running review is stopped first, then the changed record
+// asks whether to save; "保存しない" opens the file. ---
+await withProgram("explorer-open-record", async ({ url, page, records }) => {
+  writeFileSync(
+    join(records, "match.kif"),
+    "#KIF version=2.0 encoding=UTF-8\n手合割：平手\n先手：青葉\n後手：白石\n手数----指手---------消費時間--\n   1 ７六歩(77)\n   2 ３四歩(33)\n",
+  );
+  writeFileSync(join(records, "notes.txt"), "");
+  const { fake, rewrite } = sessionFake();
+  fake.changed = true;
+  fake.review = runningReview;
+  const route = await routeBackend(page, { rewrite });
+  await open(page, url);
+  const { row } = await openWorkingFolder(page, records);
+  await row("match.kif").waitFor({ timeout: PATIENCE_MS });
+
+  await row("notes.txt").dblclick();
+  await until(async () => (await toastCount(page, "notes.txt")) === 1, "the notice about notes.txt");
+  check(route.callsOf("open_kifu_file").length === 0, "a file that is no record is not opened");
+
+  await row("match.kif").dblclick();
+  const modeSwitch = page.getByTestId("mode-switch-dialog");
+  await modeSwitch.waitFor({ timeout: PATIENCE_MS });
+  check((await modeSwitch.getByRole("heading").textContent()) === "検討を停止しますか？", "a running review is asked about first");
+  await modeSwitch.getByRole("button", { name: "停止する" }).click();
+  await until(() => route.callsOf("stop_review").length === 1, "the review's stop");
+  // The stop has no body yet: the way on does not depend on its answer.
+  fake.review = null;
+  const unsaved = page.getByTestId("unsaved-changes-dialog");
+  await unsaved.waitFor({ timeout: PATIENCE_MS });
+  check(
+    (await unsaved.textContent()).includes("未保存の変更があります。ファイルを開く前に保存しますか？"),
+    "then the changed record asks before the file is opened",
+  );
+  check(route.callsOf("open_kifu_file").length === 0, "nothing is opened while the questions are open");
+  await page.screenshot({ path: join(shots, "explorer-open-record.png") });
+  fake.changed = null;
+  await unsaved.getByRole("button", { name: "保存しない" }).click();
+  await page.getByTestId("titlebar-title").filter({ hasText: "match.kif" }).waitFor({ timeout: PATIENCE_MS });
+  check(route.callsOf("open_kifu_file")[0].args.path === join(records, "match.kif"), "保存しない opens match.kif");
+  await page.getByText("青葉").first().waitFor({ timeout: PATIENCE_MS });
+  await until(async () => (await toastCount(page, "match.kif を開きました")) === 1, "the opened record's notice");
+  check(true, "the record read from disk is shown, with its notice");
+  await page.locator(".explorer-tree-content").click({ position: { x: 40, y: 200 } });
+  await until(async () => (await row("match.kif").getAttribute("data-open-record")) === "", "the open record's mark");
+  check(true, "its row is marked as the open record");
 });
 
 await browser.close();

@@ -20,6 +20,10 @@ import { CommentEditor, sendComment } from "./kifu/CommentEditor";
 import { KifuSidebar } from "./kifu/KifuSidebar";
 import { useRecordNavigation } from "./window/useRecordNavigation";
 import { BoardArea } from "./board/BoardArea";
+import { recentBoardMove } from "../board/sounds";
+
+// Stepping through the record is navigation, not a move made on the board: it must not sound.
+const clearRecentBoardMove = () => recentBoardMove.clear();
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
 // board on top and the active session's panel below; both splits are dragged and remembered.
@@ -122,7 +126,7 @@ function BoardPane() {
 }
 
 export function MainLayout() {
-  useRecordNavigation();
+  useRecordNavigation(clearRecentBoardMove);
   const initial = useRef(initialPercent(selectSidebarRatio(appStore.getState()))).current;
   return (
     <div className="main-layout" data-testid="app-root">

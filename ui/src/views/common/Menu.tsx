@@ -15,6 +15,8 @@ export function DropdownMenu(props: {
   entries: MenuEntry[];
   disabled?: boolean;
   testId?: string;
+  // The tooltip and accessible name of a trigger that shows only an icon.
+  triggerLabel?: string;
 }) {
   const [open, setOpen] = useState(false);
   const root = useRef<HTMLDivElement>(null);
@@ -38,6 +40,8 @@ export function DropdownMenu(props: {
         aria-expanded={open}
         disabled={props.disabled}
         data-testid={props.testId}
+        title={props.triggerLabel}
+        aria-label={props.triggerLabel}
         onClick={() => setOpen((was) => !was)}
       >
         {props.trigger}

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { commands, type ExplorerItem, type ExplorerSortType } from "../../generated/commands";
 import { errorText, log } from "../../log";
@@ -9,7 +9,8 @@ import { selectExplorer, selectExplorerRoot, selectExplorerScanState, selectExpl
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, DropdownMenu, type MenuEntry } from "../common/Menu";
-import { explorerSortLabels, explorerSortOrder, explorerVisibleOrder, findExplorerItem, parentDirOf, sortExplorerItems } from "./explorerOrder";
+import { explorerSortLabels, explorerSortOrder, findExplorerItem, parentDirOf } from "./explorerOrder";
+import { explorerRows, rowOffsets, visibleRowRange } from "./explorerRows";
 import { pasteInto } from "./explorerActions";
 import { ExplorerModeSwitch, ExplorerRow, NewItemRow } from "./ExplorerRow";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
@@ -118,6 +119,7 @@ function ExplorerHeader() {
       </button>
       <DropdownMenu
         trigger="⇅"
+        triggerLabel="並び替え"
         triggerClassName="btn btn-ghost explorer-icon-button"
         testId="explorer-sort"
         entries={explorerSortOrder.map((value) => ({
@@ -167,9 +169,14 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
   const area = useRef<HTMLDivElement>(null);
   const pressedInside = useRef(false);
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
-  const flatList = useMemo(() => explorerVisibleOrder(root, sort), [root, sort]);
-  const children = useMemo(() => sortExplorerItems(root.children, sort), [root, sort]);
-  const siblingNames = useMemo(() => children.map((child) => child.name), [children]);
+  const [renamingPath, setRenamingPath] = useState<string | null>(null);
+  const view = useScrollView(area);
+  const rows = useMemo(() => explorerRows(root, sort, creatingFolderIn, creatingKifuIn), [root, sort, creatingFolderIn, creatingKifuIn]);
+  const offsets = useMemo(() => rowOffsets(rows), [rows]);
+  const flatList = useMemo(
+    () => rows.flatMap((row) => (row.kind === "item" ? [row.item.path] : [])),
+    [rows],
+  );
 
   useEffect(() => {
     const onPress = (event: PointerEvent) => {
@@ -206,26 +213,102 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
     { kind: "separator" },
     { kind: "item", label: "貼り付け", disabled: clipboardEmpty, onSelect: () => void pasteInto(root.path) },
   ];
-  const showFolderRow = creatingFolderIn === root.path;
-  const showKifuRow = creatingKifuIn === root.path;
+  const backToLeft = () => area.current?.scrollTo({ left: 0 });
+
+  // The rows in view, and those holding an input wherever they are, so that typing survives a scroll.
+  const { first, end } = visibleRowRange(offsets, view.scrollTop - CONTENT_PADDING_TOP, view.height);
+  const drawn: number[] = [];
+  rows.forEach((row, index) => {
+    const inView = index >= first && index < end;
+    const holdsInput = row.kind === "new" || (row.kind === "item" && row.item.path === renamingPath);
+    if (inView || holdsInput) drawn.push(index);
+  });
   return (
     <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree">
       <div
         className="explorer-tree-content"
+        style={{ height: offsets[rows.length] + CONTENT_PADDING_TOP + CONTENT_PADDING_BOTTOM }}
         onClick={() => appStore.getState().clearSelection()}
         onContextMenu={(event) => {
           event.preventDefault();
           setMenuAt({ x: event.clientX, y: event.clientY });
         }}
       >
-        {showFolderRow && <NewItemRow kind="folder" parentPath={root.path} depth={0} siblingNames={siblingNames} onDone={() => area.current?.scrollTo({ left: 0 })} />}
-        {showKifuRow && <NewItemRow kind="kifu" parentPath={root.path} depth={0} siblingNames={siblingNames} onDone={() => area.current?.scrollTo({ left: 0 })} />}
-        {children.length === 0 && !showFolderRow && !showKifuRow && <div className="explorer-empty-folder">フォルダが空です</div>}
-        {children.map((child) => (
-          <ExplorerRow key={child.path} item={child} depth={0} flatList={flatList} siblingNames={siblingNames} />
-        ))}
+        {drawn.map((index) => {
+          const row = rows[index];
+          const top = offsets[index] + CONTENT_PADDING_TOP;
+          if (row.kind === "empty") {
+            return (
+              <div key="empty" className="explorer-empty-folder" style={{ top }}>
+                フォルダが空です
+              </div>
+            );
+          }
+          if (row.kind === "new") {
+            return (
+              <NewItemRow
+                key={`new-${row.creating}`}
+                kind={row.creating}
+                parentPath={row.parentPath}
+                depth={row.depth}
+                siblingNames={row.siblingNames}
+                top={top}
+                onDone={backToLeft}
+              />
+            );
+          }
+          return (
+            <ExplorerRow
+              key={row.item.path}
+              item={row.item}
+              depth={row.depth}
+              flatList={flatList}
+              siblingNames={row.siblingNames}
+              top={top}
+              renaming={row.item.path === renamingPath}
+              onRenaming={setRenamingPath}
+            />
+          );
+        })}
       </div>
       {menuAt && <ContextMenu at={menuAt} entries={background} onClose={() => setMenuAt(null)} />}
     </div>
   );
+}
+
+// The tree's content: 8 px above the first row, 32 px below the last.
+const CONTENT_PADDING_TOP = 8;
+const CONTENT_PADDING_BOTTOM = 32;
+
+// Where the tree is scrolled to and how high its view is, followed as the user scrolls and the
+// pane is resized.
+function useScrollView(area: React.RefObject<HTMLDivElement | null>) {
+  const [view, setView] = useState({ scrollTop: 0, height: 0 });
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    let frame = 0;
+    const read = () => {
+      frame = 0;
+      setView((last) =>
+        last.scrollTop === element.scrollTop && last.height === element.clientHeight
+          ? last
+          : { scrollTop: element.scrollTop, height: element.clientHeight },
+      );
+    };
+    // Scroll events come faster than frames: one reading per frame.
+    const onScroll = () => {
+      if (frame === 0) frame = requestAnimationFrame(read);
+    };
+    read();
+    element.addEventListener("scroll", onScroll, { passive: true });
+    const resize = new ResizeObserver(read);
+    resize.observe(element);
+    return () => {
+      if (frame !== 0) cancelAnimationFrame(frame);
+      element.removeEventListener("scroll", onScroll);
+      resize.disconnect();
+    };
+  }, [area]);
+  return view;
 }

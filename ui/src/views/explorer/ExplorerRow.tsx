@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useMemo, useRef, useState } from "react";
+import { createContext, memo, useContext, useEffect, useRef, useState, type CSSProperties } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
 import { fileActions } from "../../files/instances";
@@ -6,16 +6,17 @@ import { commands, type ExplorerItem } from "../../generated/commands";
 import { log } from "../../log";
 import { errorDescription } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
-import { selectExplorerSort, selectFile } from "../../store/selectors";
+import { selectFile } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, type MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
 import { FileIcon, FolderIcon } from "./ExplorerIcons";
 import { createFolder, createKifuFile, deleteItems, pasteInto, renameItem } from "./explorerActions";
-import { isKifuFileName, kifuNameToCreate, parentDirOf, sortExplorerItems, uniqueDefaultName } from "./explorerOrder";
+import { isKifuFileName, kifuNameToCreate, parentDirOf, uniqueDefaultName } from "./explorerOrder";
 
-const indent = (depth: number) => ({ paddingLeft: depth * 16 });
+// A row sits at its place in the tree's content, indented by its depth.
+const rowStyle = (top: number, depth: number): CSSProperties => ({ top, paddingLeft: depth * 16 });
 
 // The pane's one mode-switch request, whose question it shows; rows open records through it.
 export const ExplorerModeSwitch = createContext<(onProceed: Proceed) => Promise<void>>(async () => undefined);
@@ -26,10 +27,20 @@ function stemLength(name: string): number {
   return dot > 0 ? dot : name.length;
 }
 
-export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList: string[]; siblingNames: string[] }) {
-  const { item, depth, flatList } = props;
+// One row of the tree, drawn at `top` in the tree's content. Its children are rows of their own.
+export const ExplorerRow = memo(function ExplorerRow(props: {
+  item: ExplorerItem;
+  depth: number;
+  flatList: string[];
+  siblingNames: string[];
+  top: number;
+  // The inline rename is the tree's, so that it survives the row scrolling out of view and back.
+  renaming: boolean;
+  onRenaming(path: string | null): void;
+}) {
+  const { item, depth, flatList, renaming } = props;
   // One subscription per row: what it shows of the store, compared field by field.
-  const { selected, selectionSize, cut, clipboardEmpty, openRecord, sort, creatingFolderIn, creatingKifuIn } = useStore(
+  const { selected, selectionSize, cut, clipboardEmpty, openRecord } = useStore(
     appStore,
     useShallow((s) => ({
       selected: s.selectedPaths.includes(item.path),
@@ -37,13 +48,9 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
       cut: s.clipboardOperation === "cut" && s.clipboardItems.includes(item.path),
       clipboardEmpty: s.clipboardItems.length === 0,
       openRecord: selectFile(s)?.current === item.path,
-      sort: selectExplorerSort(s),
-      creatingFolderIn: s.creatingFolderIn,
-      creatingKifuIn: s.creatingKifuIn,
     })),
   );
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
-  const [renaming, setRenaming] = useState(false);
   const [confirmDelete, setConfirmDelete] = useState(false);
   const requestModeSwitch = useContext(ExplorerModeSwitch);
 
@@ -117,14 +124,12 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
       label: "名前変更",
       onSelect: () => {
         appStore.getState().setSelectedPaths([item.path]);
-        setRenaming(true);
+        props.onRenaming(item.path);
       },
     },
     { kind: "item", label: "削除", destructive: true, onSelect: () => setConfirmDelete(true) },
   ];
 
-  const children = useMemo(() => (item.is_dir && item.is_expanded ? sortExplorerItems(item.children, sort) : []), [item, sort]);
-  const childNames = useMemo(() => children.map((child) => child.name), [children]);
   const deleteText =
     selected && selectionSize > 1
       ? `${selectionSize}個のアイテムを削除しますか？この操作は取り消せません。`
@@ -141,7 +146,7 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
         data-selected={selected ? "" : undefined}
         data-open-record={openRecord && !selected ? "" : undefined}
         data-cut={cut ? "" : undefined}
-        style={indent(depth)}
+        style={rowStyle(props.top, depth)}
         onClick={onClick}
         onDoubleClick={onDoubleClick}
         onContextMenu={(event) => {
@@ -157,7 +162,7 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
           {item.is_dir ? <FolderIcon /> : <FileIcon />}
         </span>
         {renaming ? (
-          <RenameInput item={item} depth={depth} siblingNames={props.siblingNames} onEnd={() => setRenaming(false)} />
+          <RenameInput item={item} depth={depth} siblingNames={props.siblingNames} onEnd={() => props.onRenaming(null)} />
         ) : (
           <span className={`explorer-name${dimmed ? " dimmed" : ""}`} title={item.name}>
             {item.name}
@@ -178,18 +183,9 @@ export function ExplorerRow(props: { item: ExplorerItem; depth: number; flatList
         onCancel={() => setConfirmDelete(false)}
         testId="delete-dialog"
       />}
-      {item.is_dir && item.is_expanded && (
-        <>
-          {creatingFolderIn === item.path && <NewItemRow kind="folder" parentPath={item.path} depth={depth + 1} siblingNames={childNames} />}
-          {creatingKifuIn === item.path && <NewItemRow kind="kifu" parentPath={item.path} depth={depth + 1} siblingNames={childNames} />}
-          {children.map((child) => (
-            <ExplorerRow key={child.path} item={child} depth={depth + 1} flatList={flatList} siblingNames={childNames} />
-          ))}
-        </>
-      )}
     </>
   );
-}
+});
 
 // Listens for a press outside `element` from 100 ms on, so the press that started editing is not one.
 function useOutsidePress(element: React.RefObject<HTMLElement | null>, onOutside: () => void, restartKey: unknown) {
@@ -258,6 +254,7 @@ export function NewItemRow(props: {
   parentPath: string;
   depth: number;
   siblingNames: string[];
+  top: number;
   onDone?(): void;
 }) {
   const folder = props.kind === "folder";
@@ -285,7 +282,7 @@ export function NewItemRow(props: {
   };
   useOutsidePress(input, () => (valid ? void commit() : finish()), text);
   return (
-    <div className="explorer-row explorer-new-row" style={indent(props.depth)} onClick={(event) => event.stopPropagation()}>
+    <div className="explorer-row explorer-new-row" style={rowStyle(props.top, props.depth)} onClick={(event) => event.stopPropagation()}>
       <span className="explorer-chevron" />
       <span className="explorer-icon" aria-hidden="true">{folder ? <FolderIcon /> : <FileIcon />}</span>
       <span className="explorer-rename">

@@ -6,6 +6,7 @@ import { invoke } from "../../bridge";
 import { errorText, log } from "../../log";
 import { windowShell } from "../../shell/windowShell";
 import { appStore } from "../../store/appStore";
+import { gameInfoDialogStore } from "../../store/dialogRequests";
 import { modalStore } from "../../store/modalStore";
 import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
@@ -46,7 +47,7 @@ export function TitleBar() {
   const title = titleBarText(useTitleInputs());
   const { requestModeSwitch, controller } = useModeTransition();
   const [askEditStart, setAskEditStart] = useState(false);
-  const [gameInfoOpen, setGameInfoOpen] = useState(false);
+  const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
   const onMode = (type: SessionType) => {
@@ -68,7 +69,7 @@ export function TitleBar() {
     toasts: toastCatalog,
     recent: file?.recent?.recent ?? [],
     sessionType,
-    openGameInfo: () => setGameInfoOpen(true),
+    openGameInfo: () => gameInfoDialogStore.getState().show(),
   });
 
   return (
@@ -135,7 +136,10 @@ export function TitleBar() {
       </button>
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
-      <GameInfoDialog open={gameInfoOpen} onOpenChange={setGameInfoOpen} />
+      <GameInfoDialog
+        open={gameInfoOpen}
+        onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}
+      />
       <ConfirmDialog
         open={askEditStart}
         title="開始局面を編集しますか？"

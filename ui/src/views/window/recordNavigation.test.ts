@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { effectiveIndex, keyDirection, stepTarget, wheelDirection, wheelStepAllowed } from "./recordNavigation";
+import { createRecordStepper, effectiveIndex, keyDirection, stepTarget, wheelDirection, wheelStepAllowed } from "./recordNavigation";
 
 describe("record navigation", () => {
   it.each<[string, { index: number; at: number } | null, number | null, number, number, number]>([
@@ -31,5 +31,60 @@ describe("record navigation", () => {
   it("maps keys and wheel turns to directions", () => {
     expect(["ArrowRight", "ArrowDown", "ArrowLeft", "ArrowUp", "Enter"].map(keyDirection)).toEqual([1, 1, -1, -1, null]);
     expect([3, -0.5, 0].map(wheelDirection)).toEqual([1, -1, null]);
+  });
+});
+
+describe("the record stepper", () => {
+  const rows = (n: number) => Array.from({ length: n }, (_, i) => ({ node_id: `n${i}` }));
+  function setUp(current: number, count = 5) {
+    const events: string[] = [];
+    let now = 0;
+    let list = { current_index: current, items: rows(count) };
+    const stepper = createRecordStepper({
+      moveList: () => list,
+      beforeStep: () => events.push("clear mark"),
+      navigate: (nodeId) => events.push(`navigate ${nodeId}`),
+      now: () => now,
+    });
+    return {
+      stepper,
+      events,
+      later: (ms: number) => (now += ms),
+      arrive: (index: number) => {
+        list = { ...list, current_index: index };
+        stepper.moveListArrived(index);
+      },
+    };
+  }
+
+  it("clears the recent-move mark before it navigates, and not when there is nowhere to go", () => {
+    const { stepper, events } = setUp(4);
+    expect(stepper.step(1)).toBeNull();
+    expect(events).toEqual([]);
+    expect(stepper.step(-1)).toBe(3);
+    expect(events).toEqual(["clear mark", "navigate n3"]);
+  });
+
+  it("key repeats ahead of the snapshots step one row each and stop at the last row", () => {
+    const { stepper, events, later } = setUp(2);
+    const reached = [1, 2, 3].map(() => {
+      later(30);
+      return stepper.step(1);
+    });
+    expect(reached).toEqual([3, 4, null]);
+    expect(events.filter((e) => e.startsWith("navigate"))).toEqual(["navigate n3", "navigate n4"]);
+  });
+
+  it.each<[string, (s: ReturnType<typeof setUp>) => void, number]>([
+    ["a stale optimistic index gives way to the snapshot", (s) => s.later(1000), 1],
+    ["a snapshot that caught up drops it", (s) => s.arrive(3), 4],
+    ["within 1,000 ms it is the starting point", (s) => s.later(999), 4],
+  ])("%s", (_, between, expected) => {
+    const s = setUp(0);
+    s.stepper.step(1);
+    s.stepper.step(1);
+    s.stepper.step(1);
+    between(s);
+    expect(s.stepper.step(1)).toBe(expected);
   });
 });

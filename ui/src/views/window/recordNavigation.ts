@@ -40,3 +40,35 @@ export function wheelDirection(deltaY: number): 1 | -1 | null {
   if (deltaY < 0) return -1;
   return null;
 }
+
+export interface StepperDeps {
+  moveList(): { current_index?: number | null; items: { node_id: string }[] } | null | undefined;
+  // Clears the board's recent-move mark: a step must never sound like a move made on the board.
+  beforeStep(): void;
+  navigate(nodeId: string): void;
+  now(): number;
+}
+
+// One step through the record from the effective index; the row stepped to is remembered until a
+// move list arrives that has caught up with it.
+export function createRecordStepper(deps: StepperDeps) {
+  let optimistic: OptimisticIndex | null = null;
+  return {
+    // The row stepped to, or null when there was nothing to step to.
+    step(direction: 1 | -1): number | null {
+      const list = deps.moveList();
+      if (!list) return null;
+      const now = deps.now();
+      const from = effectiveIndex(optimistic, list.current_index, list.items.length, now);
+      const target = stepTarget(from, direction, list.items.length);
+      if (target === null) return null;
+      deps.beforeStep();
+      optimistic = { index: target, at: now };
+      deps.navigate(list.items[target].node_id);
+      return target;
+    },
+    moveListArrived(currentIndex: number | null | undefined): void {
+      if (optimistic && currentIndex === optimistic.index) optimistic = null;
+    },
+  };
+}

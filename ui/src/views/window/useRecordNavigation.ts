@@ -3,14 +3,7 @@ import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { isOverlayOpen } from "../../store/modalStore";
 import { selectMoveList } from "../../store/selectors";
-import {
-  effectiveIndex,
-  keyDirection,
-  type OptimisticIndex,
-  stepTarget,
-  wheelDirection,
-  wheelStepAllowed,
-} from "./recordNavigation";
+import { createRecordStepper, keyDirection, wheelDirection, wheelStepAllowed } from "./recordNavigation";
 
 // Arrow keys and the wheel step through the record anywhere in the window.
 
@@ -23,25 +16,22 @@ function isTextTarget(target: EventTarget | null): boolean {
 export function useRecordNavigation(beforeStep: () => void = () => undefined): void {
   const clearMark = useRef(beforeStep);
   clearMark.current = beforeStep;
-  const optimistic = useRef<OptimisticIndex | null>(null);
   const lastWheel = useRef<number | null>(null);
   useEffect(() => {
-    const dropWhenCaughtUp = appStore.subscribe((state) => {
-      const current = selectMoveList(state)?.current_index;
-      if (optimistic.current && current === optimistic.current.index) optimistic.current = null;
+    const stepper = createRecordStepper({
+      moveList: () => selectMoveList(appStore.getState()),
+      beforeStep: () => clearMark.current(),
+      navigate: (nodeId) => void commands.navigate(nodeId, "Natural"),
+      now: () => performance.now(),
     });
+    const dropWhenCaughtUp = appStore.subscribe((state) => stepper.moveListArrived(selectMoveList(state)?.current_index));
+    // The default action is cancelled only when a step was taken.
     const step = (event: Event, direction: 1 | -1): boolean => {
-      const list = selectMoveList(appStore.getState());
-      if (!list) return false;
-      const now = performance.now();
-      const from = effectiveIndex(optimistic.current, list.current_index, list.items.length, now);
-      const target = stepTarget(from, direction, list.items.length);
-      if (target === null) return false;
-      event.preventDefault();
-      clearMark.current();
-      optimistic.current = { index: target, at: now };
-      void commands.navigate(list.items[target].node_id, "Natural");
-      return true;
+      if (stepper.step(direction) !== null) {
+        event.preventDefault();
+        return true;
+      }
+      return false;
     };
     const ignored = (event: Event) => isOverlayOpen() || isTextTarget(event.target);
     const onKey = (event: KeyboardEvent) => {
