@@ -1,4 +1,4 @@
-import { type ReactNode, useEffect, useRef, useState } from "react";
+import { type ReactNode, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 // A drop-down menu under its trigger: arrow keys move between its entries, Escape or a press
 // outside closes it, and choosing an entry closes it before the entry's action runs. While open it
@@ -137,11 +137,26 @@ export function ContextMenu(props: { at: { x: number; y: number } | null; entrie
     root.current?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus();
     return () => window.removeEventListener("pointerdown", onPress, true);
   }, [at, onClose]);
+  // Kept clear of the title bar and inside the window: once drawn, a menu that would run past the
+  // window's right or bottom edge moves left or up by what it overhangs.
+  const [shift, setShift] = useState({ x: 0, y: 0 });
+  useLayoutEffect(() => {
+    const menu = root.current;
+    if (!at || !menu) return;
+    const box = menu.getBoundingClientRect();
+    const left = Math.min(at.x, Math.max(0, window.innerWidth - box.width));
+    const top = Math.min(Math.max(at.y, 32), Math.max(32, window.innerHeight - box.height));
+    setShift({ x: left - at.x, y: top - Math.max(at.y, 32) });
+  }, [at]);
   if (!at) return null;
-  // Kept clear of the title bar and inside the window.
-  const top = Math.max(at.y, 32);
+  const top = Math.max(at.y, 32) + shift.y;
   return (
-    <div ref={root} className="context-menu-anchor" style={{ left: at.x, top }} onClick={(event) => event.stopPropagation()}>
+    <div
+      ref={root}
+      className="context-menu-anchor"
+      style={{ left: at.x + shift.x, top }}
+      onClick={(event) => event.stopPropagation()}
+    >
       <MenuList entries={props.entries} close={onClose} className="menu context" />
     </div>
   );
