@@ -157,7 +157,9 @@ TEST_F(SessionBehaviour, SetChildIndexMovesTheChildAmongItsOwnParentsChildren) {
     EXPECT_EQ(revision_now(), before + (row.ok ? 1 : 0)) << row.arguments;
     EXPECT_EQ(changed(), row.ok) << row.arguments;
     EXPECT_EQ(take_updates(), row.ok ? kSession : Updates{}) << row.arguments;
-    if (!row.ok) EXPECT_EQ(frame_lines(capture).back(), with_ids(row.error_line));
+    if (!row.ok) {
+      EXPECT_EQ(frame_lines(capture).back(), with_ids(row.error_line));
+    }
   }
 }
 
