@@ -105,6 +105,17 @@ TEST_F(SessionFrame, AFailedEmitKeepsTheChangeAndIsAnsweredAsEventEmit) {
   EXPECT_EQ(session_type(), SessionType::StartPositionEdit);
   EXPECT_EQ(call("cancel_start_position_edit"), gone);
   EXPECT_EQ(session_type(), SessionType::KifuEdit);
+  // A game starts without a file of its own, and its abort leaves record editing, announced or not.
+  auto set_file = [](std::shared_ptr<state::AppState> app) -> async::Task<void> {
+    auto file = co_await app->file->write();
+    file->set_current_file(std::filesystem::path("/records/a.kif"));
+  };
+  (void)runtime_.block_on(set_file(state_));
+  EXPECT_EQ(call("start_session", R"({"sessionType":"Game"})"), gone);
+  EXPECT_EQ(session_type(), SessionType::Game);
+  EXPECT_EQ(read_part(state_->file).current, std::nullopt);
+  EXPECT_EQ(call("abort_game"), gone);
+  EXPECT_EQ(session_type(), SessionType::KifuEdit);
   sink_->fail_with("");
   EXPECT_TRUE(take_updates().empty());
 }
