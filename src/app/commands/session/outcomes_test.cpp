@@ -105,7 +105,9 @@ std::vector<OutcomeRow> outcome_rows() {
       {"get_display_pvs_for_node", "", {value("null"), value("null"), value("null"), value("null")}},
       // In the edit a changed board marks the edit as changed.
       {"set_turn", "", {refused(kNotSupported), marked(), refused(kNotSupported), refused(kNotSupported)}},
-      {"apply_handicap", "", {refused(kNotSupported), marked(), refused(kNotSupported), refused(kNotSupported)}},
+      {"apply_handicap",
+       "",
+       {refused(kNotSupported), marked(), refused(kNotSupported), refused(kNotSupported)}},
       {"apply_board_preset",
        "",
        {refused(kNotSupported), marked(), refused(kNotSupported), refused(kNotSupported)}},
