@@ -1,6 +1,6 @@
 // Dispatch overhead per call: name lookup, argument decoding and the answer, with a body that does
-// nothing (a command still to come answers that it is not available yet). Times are per call; the
-// matcher alone is measured apart.
+// nothing (without the application state a body answers at once that it is not ready). Times are per
+// call; the matcher alone is measured apart.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -36,12 +36,14 @@ class ArgumentsTest : public ::testing::Test {
   }
 
   // The answer of a body that ran: the commands still to come say so under their own name, and the
-  // settings commands, which have their bodies, find no state here.
+  // commands with their bodies (settings, session) find no state here.
   static Answer body_ran(const std::string& name) {
     static const std::set<std::string> with_bodies = {"set_piece_custom_path", "set_evaluation_thresholds",
                                                       "update_sidebar_ratio", "set_win_rate_constant",
                                                       "update_engine_profile_option_values",
-                                                      "reorder_engine_profiles"};
+                                                      "reorder_engine_profiles", "apply_handicap",
+                                                      "click_square", "rotate_piece", "set_comment",
+                                                      "set_child_index", "click_outside"};
     if (with_bodies.contains(name)) {
       return Answer::rejected(R"({"InvalidState":)" +
                               json_text("Command " + name + " needs the application state, which is not ready yet") +

@@ -140,6 +140,25 @@ Done SessionState::clear_node_analyses() {
   return refused(kNotSupported);
 }
 
+// ---- Navigation ----
+
+// Only a record being edited is walked through; the other kinds show their own position, and the
+// move is a success that changes nothing.
+Done SessionState::navigate(const NodeId& node_id, workspace::NavigationAnimationMode mode) {
+  if (auto* kifu_edit = active_as<KifuEditSession>(active_)) return kifu_edit->navigate(node_id, mode);
+  return {};
+}
+
+Done SessionState::return_to_mainline() {
+  if (auto* kifu_edit = active_as<KifuEditSession>(active_)) return kifu_edit->return_to_mainline();
+  return {};
+}
+
+Done SessionState::return_to_previous_branch() {
+  if (auto* kifu_edit = active_as<KifuEditSession>(active_)) return kifu_edit->return_to_previous_branch();
+  return {};
+}
+
 // ---- The board ----
 
 Done SessionState::set_flipped(bool flipped) {
@@ -205,21 +224,21 @@ Done SessionState::rotate_piece(workspace::Square square) {
 
 Done SessionState::apply_handicap(tavum::shogi::kifu::Handicap handicap) {
   auto* editing = active_as<StartPositionEditSession>(active_);
-  if (editing == nullptr) return refused(kNotStartPositionEdit);
+  if (editing == nullptr) return refused(kNotSupported);
   editing->apply_handicap(handicap);
   return {};
 }
 
 Done SessionState::apply_board_preset(tavum::shogi::kifu::BoardPreset preset) {
   auto* editing = active_as<StartPositionEditSession>(active_);
-  if (editing == nullptr) return refused(kNotStartPositionEdit);
+  if (editing == nullptr) return refused(kNotSupported);
   editing->apply_board_preset(preset);
   return {};
 }
 
 Done SessionState::set_turn(workspace::Color turn) {
   auto* editing = active_as<StartPositionEditSession>(active_);
-  if (editing == nullptr) return refused(kNotStartPositionEdit);
+  if (editing == nullptr) return refused(kNotSupported);
   editing->set_turn(turn);
   return {};
 }
@@ -250,13 +269,10 @@ Done SessionState::take_back_game(std::size_t move_count) {
   return refused(kNotGame);
 }
 
-Done SessionState::abort_game() {
+std::expected<tavum::shogi::kifu::GameEnd, SessionError> SessionState::abort_game() {
   log::info(kLogTarget, "SessionState::abort_game");
-  if (auto* game = active_as<GameSession>(active_)) {
-    (void)game->abort();
-    return {};
-  }
-  return refused(kNotGame);
+  if (auto* game = active_as<GameSession>(active_)) return game->abort();
+  return std::unexpected(SessionError(SessionError::OperationNotAllowed{std::string(kNotGame)}));
 }
 
 // ---- Review ----

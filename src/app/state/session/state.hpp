@@ -116,8 +116,13 @@ class SessionState {
   std::expected<void, SessionError> declare_win_game(workspace::Color color);
   std::expected<void, SessionError> instant_move();
   std::expected<void, SessionError> take_back_game(std::size_t move_count);
-  // Ends a game still in progress as aborted; the caller then switches to record editing.
-  std::expected<void, SessionError> abort_game();
+  // Ends a game still in progress as aborted (a finished game keeps its end) and returns the end;
+  // the caller then switches to record editing.
+  std::expected<tavum::shogi::kifu::GameEnd, SessionError> abort_game();
+  // The record being edited moves; in the other kinds nothing moves and the call succeeds.
+  std::expected<void, SessionError> navigate(const NodeId& node_id, workspace::NavigationAnimationMode mode);
+  std::expected<void, SessionError> return_to_mainline();
+  std::expected<void, SessionError> return_to_previous_branch();
   // Hands the settings and a copy of the notifier to the record-editing session's review.
   async::Task<std::expected<void, SessionError>> start_review(
       async::Runtime& runtime, sessions::kifu_edit::ReviewSettings settings,
