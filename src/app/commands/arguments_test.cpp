@@ -41,7 +41,7 @@ class ArgumentsTest : public ::testing::Test {
     static const std::set<std::string> with_bodies = {"set_piece_custom_path", "set_evaluation_thresholds",
                                                       "update_sidebar_ratio", "set_win_rate_constant",
                                                       "update_engine_profile_option_values",
-                                                      "reorder_engine_profiles"};
+                                                      "reorder_engine_profiles", "get_bug_report"};
     if (with_bodies.contains(name)) {
       return Answer::rejected(R"({"InvalidState":)" +
                               json_text("Command " + name + " needs the application state, which is not ready yet") +
