@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "src/app/bug_report/environment.hpp"
+#include "src/app/commands/feedback/config.hpp"
 #include "src/app/event_bus.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/store/settings_files.hpp"
@@ -228,13 +229,16 @@ int run(int argc, char** argv) {
   runtime.spawn(app::forward_session_updates(handle, runtime.clock(), std::move(session_rx)));
 
   const auto environment = dump_environment(*context, kind);
+  // No HTTP client yet: a build with a key answers that it cannot set one up.
+  const auto feedback = std::make_shared<const app::commands::feedback::FeedbackConfig>(
+      app::commands::feedback::program_feedback_config(nullptr));
 
   int status = 0;
   if (kind == ShellKind::Desktop) {
     // The dispatcher reaches the window through the shell, which makes it when it runs.
     auto clipboard = desktop::gtk_clipboard();
     auto backend = std::make_shared<app::ShellBackend>(
-        app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, nullptr});
+        app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, feedback});
     desktop::DesktopShell shell(
         *context, backend,
         {.web_data_folder = web_data_folder(context->identifier),
@@ -247,7 +251,7 @@ int run(int argc, char** argv) {
     handle.events->add_sink(sink);
     *backend = app::ShellBackend(
         app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window()), clipboard, environment,
-                                      nullptr});
+                                      feedback});
     // GTK sees only the program's name: the options are ours.
     status = shell.run(1, argv);
     sink->detach();
@@ -255,7 +259,7 @@ int run(int argc, char** argv) {
     // Only the page can reach the clipboard of the machine the browser runs on.
     auto clipboard = std::make_shared<shell::PageClipboard>();
     auto backend = std::make_shared<app::ShellBackend>(
-        app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, nullptr});
+        app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, feedback});
     auto shell = shell::BrowserShell::start({.port = options->port, .clipboard = clipboard}, *context, backend);
     if (!shell) {
       log::error(kTarget, "the browser shell did not start: {}", shell.error());

@@ -1,7 +1,7 @@
-// The bug report, feedback and settings reset commands of the command list. The bug-report bodies are
-// in src/app/commands/bug_report/, the reset's in settings_reset.cpp; feedback sending comes with its
-// subsystem and until then checks its arguments and answers that it is not available yet.
+// The bug report, feedback and settings reset commands of the command list. The bodies are in
+// src/app/commands/bug_report/, src/app/commands/feedback/submit.cpp and settings_reset.cpp.
 #include "src/app/commands/bug_report/bodies.hpp"
+#include "src/app/commands/feedback/submit.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/settings_reset.hpp"
 #include "src/app/commands/feedback/types.hpp"
@@ -25,13 +25,13 @@ void add_feedback_commands(std::vector<CommandSpec>& table) {
       "\n"
       " `extra` はクラッシュ画面から渡されるエラー内容で、それ以外の経路では無し。",
       {param("extra")}, &commands::bug_report::copy_bug_report_to_clipboard));
-  table.push_back(pending_command<void, commands::feedback::FeedbackInput>(
+  table.push_back(async_command<void, AppError, commands::feedback::FeedbackInput>(
       "submit_feedback", "tavum_lib::app::commands::feedback",
       " ご意見・バグ報告をフィードバックAPIへ送信する\n"
       "\n"
       " バグ報告のときはバグ報告ダンプを生成して添付する（4MB超は切り詰め）。\n"
       " リトライはしない（失敗時はユーザーが再試行する）。",
-      {param("input")}));
+      {param("input")}, &commands::feedback::submit_feedback));
   table.push_back(async_command(
       "reset_all_settings", "tavum_lib::app::commands::settings_reset",
       " すべての設定を初期化",
