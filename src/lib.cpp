@@ -16,6 +16,7 @@
 
 #include "src/app/bug_report/environment.hpp"
 #include "src/app/commands/feedback/config.hpp"
+#include "src/app/commands/feedback/curl_transport.hpp"
 #include "src/app/event_bus.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/store/settings_files.hpp"
@@ -229,9 +230,9 @@ int run(int argc, char** argv) {
   runtime.spawn(app::forward_session_updates(handle, runtime.clock(), std::move(session_rx)));
 
   const auto environment = dump_environment(*context, kind);
-  // No HTTP client yet: a build with a key answers that it cannot set one up.
   const auto feedback = std::make_shared<const app::commands::feedback::FeedbackConfig>(
-      app::commands::feedback::program_feedback_config(nullptr));
+      app::commands::feedback::program_feedback_config(
+          std::make_shared<app::commands::feedback::CurlTransport>(runtime)));
 
   int status = 0;
   if (kind == ShellKind::Desktop) {
