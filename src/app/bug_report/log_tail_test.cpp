@@ -2,6 +2,7 @@
 // kept, and the entries that are passed over (links, FIFOs, folders, names without the extension).
 #include "src/app/bug_report/log_tail.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -245,6 +245,44 @@ TEST_F(SubmitFeedback, AnInputThatCannotBeReadEndsTheCallBeforeTheBody) {
   EXPECT_TRUE(transport_->requests().empty());
 }
 
+TEST(FeedbackInputReader, TheFormsTheArgumentMayTake) {
+  using feedback::FeedbackFrequency;
+  using feedback::FeedbackInput;
+  using feedback::FeedbackKind;
+  auto read = [](std::string_view text) -> std::expected<FeedbackInput, std::string> {
+    auto value = json::from_value<FeedbackInput>(store::testing::json_of(text));
+    if (!value) return std::unexpected(value.error().message);
+    return *value;
+  };
+  FeedbackInput by_position;
+  by_position.kind = FeedbackKind::Bug;
+  by_position.summary = "症状";
+  by_position.steps = "手順";
+  by_position.frequency = FeedbackFrequency::Once;
+  FeedbackInput empty_summary;
+  empty_summary.summary = "";
+  FeedbackInput bug;
+  bug.kind = FeedbackKind::Bug;
+  using Read = std::expected<FeedbackInput, std::string>;
+  const std::vector<std::pair<std::string, Read>> rows = {
+      {R"(["Bug","症状",null,"手順",null,"Once",null,null,null])", by_position},
+      {R"(["Bug"])", std::unexpected("invalid length 1, expected struct FeedbackInput with 9 elements")},
+      {R"(["Bug",null,null,null,null,null,null,null,null,null])",
+       std::unexpected("invalid length 10, expected fewer elements in array")},
+      {R"({"kind":{"Bug":null}})", bug},
+      {R"({"kind":{}})", std::unexpected("invalid value: map, expected map with a single key")},
+      // Keys are read in byte order: the summary fails before the missing kind is noticed.
+      {R"({"summary":5})", std::unexpected("invalid type: integer `5`, expected a string")},
+      {R"({"kind":"Opinion","summary":"","detail":null,"Summary":5,"other":[1]})", empty_summary},
+      {R"({"kind":"Opinion","frequency":null})", FeedbackInput{}},
+      {"null", std::unexpected("invalid type: null, expected struct FeedbackInput")},
+      {"7", std::unexpected("invalid type: integer `7`, expected struct FeedbackInput")},
+      {"true", std::unexpected("invalid type: boolean `true`, expected struct FeedbackInput")},
+  };
+  for (const auto& [text, expected] : rows)
+    EXPECT_EQ(read(text), expected) << text;
+}
+
 TEST(CheckedSigningKey, OnlySixtyFourLowerCaseHexDigits) {
   struct Row {
     std::string text;
