@@ -1,5 +1,6 @@
 #include "src/lib.hpp"
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 
 #include <fmt/format.h>
 
+#include "src/app/bug_report/environment.hpp"
+#include "src/app/commands/feedback/config.hpp"
+#include "src/app/commands/feedback/curl_transport.hpp"
 #include "src/app/event_bus.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/store/settings_files.hpp"
@@ -26,6 +30,7 @@
 #include "tavum_async/stack_thread.hpp"
 #include "tavum_desktop/desktop_shell.hpp"
 #include "tavum_desktop/gtk_clipboard.hpp"
+#include "tavum_desktop/webkit_version.hpp"
 #include "tavum_log/startup.hpp"
 #include "tavum_shell/browser_shell.hpp"
 
@@ -91,6 +96,29 @@ std::optional<std::filesystem::path> web_data_folder(std::string_view identifier
   auto folder = log::default_data_folder(identifier);
   if (!folder) return std::nullopt;
   return *folder / "webview";
+}
+
+// $HOME, or the password database's entry when it is unset; absent when neither tells.
+std::optional<std::filesystem::path> home_folder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return std::filesystem::path(home);
+  const passwd* entry = ::getpwuid(::getuid());
+  if (entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir == '/') return std::filesystem::path(entry->pw_dir);
+  return std::nullopt;
+}
+
+// What the bug report tells about this run: the web view's version only where the program shows
+// its own (the browser shell cannot tell which browser the user runs).
+std::shared_ptr<const app::bug_report::DumpEnvironment> dump_environment(const shell::ApplicationContext& context,
+                                                                         ShellKind kind) {
+  std::optional<std::string> webview;
+  if (kind == ShellKind::Desktop) webview = desktop::webkit_runtime_version();
+  return std::make_shared<const app::bug_report::DumpEnvironment>(
+      app::bug_report::DumpEnvironment{.app_version = std::string(context.version_text),
+                                       .framework_name = "WebKitGTK",
+                                       .framework_version = desktop::webkit_build_version(),
+                                       .webview_version = std::move(webview),
+                                       .home_folder = home_folder(),
+                                       .log_folder = log::default_log_folder(context.identifier)});
 }
 
 // Every connection and engine pipe takes a descriptor, and a desktop's usual soft limit (1024) is far
@@ -201,12 +229,17 @@ int run(int argc, char** argv) {
   runtime.spawn(app::check_builtin_profile_on_startup(state));
   runtime.spawn(app::forward_session_updates(handle, runtime.clock(), std::move(session_rx)));
 
+  const auto environment = dump_environment(*context, kind);
+  const auto feedback = std::make_shared<const app::commands::feedback::FeedbackConfig>(
+      app::commands::feedback::program_feedback_config(
+          std::make_shared<app::commands::feedback::CurlTransport>(runtime)));
+
   int status = 0;
   if (kind == ShellKind::Desktop) {
     // The dispatcher reaches the window through the shell, which makes it when it runs.
     auto clipboard = desktop::gtk_clipboard();
-    auto backend =
-        std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr, clipboard});
+    auto backend = std::make_shared<app::ShellBackend>(
+        app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, feedback});
     desktop::DesktopShell shell(
         *context, backend,
         {.web_data_folder = web_data_folder(context->identifier),
@@ -218,15 +251,16 @@ int run(int argc, char** argv) {
         [&shell](std::string_view name, std::string_view payload) { shell.emit_event(name, payload); });
     handle.events->add_sink(sink);
     *backend = app::ShellBackend(
-        app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window()), clipboard});
+        app::commands::CommandContext{&runtime, state, app::desktop_windows(shell.window()), clipboard, environment,
+                                      feedback});
     // GTK sees only the program's name: the options are ours.
     status = shell.run(1, argv);
     sink->detach();
   } else {
     // Only the page can reach the clipboard of the machine the browser runs on.
     auto clipboard = std::make_shared<shell::PageClipboard>();
-    auto backend =
-        std::make_shared<app::ShellBackend>(app::commands::CommandContext{&runtime, state, nullptr, clipboard});
+    auto backend = std::make_shared<app::ShellBackend>(
+        app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, feedback});
     auto shell = shell::BrowserShell::start({.port = options->port, .clipboard = clipboard}, *context, backend);
     if (!shell) {
       log::error(kTarget, "the browser shell did not start: {}", shell.error());

@@ -43,7 +43,7 @@ class ArgumentsTest : public ::testing::Test {
                                                       "update_engine_profile_option_values",
                                                       "reorder_engine_profiles", "apply_handicap",
                                                       "click_square", "rotate_piece", "set_comment",
-                                                      "set_child_index", "click_outside"};
+                                                      "set_child_index", "click_outside", "get_bug_report"};
     if (with_bodies.contains(name)) {
       return Answer::rejected(R"({"InvalidState":)" +
                               json_text("Command " + name + " needs the application state, which is not ready yet") +

@@ -34,7 +34,8 @@ bool invoke_handler(const CommandContext& context, Invocation invocation) {
     invocation.responder.answer(Answer::rejected_text(fmt::format("Command {} has no runtime to run on", spec.name)));
     return true;
   }
-  internal::CallContext call{context.runtime, context.state, spec.name, context.clipboard};
+  internal::CallContext call{context.runtime, context.state, spec.name, context.clipboard, context.dump_environment,
+                            context.feedback};
   // Detached: nobody waits for the task and nobody cancels it; it answers through the responder.
   context.runtime->spawn(run_call(spec.run, std::move(call), std::move(invocation.arguments),
                                   std::move(invocation.responder)));

@@ -26,6 +26,12 @@ class Runtime;
 namespace tavum::app::state {
 class AppState;
 }
+namespace tavum::app::bug_report {
+struct DumpEnvironment;
+}
+namespace tavum::app::commands::feedback {
+struct FeedbackConfig;
+}
 
 namespace tavum::app::commands {
 
@@ -38,6 +44,11 @@ struct CommandContext {
   std::shared_ptr<Windows> windows;
   // The shell's clipboard; absent where there is none: the clipboard commands then fail to reach it.
   std::shared_ptr<shell::Clipboard> clipboard = nullptr;
+  // What the bug-report dump tells about the program and where it finds the user's folders; absent:
+  // a dump without versions, masking or log.
+  std::shared_ptr<const ::tavum::app::bug_report::DumpEnvironment> dump_environment = nullptr;
+  // Where feedback goes and its signing key; absent: sending is off.
+  std::shared_ptr<const feedback::FeedbackConfig> feedback = nullptr;
 };
 
 // True when the name is a command: the call then belongs to it. False for any other name, which is

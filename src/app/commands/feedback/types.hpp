@@ -37,14 +37,14 @@ inline auto describe(tavum::json::type_tag<FeedbackFrequency>) {
 // An empty text is a present, empty text, not an absent one.
 struct FeedbackInput {
   FeedbackKind kind = FeedbackKind::Opinion;
-  std::optional<std::string> summary;
-  std::optional<std::string> detail;
-  std::optional<std::string> steps;
-  std::optional<std::string> expected;
-  std::optional<FeedbackFrequency> frequency;
-  std::optional<std::string> context;
-  std::optional<std::string> contact;
-  std::optional<std::string> name;
+  std::optional<std::string> summary{};
+  std::optional<std::string> detail{};
+  std::optional<std::string> steps{};
+  std::optional<std::string> expected{};
+  std::optional<FeedbackFrequency> frequency{};
+  std::optional<std::string> context{};
+  std::optional<std::string> contact{};
+  std::optional<std::string> name{};
 
   friend bool operator==(const FeedbackInput&, const FeedbackInput&) = default;
 };

@@ -36,6 +36,12 @@ class Runtime;
 namespace tavum::app::state {
 class AppState;
 }
+namespace tavum::app::bug_report {
+struct DumpEnvironment;
+}
+namespace tavum::app::commands::feedback {
+struct FeedbackConfig;
+}
 
 namespace tavum::app::commands::internal {
 
@@ -45,6 +51,8 @@ struct CallContext {
   std::shared_ptr<state::AppState> state;
   std::string_view name;
   std::shared_ptr<shell::Clipboard> clipboard = nullptr;
+  std::shared_ptr<const ::tavum::app::bug_report::DumpEnvironment> dump_environment = nullptr;
+  std::shared_ptr<const feedback::FeedbackConfig> feedback = nullptr;
 };
 
 struct Param {

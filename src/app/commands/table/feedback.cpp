@@ -1,6 +1,7 @@
-// The bug report, feedback and settings reset commands of the command list. The reset's body is in
-// settings_reset.cpp; the others come with their subsystem and until then each checks its arguments
-// and answers that it is not available yet.
+// The bug report, feedback and settings reset commands of the command list. The bodies are in
+// src/app/commands/bug_report/, src/app/commands/feedback/submit.cpp and settings_reset.cpp.
+#include "src/app/commands/bug_report/bodies.hpp"
+#include "src/app/commands/feedback/submit.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/settings_reset.hpp"
 #include "src/app/commands/feedback/types.hpp"
@@ -8,7 +9,7 @@
 namespace tavum::app::commands::internal {
 
 void add_feedback_commands(std::vector<CommandSpec>& table) {
-  table.push_back(pending_command<std::string, std::optional<std::string>>(
+  table.push_back(async_command<std::string, AppError, std::optional<std::string>>(
       "get_bug_report", "tavum_lib::app::commands::bug_report",
       " バグ報告用ダンプ（Markdown）を文字列で返す\n"
       "\n"
@@ -17,20 +18,20 @@ void add_feedback_commands(std::vector<CommandSpec>& table) {
       " 送信時に添付されるものと同じ内容（ユーザー名マスク済み）を返す。\n"
       "\n"
       " `extra` はクラッシュ画面から渡されるエラー内容で、それ以外の経路では無し。",
-      {param("extra")}));
-  table.push_back(pending_command<void, std::optional<std::string>>(
+      {param("extra")}, &commands::bug_report::get_bug_report));
+  table.push_back(async_command<void, AppError, std::optional<std::string>>(
       "copy_bug_report_to_clipboard", "tavum_lib::app::commands::bug_report",
       " バグ報告用ダンプ（Markdown）をクリップボードにコピー\n"
       "\n"
       " `extra` はクラッシュ画面から渡されるエラー内容で、それ以外の経路では無し。",
-      {param("extra")}));
-  table.push_back(pending_command<void, commands::feedback::FeedbackInput>(
+      {param("extra")}, &commands::bug_report::copy_bug_report_to_clipboard));
+  table.push_back(async_command<void, AppError, commands::feedback::FeedbackInput>(
       "submit_feedback", "tavum_lib::app::commands::feedback",
       " ご意見・バグ報告をフィードバックAPIへ送信する\n"
       "\n"
       " バグ報告のときはバグ報告ダンプを生成して添付する（4MB超は切り詰め）。\n"
       " リトライはしない（失敗時はユーザーが再試行する）。",
-      {param("input")}));
+      {param("input")}, &commands::feedback::submit_feedback));
   table.push_back(async_command(
       "reset_all_settings", "tavum_lib::app::commands::settings_reset",
       " すべての設定を初期化",

@@ -1,0 +1,35 @@
+// What the bug-report dump and the feedback request tell about the program and where they look for
+// the user's folders: gathered once at start from the application's context, the platform and the
+// shell, and handed to the commands.
+//
+//   DumpEnvironment environment{.app_version = "1.0.0", .home_folder = "/home/someone"};
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavum::app::bug_report {
+
+struct DumpEnvironment {
+  // major.minor.patch
+  std::string app_version{};
+  // The desktop toolkit the program is built with, and its version at build time.
+  std::string framework_name{};
+  std::string framework_version{};
+  // The web view's version as the running shell reports it; absent where it cannot tell (the browser
+  // shell does not know the user's browser).
+  std::optional<std::string> webview_version{};
+  // Absent when the platform cannot tell: the dump is then not masked.
+  std::optional<std::filesystem::path> home_folder{};
+  // The application's log folder; absent when there is none.
+  std::optional<std::filesystem::path> log_folder{};
+};
+
+// The target's operating system and processor in lower case, as "{os} ({arch})": "linux (x86_64)".
+std::string_view os_text();
+std::string_view os_name();
+std::string_view arch_name();
+
+}  // namespace tavum::app::bug_report

@@ -1,0 +1,30 @@
+// The bodies of the two bug-report commands, which the command table names: the dump as text, and
+// the dump put on the clipboard. `extra` is the crash screen's error text; every other caller passes
+// none.
+//
+//   async_command<std::string, AppError, std::optional<std::string>>("get_bug_report", ..., &get_bug_report);
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/error.hpp"
+#include "tavum_async/task.hpp"
+
+namespace tavum::app::commands::bug_report {
+
+inline constexpr std::string_view kBugReportCommands = "tavum_lib::app::commands::bug_report";
+
+async::Task<std::expected<std::string, AppError>> get_bug_report(internal::CallContext call,
+                                                                 std::optional<std::string> extra);
+async::Task<std::expected<void, AppError>> copy_bug_report_to_clipboard(internal::CallContext call,
+                                                                        std::optional<std::string> extra);
+
+// The dump of the call's state and environment (an empty environment where the call has none).
+async::Task<std::expected<std::string, AppError>> dump_for(const internal::CallContext& call,
+                                                           std::optional<std::string> extra);
+
+}  // namespace tavum::app::commands::bug_report
