@@ -230,19 +230,6 @@ CommandSpec async_command(std::string_view name, std::string_view module, std::s
   return spec;
 }
 
-// The body of a command whose subsystem is still to come: its arguments are checked all the same.
-template <class R, class... Ts>
-async::Task<std::expected<R, AppError>> not_available(CallContext call, Ts...) {
-  co_return std::unexpected(AppError(AppError::InvalidOperation{fmt::format("Command {} is not available yet", call.name)}));
-}
-
-template <class R, class... Ts>
-CommandSpec pending_command(std::string_view name, std::string_view module, std::string documentation,
-                            std::array<Param, sizeof...(Ts)> declared) {
-  return async_command<R, AppError, Ts...>(name, module, std::move(documentation), std::move(declared),
-                                           &not_available<R, Ts...>);
-}
-
 CommandSpec window_command(std::string_view name, std::string documentation, WindowBody body);
 
 // ---------------------------------------------------------------------------------------------------
