@@ -52,7 +52,8 @@ class SessionBehaviour : public testing::SessionCommandsFixture {
         [](SessionState& s) { return std::get<StartPositionEditSession>(*s.active()).workspace().turn(); });
   }
   std::optional<std::pair<PieceType, Color>> piece_at(std::string_view square) {
-    const auto& cell = free_board().cell(*Square::from_sfen(square));
+    const state::workspace::Board board = free_board();  // the cell refers into it
+    const auto& cell = board.cell(*Square::from_sfen(square));
     if (!cell) return std::nullopt;
     return std::pair(cell->piece.piece_type, cell->piece.color);
   }

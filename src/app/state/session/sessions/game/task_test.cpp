@@ -576,12 +576,14 @@ TEST(GameTaskPonder, ATakeBackWhilePonderingStopsThePonder) {
                                   "send bestmove 8c8d\nawait go infinite\nsend bestmove 3c3d\n"));
   PonderGame game(white);
   game.wait_for_line(white, "go ponder");
-  // The engine reads "go ponder" before the task has taken the ponder on: the move waits for the
-  // snapshot to show it, or it may come first and count as a miss.
+  // The engine reads "go ponder" before the task has taken the ponder on and waits for the user's
+  // move: the move waits for the loop to be in the user's turn, or it may come first and count as a
+  // miss.
   ASSERT_TRUE(eventually([&] {
     const auto shown = game.snapshot();
     return shown.white_engine_thinking && shown.white_engine_thinking->is_ponder;
   }));
+  game.wait_for_log(log::Level::Info, "run_game_loop: human turn (Black)");
   game.click("7g", "7f");
   game.wait_for_line(white, "go ponder", 2);
   game.wait_for_turn(Color::Black);
