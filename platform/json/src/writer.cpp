@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -68,30 +69,42 @@ void append_escaped(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Buffers of finished writers, reused by the next writer on the thread (writers may nest).
+// Buffers of finished writers, reused by the next writer on the thread (writers may nest). A large
+// text (a game's snapshot with its analyses runs to tens of megabytes) is written into a buffer that
+// is already there and copied out at its own size: growing a fresh buffer for it each time, with
+// every page of it new to the process, cost several times what writing the text does.
 constexpr std::size_t KEPT_BUFFERS = 4;
-constexpr std::size_t KEPT_CAPACITY = 8 * 1024 * 1024;
+constexpr std::size_t KEPT_BYTES = 64 * 1024 * 1024;  // all buffers a thread keeps, together
 thread_local std::vector<std::string> kept_buffers;
+
+std::size_t kept_bytes() {
+  std::size_t total = 0;
+  for (const std::string& buffer : kept_buffers)
+    total += buffer.capacity();
+  return total;
+}
 
 }  // namespace
 
+// The largest kept buffer: the first writer of a thread is the one that writes the whole text.
 TextWriter::TextWriter(bool pretty, PathPolicy paths)
     : pretty_(pretty), lossy_paths_(paths == PathPolicy::Lossy) {
-  if (!kept_buffers.empty()) {
-    out_ = std::move(kept_buffers.back());
-    kept_buffers.pop_back();
-    out_.clear();
-  }
+  if (kept_buffers.empty()) return;
+  auto largest = std::max_element(
+      kept_buffers.begin(), kept_buffers.end(),
+      [](const std::string& a, const std::string& b) { return a.capacity() < b.capacity(); });
+  out_ = std::move(*largest);
+  kept_buffers.erase(largest);
+  out_.clear();
 }
 
 TextWriter::~TextWriter() {
-  if (kept_buffers.size() < KEPT_BUFFERS && out_.capacity() <= KEPT_CAPACITY) {
+  if (kept_buffers.size() < KEPT_BUFFERS && kept_bytes() + out_.capacity() <= KEPT_BYTES) {
     kept_buffers.push_back(std::move(out_));
   }
 }
 
 std::string TextWriter::take() {
-  if (out_.capacity() > KEPT_CAPACITY) return std::move(out_);
   return std::string(out_);
 }
 

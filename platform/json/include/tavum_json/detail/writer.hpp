@@ -82,8 +82,7 @@ class TextWriter {
   }
 
   std::optional<JsonError>& error() { return error_; }
-  // The text written. A short one comes in a string of its own size, so that the writer's buffer
-  // can serve the next writer; one too large to be kept is handed over whole instead of copied.
+  // The text written, in a string of its own size; the buffer stays for the thread's next writer.
   std::string take();
 
  private:
