@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "tavum_json/json.hpp"
 
 namespace shogi {
@@ -136,6 +140,35 @@ TEST(ShogiJson, RoundTripOfMovesFromUsi) {
     EXPECT_EQ(json::deserialize<Move>(*json::serialize(move)).value(), move) << usi;
     EXPECT_EQ(json::from_value<Move>(*json::to_value(move)).value(), move) << usi;
   }
+}
+
+// Compact text of moves is made apart from the described form (for speed); the indented text still
+// comes from the description. Both must carry the same members in the same order for every move,
+// also inside a list, where the separators come from the list.
+TEST(ShogiJson, CompactMovesAreTheDescribedFormWithoutWhiteSpace) {
+  const auto without_white_space = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
+  };
+  std::vector<Move> moves;
+  for (std::uint8_t from = 0; from < 81; ++from) {
+    for (std::uint8_t to = 0; to < 81; ++to) {
+      moves.push_back(Move::normal(Square{from}, Square{to}, false));
+      moves.push_back(Move::normal(Square{from}, Square{to}, true));
+    }
+  }
+  for (std::uint8_t to = 0; to < 81; ++to) {
+    for (PieceType kind : ALL_PIECE_TYPES)
+      moves.push_back(Move::drop(Square{to}, kind));
+  }
+  moves.push_back(Move::normal(Square{255}, Square{100}, true));  // no board square: three digits
+  for (const Move& move : moves) {
+    ASSERT_EQ(*json::serialize(move), without_white_space(*json::serialize_pretty(move)))
+        << json::debug_text(move);
+  }
+  EXPECT_EQ(*json::serialize(moves), without_white_space(*json::serialize_pretty(moves)));
+  const std::vector<Move> none;
+  EXPECT_EQ(*json::serialize(none), "[]");
 }
 
 }  // namespace

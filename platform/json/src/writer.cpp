@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 namespace tavum::json::detail {
 namespace {
-
 
 // Each byte that starts no valid sequence becomes one U+FFFD, so that the text always reads back.
 constexpr auto kLossy = ::tavum::text::Replacement::EachByte;
@@ -69,70 +69,48 @@ void append_escaped(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// Numbers are most of a record's values: written straight into the text, without a formatter.
-template <class Integer>
-void append_integer(std::string& out, Integer value) {
-  std::array<char, 24> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  out.append(digits.data(), written.ptr);
-}
-
-// Buffers of finished writers, reused by the next writer on the thread (writers may nest).
+// Buffers of finished writers, reused by the next writer on the thread (writers may nest). A large
+// text (a game's snapshot with its analyses runs to tens of megabytes) is written into a buffer that
+// is already there and copied out at its own size: growing a fresh buffer for it each time, with
+// every page of it new to the process, cost several times what writing the text does.
 constexpr std::size_t KEPT_BUFFERS = 4;
-constexpr std::size_t KEPT_CAPACITY = 8 * 1024 * 1024;
+constexpr std::size_t KEPT_BYTES = 64 * 1024 * 1024;  // all buffers a thread keeps, together
 thread_local std::vector<std::string> kept_buffers;
+
+std::size_t kept_bytes() {
+  std::size_t total = 0;
+  for (const std::string& buffer : kept_buffers)
+    total += buffer.capacity();
+  return total;
+}
 
 }  // namespace
 
-TextWriter::TextWriter(bool pretty, PathPolicy paths) : pretty_(pretty), lossy_paths_(paths == PathPolicy::Lossy) {
-  if (!kept_buffers.empty()) {
-    out_ = std::move(kept_buffers.back());
-    kept_buffers.pop_back();
-    out_.clear();
-  }
+// The largest kept buffer: the first writer of a thread is the one that writes the whole text.
+TextWriter::TextWriter(bool pretty, PathPolicy paths)
+    : pretty_(pretty), lossy_paths_(paths == PathPolicy::Lossy) {
+  if (kept_buffers.empty()) return;
+  auto largest = std::max_element(
+      kept_buffers.begin(), kept_buffers.end(),
+      [](const std::string& a, const std::string& b) { return a.capacity() < b.capacity(); });
+  out_ = std::move(*largest);
+  kept_buffers.erase(largest);
+  out_.clear();
 }
 
 TextWriter::~TextWriter() {
-  if (kept_buffers.size() < KEPT_BUFFERS && out_.capacity() <= KEPT_CAPACITY) {
+  if (kept_buffers.size() < KEPT_BUFFERS && kept_bytes() + out_.capacity() <= KEPT_BYTES) {
     kept_buffers.push_back(std::move(out_));
   }
+}
+
+std::string TextWriter::take() {
+  return std::string(out_);
 }
 
 void TextWriter::new_line() {
   out_ += '\n';
   out_.append(2 * frames_.size(), ' ');
-}
-
-void TextWriter::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (frames_.empty()) return;
-  Frame& frame = frames_.back();
-  if (frame.has_members) out_ += ',';
-  frame.has_members = true;
-  if (pretty_) new_line();
-}
-
-void TextWriter::null() {
-  before_value();
-  out_ += "null";
-}
-
-void TextWriter::boolean(bool value) {
-  before_value();
-  out_ += value ? "true" : "false";
-}
-
-void TextWriter::unsigned_integer(std::uint64_t value) {
-  before_value();
-  append_integer(out_, value);
-}
-
-void TextWriter::negative_integer(std::int64_t value) {
-  before_value();
-  append_integer(out_, value);
 }
 
 void TextWriter::number(double value) {
@@ -145,8 +123,7 @@ void TextWriter::number(float value) {
   append_json_float(out_, value);
 }
 
-void TextWriter::string(std::string_view text) {
-  before_value();
+void TextWriter::put_escaped(std::string_view text) {
   if (::tavum::text::is_valid_utf8(text)) {
     append_escaped(out_, text);
   } else {
@@ -204,46 +181,6 @@ void TextWriter::value(const JsonValue& value) {
       end_object();
       break;
   }
-}
-
-void TextWriter::begin_object() {
-  before_value();
-  out_ += '{';
-  frames_.push_back(Frame{false, false});
-}
-
-void TextWriter::key(std::string_view name) {
-  Frame& frame = frames_.back();
-  if (frame.has_members) out_ += ',';
-  frame.has_members = true;
-  if (pretty_) new_line();
-  if (::tavum::text::is_valid_utf8(name)) {
-    append_escaped(out_, name);
-  } else {
-    append_escaped(out_, ::tavum::text::replace_invalid_utf8(name, kLossy));
-  }
-  out_ += pretty_ ? ": " : ":";
-  after_key_ = true;
-}
-
-void TextWriter::end_object() {
-  bool had_members = frames_.back().has_members;
-  frames_.pop_back();
-  if (pretty_ && had_members) new_line();
-  out_ += '}';
-}
-
-void TextWriter::begin_array() {
-  before_value();
-  out_ += '[';
-  frames_.push_back(Frame{true, false});
-}
-
-void TextWriter::end_array() {
-  bool had_members = frames_.back().has_members;
-  frames_.pop_back();
-  if (pretty_ && had_members) new_line();
-  out_ += ']';
 }
 
 void ValueWriter::null() {
