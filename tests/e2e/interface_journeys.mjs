@@ -2,8 +2,7 @@
 // "Loading..." until the first snapshot, then the root drawn from the store; the start-up failure
 // screen and its reload; reload keys that do nothing; the theme's colours and the Japanese face;
 // text from a record shown as text; the start-up toasts of a working folder that is gone and of a
-// built-in engine that is missing. A journey whose backend command still answers that it is not
-// available yet prints "skip - …" instead of failing. Screenshots go to the folder given.
+// built-in engine that is missing. Screenshots go to the folder given.
 //
 //   node interface_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { linkSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -15,7 +14,6 @@ import {
   fail,
   launchChromium,
   loadPlaywright,
-  notAvailableYet,
   routeBackend,
   startServed,
 } from "./harness.mjs";
@@ -62,24 +60,6 @@ async function withProgram(journey, options, body) {
 }
 
 const root = (page) => page.getByTestId("app-root");
-
-// Whichever comes first: `awaited` settling, or `poll()` answering something other than false.
-async function firstOf(awaited, poll) {
-  let done = false;
-  const polled = (async () => {
-    while (!done) {
-      const value = poll();
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  })();
-  try {
-    return await Promise.race([awaited, polled]);
-  } finally {
-    done = true;
-    awaited.catch(() => undefined);
-  }
-}
 
 // Holds the backend's answers to `get_snapshot` until `release()`.
 async function holdSnapshots(page) {
@@ -270,7 +250,6 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   const active = snapshot.value.session.active;
   const workspace = Object.values(active)[0].workspace;
   const answer = await callBackend(page, "set_comment", { nodeId: workspace.move_tree.current_id, comment: markup });
-  if (notAvailableYet(answer)) return skip("literal-comment", "set_comment is not available yet");
   check(answer.resolved, `set_comment is accepted (${JSON.stringify(answer.value)})`);
   const comment = page.getByTestId("current-comment");
   await page.waitForFunction((text) => document.querySelector('[data-testid="current-comment"]')?.value === text, markup, {
@@ -339,16 +318,12 @@ await withProgram(
       );
     },
   },
-  async ({ run, url, page }) => {
+  async ({ url, page }) => {
     await page.goto(url);
     await root(page).waitFor({ timeout: PATIENCE_MS });
     const expected = `作業フォルダを開けませんでした: ${goneFolder}`;
     const toast = page.getByTestId("toast").filter({ hasText: expected });
-    const outcome = await firstOf(
-      toast.waitFor({ timeout: PATIENCE_MS }).then(() => "toast"),
-      () => run.output().includes("restore_explorer_working_folder is not available yet") && "pending",
-    );
-    if (outcome === "pending") return skip("working-folder", "restore_explorer_working_folder is not available yet");
+    await toast.waitFor({ timeout: PATIENCE_MS });
     check((await toast.getAttribute("data-kind")) === "warning", `the toast "${expected}" shows as a warning`);
     await page.screenshot({ path: join(shots, "working-folder-toast.png") });
   },
@@ -380,10 +355,7 @@ try {
     const { value } = await callBackend(page, "get_engine_profiles_snapshot");
     const builtin = value.profiles.find((profile) => profile.builtin);
     if (!builtin) return skip("missing-engine", "there is no built-in profile yet");
-    const probe = await callBackend(page, "check_engine_profile_info", { id: builtin.id });
-    if (notAvailableYet(probe) && builtin.info !== "FailedToFetch") {
-      return skip("missing-engine", "check_engine_profile_info is not available yet");
-    }
+    await callBackend(page, "check_engine_profile_info", { id: builtin.id });
     const toast = page.getByTestId("toast").filter({ hasText: expected });
     await toast.waitFor({ timeout: PATIENCE_MS });
     check((await toast.getAttribute("data-kind")) === "error", `the toast "${expected}" shows as an error`);
