@@ -179,3 +179,10 @@ export function decodeKif(path) {
   }
   return { encoding: "Shift_JIS", text: new TextDecoder("shift_jis", { fatal: true }).decode(bytes) };
 }
+
+// The board's pictures come a moment after start-up (they wait for an idle moment): a screenshot
+// that should show the board waits for the board picture and the pieces.
+export async function boardDrawn(page) {
+  await page.getByTestId("board-image").waitFor({ timeout: PATIENCE_MS });
+  await page.locator('[data-testid="pieces"] [data-piece]').first().waitFor({ timeout: PATIENCE_MS });
+}

@@ -9,6 +9,7 @@ import { linkSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync }
 import { dirname, join } from "node:path";
 import {
   PATIENCE_MS,
+  boardDrawn,
   callBackend,
   check,
   fail,
@@ -24,12 +25,6 @@ mkdirSync(shots, { recursive: true });
 
 const playwright = loadPlaywright(uiFolder);
 const browser = await launchChromium(playwright);
-const skipped = [];
-
-function skip(journey, why) {
-  skipped.push(journey);
-  console.log(`skip - ${journey}: ${why}`);
-}
 
 async function newPage() {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
@@ -258,6 +253,7 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   check((await comment.inputValue()) === markup, "the comment editor holds the markup as text");
   check((await page.locator("img").count()) === 0, "the comment's markup made no element");
   check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
+  await boardDrawn(page);
   await page.screenshot({ path: join(shots, "literal-comment.png") });
 });
 
@@ -354,7 +350,7 @@ try {
     const expected = "エンジンプロファイル「Tavum Engine v1」の読み込みに失敗しました";
     const { value } = await callBackend(page, "get_engine_profiles_snapshot");
     const builtin = value.profiles.find((profile) => profile.builtin);
-    if (!builtin) return skip("missing-engine", "there is no built-in profile yet");
+    check(builtin !== undefined, "the built-in profile is listed");
     await callBackend(page, "check_engine_profile_info", { id: builtin.id });
     const toast = page.getByTestId("toast").filter({ hasText: expected });
     await toast.waitFor({ timeout: PATIENCE_MS });
@@ -372,4 +368,4 @@ try {
 }
 
 await browser.close();
-console.log(skipped.length ? `skipped: ${skipped.join(", ")}` : "every journey ran");
+console.log("every journey ran");

@@ -16,7 +16,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -303,7 +303,7 @@ await withProgram("close-request-comment", async ({ page, url, records }) => {
   await dialog.waitFor({ timeout: PATIENCE_MS });
   const sent = route.callsOf("set_comment").map((call) => call.args.comment);
   check(JSON.stringify(sent) === JSON.stringify(["閉じる前のコメント"]), `the typed comment is sent once before the question (${sent})`);
-  await page.locator('[data-testid="pieces"] [data-piece]').first().waitFor({ timeout: PATIENCE_MS });
+  await boardDrawn(page);
   await page.screenshot({ path: join(shots, "close-request-comment.png") });
   await dialog.getByRole("button", { name: "保存", exact: true }).click();
   await until(() => route.callsOf("plugin:window|destroy").length === 1, "the window's destroy call");

@@ -9,7 +9,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: record_panels.mjs <tavum> <ui folder> <screenshot folder>");
@@ -98,8 +98,6 @@ const readable = (path) => {
     return null;
   }
 };
-// The board's pictures come a moment after start-up; a screenshot of the record waits for them.
-const boardDrawn = (page) => page.locator('[data-testid="pieces"] [data-piece]').first().waitFor({ timeout: PATIENCE_MS });
 const titleBar = (page, title) => page.locator(".collapsible-title", { hasText: title });
 const storedPrefs = (run) => {
   const file = join(run.home, "Tavum", "layout_prefs.json");
