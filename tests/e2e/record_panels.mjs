@@ -174,6 +174,7 @@ await withRecord("move-list-clicks", async ({ page, calls }) => {
   const question = page.getByTestId("delete-node-dialog");
   await question.waitFor({ timeout: PATIENCE_MS });
   check((await question.textContent()).includes("「☖８四歩」とその変化をすべて削除しますか？"), "deleting asks with the move's text");
+  await boardDrawn(page);
   await page.screenshot({ path: join(shots, "delete-node.png") });
   await question.getByRole("button", { name: "削除", exact: true }).click();
   await until(() => argsOf(calls, "remove_node").length >= 1, "the remove_node call");
@@ -260,6 +261,7 @@ await withRecord("game-info-save", async ({ page, calls, path }) => {
   const kifu = Object.values(snapshot.value.session.active)[0].workspace.kifu;
   check(kifu.game_info.white_player === "新しい後手", "the record holds the new name");
   check(JSON.stringify(kifu.king_display) === JSON.stringify(equal), `the equal king flags stay equal (${JSON.stringify(kifu.king_display)})`);
+  await boardDrawn(page);
   await page.screenshot({ path: join(shots, "game-info-saved.png") });
   await page.keyboard.press("Control+s");
   await until(() => readable(path)?.includes("後手：新しい後手"), "the new name in panels.kif");
