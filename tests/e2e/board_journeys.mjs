@@ -1,12 +1,13 @@
 // The board in Chromium against the browser shell: moves by clicks, the promotion choice, the
-// flipped geometry, the rotation of start-position edit and the piece sound. Journeys whose state
-// the backend cannot make yet get it by rewriting the snapshot the page reads; the calls the page
-// sends are what is checked then.
+// flipped geometry, the rotation of start-position edit and the piece sound. The move is the
+// backend's own; journeys that need a state a click cannot reach quickly (an open promotion choice,
+// a flipped board) get it by rewriting the snapshot the page reads, and check the calls the page
+// sends.
 //
 //   node board_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { check, fail, launchChromium, loadPlaywright, notAvailableYet, PATIENCE_MS, startServed } from "./harness.mjs";
+import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: board_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -23,9 +24,8 @@ const unit = (gridY[9] - gridY[0]) / 9;
 const gridLeft = 3.745;
 const gridTop = 0.5;
 
-// Every call the page makes, in order; `rewrite` may change the backend's answers by command name,
-// and `respond(call, answer, send)` may answer in the backend's place (`answer` is the backend's).
-async function openBoard(url, page, rewrite = {}, respond = null) {
+// Every call the page makes, in order; `rewrite` may change the backend's answers by command name.
+async function openBoard(url, page, rewrite = {}) {
   const calls = [];
   await page.routeWebSocket(/\/ws$/, (ws) => {
     const server = ws.connectToServer();
@@ -41,9 +41,7 @@ async function openBoard(url, page, rewrite = {}, respond = null) {
       const entry = pending.get(answer.id);
       if (!entry) return ws.send(message);
       pending.delete(answer.id);
-      const sendToPage = (value) => ws.send(JSON.stringify(value));
-      if (respond && respond(entry.call, answer, sendToPage)) return;
-      sendToPage(entry.change ? entry.change(answer) : answer);
+      ws.send(JSON.stringify(entry.change ? entry.change(answer) : answer));
     });
   });
   await page.goto(url);
@@ -130,37 +128,7 @@ await withServed("board-move", async ({ url, page, problems }) => {
       }
     };
   });
-  // Until the backend's board commands have their bodies, the test plays the backend's part for
-  // this one move: the second click is answered, the session announced as changed, and its next
-  // snapshot carries the pawn on 7六 in a new node with the move as the last one.
-  let snapshot = null;
-  let faked = false;
-  const calls = await openBoard(url, page, {}, (call, answer, send) => {
-    if (call.cmd === "get_snapshot" && answer.resolved) snapshot = answer.value;
-    if (call.cmd === "get_session_snapshot" && faked) {
-      const session = structuredClone(snapshot.session);
-      const ws = workspaceOf(session);
-      const pawn = ws.board.pieces_on_board[6][6];
-      ws.board.pieces_on_board[6][6] = null;
-      ws.board.pieces_on_board[6][5] = pawn;
-      ws.board.selected_square = null;
-      const previous = ws.move_tree.current_id;
-      ws.move_tree.nodes.moved = { id: "moved", move_text: "☗７六歩", children: [], comment: null };
-      ws.move_tree.nodes[previous].children = ["moved"];
-      ws.move_tree.current_id = "moved";
-      ws.last_move = { Normal: { Normal: { from: { inner: 60 }, to: { inner: 59 }, placed: pawn.piece, captured: null, promoted: false } } };
-      ws.board.animation_cache = { piece_id: pawn.id, pieces_on_board: workspaceOf(snapshot.session).board.pieces_on_board, black_hand: [], white_hand: [], piece_box: [] };
-      send({ id: call.id, resolved: true, value: session });
-      return true;
-    }
-    if (call.cmd !== "click_square" || !notAvailableYet(answer)) return false;
-    send({ id: call.id, resolved: true, value: null });
-    if (call.args.square?.Square?.inner === 59) {
-      faked = true;
-      send({ event: "state-updated-event", payload: { updates: ["Session"] } });
-    }
-    return true;
-  });
+  const calls = await openBoard(url, page);
   await page.getByTestId("board-image").waitFor({ timeout: PATIENCE_MS });
   await page.screenshot({ path: join(shots, "board.png") });
   check((await page.locator('[data-testid="pieces"] [data-piece]').count()) === 40, "the start position draws forty pieces");
@@ -178,8 +146,11 @@ await withServed("board-move", async ({ url, page, problems }) => {
     `7七 then 7六 send two click_square calls (${sent.join(" ")})`,
   );
   await pieceAt(page, 59).waitFor({ timeout: PATIENCE_MS });
-  if (faked) console.log("note - the backend's board commands are not available yet: the test made the move's snapshot");
   check((await pieceAt(page, 59).getAttribute("data-piece-type")) === "Pawn", "the pawn stands on 7六 after the event");
+  check((await pieceAt(page, 60).count()) === 0, "7七 is empty");
+  const current = page.locator(".move-row[data-current]");
+  await current.filter({ hasText: "☗７六歩" }).waitFor({ timeout: PATIENCE_MS });
+  check((await current.locator(".move-number").textContent()) === "1", "the move list shows the move as move 1, the current row");
   check((await page.getByTestId("last-move-to").count()) === 1, "the move's destination is highlighted");
   await page.waitForFunction(() => window.__starts.length > 0, null, { timeout: PATIENCE_MS });
   const [gain, start] = await page.evaluate(() => [window.__gains.at(-1).gain.value, window.__starts.at(-1)]);

@@ -1,7 +1,7 @@
 // Shared helpers of the end-to-end tests: the program under test started in a fresh data folder,
 // its output collected, and Debian's Chromium driven through playwright-core.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -96,16 +96,12 @@ export async function callBackend(page, cmd, args = {}) {
   );
 }
 
-// Whether a command still answers that its body is to come.
-export function notAvailableYet(answer) {
-  return answer.resolved === false && JSON.stringify(answer.value).includes("is not available yet");
-}
-
 // Routes the page's backend socket through the test: a call named in `replace` is answered by its
 // function ({resolved, value}, or nothing to let the backend answer); the backend's answer to a call
 // named in `rewrite` goes through its function first, which may change it or make it wait. The
 // route it answers keeps every call the page made (`calls`) and can put an event into the page's
-// socket as the backend would send it (`sendEvent`).
+// socket as the backend would send it (`sendEvent`), and `answeredOnce()` waits until every call
+// has had its answer and fails if one had two.
 export async function routeBackend(page, { replace = {}, rewrite = {} }) {
   // Every socket of the page still open: the bridge's, and any a test opens for a call of its own.
   const sockets = new Set();
@@ -117,7 +113,16 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
     },
     // The calls of one command so far.
     callsOf: (cmd) => route.calls.filter((call) => call.cmd === cmd),
+    // How often each call was answered, by socket and id.
+    answers: new Map(),
+    async answeredOnce() {
+      const count = (call) => route.answers.get(call.key) ?? 0;
+      await until(() => route.calls.every((call) => count(call) >= 1), "an answer to every call");
+      const twice = route.calls.filter((call) => count(call) > 1).map((call) => call.cmd);
+      check(twice.length === 0, `every call is answered exactly once (${route.calls.length} calls${twice.length ? `; twice: ${twice}` : ""})`);
+    },
   };
+  let connections = 0;
   await page.routeWebSocket(/\/ws$/, (ws) => {
     sockets.add(ws);
     const server = ws.connectToServer();
@@ -127,16 +132,25 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
       server.close({ code, reason });
     });
     const rewrites = new Map();
+    const connection = ++connections;
+    const answered = (id) => {
+      const key = `${connection}:${id}`;
+      route.answers.set(key, (route.answers.get(key) ?? 0) + 1);
+    };
     ws.onMessage((message) => {
       const call = JSON.parse(message);
-      if (call.cmd) route.calls.push(call);
+      if (call.cmd) route.calls.push({ ...call, key: `${connection}:${call.id}` });
       const made = replace[call.cmd]?.(call);
-      if (made) return ws.send(JSON.stringify({ id: call.id, ...made }));
+      if (made) {
+        answered(call.id);
+        return ws.send(JSON.stringify({ id: call.id, ...made }));
+      }
       if (rewrite[call.cmd]) rewrites.set(call.id, rewrite[call.cmd]);
       server.send(message);
     });
     server.onMessage(async (message) => {
       const answer = JSON.parse(message);
+      if (answer.id !== undefined) answered(answer.id);
       const change = rewrites.get(answer.id);
       if (!change) return ws.send(message);
       rewrites.delete(answer.id);
@@ -153,4 +167,22 @@ export async function until(done, what) {
     if (Date.now() - started > PATIENCE_MS) fail(`${what} never came`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+}
+
+// A saved KIF file read back: Shift_JIS, or UTF-8 after the line that says so when a character
+// has no Shift_JIS form.
+export function decodeKif(path) {
+  const bytes = readFileSync(path);
+  const utf8Line = "#KIF version=2.0 encoding=UTF-8\n";
+  if (bytes.subarray(0, utf8Line.length).toString("latin1") === utf8Line) {
+    return { encoding: "UTF-8", text: bytes.subarray(utf8Line.length).toString("utf8") };
+  }
+  return { encoding: "Shift_JIS", text: new TextDecoder("shift_jis", { fatal: true }).decode(bytes) };
+}
+
+// The board's pictures come a moment after start-up (they wait for an idle moment): a screenshot
+// that should show the board waits for the board picture and the pieces.
+export async function boardDrawn(page) {
+  await page.getByTestId("board-image").waitFor({ timeout: PATIENCE_MS });
+  await page.locator('[data-testid="pieces"] [data-piece]').first().waitFor({ timeout: PATIENCE_MS });
 }

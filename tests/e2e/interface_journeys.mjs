@@ -2,20 +2,19 @@
 // "Loading..." until the first snapshot, then the root drawn from the store; the start-up failure
 // screen and its reload; reload keys that do nothing; the theme's colours and the Japanese face;
 // text from a record shown as text; the start-up toasts of a working folder that is gone and of a
-// built-in engine that is missing. A journey whose backend command still answers that it is not
-// available yet prints "skip - …" instead of failing. Screenshots go to the folder given.
+// built-in engine that is missing. Screenshots go to the folder given.
 //
 //   node interface_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { linkSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import {
   PATIENCE_MS,
+  boardDrawn,
   callBackend,
   check,
   fail,
   launchChromium,
   loadPlaywright,
-  notAvailableYet,
   routeBackend,
   startServed,
 } from "./harness.mjs";
@@ -26,12 +25,6 @@ mkdirSync(shots, { recursive: true });
 
 const playwright = loadPlaywright(uiFolder);
 const browser = await launchChromium(playwright);
-const skipped = [];
-
-function skip(journey, why) {
-  skipped.push(journey);
-  console.log(`skip - ${journey}: ${why}`);
-}
 
 async function newPage() {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
@@ -62,24 +55,6 @@ async function withProgram(journey, options, body) {
 }
 
 const root = (page) => page.getByTestId("app-root");
-
-// Whichever comes first: `awaited` settling, or `poll()` answering something other than false.
-async function firstOf(awaited, poll) {
-  let done = false;
-  const polled = (async () => {
-    while (!done) {
-      const value = poll();
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  })();
-  try {
-    return await Promise.race([awaited, polled]);
-  } finally {
-    done = true;
-    awaited.catch(() => undefined);
-  }
-}
 
 // Holds the backend's answers to `get_snapshot` until `release()`.
 async function holdSnapshots(page) {
@@ -270,7 +245,6 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   const active = snapshot.value.session.active;
   const workspace = Object.values(active)[0].workspace;
   const answer = await callBackend(page, "set_comment", { nodeId: workspace.move_tree.current_id, comment: markup });
-  if (notAvailableYet(answer)) return skip("literal-comment", "set_comment is not available yet");
   check(answer.resolved, `set_comment is accepted (${JSON.stringify(answer.value)})`);
   const comment = page.getByTestId("current-comment");
   await page.waitForFunction((text) => document.querySelector('[data-testid="current-comment"]')?.value === text, markup, {
@@ -279,6 +253,7 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   check((await comment.inputValue()) === markup, "the comment editor holds the markup as text");
   check((await page.locator("img").count()) === 0, "the comment's markup made no element");
   check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
+  await boardDrawn(page);
   await page.screenshot({ path: join(shots, "literal-comment.png") });
 });
 
@@ -339,16 +314,12 @@ await withProgram(
       );
     },
   },
-  async ({ run, url, page }) => {
+  async ({ url, page }) => {
     await page.goto(url);
     await root(page).waitFor({ timeout: PATIENCE_MS });
     const expected = `作業フォルダを開けませんでした: ${goneFolder}`;
     const toast = page.getByTestId("toast").filter({ hasText: expected });
-    const outcome = await firstOf(
-      toast.waitFor({ timeout: PATIENCE_MS }).then(() => "toast"),
-      () => run.output().includes("restore_explorer_working_folder is not available yet") && "pending",
-    );
-    if (outcome === "pending") return skip("working-folder", "restore_explorer_working_folder is not available yet");
+    await toast.waitFor({ timeout: PATIENCE_MS });
     check((await toast.getAttribute("data-kind")) === "warning", `the toast "${expected}" shows as a warning`);
     await page.screenshot({ path: join(shots, "working-folder-toast.png") });
   },
@@ -379,11 +350,8 @@ try {
     const expected = "エンジンプロファイル「Tavum Engine v1」の読み込みに失敗しました";
     const { value } = await callBackend(page, "get_engine_profiles_snapshot");
     const builtin = value.profiles.find((profile) => profile.builtin);
-    if (!builtin) return skip("missing-engine", "there is no built-in profile yet");
-    const probe = await callBackend(page, "check_engine_profile_info", { id: builtin.id });
-    if (notAvailableYet(probe) && builtin.info !== "FailedToFetch") {
-      return skip("missing-engine", "check_engine_profile_info is not available yet");
-    }
+    check(builtin !== undefined, "the built-in profile is listed");
+    await callBackend(page, "check_engine_profile_info", { id: builtin.id });
     const toast = page.getByTestId("toast").filter({ hasText: expected });
     await toast.waitFor({ timeout: PATIENCE_MS });
     check((await toast.getAttribute("data-kind")) === "error", `the toast "${expected}" shows as an error`);
@@ -400,4 +368,4 @@ try {
 }
 
 await browser.close();
-console.log(skipped.length ? `skipped: ${skipped.join(", ")}` : "every journey ran");
+console.log("every journey ran");

@@ -7,15 +7,16 @@
 // dragged split stored in layout_prefs.json; the explorer opens a folder, sorts, reloads with one
 // notice, creates a folder and a record, renames (a duplicate refused), cuts and pastes, refuses a
 // paste into the folder itself and deletes, each checked on disk, draws only the rows in view of a
-// large folder, and opens a record through the session switch and the unsaved-changes question. The backend's session commands have no bodies
-// yet: where a journey needs a changed record or a running review, the test rewrites the session
-// snapshot the page reads. Screenshots go to the folder given.
+// large folder, and opens a record through the session switch and the unsaved-changes question; a
+// comment still being typed is saved before the window closes. Where a journey needs a changed
+// record or a running review at a moment of its choosing, the test rewrites the session snapshot
+// the page reads. Screenshots go to the folder given.
 //
 //   node main_window.mjs <tavum program> <ui folder> <screenshot folder>
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -23,10 +24,6 @@ mkdirSync(shots, { recursive: true });
 
 const playwright = loadPlaywright(uiFolder);
 const browser = await launchChromium(playwright);
-
-function skip(journey, why) {
-  console.log(`skip - ${journey}: ${why}`);
-}
 
 // JOURNEY=<name> runs that journey alone (while working on it).
 async function withProgram(journey, body) {
@@ -132,16 +129,6 @@ async function saveAsGame(page, records, menu = true) {
   return written;
 }
 
-// A saved KIF file read back: Shift_JIS, or UTF-8 after the line that says so when a character
-// has no Shift_JIS form.
-function decodeKif(path) {
-  const bytes = readFileSync(path);
-  const utf8Line = "#KIF version=2.0 encoding=UTF-8\n";
-  if (bytes.subarray(0, utf8Line.length).toString("latin1") === utf8Line) {
-    return { encoding: "UTF-8", text: bytes.subarray(utf8Line.length).toString("utf8") };
-  }
-  return { encoding: "Shift_JIS", text: new TextDecoder("shift_jis", { fatal: true }).decode(bytes) };
-}
 // A record's text without its "tavum-data" line, whose ids differ from one export to the next.
 const withoutDataLine = (text) => text.split("\n").filter((line) => !line.startsWith("tavum-data")).join("\n");
 
@@ -291,6 +278,42 @@ await withProgram("close-request", async ({ url, page, records }) => {
   check(existsSync(written) && route.callsOf("save_kifu_file").length === 1, "保存 writes game.kif before the window ends");
   const order = route.calls.map((call) => call.cmd);
   check(order.lastIndexOf("save_kifu_file") < order.indexOf("plugin:window|destroy"), "the write comes before the end");
+});
+
+// --- The close request with a comment still being typed: the comment goes into the record first,
+// the record then counts as changed, and 保存 writes it, comment included, before the window ends. ---
+await withProgram("close-request-comment", async ({ page, url, records }) => {
+  const path = join(records, "commented.kif");
+  writeFileSync(path, "#KIF version=2.0 encoding=UTF-8\n手合割：平手\n手数----指手---------消費時間--\n   1 ７六歩(77)\n   2 ３四歩(33)\n");
+  const route = await routeBackend(page, {});
+  await open(page, url);
+  const opened = await callBackend(page, "open_kifu_file", { path });
+  check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
+  await page.getByTestId("titlebar-title").filter({ hasText: "commented.kif" }).waitFor({ timeout: PATIENCE_MS });
+  await page.locator(".move-row").nth(1).click();
+  await page.locator(".move-row[data-current]").filter({ hasText: "☗７六歩" }).waitFor({ timeout: PATIENCE_MS });
+  const editor = page.getByTestId("current-comment");
+  await editor.fill("閉じる前のコメント");
+  check(await editor.evaluate((field) => document.activeElement === field), "the comment field keeps the focus");
+  await page.getByTestId("titlebar-title").filter({ hasText: "commented.kif *" }).waitFor({ timeout: PATIENCE_MS });
+  check(route.callsOf("set_comment").length === 0, "nothing is sent while the comment is typed");
+
+  route.sendEvent("window-close-requested", null);
+  const dialog = page.getByTestId("unsaved-changes-dialog");
+  await dialog.waitFor({ timeout: PATIENCE_MS });
+  const sent = route.callsOf("set_comment").map((call) => call.args.comment);
+  check(JSON.stringify(sent) === JSON.stringify(["閉じる前のコメント"]), `the typed comment is sent once before the question (${sent})`);
+  await boardDrawn(page);
+  await page.screenshot({ path: join(shots, "close-request-comment.png") });
+  await dialog.getByRole("button", { name: "保存", exact: true }).click();
+  await until(() => route.callsOf("plugin:window|destroy").length === 1, "the window's destroy call");
+  check(route.callsOf("save_kifu_file").length === 1 && route.callsOf("save_kifu_file")[0].args.path === path, "保存 writes the record's own file");
+  const lines = decodeKif(path).text.split(/\r?\n/);
+  const move = lines.findIndex((line) => line.includes("７六歩"));
+  check(move >= 0 && lines[move + 1] === "*閉じる前のコメント", "commented.kif holds the comment under its move");
+  const order = route.calls.map((call) => call.cmd);
+  check(order.indexOf("set_comment") < order.indexOf("save_kifu_file") && order.indexOf("save_kifu_file") < order.indexOf("plugin:window|destroy"), "comment, then write, then the end");
+  await route.answeredOnce();
 });
 
 // --- Automatic saving: a change of a record with a file is written at once; during a review
@@ -555,7 +578,8 @@ await withProgram("explorer-open-record", async ({ url, page, records }) => {
   check((await modeSwitch.getByRole("heading").textContent()) === "検討を停止しますか？", "a running review is asked about first");
   await modeSwitch.getByRole("button", { name: "停止する" }).click();
   await until(() => route.callsOf("stop_review").length === 1, "the review's stop");
-  // The stop has no body yet: the way on does not depend on its answer.
+  // The review is the test's own, so the backend has none to stop: the way on does not depend on
+  // the stop's answer.
   fake.review = null;
   const unsaved = page.getByTestId("unsaved-changes-dialog");
   await unsaved.waitFor({ timeout: PATIENCE_MS });
