@@ -406,6 +406,8 @@ TEST(GameTaskHumanTurn, AfterTheUserResignsNothingRestartsTheGame) {
   EXPECT_EQ(game.session->instant_move(), std::unexpected(GameError::not_in_progress()));
   EXPECT_EQ(game.session->click_square(*shogi::rules::Square::from_sfen("2g")), false);
   EXPECT_EQ(moves_in(game.finish()), 2u);
+  // The engine notes what it read as it reads it: its "quit" may land just after the game ended.
+  game.wait_for_line(folder, "quit");
   EXPECT_EQ(count_of(folder.received(), "quit"), 1u);
 }
 
