@@ -57,6 +57,11 @@ try {
     "the reset names its layout in the question",
   );
   await resetDialog.evaluate((dialog) => Promise.all(dialog.getAnimations().map((animation) => animation.finished)));
+  // The shade covers the record pane too: nothing drawn after the panel shows through it.
+  check(
+    await page.evaluate(() => document.elementFromPoint(innerWidth - 20, innerHeight / 2)?.classList.contains("dialog-overlay")),
+    "the question's shade is over the record pane",
+  );
   await page.screenshot({ path: join(shots, "start-position-reset-question.png") });
   await resetDialog.getByRole("button", { name: "キャンセル", exact: true }).click();
   await resetDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
