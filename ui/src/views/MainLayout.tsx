@@ -21,6 +21,7 @@ import { KifuSidebar } from "./kifu/KifuSidebar";
 import { useRecordNavigation } from "./window/useRecordNavigation";
 import { BoardArea } from "./board/BoardArea";
 import { recentBoardMove } from "../board/sounds";
+import { StartPositionEditPanel } from "./start-position/StartPositionEditPanel";
 
 // Stepping through the record is navigation, not a move made on the board: it must not sound.
 const clearRecentBoardMove = () => recentBoardMove.clear();
@@ -87,6 +88,19 @@ function EngineList() {
   );
 }
 
+// Under the board: the panel of the active session; the sessions without a screen of their own yet
+// keep the summary.
+function SessionPanel() {
+  const sessionType = useStore(appStore, selectSessionType);
+  if (sessionType === "StartPositionEdit") return <StartPositionEditPanel />;
+  return (
+    <div className="session-stand-in">
+      <SessionSummary />
+      <EngineList />
+    </div>
+  );
+}
+
 // The board's place: the board view fills it.
 function BoardSlot() {
   return (
@@ -113,12 +127,7 @@ function BoardPane() {
       initialSecondPercent={initial}
       onDragged={(percent) => storeRatio("board_pane_split_ratio", percent)}
       first={<BoardSlot />}
-      second={
-        <div className="session-stand-in">
-          <SessionSummary />
-          <EngineList />
-        </div>
-      }
+      second={<SessionPanel />}
       secondClassName="session-panel"
       testId="board-pane"
     />

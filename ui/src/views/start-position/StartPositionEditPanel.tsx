@@ -1,0 +1,190 @@
+import { type ReactNode, useCallback, useState } from "react";
+import { createPortal } from "react-dom";
+import { useStore } from "zustand";
+import { commands, type Color } from "../../generated/commands";
+import { appStore } from "../../store/appStore";
+import { selectKifu, selectTurn, selectValidationErrors } from "../../store/selectors";
+import { toastCatalog } from "../../toast/catalog";
+import { Dialog, DialogButton } from "../common/Dialog";
+import {
+  applyReset,
+  finishEdit,
+  finishTooltip,
+  firstValidationMessage,
+  gyokuSideOf,
+  kingDisplayFor,
+  resetChoices,
+  resetQuestionText,
+  type ResetChoice,
+} from "./startPositionEdit";
+import "./startPosition.css";
+
+// The panel under the board while the start position is edited: the side to move, which king is
+// written 玉, resets to a handicap or preset layout, the first problem of the placement, and the
+// two ways out. The board itself takes the placement clicks; every change here is one command and
+// the backend's next snapshot shows its outcome.
+
+function Icon({ children }: { children: ReactNode }) {
+  return (
+    <svg
+      viewBox="0 0 24 24"
+      width={14}
+      height={14}
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={2}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+    >
+      {children}
+    </svg>
+  );
+}
+const WarningIcon = () => (
+  <Icon>
+    <path d="M10.3 3.9 1.8 18a2 2 0 0 0 1.7 3h17a2 2 0 0 0 1.7-3L13.7 3.9a2 2 0 0 0-3.4 0zM12 9v4M12 17h.01" />
+  </Icon>
+);
+const TurnBackIcon = () => (
+  <Icon>
+    <path d="M9 14 4 9l5-5M4 9h10.5a5.5 5.5 0 0 1 0 11H11" />
+  </Icon>
+);
+const CheckIcon = () => (
+  <Icon>
+    <path d="M20 6 9 17l-5-5" />
+  </Icon>
+);
+const CloseIcon = () => (
+  <Icon>
+    <path d="M18 6 6 18M6 6l12 12" />
+  </Icon>
+);
+
+// A tooltip below its control, shown after a short hover; the wrapper also takes the hover of a
+// disabled button, which gets no pointer events of its own.
+function WithTooltip({ text, children, testId }: { text: string; children: ReactNode; testId: string }) {
+  return (
+    <span className="spe-tooltip-anchor" data-testid={testId}>
+      {children}
+      <span role="tooltip" className="spe-tooltip">
+        {text}
+      </span>
+    </span>
+  );
+}
+
+const sides: { color: Color; label: string }[] = [
+  { color: "Black", label: "先手" },
+  { color: "White", label: "後手" },
+];
+
+function SideToggle(props: { label: string; value: Color; onChoose(color: Color): void; testId: string }) {
+  return (
+    <div className="spe-row">
+      <span className="spe-row-label" id={`${props.testId}-label`}>
+        {props.label}
+      </span>
+      <div className="spe-toggle" role="group" aria-labelledby={`${props.testId}-label`} data-testid={props.testId}>
+        {sides.map((side) => (
+          <button
+            key={side.color}
+            type="button"
+            className="spe-toggle-item"
+            aria-pressed={props.value === side.color}
+            onClick={() => props.value !== side.color && props.onChoose(side.color)}
+          >
+            {side.label}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+export function StartPositionEditPanel() {
+  const turn = useStore(appStore, selectTurn) ?? "Black";
+  const gyokuSide = gyokuSideOf(useStore(appStore, (s) => selectKifu(s)?.king_display));
+  const message = firstValidationMessage(useStore(appStore, selectValidationErrors));
+  const [pendingReset, setPendingReset] = useState<ResetChoice | null>(null);
+  const closeReset = useCallback(() => setPendingReset(null), []);
+
+  const finish = () => void finishEdit(commands, () => toastCatalog.kifu.startPositionConfirmFailed());
+  const apply = async () => {
+    if (pendingReset) await applyReset(pendingReset, commands);
+    setPendingReset(null);
+  };
+
+  return (
+    <section className="spe-panel" aria-labelledby="spe-title" data-testid="start-position-panel">
+      <header className="spe-header">
+        <h2 id="spe-title" className="spe-title">
+          初期局面編集
+        </h2>
+        <span className="spe-hint">左クリック: 駒選択・移動 / 右クリック: 駒回転</span>
+        {message !== null && (
+          <span className="spe-error" role="alert" data-testid="start-position-error">
+            <WarningIcon />
+            {message}
+          </span>
+        )}
+        <span className="spe-spacer" />
+        <WithTooltip text="編集を取り消して戻る" testId="spe-cancel">
+          <button type="button" className="btn btn-outline btn-sm" onClick={() => void commands.cancelStartPositionEdit()}>
+            <TurnBackIcon />
+            キャンセル
+          </button>
+        </WithTooltip>
+        <WithTooltip text={finishTooltip(message)} testId="spe-finish">
+          <button type="button" className="btn btn-default btn-sm" disabled={message !== null} onClick={finish}>
+            <CheckIcon />
+            確定
+          </button>
+        </WithTooltip>
+      </header>
+      <div className="spe-body">
+        <SideToggle label="手番" value={turn} onChoose={(color) => void commands.setTurn(color)} testId="spe-turn" />
+        <SideToggle
+          label="玉将を使う側"
+          value={gyokuSide}
+          onChoose={(color) => void commands.setKingDisplay(kingDisplayFor(color))}
+          testId="spe-king"
+        />
+        <div className="spe-row">
+          <span className="spe-row-label">配置をリセット</span>
+          <div className="spe-resets">
+            {resetChoices.map((choice) => (
+              <button key={choice.code} type="button" className="btn btn-outline btn-sm" onClick={() => setPendingReset(choice)}>
+                {choice.label}
+              </button>
+            ))}
+          </div>
+        </div>
+      </div>
+      {/* At the end of the page, so that the panes drawn after this one do not cover the question. */}
+      {createPortal(
+        <Dialog
+          open={pendingReset !== null}
+          title="配置を変更しますか？"
+          onClose={closeReset}
+          testId="reset-dialog"
+          footer={
+            <>
+              <DialogButton onClick={closeReset}>キャンセル</DialogButton>
+              <DialogButton variant="filled" onClick={() => void apply()} autoFocus>
+                適用
+              </DialogButton>
+            </>
+          }
+        >
+          <button type="button" className="dialog-close" aria-label="閉じる" onClick={closeReset}>
+            <CloseIcon />
+          </button>
+          <div className="dialog-description">{pendingReset && resetQuestionText(pendingReset)}</div>
+        </Dialog>,
+        document.body,
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,65 @@
+import type { BoardPreset, Color, Handicap, KingDisplaySetting, PositionValidationError } from "../../generated/commands";
+import { validationErrorText } from "../../messages/errorText";
+
+// What the start-position edit panel decides without drawing anything: the reset choices, the one
+// problem it shows, the king setting it sends and the finish of the edit.
+
+export type ResetChoice =
+  | { kind: "handicap"; code: Handicap; label: string }
+  | { kind: "preset"; code: BoardPreset; label: string };
+
+export const resetChoices: readonly ResetChoice[] = [
+  { kind: "handicap", code: "Hirate", label: "平手" },
+  { kind: "handicap", code: "DroppedKY", label: "香落ち" },
+  { kind: "handicap", code: "DroppedKA", label: "角落ち" },
+  { kind: "handicap", code: "DroppedHI", label: "飛車落ち" },
+  { kind: "handicap", code: "Dropped2", label: "二枚落ち" },
+  { kind: "handicap", code: "Dropped4", label: "四枚落ち" },
+  { kind: "handicap", code: "Dropped6", label: "六枚落ち" },
+  { kind: "preset", code: "Empty", label: "駒なし" },
+  { kind: "preset", code: "Tsume", label: "詰将棋" },
+];
+
+export const resetQuestionText = (choice: ResetChoice) => `現在の盤面を破棄して「${choice.label}」の初期配置に変更します。`;
+
+// The backend lists the problems in its own order; only the first is worth the user's attention,
+// since mending it often removes the others.
+export function firstValidationMessage(errors: readonly (PositionValidationError | unknown)[]): string | null {
+  return errors.length === 0 ? null : validationErrorText(errors[0]);
+}
+
+export const finishTooltip = (message: string | null) => (message === null ? "開始局面を確定" : "エラーを解消してください");
+
+// Exactly one side writes its king 玉.
+export const kingDisplayFor = (gyokuSide: Color): KingDisplaySetting => ({
+  black_is_gyoku: gyokuSide === "Black",
+  white_is_gyoku: gyokuSide === "White",
+});
+
+export const gyokuSideOf = (setting: Partial<KingDisplaySetting> | null | undefined): Color =>
+  (setting?.black_is_gyoku ?? true) ? "Black" : "White";
+
+export interface EditCommands {
+  applyHandicap(handicap: Handicap): Promise<unknown>;
+  applyBoardPreset(preset: BoardPreset): Promise<unknown>;
+  finishStartPositionEdit(): Promise<{ status: "ok" } | { status: "error"; error: unknown }>;
+}
+
+export function applyReset(choice: ResetChoice, commands: EditCommands): Promise<unknown> {
+  return choice.kind === "handicap" ? commands.applyHandicap(choice.code) : commands.applyBoardPreset(choice.code);
+}
+
+// A refused finish keeps the edit open; the user hears of it once and the log keeps the reason.
+export async function finishEdit(commands: EditCommands, onFailure: () => void): Promise<boolean> {
+  let failure: unknown = null;
+  try {
+    const result = await commands.finishStartPositionEdit();
+    if (result.status === "ok") return true;
+    failure = result.error;
+  } catch (error) {
+    failure = error;
+  }
+  console.error("Failed to confirm start position:", failure);
+  onFailure();
+  return false;
+}
