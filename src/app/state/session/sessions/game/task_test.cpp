@@ -523,6 +523,8 @@ TEST(GameTaskPonder, AnotherMoveStopsThePonderAndTheTurnSearchesAfresh) {
                                   "await stop\nsend bestmove 3c3d\nawait go infinite\nsend bestmove 8c8d\n"));
   PonderGame game(white);
   game.wait_for_line(white, "go ponder");
+  // The move waits for the loop to be in the user's turn, where it is checked against the ponder.
+  game.wait_for_log(log::Level::Info, "run_game_loop: human turn (Black)");
   game.click("2g", "2f");
   game.wait_for_line(white, "go infinite");
   game.wait_for_turn(Color::Black);
