@@ -5,8 +5,6 @@
 // engine read, the game's end), never for time.
 #include "src/app/state/session/sessions/game/task.hpp"
 
-#include "src/app/state/session/sessions/engine_launch.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "src/app/state/session/sessions/engine_launch.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_json/json.hpp"
@@ -36,12 +35,19 @@ using workspace::legal::LegalWorkspace;
 
 constexpr std::string_view kHandshake =
     "pidfile pid\nexpect usi\nsend id name Fake\nsend usiok\nawait isready\nsend readyok\n";
-constexpr std::string_view kEvenStart = "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+constexpr std::string_view kEvenStart =
+    "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
 
-std::string scripted(std::string_view turns) { return std::string(kHandshake) + std::string(turns); }
+std::string scripted(std::string_view turns) {
+  return std::string(kHandshake) + std::string(turns);
+}
 
-GameEnd win_of(Color side, GameEndReason reason) { return GameEnd{GameResult::win(side), reason}; }
-GameEnd draw_by(GameEndReason reason) { return GameEnd{GameResult::draw(), reason}; }
+GameEnd win_of(Color side, GameEndReason reason) {
+  return GameEnd{GameResult::win(side), reason};
+}
+GameEnd draw_by(GameEndReason reason) {
+  return GameEnd{GameResult::draw(), reason};
+}
 
 TimeControl byoyomi_of(std::uint64_t main_ms, std::uint64_t byoyomi_ms) {
   return TimeControl{DurationMS(main_ms), DurationMS(main_ms), std::nullopt, DurationMS(byoyomi_ms)};
@@ -51,8 +57,8 @@ std::size_t count_of(const std::vector<std::string>& lines, std::string_view lin
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
-  return static_cast<std::size_t>(
-      std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
+  return static_cast<std::size_t>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); }));
 }
 
 // Waits for an outside event the test cannot be told of; bounded so that a broken run fails.
@@ -77,17 +83,20 @@ class GameRun {
   void black_engine(const FakeEngineFolder& folder, bool is_registered = true) {
     config.players.black = PlayerType::Engine;
     config.black_engine = GameEngineConfig{"Black engine", folder.engine(), {}};
-    if (is_registered) registered.black = engine_profiles::RegisteredEngine{{}, "Black engine", folder.engine()};
+    if (is_registered)
+      registered.black = engine_profiles::RegisteredEngine{{}, "Black engine", folder.engine()};
   }
   void white_engine(const FakeEngineFolder& folder, bool is_registered = true) {
     config.players.white = PlayerType::Engine;
     config.white_engine = GameEngineConfig{"White engine", folder.engine(), {}};
-    if (is_registered) registered.white = engine_profiles::RegisteredEngine{{}, "White engine", folder.engine()};
+    if (is_registered)
+      registered.white = engine_profiles::RegisteredEngine{{}, "White engine", folder.engine()};
   }
 
   void start(std::string_view sfen = "startpos") {
     session.emplace(GameSession::create(LegalWorkspace::create(Kifu(*BoardSfen::create(sfen)), false), config,
-                                        notes_.first, game_clock, game_task_launcher(runtime, registered, timings)));
+                                        notes_.first, game_clock,
+                                        game_task_launcher(runtime, registered, timings)));
     session->begin();
   }
 
@@ -102,7 +111,8 @@ class GameRun {
         << "the engine never read \"" << line << "\"";
   }
   void wait_for_log(log::Level level, std::string_view fragment) {
-    ASSERT_TRUE(eventually([&] { return logs.contains(level, fragment); })) << "no log line \"" << fragment << "\"";
+    ASSERT_TRUE(eventually([&] { return logs.contains(level, fragment); }))
+        << "no log line \"" << fragment << "\"";
   }
   void wait_for_turn(Color side) {
     ASSERT_TRUE(eventually([&] {
@@ -121,14 +131,16 @@ class GameRun {
   }
   // Ends the session and gives the record back; the game task has ended by then.
   LegalWorkspace finish() {
-    auto handed = runtime.block_on(GameSession::into_workspace_async(std::move(*session)), runtime.clock().after(kPatient));
+    auto handed = runtime.block_on(GameSession::into_workspace_async(std::move(*session)),
+                                   runtime.clock().after(kPatient));
     session.reset();
     EXPECT_TRUE(handed.has_value());
     return std::move(*handed);
   }
   std::size_t notes_waiting() {
     std::size_t count = 0;
-    while (notes_.second.try_receive()) ++count;
+    while (notes_.second.try_receive())
+      ++count;
     return count;
   }
   std::vector<log::Record> task_logs(log::Level level) const {
@@ -273,17 +285,19 @@ TEST(GameTaskEngineTurn, EachWayAnEngineTurnEnds) {
     std::size_t moves = 0;
   };
   const std::vector<Case> cases = {
-      {"a move then a resignation", "await go infinite\nsend bestmove 7g7f\nawait go infinite\nsend bestmove resign\n",
+      {"a move then a resignation",
+       "await go infinite\nsend bestmove 7g7f\nawait go infinite\nsend bestmove resign\n",
        win_of(Color::White, GameEndReason::Resign), log::Level::Info, "run_engine_turn: engine resigned", 2},
       {"a win that does not qualify", "await go infinite\nsend bestmove win\n",
        win_of(Color::White, GameEndReason::IllegalMove), log::Level::Warn,
        "run_engine_turn: engine declared win for Black but the position does not qualify"},
-      {"an illegal best move", "await go infinite\nsend bestmove 5a5b\n", win_of(Color::White, GameEndReason::IllegalMove),
-       log::Level::Error, "apply_move: failed to apply move"},
-      {"an exit mid-search", "await go infinite\nexit 0\n", draw_by(GameEndReason::EngineFailed), log::Level::Error,
-       "run_game_loop: engine error"},
-      {"no best move", "await go infinite\nsend checkmate notimplemented\n", draw_by(GameEndReason::EngineFailed),
-       log::Level::Warn, "run_engine_turn: no normal result"},
+      {"an illegal best move", "await go infinite\nsend bestmove 5a5b\n",
+       win_of(Color::White, GameEndReason::IllegalMove), log::Level::Error,
+       "apply_move: failed to apply move"},
+      {"an exit mid-search", "await go infinite\nexit 0\n", draw_by(GameEndReason::EngineFailed),
+       log::Level::Error, "run_game_loop: engine error"},
+      {"no best move", "await go infinite\nsend checkmate notimplemented\n",
+       draw_by(GameEndReason::EngineFailed), log::Level::Warn, "run_engine_turn: no normal result"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,8 +345,9 @@ TEST(GameTaskEngineTurn, ABestMoveThatComesAtTheLimitIsTooLate) {
   EXPECT_EQ(game.wait_for_end(), win_of(Color::White, GameEndReason::TimeUp));
   // Mostly the answer finds the time gone; the turn's first check may see it first when the clock
   // moved before that check ran. Either way the move is not played.
-  EXPECT_TRUE(game.logs.contains(log::Level::Info, "run_engine_turn: time up detected at search finish for Black") ||
-              game.logs.contains(log::Level::Info, "run_engine_turn: time up for Black"));
+  EXPECT_TRUE(
+      game.logs.contains(log::Level::Info, "run_engine_turn: time up detected at search finish for Black") ||
+      game.logs.contains(log::Level::Info, "run_engine_turn: time up for Black"));
   EXPECT_EQ(moves_in(game.finish()), 0u);
 }
 
@@ -412,7 +427,8 @@ TEST(GameTaskHumanTurn, AfterTheUserResignsNothingRestartsTheGame) {
 }
 
 // The stored analysis of a side on a node, if any.
-std::optional<tavum::shogi::kifu::GameAnalysis> analysis_on(const LegalWorkspace& record, const NodeId& node) {
+std::optional<tavum::shogi::kifu::GameAnalysis> analysis_on(const LegalWorkspace& record,
+                                                            const NodeId& node) {
   const auto& analyses = record.kifu().node_analyses();
   auto found = analyses.find(node);
   if (found == analyses.end()) return std::nullopt;
@@ -423,7 +439,8 @@ TEST(GameTaskReports, ReportsAreShownAndStoredOnTheSearchedNodeInBlacksView) {
   FakeEngineFolder black(scripted(
       "await go infinite\nsend info depth 3 score cp 50 pv 7g7f 3c3d\nsleep 350\nsend bestmove 7g7f\n"
       "await go infinite\nsend bestmove resign\n"));
-  FakeEngineFolder white(scripted("await go infinite\nsend info depth 2 score cp 30 pv 3c3d\nsleep 350\nsend bestmove 3c3d\n"));
+  FakeEngineFolder white(
+      scripted("await go infinite\nsend info depth 2 score cp 30 pv 3c3d\nsleep 350\nsend bestmove 3c3d\n"));
   GameRun game;
   game.black_engine(black);
   game.white_engine(white);
@@ -453,8 +470,9 @@ TEST(GameTaskReports, ReportsAreShownAndStoredOnTheSearchedNodeInBlacksView) {
 }
 
 TEST(GameTaskReports, AReportThatComesAgainUnchangedIsStoredOnce) {
-  FakeEngineFolder folder(scripted("await go infinite\nsend info depth 3 score cp 50 pv 7g7f\n"
-                                   "send info depth 3 score cp 50 pv 7g7f\nsleep 450\nsend bestmove resign\n"));
+  FakeEngineFolder folder(
+      scripted("await go infinite\nsend info depth 3 score cp 50 pv 7g7f\n"
+               "send info depth 3 score cp 50 pv 7g7f\nsleep 450\nsend bestmove resign\n"));
   GameRun game;
   game.black_engine(folder);
   game.start();
@@ -476,11 +494,14 @@ class PonderGame : public GameRun {
 
 constexpr std::string_view kPrediction = "go btime 0 wtime 0 byoyomi 1000";
 
-std::string after_even_start(std::string_view moves) { return std::string(kEvenStart) + " moves " + std::string(moves); }
+std::string after_even_start(std::string_view moves) {
+  return std::string(kEvenStart) + " moves " + std::string(moves);
+}
 
 TEST(GameTaskPonder, APlayedPredictionSendsPonderhitAndTheTurnSendsNoPositionOrGo) {
-  FakeEngineFolder white(scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
-                                  "send info depth 2 score cp 40 pv 3c3d\nawait ponderhit\nsend bestmove 3c3d\n"));
+  FakeEngineFolder white(
+      scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
+               "send info depth 2 score cp 40 pv 3c3d\nawait ponderhit\nsend bestmove 3c3d\n"));
   PonderGame game(white);
   game.wait_for_line(white, "go ponder");
   ASSERT_TRUE(eventually([&] {
@@ -500,7 +521,8 @@ TEST(GameTaskPonder, APlayedPredictionSendsPonderhitAndTheTurnSendsNoPositionOrG
   ASSERT_TRUE(game.session->resign(Color::Black).has_value());
   EXPECT_EQ(game.wait_for_end(), win_of(Color::White, GameEndReason::Resign));
   EXPECT_TRUE(game.logs.contains(log::Level::Info, "run_game_loop: ponderhit! (White predicted matched)"));
-  EXPECT_TRUE(game.logs.contains(log::Level::Info, "run_engine_turn: continuing existing search (ponderhit)"));
+  EXPECT_TRUE(
+      game.logs.contains(log::Level::Info, "run_engine_turn: continuing existing search (ponderhit)"));
   const LegalWorkspace record = game.finish();
 
   const auto lines = white.received();
@@ -519,8 +541,9 @@ TEST(GameTaskPonder, APlayedPredictionSendsPonderhitAndTheTurnSendsNoPositionOrG
 }
 
 TEST(GameTaskPonder, AnotherMoveStopsThePonderAndTheTurnSearchesAfresh) {
-  FakeEngineFolder white(scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
-                                  "await stop\nsend bestmove 3c3d\nawait go infinite\nsend bestmove 8c8d\n"));
+  FakeEngineFolder white(
+      scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
+               "await stop\nsend bestmove 3c3d\nawait go infinite\nsend bestmove 8c8d\n"));
   PonderGame game(white);
   game.wait_for_line(white, "go ponder");
   // The move waits for the loop to be in the user's turn, where it is checked against the ponder.
@@ -540,16 +563,18 @@ TEST(GameTaskPonder, AnotherMoveStopsThePonderAndTheTurnSearchesAfresh) {
 }
 
 TEST(GameTaskPonder, AMoveDuringThePredictionLeavesThePonderOut) {
-  FakeEngineFolder white(scripted("await go btime 0 wtime 0 byoyomi 1000\nsleep 500\nsend bestmove 7g7f\n"
-                                  "await go infinite\nsend bestmove 3c3d\n"));
+  FakeEngineFolder white(
+      scripted("await go btime 0 wtime 0 byoyomi 1000\nsleep 500\nsend bestmove 7g7f\n"
+               "await go infinite\nsend bestmove 3c3d\n"));
   PonderGame game(white);
   game.wait_for_line(white, std::string(kPrediction));
   game.click("2g", "2f");
   game.wait_for_line(white, "go infinite");
   game.wait_for_turn(Color::Black);
-  EXPECT_TRUE(
-      game.logs.contains(log::Level::Info, "try_start_initial_ponder: position advanced while predicting, skipping ponder"));
-  EXPECT_TRUE(game.logs.contains(log::Level::Debug, "run_game_loop: ignoring HumanMove(MoveApplied) while starting the initial ponder"));
+  EXPECT_TRUE(game.logs.contains(
+      log::Level::Info, "try_start_initial_ponder: position advanced while predicting, skipping ponder"));
+  EXPECT_TRUE(game.logs.contains(
+      log::Level::Debug, "run_game_loop: ignoring HumanMove(MoveApplied) while starting the initial ponder"));
   ASSERT_TRUE(game.session->resign(Color::Black).has_value());
   EXPECT_EQ(game.wait_for_end(), win_of(Color::White, GameEndReason::Resign));
   game.finish();
@@ -557,8 +582,9 @@ TEST(GameTaskPonder, AMoveDuringThePredictionLeavesThePonderOut) {
 }
 
 TEST(GameTaskPonder, ThePredictionIsStoppedAtItsLimitAndItsMoveUsed) {
-  FakeEngineFolder white(scripted("await go btime 0 wtime 0 byoyomi 1000\nawait stop\nsend bestmove 7g7f\n"
-                                  "await go ponder\nawait stop\nsend bestmove 3c3d\n"));
+  FakeEngineFolder white(
+      scripted("await go btime 0 wtime 0 byoyomi 1000\nawait stop\nsend bestmove 7g7f\n"
+               "await go ponder\nawait stop\nsend bestmove 3c3d\n"));
   GameRun game;
   game.timings.prediction_wait = 100ms;
   game.config.ponder = true;
@@ -575,9 +601,10 @@ TEST(GameTaskPonder, ThePredictionIsStoppedAtItsLimitAndItsMoveUsed) {
 }
 
 TEST(GameTaskPonder, ATakeBackWhilePonderingStopsThePonder) {
-  FakeEngineFolder white(scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
-                                  "await ponderhit\nsend bestmove 3c3d ponder 2g2f\nawait go ponder\nawait stop\n"
-                                  "send bestmove 8c8d\nawait go infinite\nsend bestmove 3c3d\n"));
+  FakeEngineFolder white(
+      scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
+               "await ponderhit\nsend bestmove 3c3d ponder 2g2f\nawait go ponder\nawait stop\n"
+               "send bestmove 8c8d\nawait go infinite\nsend bestmove 3c3d\n"));
   PonderGame game(white);
   game.wait_for_line(white, "go ponder");
   // The engine reads "go ponder" before the task has taken the ponder on and waits for the user's
