@@ -8,6 +8,7 @@
 #include "src/app/bug_report/log_tail.hpp"
 #include "src/app/bug_report/markdown.hpp"
 #include "src/app/state/app_state.hpp"
+#include "src/app/state/session/sessions/session_type.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -22,7 +23,7 @@ namespace tavum::app::bug_report {
 
 namespace {
 
-using state::session::sessions::SessionType;
+using state::session::sessions::session_type_name;
 
 constexpr std::string_view kTitle = "# 盤翠 バグ報告ダンプ\n\n";
 constexpr std::string_view kNote =
@@ -37,20 +38,6 @@ bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
-}
-
-std::string_view session_kind_name(SessionType type) {
-  switch (type) {
-    case SessionType::KifuEdit:
-      return "KifuEdit";
-    case SessionType::StartPositionEdit:
-      return "StartPositionEdit";
-    case SessionType::Analysis:
-      return "Analysis";
-    case SessionType::Game:
-      return "Game";
-  }
-  return "KifuEdit";
 }
 
 async::Task<std::optional<shogi::kifu::Kifu>> clone_record(std::shared_ptr<state::AppState> state) {
@@ -130,9 +117,8 @@ void write_session_section(std::string& dump, const state::session::SessionState
                            const Replacements& pairs) {
   dump += "## セッション\n\n";
   const std::optional<std::string> sfen = session.current_sfen();
-  dump +=
-      fmt::format("- 種別: {}\n- 検討中: {}\n- 現在局面SFEN: {}\n", session_kind_name(session.session_type()),
-                  session.is_reviewing() ? "true" : "false", sfen ? *sfen : std::string("なし"));
+  dump += fmt::format("- 種別: {}\n- 検討中: {}\n- 現在局面SFEN: {}\n", session_type_name(session.session_type()),
+                      session.is_reviewing() ? "true" : "false", sfen ? *sfen : std::string("なし"));
   if (const std::optional<state::session::CurrentKifu> current = session.current_kifu()) {
     const shogi::kifu::Kifu& kifu = current->kifu;
     dump += fmt::format(

@@ -29,20 +29,6 @@ using tavum::shogi::kifu::Kifu;
 using workspace::LegalWorkspace;
 using workspace::free::FreeWorkspace;
 
-std::string_view type_name(SessionType type) {
-  switch (type) {
-    case SessionType::KifuEdit:
-      return "KifuEdit";
-    case SessionType::StartPositionEdit:
-      return "StartPositionEdit";
-    case SessionType::Analysis:
-      return "Analysis";
-    case SessionType::Game:
-      return "Game";
-  }
-  return "KifuEdit";
-}
-
 bool is_at_game_end(const LegalWorkspace& workspace) {
   const auto* node = workspace.kifu().node(workspace.current_node_id());
   return node != nullptr && node->last_action &&
@@ -107,7 +93,8 @@ std::expected<Kifu, std::string> game_record(const GameConfig& config, LegalWork
 async::Task<std::expected<void, SessionError>> SessionState::start_session(SessionType target,
                                                                             SessionStartServices services) {
   if (active_) {
-    log::info(kLogTarget, "start_session: from={}, to={}", type_name(session_type()), type_name(target));
+    log::info(kLogTarget, "start_session: from={}, to={}", sessions::session_type_name(session_type()),
+              sessions::session_type_name(target));
   }
   std::optional<SessionNotifier> interruption_notifier(notifier_);
   std::optional<ActiveSession> old = std::move(active_);
@@ -176,7 +163,7 @@ async::Task<std::expected<void, SessionError>> SessionState::start_session(Sessi
       break;
     }
   }
-  log::info(kLogTarget, "start_session completed: current={}", type_name(target));
+  log::info(kLogTarget, "start_session completed: current={}", sessions::session_type_name(target));
   co_return std::expected<void, SessionError>{};
 }
 
