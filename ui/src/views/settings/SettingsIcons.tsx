@@ -1,21 +1,12 @@
 // Line icons of the settings dialog, drawn in the text colour at the size their place asks for.
 
-function icon(size: number, paths: string, extra: Record<string, unknown> = {}) {
+import { LineIcon } from "../common/LineIcon";
+
+function icon(size: number, paths: string) {
   return (
-    <svg
-      viewBox="0 0 24 24"
-      width={size}
-      height={size}
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      {...extra}
-    >
+    <LineIcon size={size}>
       <path d={paths} />
-    </svg>
+    </LineIcon>
   );
 }
 

@@ -18,6 +18,7 @@ import {
   type ResetChoice,
 } from "./startPositionEdit";
 import "./startPosition.css";
+import { LineIcon } from "../common/LineIcon";
 
 // The panel under the board while the start position is edited: the side to move, which king is
 // written 玉, resets to a handicap or preset layout, the first problem of the placement, and the
@@ -25,21 +26,7 @@ import "./startPosition.css";
 // the backend's next snapshot shows its outcome.
 
 function Icon({ children }: { children: ReactNode }) {
-  return (
-    <svg
-      viewBox="0 0 24 24"
-      width={14}
-      height={14}
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-    >
-      {children}
-    </svg>
-  );
+  return <LineIcon size={14}>{children}</LineIcon>;
 }
 const WarningIcon = () => (
   <Icon>
