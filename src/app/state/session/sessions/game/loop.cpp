@@ -1,7 +1,3 @@
-// g++ 12 pairs Asio's recycled frame allocation with the frame's own operator delete and warns,
-// though the frame is freed through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "src/app/state/session/sessions/game/loop.hpp"
 
 #include <variant>
@@ -34,7 +30,14 @@ struct HumanWaitEnd {
   Color side = Color::Black;                   // with TimeUp
 };
 
-async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, std::optional<OpponentPonderView> view) {
+// Whether the side is still to move in a game that goes on: a move that ends the game leaves the
+// mover's turn standing beside the recorded end.
+bool still_to_move(const SharedGame& shared, Color side) {
+  return shared.read([&](const GameSharedState& game) { return !game.game_end && game.current_turn() == side; });
+}
+
+async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, Color side,
+                                              std::optional<OpponentPonderView> view) {
   async::Interval ticks(turn.runtime.clock(), turn.timings.tick);
   std::optional<::usi::SearchInfo> last_shown;
   bool watching = view.has_value();
@@ -46,8 +49,8 @@ async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, std::option
                                         async::only_if(watching, async::when_published(reports)));
     if (event.index() == 0) {
       const auto up = turn.shared.read([](const GameSharedState& game) -> std::optional<Color> {
-        const auto side = game.current_turn();
-        if (side && game.clock.is_time_up(*side)) return side;
+        const auto to_move = game.current_turn();
+        if (to_move && game.clock.is_time_up(*to_move)) return to_move;
         return std::nullopt;
       });
       if (up) co_return HumanWaitEnd{HumanWaitEnd::Kind::TimeUp, GameCommand::abort(), *up};
@@ -55,6 +58,13 @@ async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, std::option
       const std::optional<GameCommand>& command = std::get<1>(event);
       if (!command || command->kind == GameCommand::Kind::Abort) co_return HumanWaitEnd{};
       if (command->kind == GameCommand::Kind::HumanMove) {
+        // A move the loop did not wait for is announced late; its turn is over and was checked
+        // already, so its announcement must not end this turn.
+        if (command->action.value_or(HumanAction::MoveApplied) == HumanAction::MoveApplied &&
+            still_to_move(turn.shared, side)) {
+          log::warn(kTask, "wait_for_human_move: ignoring the announcement of an earlier move");
+          continue;
+        }
         co_return HumanWaitEnd{HumanWaitEnd::Kind::Action, *command, Color::Black};
       }
       if (command->kind == GameCommand::Kind::TakeBack) {
@@ -125,7 +135,7 @@ async::Task<bool> check_ponder(GameTurnContext& turn, Color pondering, const Che
 // True when the loop goes on.
 async::Task<bool> human_turn(GameTurnContext& turn, Color side) {
   log::info(kTask, "run_game_loop: human turn ({})", side_name(side));
-  HumanWaitEnd end = co_await wait_for_human_move(turn, opponent_view(turn, side));
+  HumanWaitEnd end = co_await wait_for_human_move(turn, side, opponent_view(turn, side));
   switch (end.kind) {
     case HumanWaitEnd::Kind::Action: {
       const Color actor = end.command.side.value_or(side);
@@ -198,6 +208,13 @@ async::Task<bool> next_ponder(GameTurnContext& turn, UsiEngine engine, Color sid
 // True when the loop goes on.
 async::Task<bool> engine_turn(GameTurnContext& turn, Color side) {
   log::info(kTask, "run_game_loop: engine turn ({})", side_name(side));
+  // A user who moves while the loop is still starting this side's ponder search is never waited
+  // for: the loop finds the engine to move at once. The move is checked against the prediction here,
+  // as it would have been in the user's turn, so that a played prediction still counts as a hit.
+  if (const PendingPonder* pending = turn.ponders.find(side); pending != nullptr && !pending->hit) {
+    log::info(kTask, "run_game_loop: the user moved before the loop waited; checking {}'s ponder", side_name(side));
+    if (co_await check_ponder(turn, side, kAfterHumanMove)) co_return false;
+  }
   std::optional<UsiEngine> engine = turn.engines.take(side);
   if (!engine) {
     log::error(kTask, "run_game_loop: no engine for {}", side_name(side));

@@ -562,6 +562,36 @@ TEST(GameTaskPonder, AnotherMoveStopsThePonderAndTheTurnSearchesAfresh) {
   EXPECT_EQ(count_of(lines, after_even_start("2g2f")), 1u);
 }
 
+// The user may move as soon as the engine reads "go ponder", before the loop has reached the user's
+// turn: the move must count against the prediction just as one made later does.
+TEST(GameTaskPonder, AMoveMadeBeforeTheLoopWaitsIsCheckedAgainstThePrediction) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool hit;
+  };
+  for (const Case& move : {Case{"7g", "7f", true}, Case{"2g", "2f", false}}) {
+    SCOPED_TRACE(std::string(move.from) + move.to);
+    FakeEngineFolder white(scripted(
+        "await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n" +
+        std::string(move.hit ? "await ponderhit\nsend bestmove 3c3d\n"
+                             : "await stop\nsend bestmove 3c3d\nawait go infinite\nsend bestmove 8c8d\n")));
+    PonderGame game(white);
+    game.wait_for_line(white, "go ponder");
+    game.click(move.from, move.to);
+    game.wait_for_line(white, move.hit ? "ponderhit" : "go infinite");
+    game.wait_for_turn(Color::Black);
+    ASSERT_TRUE(game.session->resign(Color::Black).has_value());
+    EXPECT_EQ(game.wait_for_end(), win_of(Color::White, GameEndReason::Resign));
+    const LegalWorkspace record = game.finish();
+    EXPECT_EQ(moves_in(record), 2u);
+    const auto lines = white.received();
+    EXPECT_EQ(count_of(lines, "ponderhit"), move.hit ? 1u : 0u);
+    EXPECT_EQ(count_of(lines, "go infinite"), move.hit ? 0u : 1u);
+    EXPECT_EQ(count_of(lines, "stop"), move.hit ? 0u : 1u);
+  }
+}
+
 TEST(GameTaskPonder, AMoveDuringThePredictionLeavesThePonderOut) {
   FakeEngineFolder white(
       scripted("await go btime 0 wtime 0 byoyomi 1000\nsleep 500\nsend bestmove 7g7f\n"
