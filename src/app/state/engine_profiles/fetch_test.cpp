@@ -73,6 +73,9 @@ TEST_F(EngineInfoFetchTest, TheScriptedEngineEndsFetchedOrFailed) {
     EngineInfo info;
     OptionWarnings warnings;
     std::vector<std::string> received;  // empty: not looked at
+    // Only the cases that end at the deadline get a short one: an engine that answers must not lose
+    // the race against its own start on a loaded machine.
+    std::chrono::milliseconds handshake = 20s;
   };
   const Case cases[] = {
       // Values stored before the first fetch get their warnings from it.
@@ -87,15 +90,16 @@ TEST_F(EngineInfoFetchTest, TheScriptedEngineEndsFetchedOrFailed) {
        {{key("Hash"), OptionWarning::Unsupported}, {key("Threads"), OptionWarning::Unsupported}},
        {"usi", "quit"}},
       {"usiok without a name", "expect usi\nsend id author Tester\nsend usiok\n", failed, {}, {}},
-      {"silence after usi", "expect usi\nhang\n", failed, {}, {}},
+      {"silence after usi", "expect usi\nhang\n", failed, {}, {}, 200ms},
       // Lines that never end the handshake: the handshake's deadline does.
-      {"endless chatter", "expect usi\nchatter 5 option name Hash type spin default 16 min 1 max 1024\n", failed, {}, {}},
+      {"endless chatter", "expect usi\nchatter 5 option name Hash type spin default 16 min 1 max 1024\n", failed, {}, {},
+       200ms},
       {"an engine that exits", "expect usi\nexit 1\n", failed, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeEngineFolder folder(c.script);
-    auto fetcher = std::make_shared<UsiEngineInfoFetcher>(runtime, 200ms);
+    auto fetcher = std::make_shared<UsiEngineInfoFetcher>(runtime, c.handshake);
     EngineProfilesState list = list_with(folder.engine(), fetcher,
                                          {{key("Hash"), OptionValue::integer(2048)}, {key("Threads"), OptionValue::integer(2)}});
     ASSERT_TRUE(run(list.check_profile_info(EngineProfileId(std::string("u1")))));
