@@ -1,9 +1,6 @@
 // The sessions' engine work outside the engine: one review tick with a changed report (conclusion,
 // Black's view, KI2 lines, the published phase and the stored analysis) deep in a record with ten
 // long variations, and the analysis task's cost per node against an engine that answers at once.
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <benchmark/benchmark.h>
 

@@ -23,9 +23,6 @@
 namespace tavum::app::commands::feedback {
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace fs = std::filesystem;
 using tavum::testing::LoopbackHttpsServer;
 using tavum::testing::ScriptedReply;
@@ -201,8 +198,6 @@ TEST_F(FeedbackOverHttps, OnlyHttpsUrlsAreTried) {
   EXPECT_EQ(server.connections(), 0);
   EXPECT_EQ(send("not a url"), later);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands::feedback

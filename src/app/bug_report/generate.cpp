@@ -16,11 +16,6 @@
 
 namespace tavum::app::bug_report {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 using state::session::sessions::session_type_name;
@@ -177,7 +172,5 @@ async::Task<std::expected<std::string, AppError>> generate_bug_report(DumpEnviro
   log::info(kBugReportModule, "bug_report: generated ({} bytes)", dump.size());
   co_return dump;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::bug_report

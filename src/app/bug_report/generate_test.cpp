@@ -19,9 +19,6 @@ namespace fs = std::filesystem;
 using state::session::sessions::SessionType;
 using state::session::test_support::StateRig;
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 const Replacements& someone() {
   static const Replacements pairs = home_path_replacements(fs::path("/home/someone"));
   return pairs;
@@ -237,8 +234,6 @@ TEST_F(WholeDump, ACrashTextComesBeforeTheApplicationAndNoHomeMeansNoMasking) {
   EXPECT_NE(crash, std::string::npos);
   EXPECT_NE(dump.find("ログファイルが見つかりませんでした"), std::string::npos);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::bug_report

@@ -9,10 +9,6 @@
 
 namespace tavum::app::clipboard {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 
 constexpr std::string_view kNoClipboard = "this shell has no clipboard";
@@ -56,7 +52,5 @@ async::Task<std::expected<void, std::string>> write_clipboard_text(std::shared_p
   if (!written) co_return std::unexpected(std::move(written.error()));
   co_return std::expected<void, std::string>{};
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::clipboard

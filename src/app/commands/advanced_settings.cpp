@@ -12,10 +12,6 @@
 
 namespace tavum::app::commands::advanced_settings {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 
 using Change = std::function<void(AdvancedSettings&)>;
@@ -95,7 +91,5 @@ Outcome reset_win_rate_constant(CallContext call) {
     s.win_rate_constant = AdvancedSettings{}.win_rate_constant;
   });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::advanced_settings

@@ -10,10 +10,6 @@
 
 namespace tavum::app::commands::design_profiles {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 
 using Settings = design::BoardDesignSettings;
@@ -130,7 +126,5 @@ Outcome set_show_win_rate_bar(CallContext call, bool show) {
 Outcome set_arrow_display_mode(CallContext call, design::ArrowDisplayMode mode) {
   return value_command(std::move(call), "mode", mode, &Settings::set_arrow_display_mode);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::design_profiles

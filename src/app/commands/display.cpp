@@ -11,10 +11,6 @@
 
 namespace tavum::app::commands::display {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 
 using Change = std::function<void(DisplaySettings&)>;
@@ -62,7 +58,5 @@ Outcome set_piece_sound_volume(CallContext call, std::uint8_t volume) {
     s.piece_sound_volume = state::bounded_piece_sound_volume(volume);
   });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::display

@@ -12,10 +12,6 @@
 
 namespace tavum::app::commands::layout {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 
 using Change = std::function<void(LayoutPrefs&)>;
@@ -98,7 +94,5 @@ Outcome update_graph_panel_split_ratio(CallContext call, float ratio) {
 Outcome update_diagram_panel_split_ratio(CallContext call, float ratio) {
   return ratio_command(std::move(call), ratio, &LayoutPrefs::diagram_panel_split_ratio);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::layout

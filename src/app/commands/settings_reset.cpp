@@ -9,10 +9,6 @@
 
 namespace tavum::app::commands::settings_reset {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 
 using internal::CallContext;
@@ -88,7 +84,5 @@ async::Task<std::expected<void, AppError>> reset_all_settings(CallContext call,
   }
   co_return internal::settled(std::move(first_failure), internal::emit(call, kinds));
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::settings_reset

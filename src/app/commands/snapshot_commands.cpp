@@ -8,10 +8,6 @@
 
 namespace tavum::app::commands::internal {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace snapshot_bodies {
 
 namespace session = state::session;
@@ -113,7 +109,6 @@ async::Task<Outcome<state::explorer::ExplorerSnapshot>> get_explorer_snapshot(Ca
 }
 
 }  // namespace snapshot_bodies
-#pragma GCC diagnostic pop
 
 void add_snapshot_commands(std::vector<CommandSpec>& table) {
   using namespace snapshot_bodies;  // NOLINT(google-build-using-namespace): the family's bodies

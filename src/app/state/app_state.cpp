@@ -74,10 +74,6 @@ std::shared_ptr<AppState> AppState::create(AppHandle handle, explorer::ExplorerN
       part(display), part(std::move(explorer_state)), part(advanced));
 }
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 async::Task<AppSnapshot> AppState::snapshot() const {
   // Each guard lives to the end, so that no part read can change before the whole is copied; they
   // are released in reverse order.
@@ -100,7 +96,6 @@ async::Task<AppSnapshot> AppState::snapshot() const {
   result.advanced_settings = *advanced_guard;
   co_return result;
 }
-#pragma GCC diagnostic pop
 
 std::string snapshot_json(const AppSnapshot& snapshot) { return json::serialize_lossy_paths(snapshot); }
 

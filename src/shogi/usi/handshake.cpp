@@ -186,12 +186,6 @@ RecvOutcome outcome_of_line(std::string_view line) {
   return RecvOutcome(RecvOutcome::Response{std::move(*parsed), received});
 }
 
-// GCC 12 inlines Asio's recycling frame allocator into the start-up of these two coroutines and then
-// reports the frame's own operator delete as a mismatch for the aligned_alloc inside it: a false
-// positive of the compiler (allocation and release both go through Asio's frame allocator).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // The conversation of `start` once the process runs. Every failure drops `launched`, whose child
@@ -244,8 +238,6 @@ async::Task<std::expected<UsiEngine, UsiError>> start(async::Runtime& runtime, s
   co_return co_await bring_up(runtime, std::move(*launched), std::move(path), std::move(position),
                               std::move(option_values));
 }
-
-#pragma GCC diagnostic pop
 
 async::Task<std::expected<EngineProfile, UsiError>> get_profile(async::Runtime& runtime, std::filesystem::path path,
                                                                 Duration timeout) {

@@ -11,12 +11,6 @@
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
-// GCC 12 inlines Asio's recycling frame allocator into the start-up of these coroutines and then
-// reports the frame's own operator delete as a mismatch for the aligned_alloc inside it: a false
-// positive of the compiler (allocation and release both go through Asio's frame allocator).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace tavum::shogi::usi {
 namespace {
 
@@ -246,4 +240,3 @@ async::Task<std::expected<UsiEngine, UsiError>> set_position(UsiEngine engine, E
 
 }  // namespace tavum::shogi::usi
 
-#pragma GCC diagnostic pop

@@ -9,6 +9,14 @@
 
 #include <boost/asio/awaitable.hpp>
 
+// g++ 12 inlines Asio's recycling frame allocator into a coroutine's start and then pairs the
+// aligned_alloc inside it with the frame's own operator delete, warning of a mismatch that is not
+// there: allocation and release both go through Asio's allocator. Every file that defines a task
+// includes this header first, so the one exception here covers them all.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace tavum::async {
 
 template <class T = void>

@@ -9,11 +9,6 @@
 
 namespace tavum::app::commands::bug_report {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 constexpr std::string_view kClipboardWriteFailed = "クリップボードへの書き込みに失敗しました";
@@ -61,7 +56,5 @@ async::Task<std::expected<void, AppError>> copy_bug_report_to_clipboard(internal
   log::info(kBugReportCommands, "Command: copy_bug_report_to_clipboard - success");
   co_return std::expected<void, AppError>{};
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::bug_report

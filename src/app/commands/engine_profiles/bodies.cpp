@@ -16,11 +16,6 @@
 
 namespace tavum::app::commands::engine_profiles {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 namespace profiles = state::engine_profiles;
@@ -221,7 +216,5 @@ async::Task<Outcome<void>> reset_engine_profile_option_values(CallContext call, 
   auto done = co_await change_and_save(call, reset, success);
   co_return done;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::engine_profiles

@@ -24,11 +24,6 @@ Outcome<void> emit_explorer(const CallContext& call, bool file_changed) {
   return {};
 }
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<void>> save_explorer_settings(const CallContext& call) {
   store::StorePlugin& plugin = *call.state->app_handle->store;
   std::optional<state::explorer::PersistedExplorer> copy;
@@ -49,7 +44,5 @@ async::Task<Outcome<void>> save_and_announce(const CallContext& call) {
   if (auto emitted = emit_explorer(call); !emitted) co_return emitted;
   co_return saved;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::explorer

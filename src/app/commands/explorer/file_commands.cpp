@@ -44,11 +44,6 @@ constexpr std::string_view kCreateKifuFailed =
 
 }  // namespace
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<void>> copy_explorer_items(CallContext call, std::vector<std::string> source_texts,
                                                std::string dest_text) {
   const std::vector<fs::path> sources = paths_of(source_texts);
@@ -164,7 +159,5 @@ async::Task<Outcome<void>> create_explorer_kifu_file(CallContext call, std::stri
   if (auto emitted = emit_explorer(call); !emitted) co_return emitted;
   co_return settled("create_explorer_kifu_file", created, kCreateKifuFailed, {});
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::explorer

@@ -9,11 +9,6 @@
 
 namespace tavum::app::commands::explorer {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<FollowedFile> follow_current_file(const CallContext& call, std::vector<state::file::PathChange> changes) {
   FollowedFile followed;
   const std::optional<std::filesystem::path> current = (co_await call.state->file->read())->current;
@@ -38,7 +33,5 @@ async::Task<FollowedFile> follow_current_file(const CallContext& call, std::vect
   if (!saved) followed.saved = std::unexpected(internal::save_failure(store::kRecentFilesStore, saved.error()));
   co_return followed;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::explorer

@@ -13,11 +13,6 @@ namespace tavum::app::commands::explorer {
 namespace fs = std::filesystem;
 namespace ex = state::explorer;
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<void>> open_working_folder(CallContext call, std::string path_text) {
   const fs::path path(path_text);
   log::trace(kExplorerCommands, "Command: open_working_folder - path: {}", json::debug_text(path));
@@ -84,7 +79,5 @@ async::Task<Outcome<void>> toggle_explorer_expand(CallContext call, std::string 
   log::trace(kExplorerCommands, "Command: toggle_explorer_expand - success");
   co_return Outcome<void>{};
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::explorer

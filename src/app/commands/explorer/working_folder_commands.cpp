@@ -17,11 +17,6 @@ namespace tavum::app::commands::explorer {
 namespace fs = std::filesystem;
 namespace ex = state::explorer;
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<RestoreWorkingFolderResult>> restore_explorer_working_folder(CallContext call) {
   log::trace(kExplorerCommands, "Command: restore_explorer_working_folder");
   if (!call.state) co_return std::unexpected(no_state(call));
@@ -83,7 +78,5 @@ async::Task<Outcome<std::uint64_t>> count_explorer_hidden_files(CallContext call
   }
   co_return std::uint64_t{0};
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::explorer

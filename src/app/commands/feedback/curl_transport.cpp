@@ -9,11 +9,6 @@
 
 namespace tavum::app::commands::feedback {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // The server's answer is a small JSON object; a longer body is not read to its end.
@@ -152,7 +147,5 @@ async::Task<std::expected<HttpResponse, HttpFailure>> CurlTransport::post(HttpRe
   auto response = co_await runtime_.run_blocking(std::move(job));
   co_return response;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::feedback

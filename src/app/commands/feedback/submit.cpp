@@ -13,11 +13,6 @@
 
 namespace tavum::app::commands::feedback {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // The log carries the kind, sizes and statuses only: never the key, the signature, the texts of the
@@ -104,7 +99,5 @@ async::Task<std::expected<void, AppError>> submit_feedback(internal::CallContext
   log::info(kTarget, "Command: submit_feedback - success (HTTP {})", status);
   co_return std::expected<void, AppError>{};
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::feedback

@@ -17,9 +17,6 @@
 namespace tavum::app::commands {
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 using feedback::HttpFailure;
 using feedback::HttpRequest;
 using feedback::HttpResponse;
@@ -329,8 +326,6 @@ TEST(ProgramFeedbackConfig, TheBuildsKeyAndTheCompiledInEndpoint) {
   EXPECT_EQ(config.connect_timeout, std::chrono::seconds(10));
   EXPECT_EQ(config.total_timeout, std::chrono::seconds(60));
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands

@@ -12,11 +12,6 @@
 
 namespace tavum::app::commands::file {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 std::string optional_path_debug(const std::optional<std::string>& path) {
@@ -54,7 +49,5 @@ async::Task<Outcome<bool>> kifu_file_exists(CallContext, std::string path) {
   struct stat status {};
   co_return ::stat(path.c_str(), &status) == 0;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::file

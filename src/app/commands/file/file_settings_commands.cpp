@@ -10,11 +10,6 @@
 
 namespace tavum::app::commands::file {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // The value is stored and saved even when it is the one held. The copy and its store revision are
@@ -47,7 +42,5 @@ async::Task<Outcome<void>> set_confirm_analysis_overwrite(CallContext call, bool
   co_return co_await change_file_setting(
       std::move(call), [enabled](state::file::FileState& file) { file.set_confirm_analysis_overwrite(enabled); });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::file

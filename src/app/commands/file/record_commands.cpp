@@ -20,11 +20,6 @@
 
 namespace tavum::app::commands::file {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,7 +208,5 @@ async::Task<Outcome<void>> copy_current_sfen_to_clipboard(CallContext call) {
   log::info(kFileCommands, "Command: copy_current_sfen_to_clipboard - success");
   co_return Outcome<void>{};
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::file

@@ -23,9 +23,6 @@ namespace fs = std::filesystem;
 using state::session::sessions::SessionType;
 using Updates = std::vector<std::vector<std::string>>;
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 class RecordCommands : public testing::SettingsCommandsFixture {
  protected:
   void SetUp() override {
@@ -290,8 +287,6 @@ TEST_F(RecordCommands, TheClipboardGetsTheRecordAndThePositionAndGivesARecord) {
     EXPECT_EQ(file_now().current, std::nullopt);
   }
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands

@@ -47,10 +47,6 @@ Done save_copy(const CallContext& call, const store::StoreSpec& spec, const T& c
   return {};
 }
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // The change and the copy under the part's write lock, the save of the copy after the release: no
 // reader waits for the file.
 template <class T>
@@ -66,6 +62,5 @@ async::Task<Done> change_and_save_copy(CallContext call, state::Part<T> part, co
   }
   co_return save_copy(call, spec, *copy, revision);
 }
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::internal

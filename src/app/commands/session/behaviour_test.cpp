@@ -12,9 +12,6 @@
 namespace tavum::app::commands::session_behaviour_test {
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 using testing::json_of;
 using Updates = std::vector<std::vector<std::string>>;
 using shogi::kifu::NodeId;
@@ -398,8 +395,6 @@ TEST_F(SessionBehaviour, AfterACheckmateTheGameTakesNoRequestAndAbortKeepsTheEnd
             Answer::rejected(R"({"Session":{"OperationNotAllowed":"対局セッションではありません"}})"));
   EXPECT_TRUE(take_updates().empty());
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands::session_behaviour_test

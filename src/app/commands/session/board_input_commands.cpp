@@ -8,11 +8,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // A click has no failure of its own: a placement the start-position edit refuses is logged there,
@@ -53,7 +48,5 @@ async::Task<Outcome<void>> rotate_piece(CallContext call, shogi::rules::Square s
   return change_session(std::move(call), Frame{std::move(arguments)},
                         [square](SessionState& session) { return session.rotate_piece(square); });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

@@ -8,11 +8,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 std::string shown(std::initializer_list<std::pair<std::string_view, std::string>> arguments) {
   std::string text;
   for (const auto& [name, value] : arguments) {
@@ -57,7 +52,5 @@ async::Task<Outcome<void>> change_session(CallContext call, Frame frame, Session
   if (frame.success_line) write_success(call);
   co_return announce_session(call);
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

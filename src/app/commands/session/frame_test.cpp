@@ -11,9 +11,6 @@
 namespace tavum::app::commands::session_frame_test {
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 using testing::json_text;
 
 using testing::FrameRow;
@@ -119,8 +116,6 @@ TEST_F(SessionFrame, AFailedEmitKeepsTheChangeAndIsAnsweredAsEventEmit) {
   sink_->fail_with("");
   EXPECT_TRUE(take_updates().empty());
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands::session_frame_test

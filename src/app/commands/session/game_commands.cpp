@@ -9,11 +9,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // The session layer writes the lines of a game request; the command writes only its entry line.
@@ -59,7 +54,5 @@ async::Task<Outcome<kifu::GameEnd>> abort_game(CallContext call) {
     co_return std::unexpected(std::move(announced.error()));
   co_return *end;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

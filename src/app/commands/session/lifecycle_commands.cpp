@@ -11,11 +11,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 // The session was replaced although the start failed: the old one ended and record editing over its
@@ -124,7 +119,5 @@ async::Task<Outcome<std::optional<GameSessionSnapshot>>> get_game_state(CallCont
   }
   co_return snapshot;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

@@ -7,11 +7,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<void>> navigate(CallContext call, NodeId node_id,
                                     state::workspace::NavigationAnimationMode mode) {
   std::string arguments =
@@ -50,7 +45,5 @@ async::Task<Outcome<void>> set_flipped(CallContext call, bool flipped) {
   return change_session(std::move(call), Frame{std::move(arguments)},
                         [flipped](SessionState& session) { return session.set_flipped(flipped); });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

@@ -11,9 +11,6 @@
 namespace tavum::app::commands::session_outcomes_test {
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 using testing::FrameRow;
 using SessionType = state::session::sessions::SessionType;
 using Updates = std::vector<std::vector<std::string>>;
@@ -203,8 +200,6 @@ TEST_F(SessionOutcomes, EachCommandInEachKind) {
     }
   }
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands::session_outcomes_test

@@ -10,11 +10,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<void>> set_comment(CallContext call, NodeId node_id, std::string comment) {
   std::string arguments = shown({{"node_id", json::debug_text(node_id)}});
   return change_session(std::move(call), Frame{std::move(arguments)},
@@ -69,7 +64,5 @@ async::Task<Outcome<std::optional<state::session::NodeDisplayPvs>>> get_display_
              shown_pvs ? "true" : "false");
   co_return shown_pvs;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

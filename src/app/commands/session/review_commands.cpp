@@ -7,11 +7,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 Frame review_frame() {
@@ -48,7 +43,5 @@ async::Task<Outcome<void>> update_review_settings(CallContext call, ReviewSettin
                           return session.update_review_settings(settings);
                         });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

@@ -15,9 +15,6 @@
 namespace tavum::app::commands::session_review_test {
 namespace {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 using state::session::sessions::kifu_edit::ReviewPhase;
 using state::session::sessions::kifu_edit::ReviewSettings;
 using tavum::shogi::usi::testing::FakeEngineFolder;
@@ -194,8 +191,6 @@ TEST_F(ReviewCommands, AMultiPvChangeWhileReviewingReachesTheEngine) {
   EXPECT_EQ(frame_lines(capture), (std::vector<std::string>{"TRACE Command: start_review",
                                                             "TRACE Command: update_review_settings"}));
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace
 }  // namespace tavum::app::commands::session_review_test

@@ -8,11 +8,6 @@
 
 namespace tavum::app::commands::session {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 async::Task<Outcome<void>> set_turn(CallContext call, shogi::rules::Color turn) {
   std::string arguments = shown({{"turn", json::debug_text(turn)}});
   return change_session(std::move(call), Frame{std::move(arguments)},
@@ -43,7 +38,5 @@ async::Task<Outcome<void>> cancel_start_position_edit(CallContext call) {
                           return {};
                         });
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::session

@@ -17,9 +17,6 @@
 
 namespace tavum::app::commands::testing {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 inline constexpr std::string_view kSessionCommandsTarget = "tavum_lib::app::commands::session";
 
 // The record's nodes by name: "root", "m1" (7六歩), "m2" (3四歩), "m3" (2六歩), "v2" (8四歩).
@@ -129,7 +126,5 @@ class SessionCommandsFixture : public SettingsCommandsFixture {
 
   NodeNames names_;
 };
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::commands::testing

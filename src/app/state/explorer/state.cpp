@@ -39,11 +39,6 @@ ExplorerItem without_children(const ExplorerItem& item) {
   return {item.name, item.path, item.is_dir, false, item.modified_at, {}};
 }
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 // The scan task. Stopped, it publishes nothing: an abort ends it at its next wait, and a walk that
 // ended anyway is dropped by the stop check.
 async::Task<void> scan_working_folder(async::Runtime& runtime, fs::path root, SharedTree tree,
@@ -234,7 +229,5 @@ async::Task<bool> check_destination_dir(async::Runtime& runtime, fs::path path) 
   }
   co_return is_folder;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::state::explorer

@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 // A file job on the blocking pool; one that ends abnormally is an I/O error.
 template <class T, class Job>
 async::Task<std::expected<T, std::error_code>> file_job(async::Runtime& runtime, Job job) {
@@ -281,7 +276,5 @@ async::Task<bool> ExplorerState::create_item(async::Runtime& runtime, fs::path p
   co_await begin_reload(runtime);
   co_return true;
 }
-
-#pragma GCC diagnostic pop
 
 }  // namespace tavum::app::state::explorer

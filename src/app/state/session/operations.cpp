@@ -1,7 +1,3 @@
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 // The operations that look at the kind of the active session: forwarded to it, carried out on the
 // start-position edit's free board, or refused with one of five fixed texts.
 #include <string_view>

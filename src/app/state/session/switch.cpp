@@ -1,8 +1,5 @@
 // Turning one kind of session into another: the interruption of the active session, which hands
 // back its workspace, and the start of the new one from it, the game start with its choice of record.
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,5 @@
 // Review and analysis with real USI engines as black boxes: the built-in TavumEngine and Debian's
 // gpsshogi. Scores reach the record in Black's view and the displayed lines replay on the rules.
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <gtest/gtest.h>
 

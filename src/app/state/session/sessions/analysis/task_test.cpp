@@ -1,7 +1,4 @@
 // The analysis range, and the analysis task against the scripted fake engine on real time.
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "src/app/state/session/sessions/analysis/task.hpp"
 

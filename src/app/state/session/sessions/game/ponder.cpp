@@ -1,7 +1,3 @@
-// g++ 12 pairs Asio's recycled frame allocation with the frame's own operator delete and warns,
-// though the frame is freed through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "src/app/state/session/sessions/game/ponder.hpp"
 
 #include "src/app/state/session/sessions/engine_reports.hpp"

@@ -1,8 +1,5 @@
 // The record-editing session's operations: the workspace operations under the shared lock, the
 // review's start, stop and settings, its views and the hand-over of the workspace at its end.
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include <mutex>
 #include <shared_mutex>

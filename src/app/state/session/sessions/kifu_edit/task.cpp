@@ -1,7 +1,3 @@
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include "src/app/state/session/sessions/kifu_edit/task.hpp"
 
 #include <chrono>

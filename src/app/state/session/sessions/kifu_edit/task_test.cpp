@@ -1,8 +1,5 @@
 // The review task against the scripted fake engine, on real time: what the engine receives and the
 // phases the session shows.
-// g++ 12 pairs Asio's recycled frame allocation (aligned_alloc on a fresh thread cache) with the
-// frame's own operator delete and warns, though Asio frees the frame through the matching path.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "src/app/state/session/sessions/kifu_edit/task.hpp"
 
