@@ -10,7 +10,7 @@
 #include "src/shogi/usi/line_decoder.hpp"
 #include "tavum_text/utf8.hpp"
 #include "usi/engine_line.hpp"
-#include "usi/white_space.hpp"
+#include "tavum_text/white_space.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& line : lines) {
     if (line.text.find('\n') != std::string::npos) std::abort();
     if (!tavum::text::is_valid_utf8(line.text)) std::abort();
-    (void)usi::parse_engine_line(usi::trim_white_space(line.text));
+    (void)usi::parse_engine_line(tavum::text::trim_white_space(line.text));
   }
   (void)usi::parse_engine_line(bytes);
   return 0;

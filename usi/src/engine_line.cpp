@@ -4,7 +4,7 @@
 #include <limits>
 #include <span>
 
-#include "usi/white_space.hpp"
+#include "tavum_text/white_space.hpp"
 
 namespace usi {
 namespace {
@@ -278,7 +278,7 @@ std::expected<std::uint64_t, IntegerError> parse_u64(std::string_view word) {
 }
 
 std::expected<UsiResponse, UsiParseError> parse_engine_line(std::string_view line) {
-  const std::vector<std::string_view> all_words = split_words(line);
+  const std::vector<std::string_view> all_words = tavum::text::split_words(line);
   if (all_words.empty()) return malformed();
   const Words words(all_words);
   const std::string_view first = words[0];

@@ -12,7 +12,7 @@
 #include "src/shogi/converter/kif.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
-#include "tavum_text/utf8.hpp"
+#include "tavum_text/white_space.hpp"
 
 namespace tavum::app::bug_report {
 
@@ -28,12 +28,6 @@ constexpr std::string_view kRecordNote =
     "`tavum-data` ヘッダには棋譜全体（指し手・分岐・コメント・対局者名・思考結果）が\n"
     "圧縮エンコードされて入っています。ファイルパスは含まれません。\n\n";
 constexpr std::string_view kNoSession = "アクティブなセッションがありません\n\n";
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
 
 async::Task<std::optional<shogi::kifu::Kifu>> clone_record(std::shared_ptr<state::AppState> state) {
   std::optional<state::session::CurrentKifu> current;
@@ -53,14 +47,7 @@ async::Task<void> write_session_from_state(std::string& dump, std::shared_ptr<st
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const text::Utf8Sequence sequence = text::read_utf8(text, at);
-    if (!sequence.code_point || !is_white_space(*sequence.code_point)) return false;
-    at += sequence.length;
-  }
-  return true;
-}
+bool is_blank(std::string_view text) { return tavum::text::trim_white_space(text).empty(); }
 
 std::string local_time_text(std::chrono::system_clock::time_point time) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(time);

@@ -8,7 +8,7 @@
 #include "kifu_convert/kif_reader.hpp"
 #include "kifu_convert/record_bytes.hpp"
 #include "src/shogi/sfen.hpp"
-#include "src/shogi/unicode_space.hpp"
+#include "tavum_text/white_space.hpp"
 #include "tavum_log/log.hpp"
 #include "src/shogi/rules.hpp"
 
@@ -66,7 +66,7 @@ bool nothing_recognised(const kifu_convert::JsonKifuFormat& record) {
 // White space, NUL bytes and byte-order marks (U+FEFF) only.
 bool holds_nothing(std::string_view text) {
   while (true) {
-    text = trim_unicode_whitespace_start(text);
+    text = tavum::text::trim_white_space_start(text);
     if (text.starts_with('\0')) {
       text.remove_prefix(1);
     } else if (text.starts_with("\xEF\xBB\xBF")) {
@@ -230,7 +230,7 @@ std::expected<std::string, ImportError> decode_record_file(std::string_view byte
 }
 
 std::expected<void, ImportError> check_record_text(std::string_view text, KifuFormat format) {
-  if (trim_unicode_whitespace(text).empty()) return std::unexpected(ImportError::parse("ファイルが空です"));
+  if (tavum::text::trim_white_space(text).empty()) return std::unexpected(ImportError::parse("ファイルが空です"));
   if (format != KifuFormat::Kif) return {};
   if (!is_likely_kif(text)) return std::unexpected(ImportError::parse("棋譜として読み取れませんでした"));
   if (is_likely_ki2(text)) {
@@ -258,13 +258,13 @@ std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text
 
 bool is_likely_ki2(std::string_view text) {
   return any_line(text, [](std::string_view line) {
-    return starts_with_any(trim_unicode_whitespace_start(line), {"▲", "△", "☗", "☖"});
+    return starts_with_any(tavum::text::trim_white_space_start(line), {"▲", "△", "☗", "☖"});
   });
 }
 
 bool is_likely_kif(std::string_view text) {
   return any_line(text, [](std::string_view raw) {
-    const std::string_view line = trim_unicode_whitespace(raw);
+    const std::string_view line = tavum::text::trim_white_space(raw);
     if (starts_with_any(line, {"手合割：", "先手：", "後手：", "下手：", "上手：", "手数----指手", "変化：", "+--"})) {
       return true;
     }

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <vector>
 
-#include "usi/white_space.hpp"
+#include "tavum_text/white_space.hpp"
 #include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 
 rules::Color turn_of(std::string_view position_text) {
-  const std::vector<std::string_view> words = ::usi::split_words(position_text);
+  const std::vector<std::string_view> words = tavum::text::split_words(position_text);
   std::size_t at = 0;
   if (at < words.size() && words[at] == "sfen") ++at;
   bool white = false;

@@ -7,7 +7,7 @@
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
-#include "usi/white_space.hpp"
+#include "tavum_text/white_space.hpp"
 #include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
@@ -178,7 +178,7 @@ async::Task<RecvOutcome> recv_line_until(UsiReceiver& receiver, async::Deadline 
 
 RecvOutcome outcome_of_line(std::string_view line) {
   const ::usi::UnixTime received = ::usi::UnixTime::now();
-  const std::string_view trimmed = ::usi::trim_white_space(line);
+  const std::string_view trimmed = tavum::text::trim_white_space(line);
   log::trace(kLogTarget, "receiver: <- {}", trimmed);
   auto parsed = ::usi::parse_engine_line(trimmed);
   if (trimmed.empty()) return RecvOutcome(RecvOutcome::Empty{});

@@ -6,7 +6,7 @@
 //   if (auto* items = response->get_if<usi::UsiResponse::Info>()) { /* Depth, Score, Pv */ }
 //   usi::parse_engine_line("bestmove 7g7f ponder");   // UsiParseError: Malformed
 //
-// Words are cut at Unicode white space (usi/white_space.hpp); runs count as one separator, and texts
+// Words are cut at Unicode white space (tavum_text/white_space.hpp); runs count as one separator, and texts
 // rebuilt from several words (names, "info string") have their words joined by one blank each.
 #pragma once
 

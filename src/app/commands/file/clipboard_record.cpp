@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "src/shogi/unicode_space.hpp"
+#include "tavum_text/white_space.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::commands::file {
@@ -24,7 +24,7 @@ std::optional<shogi::kifu::Kifu> import_with_converter(std::string_view text, Ki
 }
 
 std::expected<DetectedImport, PasteError> read_clipboard_record(std::string_view text, const RecordImporter& import) {
-  if (shogi::trim_unicode_whitespace(text).empty()) return std::unexpected(PasteError::ClipboardEmpty);
+  if (tavum::text::trim_white_space(text).empty()) return std::unexpected(PasteError::ClipboardEmpty);
   const bool likely_ki2 = shogi::converter::is_likely_ki2(text);
   for (KifuFormat format : kCandidates) {
     if (format == KifuFormat::Ki2 && !likely_ki2) {

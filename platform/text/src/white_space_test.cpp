@@ -1,4 +1,4 @@
-#include "usi/white_space.hpp"
+#include "tavum_text/white_space.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace usi {
+namespace tavum::text {
 namespace {
 
 TEST(WhiteSpaceTest, EveryWhiteSpaceCharacterSeparatesWords) {
@@ -39,21 +39,27 @@ TEST(WhiteSpaceTest, SplitsAndTrims) {
     std::string_view text;
     std::vector<std::string_view> words;
     std::string_view trimmed;
+    std::string_view trimmed_start;
+    std::string_view trimmed_end;
   };
   const Case cases[] = {
-      {"", {}, ""},
-      {" \t\u3000 ", {}, ""},
-      {"usiok", {"usiok"}, "usiok"},
-      {"  id  name\u3000将棋\u00A0エンジン \r", {"id", "name", "将棋", "エンジン"}, "id  name\u3000将棋\u00A0エンジン"},
-      {"\u3000あ", {"あ"}, "あ"},
-      // Invalid UTF-8 is cut only at real white space.
-      {"\xFF\xFE x\x80", {"\xFF\xFE", "x\x80"}, "\xFF\xFE x\x80"},
+      {"", {}, "", "", ""},
+      {" \t\u3000 ", {}, "", "", ""},
+      {"usiok", {"usiok"}, "usiok", "usiok", "usiok"},
+      {"  id  name\u3000将棋\u00A0エンジン \r", {"id", "name", "将棋", "エンジン"}, "id  name\u3000将棋\u00A0エンジン",
+       "id  name\u3000将棋\u00A0エンジン \r", "  id  name\u3000将棋\u00A0エンジン"},
+      {"\u3000\u3000▲７六歩\u3000", {"▲７六歩"}, "▲７六歩", "▲７六歩\u3000", "\u3000\u3000▲７六歩"},
+      // Invalid UTF-8 is cut only at real white space; a lone lead byte before a blank stays.
+      {"\xFF\xFE x\x80", {"\xFF\xFE", "x\x80"}, "\xFF\xFE x\x80", "\xFF\xFE x\x80", "\xFF\xFE x\x80"},
+      {" \xE3 ", {"\xE3"}, "\xE3", "\xE3 ", " \xE3"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(split_words(c.text), c.words) << c.text;
     EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+    EXPECT_EQ(trim_white_space_start(c.text), c.trimmed_start) << c.text;
+    EXPECT_EQ(trim_white_space_end(c.text), c.trimmed_end) << c.text;
   }
 }
 
 }  // namespace
-}  // namespace usi
+}  // namespace tavum::text

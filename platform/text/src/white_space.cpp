@@ -1,6 +1,6 @@
-#include "usi/white_space.hpp"
+#include "tavum_text/white_space.hpp"
 
-namespace usi {
+namespace tavum::text {
 
 bool is_white_space(char32_t code_point) {
   switch (code_point) {
@@ -70,12 +70,20 @@ std::vector<std::string_view> split_words(std::string_view text) {
 }
 
 std::string_view trim_white_space(std::string_view text) {
+  return trim_white_space_end(trim_white_space_start(text));
+}
+
+std::string_view trim_white_space_start(std::string_view text) {
   std::size_t start = 0;
   while (const std::size_t space = white_space_length_at(text, start)) start += space;
+  return text.substr(start);
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
   // The last word ends where the final run of white space begins; scan forward so that multi-byte
   // characters are read from their first byte.
-  std::size_t end = start;
-  std::size_t pos = start;
+  std::size_t end = 0;
+  std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t space = white_space_length_at(text, pos);
     if (space == 0) {
@@ -85,7 +93,7 @@ std::string_view trim_white_space(std::string_view text) {
       pos += space;
     }
   }
-  return text.substr(start, end - start);
+  return text.substr(0, end);
 }
 
-}  // namespace usi
+}  // namespace tavum::text
