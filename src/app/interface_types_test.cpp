@@ -1,15 +1,33 @@
 // The interface forms of the application's snapshot, event, errors, files and explorer, and of the
 // settings files' contents for files and the explorer: each written as its exact JSON, read back by both
 // readers and shown by its debug text; the settings readers' defaults and refusals; the catalogue of
-// every family together. The other families' forms are in the interface_types_*_test.cpp beside this.
-#include "src/app/interface_types.hpp"
-
+// every family together (the application family's registration lives here: only this test asks for
+// it). The other families' forms are in the interface_types_*_test.cpp beside this.
 #include "src/app/interface_types_testing.hpp"
 
 namespace tavum::app {
 namespace {
 
 using namespace interface_types_testing;  // NOLINT(google-build-using-namespace): the names under test
+
+template <class... Ts>
+void register_all(tavum::json::TypeCatalogue& catalogue) {
+  (catalogue.type_reference<Ts>(), ...);
+}
+
+// Every named type that describes the application as a whole, each with the types it mentions.
+void register_app_interface_types(tavum::json::TypeCatalogue& catalogue) {
+  register_all<state::AppSnapshot, StateUpdateKind, StateUpdatedEvent, AppError, PasteError>(catalogue);
+  register_all<FileState, RecentFiles>(catalogue);
+  register_all<ExplorerSnapshot, ExplorerTree, ExplorerItem, ExplorerFilter, ExplorerDisplayMode,
+               ExplorerSortType, ExplorerScanState, RestoreWorkingFolderResult>(catalogue);
+  register_all<EngineProfilesSnapshot, EngineProfileEntry, EngineProfileId, EngineInfo>(catalogue);
+  register_all<DisplaySettings, AdvancedSettings, AppLogLevel>(catalogue);
+  register_all<BoardDesignSettings, PieceImageSetting, ImageSetting, BuiltInImageSettings, ArrowSettings,
+               PieceImageSource, BuiltInPieceDesign, ImageDisplayMode, ArrowDisplayMode>(catalogue);
+  register_all<LayoutPrefs, DiagramDirection>(catalogue);
+  register_all<FeedbackKind, FeedbackFrequency, FeedbackInput>(catalogue);
+}
 
 TEST(AppInterfaceTypes, EventsErrorsFilesAndExplorerWrittenReadBackAndShown) {
   ExplorerItem file{"a.kif", "/w/a.kif", false, false, UnixTime(1700000000), {}};

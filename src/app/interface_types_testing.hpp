@@ -11,7 +11,7 @@
 #include "src/app/commands/feedback/types.hpp"
 #include "src/app/error.hpp"
 #include "src/app/event.hpp"
-#include "src/app/interface_types.hpp"
+#include "tavum_json/catalogue.hpp"
 #include "src/app/state/session/interface_types.hpp"
 #include "src/app/state/snapshot.hpp"
 #include "src/app/state/workspace/interface_types.hpp"

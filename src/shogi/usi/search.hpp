@@ -14,7 +14,6 @@
 
 #include <expected>
 
-#include "src/app/state/workspace/board.hpp"
 #include "src/shogi/usi/engine.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "src/shogi/usi/search_types.hpp"
@@ -24,9 +23,6 @@
 #include "tavum_async/task.hpp"
 
 namespace tavum::shogi::usi {
-
-// The SFEN text of a board, side to move and move number ("... b 2PRb 7"): the board module's.
-using ::tavum::app::state::workspace::sfen_from_board;
 
 // What the search task works with: the engine's sender and receiver it borrows, the owner's
 // requests, and the two ways it reports.
