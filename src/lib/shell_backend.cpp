@@ -1,7 +1,6 @@
 #include "src/lib/shell_backend.hpp"
 
 #include "tavum_desktop/desktop_shell.hpp"
-#include "tavum_json/json.hpp"
 
 namespace tavum::app {
 namespace {
@@ -43,11 +42,9 @@ class DesktopWindows final : public commands::Windows {
 
 }  // namespace
 
-void ShellBackend::invoke(std::string name, std::string args_json, shell::AnswerCallback answer) {
-  // The bridge hands over the text of a JSON object it has just written.
-  auto arguments = json::parse(args_json);
+void ShellBackend::invoke(std::string name, json::JsonValue arguments, shell::AnswerCallback answer) {
   commands::Invocation invocation{
-      std::move(name), arguments ? std::move(*arguments) : json::JsonValue(json::JsonObject{}),
+      std::move(name), std::move(arguments),
       commands::Responder([answer = std::move(answer)](commands::Answer result) {
         answer({result.ok, std::move(result.json)});
       })};

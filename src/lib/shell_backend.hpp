@@ -18,7 +18,7 @@ class ShellBackend final : public shell::Backend {
   explicit ShellBackend(commands::CommandContext context) : context_(std::move(context)) {}
 
   // On the thread that owns the windows for the window commands (the desktop shell's main thread).
-  void invoke(std::string name, std::string args_json, shell::AnswerCallback answer) override;
+  void invoke(std::string name, json::JsonValue arguments, shell::AnswerCallback answer) override;
 
  private:
   commands::CommandContext context_;

@@ -30,7 +30,7 @@ class RecordingBackend final : public shell::Backend {
   static constexpr std::string_view kFile =
       R"({"current":"/records/game.kif","recent":{"recent":[]},"auto_save_enabled":false})";
   std::atomic<int> calls{0};
-  void invoke(std::string name, std::string, shell::AnswerCallback answer) override {
+  void invoke(std::string name, json::JsonValue, shell::AnswerCallback answer) override {
     ++calls;
     {
       std::lock_guard lock(mutex_);

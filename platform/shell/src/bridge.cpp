@@ -124,13 +124,15 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
     reply(answer_message(call, {false, json_string("bridge message without a command name")}));
     return;
   }
-  std::string args = "{}";
-  if (const json::JsonValue* value = parsed->find("args"); value && !value->is_null()) {
-    if (value->kind() != json::JsonValue::Kind::Object) {
+  json::JsonValue args{json::JsonObject{}};
+  // The message is an object (it has an id); its arguments move on as they were parsed.
+  json::JsonObject& members = parsed->as_object();
+  if (auto value = members.find("args"); value != members.end() && !value->second.is_null()) {
+    if (value->second.kind() != json::JsonValue::Kind::Object) {
       reply(answer_message(call, {false, json_string("command arguments must be a JSON object")}));
       return;
     }
-    args = json::write(*value);
+    args = std::move(value->second);
   }
   const std::string& command = name->as_string();
   if (auto refusal = refuse_invocation(site, command)) {
@@ -138,7 +140,8 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
     return;
   }
   if (command.starts_with("plugin:")) {
-    std::optional<Answer> answer = plugins ? plugins(command, args) : std::nullopt;
+    // The shell's own commands read their few arguments from text.
+    std::optional<Answer> answer = plugins ? plugins(command, json::write(args)) : std::nullopt;
     if (!answer) answer = Answer{false, json_string(fmt::format("Command {} not found", command))};
     reply(answer_message(call, *answer));
     return;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_log/startup.hpp"
 
@@ -13,10 +14,10 @@ namespace {
 // Answers every call at once: "echo" with its arguments, anything else with an error.
 class EchoBackend final : public Backend {
  public:
-  void invoke(std::string name, std::string args_json, AnswerCallback answer) override {
+  void invoke(std::string name, json::JsonValue arguments, AnswerCallback answer) override {
     calls.push_back(name);
     if (name == "echo") {
-      answer({true, args_json});
+      answer({true, json::write(arguments)});
     } else {
       answer({false, R"({"NotFound":"no such thing"})"});
     }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shell {
@@ -40,13 +41,13 @@ class TestBackend final : public Backend {
   ~TestBackend() override {
     for (auto& thread : threads_) thread.join();
   }
-  void invoke(std::string name, std::string args_json, AnswerCallback answer) override {
+  void invoke(std::string name, json::JsonValue arguments, AnswerCallback answer) override {
     if (name == "later") {
       std::lock_guard lock(mutex_);
       threads_.emplace_back([answer = std::move(answer)] { answer({true, R"("done")"}); });
       return;
     }
-    answer({name == "echo", name == "echo" ? args_json : R"("unknown")"});
+    answer({name == "echo", name == "echo" ? json::write(arguments) : R"("unknown")"});
   }
 
  private:

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavum_json/value.hpp"
 #include "tavum_shell/permissions.hpp"
 
 namespace tavum::shell {
@@ -28,11 +29,12 @@ struct Answer {
 };
 using AnswerCallback = std::function<void(Answer)>;
 
-// What runs the calls; answers each exactly once, on any thread.
+// What runs the calls; answers each exactly once, on any thread. `arguments` is the call's object of
+// arguments as the bridge parsed it (an empty object for a call without any).
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual void invoke(std::string name, std::string args_json, AnswerCallback answer) = 0;
+  virtual void invoke(std::string name, json::JsonValue arguments, AnswerCallback answer) = 0;
 };
 
 // The plugin commands a shell carries out itself ("plugin:log|log", the window's); none for a

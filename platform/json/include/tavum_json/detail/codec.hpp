@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <bitset>
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -30,6 +29,7 @@
 #include "tavum_json/catalogue.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/detail/format.hpp"
+#include "tavum_json/detail/members.hpp"
 #include "tavum_json/detail/reader.hpp"
 #include "tavum_json/detail/writer.hpp"
 #include "tavum_json/value.hpp"
@@ -619,201 +619,86 @@ TypeExpr named_expr(TypeCatalogue& c) {
 
 std::string location_text(const std::source_location& location);
 
-// The field readers shared by records and struct variants. `Fields` is a tuple of Field<A, M>.
-template <class A, class Fields>
-struct FieldSet {
-  static constexpr std::size_t N = std::tuple_size_v<Fields>;
+// A member of type M, reached through its address: the one converter of that type the member tables
+// point to, whatever records hold such a member.
+template <class M>
+struct ErasedMember {
+  using Check = std::optional<JsonError> (*)(const M&);
 
-  template <class W>
-  static bool write(W& w, const Fields& fields, const A& value) {
-    w.begin_object();
-    bool ok = all_indices<N>([&](auto i) {
-      const auto& field = std::get<i.value>(fields);
-      using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      if (field.is_skipped) return true;
-      w.key(field.name);
-      return Codec<M>::write(w, value.*(field.member));
-    });
-    if (ok) w.end_object();
-    return ok;
+  static bool write_text(TextWriter& w, const void* member) {
+    return Codec<M>::write(w, *static_cast<const M*>(member));
   }
-
-  template <class F, class M>
-  static bool check(TextReader& r, const F& field, const M& value) {
-    if (field.check == nullptr) return true;
-    std::optional<JsonError> refused = field.check(value);
-    if (!refused) return true;
-    r.fail(std::move(*refused));
-    return r.fix_position();
+  static bool write_value(ValueWriter& w, const void* member) {
+    return Codec<M>::write(w, *static_cast<const M*>(member));
   }
-  template <class F, class M>
-  static bool check(const F& field, const M& value, JsonError& error) {
-    if (field.check == nullptr) return true;
-    std::optional<JsonError> refused = field.check(value);
-    if (!refused) return true;
-    error = std::move(*refused);
-    return false;
+  static bool read_text(TextReader& r, void* member) { return Codec<M>::read(r, *static_cast<M*>(member)); }
+  static bool read_value(const JsonValue& v, void* member, JsonError& error) {
+    return Codec<M>::read(v, *static_cast<M*>(member), error);
   }
-
-  // Reads one member's value; null keeps the member's default where the field says so.
-  template <class F>
-  static bool read_member(TextReader& r, const F& field, A& out) {
-    using M = typename F::member_type;
-    if (field.is_null_default) {
-      bool was_null = false;
-      if (!r.read_null_if_present(was_null)) return false;
-      if (was_null) return true;
-    }
-    return Codec<M>::read(r, out.*(field.member)) && check(r, field, out.*(field.member));
+  static TypeExpr type_expr(TypeCatalogue& c) { return Codec<M>::type_expr(c); }
+  static std::optional<JsonError> check(void (*fn)(), const void* member) {
+    return reinterpret_cast<Check>(fn)(*static_cast<const M*>(member));
   }
-  template <class F>
-  static bool read_member(const JsonValue& v, const F& field, A& out, JsonError& error) {
-    using M = typename F::member_type;
-    if (field.is_null_default && v.is_null()) return true;
-    return Codec<M>::read(v, out.*(field.member), error) && check(field, out.*(field.member), error);
+  static void reset(void* member) {
+    if constexpr (is_optional_v<M>) static_cast<M*>(member)->reset();
   }
-
-  static std::size_t find(const Fields& fields, std::string_view key) {
-    std::size_t found = N;
-    for_each_index<N>([&](auto i) {
-      if (found == N && std::get<i.value>(fields).name == key) found = i.value;
-    });
-    return found;
-  }
-
-  // After the members of an object: optional members read as absent, defaulted members keep their
-  // default, any other missing member fails naming the first in declaration order.
-  template <class Fail>
-  static bool check_missing(const Fields& fields, const std::bitset<N>& seen, A& out, Fail&& fail) {
-    return all_indices<N>([&](auto i) {
-      const auto& field = std::get<i.value>(fields);
-      using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      if (seen[i.value] || field.is_defaulted) return true;
-      if constexpr (is_optional_v<M>) {
-        (out.*(field.member)).reset();
-        return true;
-      } else {
-        return fail(missing_field(field.name));
-      }
-    });
-  }
-
-  static bool read_object(TextReader& r, const Fields& fields, A& out) {
-    std::bitset<N> seen;
-    while (true) {
-      std::string_view key;
-      bool has_key = false;
-      if (!r.next_key(key, has_key)) return false;
-      if (!has_key) break;
-      std::size_t index = find(fields, key);
-      if (index == N) {
-        if (!r.read_colon() || !r.skip_value()) return false;
-        continue;
-      }
-      bool ok = true;
-      with_index<N>(index, [&](auto i) {
-        const auto& field = std::get<i.value>(fields);
-        if (seen[i.value]) {
-          ok = r.fail(duplicate_field(field.name));
-          return;
-        }
-        seen[i.value] = true;
-        ok = r.read_colon() && read_member(r, field, out);
-      });
-      if (!ok) return false;
-    }
-    return check_missing(fields, seen, out, [&](JsonError error) { return r.fail(std::move(error)); });
-  }
-
-  // The elements are the members in declaration order. An array that ends early fails at the first
-  // member (by its position) that may not be left out; the ones that may keep their defaults.
-  static bool read_array(TextReader& r, const Fields& fields, A& out, std::string_view expected) {
-    bool ended = false;
-    return all_indices<N>([&](auto i) {
-      const auto& field = std::get<i.value>(fields);
-      if (!ended) {
-        bool has_element = false;
-        if (!r.next_element(has_element)) return false;
-        ended = !has_element;
-      }
-      if (!ended) return read_member(r, field, out);
-      return field.is_defaulted_in_array || r.fail(invalid_length(i.value, expected));
-    });
-  }
-
-  static bool read_object(const JsonValue& v, const Fields& fields, A& out, JsonError& error) {
-    std::bitset<N> seen;
-    for (const auto& [key, item] : v.as_object()) {
-      std::size_t index = find(fields, key);
-      if (index == N) continue;
-      bool ok = true;
-      with_index<N>(index, [&](auto i) {
-        seen[i.value] = true;
-        ok = read_member(item, std::get<i.value>(fields), out, error);
-      });
-      if (!ok) return false;
-    }
-    return check_missing(fields, seen, out, [&](JsonError missing) {
-      error = std::move(missing);
-      return false;
-    });
-  }
-
-  static bool read_array(const JsonValue& v, const Fields& fields, A& out, std::string_view expected,
-                         JsonError& error) {
-    const JsonArray& items = v.as_array();
-    bool ok = all_indices<N>([&](auto i) {
-      const auto& field = std::get<i.value>(fields);
-      if (i.value < items.size()) return read_member(items[i.value], field, out, error);
-      if (field.is_defaulted_in_array) return true;
-      error = invalid_length(i.value, expected);
-      return false;
-    });
-    if (!ok) return false;
-    if (items.size() > N) {
-      error = invalid_length(items.size(), "fewer elements in array");
-      return false;
-    }
-    return true;
-  }
-
-  // "Name { a: 1, b: None }", or the bare name without fields.
-  static void debug(std::string& out, std::string_view name, const Fields& fields, const A& value) {
-    out += name;
-    if constexpr (N > 0) {
-      out += " { ";
-      bool first = true;
-      for_each_index<N>([&](auto i) {
-        const auto& field = std::get<i.value>(fields);
-        append_separator(out, first);
-        out += field.name;
-        out += ": ";
-        append_debug(out, value.*(field.member));
-      });
-      out += " }";
-    }
-  }
-
-  static std::vector<FieldEntry> entries(TypeCatalogue& c, const Fields& fields) {
-    std::vector<FieldEntry> result;
-    for_each_index<N>([&](auto i) {
-      const auto& field = std::get<i.value>(fields);
-      using M = typename std::remove_cvref_t<decltype(field)>::member_type;
-      FieldEntry entry{
-          std::string(field.name), {}, field.is_optional, std::string(field.documentation), field.is_skipped};
-      if (!field.is_skipped) entry.type = Codec<M>::type_expr(c);
-      result.push_back(std::move(entry));
-    });
-    return result;
-  }
+  static void debug(std::string& out, const void* member) { append_debug(out, *static_cast<const M*>(member)); }
 };
+
+template <class M>
+inline constexpr MemberConverter member_converter{
+    &ErasedMember<M>::write_text, &ErasedMember<M>::write_value, &ErasedMember<M>::read_text,
+    &ErasedMember<M>::read_value, &ErasedMember<M>::type_expr,   &ErasedMember<M>::check,
+    is_optional_v<M> ? &ErasedMember<M>::reset : nullptr};
+
+// The offset a member pointer stands for, measured on storage that holds no object: the member's
+// address is taken, nothing there is read or written.
+template <class A>
+class MemberOffsets {
+ public:
+  MemberOffsets() {}
+  template <class M>
+  std::size_t of(M A::*member) const {
+    const A* object = reinterpret_cast<const A*>(storage_);
+    return static_cast<std::size_t>(reinterpret_cast<const std::byte*>(&(object->*member)) - storage_);
+  }
+
+ private:
+  alignas(A) std::byte storage_[sizeof(A)];
+};
+
+// The member table of a record's or struct variant's fields (members.hpp has the loops that walk it).
+template <class A, class... Ms>
+std::array<MemberEntry, sizeof...(Ms)> make_member_table(const std::tuple<Field<A, Ms>...>& fields) {
+  static_assert(sizeof...(Ms) <= kMaxMembers, "a record of more members than the readers keep track of");
+  [[maybe_unused]] const MemberOffsets<A> offsets;
+  return std::apply(
+      [&](const Field<A, Ms>&... field) {
+        return std::array<MemberEntry, sizeof...(Ms)>{
+            MemberEntry{field.name, offsets.of(field.member), &member_converter<Ms>,
+                        reinterpret_cast<void (*)()>(field.check), field.documentation, field.is_defaulted,
+                        field.is_optional, field.is_defaulted_in_array, field.is_null_default,
+                        field.is_skipped}...};
+      },
+      fields);
+}
+
+template <class A, class... Ms>
+std::array<ShownMember, sizeof...(Ms)> make_shown_table(const std::tuple<Field<A, Ms>...>& fields) {
+  [[maybe_unused]] const MemberOffsets<A> offsets;
+  return std::apply(
+      [&](const Field<A, Ms>&... field) {
+        return std::array<ShownMember, sizeof...(Ms)>{
+            ShownMember{field.name, offsets.of(field.member), &ErasedMember<Ms>::debug}...};
+      },
+      fields);
+}
 
 template <class T, class D>
 struct DescribedCodec;
 
 template <class T, class... Fields>
 struct DescribedCodec<T, RecordDescription<T, Fields...>> {
-  using Set = FieldSet<T, std::tuple<Fields...>>;
   static constexpr std::size_t N = sizeof...(Fields);
 
   static const std::string& expected() {
@@ -824,36 +709,41 @@ struct DescribedCodec<T, RecordDescription<T, Fields...>> {
     static const std::string text = with_count(expected(), N);
     return text;
   }
+  static MemberTable members() {
+    static const auto table = make_member_table<T>(description_of<T>().fields);
+    return table;
+  }
+  static std::span<const ShownMember> shown() {
+    static const auto table = make_shown_table<T>(description_of<T>().fields);
+    return table;
+  }
 
   template <class W>
   static bool write(W& w, const T& value) {
-    return Set::write(w, description_of<T>().fields, value);
+    return write_members(w, members(), &value);
   }
   static bool read(TextReader& r, T& out) {
-    const auto d = description_of<T>();
     TextReader::Form form{};
     if (!r.begin_struct(expected(), form)) return false;
-    bool ok = form == TextReader::Form::Object ? Set::read_object(r, d.fields, out)
-                                               : Set::read_array(r, d.fields, out, expected_count());
+    bool ok = form == TextReader::Form::Object ? read_members_object(r, members(), &out)
+                                               : read_members_array(r, members(), &out, expected_count());
     return r.finish_struct(form, ok);
   }
   static bool read(const JsonValue& v, T& out, JsonError& error) {
-    const auto d = description_of<T>();
     switch (v.kind()) {
       case JsonValue::Kind::Object:
-        return Set::read_object(v, d.fields, out, error);
+        return read_members_object(v, members(), &out, error);
       case JsonValue::Kind::Array:
-        return Set::read_array(v, d.fields, out, expected_count(), error);
+        return read_members_array(v, members(), &out, expected_count(), error);
       default:
         error = invalid_type(unexpected_value(v), expected());
         return false;
     }
   }
   static void debug(std::string& out, const T& value) {
-    const auto d = description_of<T>();
-    Set::debug(out, d.info.name, d.fields, value);
+    debug_members(out, description_of<T>().info.name, shown(), &value);
   }
-  static Shape shape(TypeCatalogue& c) { return RecordShape{Set::entries(c, description_of<T>().fields)}; }
+  static Shape shape(TypeCatalogue& c) { return RecordShape{member_entries(c, members())}; }
 };
 
 // How a checked newtype's refused value is named in its "invalid value" message.
@@ -1116,7 +1006,6 @@ template <class Alt>
 struct StructFields;
 template <class A, class... Fields>
 struct StructFields<StructVariant<A, Fields...>> {
-  using Set = FieldSet<A, std::tuple<Fields...>>;
   static constexpr std::size_t N = sizeof...(Fields);
 };
 
@@ -1161,6 +1050,20 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
     return text;
   }
 
+  // The member tables of the struct variants, by variant index.
+  template <std::size_t I>
+  static MemberTable alternative_members() {
+    using A = typename std::tuple_element_t<I, Alternatives>::alternative_type;
+    static const auto table = make_member_table<A>(std::get<I>(description_of<T>().alternatives).fields);
+    return table;
+  }
+  template <std::size_t I>
+  static std::span<const ShownMember> alternative_shown() {
+    using A = typename std::tuple_element_t<I, Alternatives>::alternative_type;
+    static const auto table = make_shown_table<A>(std::get<I>(description_of<T>().alternatives).fields);
+    return table;
+  }
+
   template <class W>
   static bool write(W& w, const T& value) {
     const auto d = description_of<T>();
@@ -1189,7 +1092,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
           });
           if (ok) w.end_array();
         } else {
-          ok = StructFields<Alt>::Set::write(w, alt.fields, alternative);
+          ok = write_members(w, alternative_members<i.value>(), &alternative);
         }
         if (ok) w.end_object();
       }
@@ -1226,12 +1129,11 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
             });
         if (!r.finish_seq(ok)) return false;
       } else {
-        using Set = typename StructFields<Alt>::Set;
         TextReader::Form form{};
         if (!r.begin_struct("struct variant", form)) return false;
         bool ok = form == TextReader::Form::Object
-                      ? Set::read_object(r, alt.fields, alternative)
-                      : Set::read_array(r, alt.fields, alternative, qualified_count<I>());
+                      ? read_members_object(r, alternative_members<I>(), &alternative)
+                      : read_members_array(r, alternative_members<I>(), &alternative, qualified_count<I>());
         if (!r.finish_struct(form, ok)) return false;
       }
     }
@@ -1302,7 +1204,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
         error = invalid_type(unexpected_value(*content), "struct variant");
         return false;
       }
-      if (!StructFields<Alt>::Set::read_object(*content, alt.fields, alternative, error)) return false;
+      if (!read_members_object(*content, alternative_members<I>(), &alternative, error)) return false;
     }
     out = make_variant<T, I>(std::move(alternative));
     return true;
@@ -1343,7 +1245,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
         });
         out += ')';
       } else {
-        StructFields<Alt>::Set::debug(out, alt.name, alt.fields, alternative);
+        debug_members(out, alt.name, alternative_shown<i.value>(), &alternative);
       }
     });
   }
@@ -1366,7 +1268,7 @@ struct DescribedCodec<T, VariantsDescription<T, Alts...>> {
           entry.payload.push_back(Codec<std::tuple_element_t<m.value, Members>>::type_expr(c));
         });
       } else if constexpr (kind == VariantEntry::Kind::Struct) {
-        entry.fields = StructFields<Alt>::Set::entries(c, alt.fields);
+        entry.fields = member_entries(c, alternative_members<i.value>());
       }
       result.variants.push_back(std::move(entry));
     });
