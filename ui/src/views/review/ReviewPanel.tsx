@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
+import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { recentBoardMove } from "../../board/sounds";
 import { fileActions } from "../../files/instances";
@@ -312,8 +313,14 @@ export function ReviewPanel() {
           table
         )}
       </div>
-      <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
-      <ModeTransitionConfirmDialog controller={controller} />
+      {/* At the end of the page, so that the panes drawn after this one do not cover the questions. */}
+      {createPortal(
+        <>
+          <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
+          <ModeTransitionConfirmDialog controller={controller} />
+        </>,
+        document.body,
+      )}
     </section>
   );
 }
