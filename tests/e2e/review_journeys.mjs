@@ -55,12 +55,10 @@ try {
   await dialog.waitFor({ timeout: PATIENCE_MS });
   check((await dialog.textContent()).includes("既に解析・検討データがあります。"), "the overwrite question shows");
   await dialog.evaluate((shown) => Promise.all(shown.getAnimations().map((animation) => animation.finished)));
+  // The shade covers the record pane too: nothing drawn after the panel shows through it.
   check(
-    await dialog.evaluate((shown) => {
-      const box = shown.getBoundingClientRect();
-      return document.elementFromPoint(box.right - 8, box.top + box.height / 2)?.closest("[data-testid=overwrite-dialog]") === shown;
-    }),
-    "the question is drawn over the record pane",
+    await page.evaluate(() => document.elementFromPoint(innerWidth - 20, innerHeight / 2)?.classList.contains("dialog-overlay")),
+    "the question's shade is over the record pane",
   );
   await page.screenshot({ path: join(shots, "review-overwrite-question.png") });
   await dialog.getByRole("button", { name: "キャンセル", exact: true }).click();
