@@ -125,7 +125,7 @@ async function againstTheEngine(page, ok) {
 
   const dialog = await openGameDialog(page);
   const white = dialog.getByTestId("gd-white");
-  check(await white.getByLabel("エンジン").isChecked(), "white plays the engine by default");
+  check(await white.getByRole("radio", { name: "エンジン" }).isChecked(), "white plays the engine by default");
   check((await white.getByRole("combobox").inputValue()) === builtin.name, "the first profile is chosen for the engine side");
   await dialog.getByLabel("先手の持ち時間").selectOption({ label: "1分" });
   await dialog.getByLabel("後手の持ち時間").selectOption({ label: "1分" });
