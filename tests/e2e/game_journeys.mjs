@@ -71,6 +71,7 @@ async function humanAgainstHuman(page, ok) {
   const start = dialog.getByRole("button", { name: "対局開始", exact: true });
   check(await start.isEnabled(), "two humans without an engine may start");
   await boardDrawn(page);
+  await until(async () => (await page.locator('[data-testid="pieces"] [data-piece]').count()) >= 40, "every piece drawn");
   await settled(dialog);
   await page.screenshot({ path: join(shots, "game-dialog.png") });
   await start.click();
@@ -159,6 +160,7 @@ async function againstTheEngine(page, ok) {
     const game = await ok("get_game_state");
     return game.moves_played === 2 && turnOf(game) === "Black";
   }, "the engine's answer");
+  await until(async () => (await panel.getByTestId("move-number").textContent()) === "3手目", "the engine's move on the page");
   await until(async () => (await panel.getByTestId("pv-row").count()) > 0, "the engine's line in the table");
   check((await panel.getByTestId("pv-row").first().textContent()).startsWith("☖"), "the engine's line is marked as white's");
   const whiteClock = await panel.getByTestId("clock-white").getByTestId("clock-time").textContent();
