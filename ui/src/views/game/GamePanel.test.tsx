@@ -124,6 +124,26 @@ describe("the game panel's controls", () => {
     expect(toasts()).toEqual(["待ったに失敗しました"]);
   });
 
+  it("shows both sides' declaration conditions after a steady hover of 入玉宣言", () => {
+    vi.useFakeTimers();
+    const ready = { king_in_enemy_territory: true, not_in_check: true, piece_count: 10, piece_count_required: 10, points: 27, points_required: 27, can_declare: true };
+    show(game({ black_impasse: ready }));
+    view = mount(<GamePanel />);
+    const anchor = button("入玉宣言")!.parentElement!;
+    act(() => void anchor.dispatchEvent(new PointerEvent("pointerover", { bubbles: true })));
+    act(() => vi.advanceTimersByTime(600));
+    expect(document.querySelector("[data-testid=impasse-card]")).toBeNull();
+    act(() => vi.advanceTimersByTime(100));
+    const lines = [...document.querySelectorAll("[data-testid=impasse-condition]")].map((side) => [...side.children].map((line) => line.textContent));
+    expect(lines).toEqual([
+      ["先手: 宣言可", "○ 玉が敵陣内", "○ 王手ではない", "○ 敵陣の駒: 10枚 (10枚以上)", "○ 点数: 27点 (27点以上)"],
+      ["後手: 宣言不可", "× 玉が敵陣内", "○ 王手ではない", "× 敵陣の駒: 3枚 (10枚以上)", "× 点数: 12点 (24点以上)"],
+    ]);
+    act(() => void anchor.dispatchEvent(new PointerEvent("pointerout", { bubbles: true })));
+    act(() => vi.advanceTimersByTime(300));
+    expect(document.querySelector("[data-testid=impasse-card]")).toBeNull();
+  });
+
   it("hides and shows the evaluations with the eye", () => {
     show(game({ state: { Playing: { current_turn: "White" } } }));
     view = mount(<GamePanel />);
