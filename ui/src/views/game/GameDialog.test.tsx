@@ -13,6 +13,7 @@ vi.mock("../../bridge", () => ({
   listen: () => () => undefined,
 }));
 const { GameDialog } = await import("./GameDialog");
+const { fileActions } = await import("../../files/instances");
 
 const fetched = { Fetched: { name: "x", author: "y", options: [] } } as unknown as EngineInfo;
 const withProfiles = (profiles: EngineProfileEntry[]) => act(() => appStore.getState().initialize(appSnapshot(kifuEdit(), profiles)));
@@ -95,6 +96,23 @@ describe("the game dialog", () => {
     expect(dialog()).not.toBeNull();
     expect(errors.map((e) => e[0])).toEqual(["Failed to start game:"]);
     expect(radio("gd-white", "人間").checked).toBe(true);
+  });
+
+  it("steps aside for the unsaved-changes question of a changed record and comes back when it is cancelled", async () => {
+    const changed = kifuEdit();
+    (changed as { KifuEdit: { workspace: { changed: boolean } } }).KifuEdit.workspace.changed = true;
+    act(() => appStore.getState().initialize(appSnapshot(changed, [])));
+    view = mount(<GameDialog />);
+    open();
+    fire(radio("gd-white", "人間"), "click");
+    fire(button("対局開始"), "click");
+    await settle();
+    expect(fileActions.state.getState().unsaved?.description).toBe("対局を開始する");
+    expect(dialog()).toBeNull();
+    act(() => fileActions.cancelUnsaved());
+    expect(dialog()).not.toBeNull();
+    expect(radio("gd-white", "人間").checked).toBe(true);
+    expect(backend.current!.named("set_game_config")).toEqual([]);
   });
 
   it("stores every change of the time settings and keeps the choices over a closing", () => {

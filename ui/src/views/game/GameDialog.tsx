@@ -137,7 +137,10 @@ function PlayerSection(props: {
 }
 
 export function GameDialog() {
-  const open = useStore(gameDialogStore, (s) => s.open);
+  // While the unsaved-changes question of a start is asked, the dialog steps aside for it and
+  // comes back when the question is cancelled.
+  const asking = useStore(fileActions.state, (s) => s.unsaved !== null);
+  const open = useStore(gameDialogStore, (s) => s.open) && !asking;
   const profiles = useStore(appStore, (s) => s.snapshot?.engine_profiles?.profiles ?? NO_PROFILES);
   const cells = useStore(appStore, (s) => selectBoard(s)?.pieces_on_board ?? null);
   const titleId = useId();
