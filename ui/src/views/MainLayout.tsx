@@ -22,6 +22,8 @@ import { useRecordNavigation } from "./window/useRecordNavigation";
 import { BoardArea } from "./board/BoardArea";
 import { recentBoardMove } from "../board/sounds";
 import { StartPositionEditPanel } from "./start-position/StartPositionEditPanel";
+import { ReviewPanel } from "./review/ReviewPanel";
+import { GamePanel } from "./game/GamePanel";
 
 // Stepping through the record is navigation, not a move made on the board: it must not sound.
 const clearRecentBoardMove = () => recentBoardMove.clear();
@@ -93,6 +95,8 @@ function EngineList() {
 function SessionPanel() {
   const sessionType = useStore(appStore, selectSessionType);
   if (sessionType === "StartPositionEdit") return <StartPositionEditPanel />;
+  if (sessionType === "KifuEdit") return <ReviewPanel />;
+  if (sessionType === "Game") return <GamePanel />;
   return (
     <div className="session-stand-in">
       <SessionSummary />

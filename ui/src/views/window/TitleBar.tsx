@@ -13,6 +13,8 @@ import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
 import { GameInfoDialog } from "../kifu/GameInfoDialog";
+import { GameDialogs } from "../game/GameDialogs";
+import { gameDialogStore } from "../game/gameStores";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { fileMenuEntries } from "./fileMenu";
 import { useTitleInputs } from "./useTitleInputs";
@@ -57,8 +59,10 @@ export function TitleBar() {
         // The first row is the start position itself.
         if (rows > 1) setAskEditStart(true);
         else startPositionEdit();
-      } else if (type === "Analysis" || type === "Game") {
-        log.info(`[titlebar] the ${type === "Analysis" ? "analysis" : "game"} dialog is not available yet`);
+      } else if (type === "Game") {
+        gameDialogStore.getState().show();
+      } else if (type === "Analysis") {
+        log.info("[titlebar] the analysis dialog is not available yet");
       }
     });
   };
@@ -136,6 +140,7 @@ export function TitleBar() {
       </button>
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
+      <GameDialogs />
       <GameInfoDialog
         open={gameInfoOpen}
         onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}

@@ -1,0 +1,60 @@
+import { useCallback, useRef } from "react";
+import { createPortal } from "react-dom";
+import { useStore } from "zustand";
+import { commands } from "../../generated/commands";
+import { appStore } from "../../store/appStore";
+import { selectSessionType } from "../../store/selectors";
+import { toastCatalog } from "../../toast/catalog";
+import { Dialog, DialogButton } from "../common/Dialog";
+import { gameEndReasonText, gameResultText } from "../review/pvFormat";
+import { gameEndStore } from "./gameStores";
+
+// "対局終了": how the game ended. Closing it by any means goes back to record editing, where the
+// record keeps the game's moves and its end.
+export function GameEndDialog() {
+  const end = useStore(gameEndStore, (s) => s.end);
+  const leaving = useRef(false);
+  const close = useCallback(() => {
+    if (leaving.current) return;
+    leaving.current = true;
+    gameEndStore.getState().close();
+    // An abort has taken the backend back to record editing already.
+    if (selectSessionType(appStore.getState()) !== "Game") {
+      leaving.current = false;
+      return;
+    }
+    commands
+      .startSession("KifuEdit")
+      .then((answer) => {
+        if (answer.status === "ok") return;
+        console.error("Failed to start KifuEdit session:", answer.error);
+        toastCatalog.game.transitionFailed();
+      })
+      .catch((error) => {
+        console.error("Failed to start KifuEdit session:", error);
+        toastCatalog.game.transitionFailed();
+      })
+      .finally(() => (leaving.current = false));
+  }, []);
+  const result = end ? gameResultText(end) : "";
+  return createPortal(
+    // Presses inside never reach the title bar, which drags the window.
+    <div onPointerDown={(event) => event.stopPropagation()}>
+      <Dialog
+      open={end !== null}
+      title="対局終了"
+      onClose={close}
+      testId="game-end-dialog"
+      footer={
+        <DialogButton variant="filled" onClick={close} autoFocus>
+          終了
+        </DialogButton>
+      }
+    >
+      {result !== "" && <p className="gp-end-result">{result}</p>}
+      <div className="dialog-description">終局理由: {end ? gameEndReasonText(end.reason) : ""}</div>
+      </Dialog>
+    </div>,
+    document.body,
+  );
+}

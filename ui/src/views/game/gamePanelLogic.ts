@@ -1,0 +1,129 @@
+import type { Color, EngineThinkingState, GameEnd, GameSessionSnapshot, StartingPosition } from "../../generated/commands";
+import type { EvaluationThresholds } from "../../store/selectors";
+import { gameEndReasonText, gameResultText, searchStatus, toPvRows, type PvRow, type SearchStatus } from "../review/pvFormat";
+
+// What the game panel decides without drawing anything: the clock texts, the status line, which
+// controls may be pressed, and the engines' rows for the candidate table.
+
+const pad2 = (value: number) => String(value).padStart(2, "0");
+
+// Whole minutes, then the whole seconds of the minute under way.
+export function formatClock(ms: number): string {
+  const v = Math.max(0, Number.isFinite(ms) ? ms : 0);
+  return `${pad2(Math.floor(v / 60_000))}:${pad2(Math.floor((v % 60_000) / 1000))}`;
+}
+
+// The shown value holds main time plus byoyomi; while main time is left the backend reports the
+// full byoyomi beside it, so the main time left is what lies above it.
+export function splitClock(shownMs: number, byoyomiMs: number | null | undefined): { ms: number; inByoyomi: boolean } {
+  const b = byoyomiMs ?? 0;
+  if (b <= 0) return { ms: shownMs, inByoyomi: false };
+  if (shownMs <= b) return { ms: shownMs, inByoyomi: true };
+  return { ms: shownMs - b, inByoyomi: false };
+}
+
+export const turnOf = (game: GameSessionSnapshot): Color | null => ("Playing" in game.state ? game.state.Playing.current_turn : null);
+export const isStarting = (game: GameSessionSnapshot) => "Starting" in game.state;
+
+export function endText(end: GameEnd): string {
+  return `終局 ${gameResultText(end)} ${gameEndReasonText(end.reason)}`.replace(/\s+/g, " ").trim();
+}
+
+export function statusLine(game: GameSessionSnapshot, recordedEnd: GameEnd | null): string {
+  if (isStarting(game)) return "起動中...";
+  const end = recordedEnd ?? game.game_end;
+  return end ? endText(end) : "対局中";
+}
+
+export function sideLabelsOf(start: StartingPosition): { black: string; white: string } {
+  const handicap = typeof start === "object" && "Handicap" in start && start.Handicap !== "Hirate";
+  return handicap ? { black: "下手", white: "上手" } : { black: "先手", white: "後手" };
+}
+
+export interface GameControls {
+  takeBack: boolean;
+  declare: boolean;
+  instantMove: boolean;
+  resign: boolean;
+  abort: boolean;
+  evalToggle: boolean;
+  // Shown only when a side is an engine.
+  hasEngine: boolean;
+  bothEngines: boolean;
+  enginesTurn: boolean;
+}
+
+export function gameControls(game: GameSessionSnapshot): GameControls {
+  const turn = turnOf(game);
+  const starting = isStarting(game);
+  const ended = game.game_end !== null;
+  const engine = { Black: game.config.players.black === "Engine", White: game.config.players.white === "Engine" };
+  const enginesTurn = turn !== null && engine[turn];
+  const humanMayAct = !starting && !ended && turn !== null && !enginesTurn;
+  return {
+    takeBack: !starting && !ended && !enginesTurn && game.moves_played >= 2,
+    declare: humanMayAct,
+    instantMove: !starting && !ended && enginesTurn,
+    resign: humanMayAct,
+    abort: !ended,
+    evalToggle: !starting,
+    hasEngine: engine.Black || engine.White,
+    bothEngines: engine.Black && engine.White,
+    enginesTurn,
+  };
+}
+
+// The number of the move about to be played.
+export function moveNumber(currentPly: number | null | undefined, movesPlayed: number): number {
+  return currentPly ?? movesPlayed + 1;
+}
+
+function sideRow(thinking: EngineThinkingState | null, label: string, thresholds: EvaluationThresholds): PvRow | null {
+  const [first] = thinking ? toPvRows(thinking.display_pvs.slice(0, 1), thresholds) : [];
+  return first ? { ...first, rankLabel: label, isPonder: thinking!.is_ponder } : null;
+}
+
+export function thinkingStatus(thinking: EngineThinkingState | null): SearchStatus | null {
+  return thinking?.is_active ? searchStatus(thinking.current_info, thinking.current_info?.time) : null;
+}
+
+// Each engine side's best line, black's first; a human side has none.
+export function thinkingRows(game: GameSessionSnapshot, thresholds: EvaluationThresholds): PvRow[] {
+  const rows: PvRow[] = [];
+  const sides = [
+    [game.config.players.black, game.black_engine_thinking, "☗"],
+    [game.config.players.white, game.white_engine_thinking, "☖"],
+  ] as const;
+  for (const [player, thinking, label] of sides) {
+    if (player !== "Engine") continue;
+    const row = sideRow(thinking, label, thresholds);
+    if (row) rows.push({ ...row, rank: rows.length + 1 });
+  }
+  return rows;
+}
+
+export interface ThinkingTable {
+  rows: PvRow[];
+  isAnalyzing: boolean;
+  status: SearchStatus | null;
+  emptyMessage: string | undefined;
+}
+
+export const HIDDEN_EVALUATION_TEXT = "評価値は非表示です\nツールバーの目のアイコンで切り替えられます";
+
+export function thinkingTable(game: GameSessionSnapshot, evalVisible: boolean, thresholds: EvaluationThresholds): ThinkingTable {
+  const controls = gameControls(game);
+  const black = game.black_engine_thinking;
+  const white = game.white_engine_thinking;
+  const active = Boolean(black?.is_active || white?.is_active);
+  let emptyMessage: string | undefined;
+  if (!controls.hasEngine) emptyMessage = "エンジンの思考はありません";
+  else if (!evalVisible) emptyMessage = HIDDEN_EVALUATION_TEXT;
+  else if ("Playing" in game.state && !controls.enginesTurn) emptyMessage = "あなたの手番です";
+  return {
+    rows: evalVisible ? thinkingRows(game, thresholds) : [],
+    isAnalyzing: active && evalVisible,
+    status: evalVisible ? (black?.is_active ? thinkingStatus(black) : thinkingStatus(white)) : null,
+    emptyMessage,
+  };
+}

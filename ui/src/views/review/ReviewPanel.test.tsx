@@ -1,0 +1,140 @@
+// @vitest-environment happy-dom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ActiveSessionSnapshot, AppSnapshot, EngineProfileEntry, ReviewState } from "../../generated/commands";
+import { appStore } from "../../store/appStore";
+import { appSnapshot, profile, workspace } from "../../store/testSnapshots";
+import { toastStore } from "../../toast/toastStore";
+import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
+
+const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
+vi.mock("../../bridge", () => ({
+  invoke: (cmd: string, args: Record<string, unknown>) => backend.current!.invoke(cmd, args),
+  listen: () => () => undefined,
+}));
+const { ReviewPanel } = await import("./ReviewPanel");
+
+const ready = { ...profile("p1", "Tavum", { Fetched: { engine_name: "T", author: null, options: {} } } as never, "/engines/tavum"), option_values: { Threads: { Int: 1 } } } as EngineProfileEntry;
+const line = (texts: string[], cp: number) => ({ move_texts: texts, moves: [], score: [cp, "CpExact"], text: null, terminal: null });
+
+function load(o: { review?: ReviewState | null; profiles?: EngineProfileEntry[]; analyses?: Record<string, unknown>; confirm?: boolean; gameEnd?: boolean } = {}) {
+  const ws = workspace(o.analyses as never, {
+    move_tree: { root_id: "root", nodes: {}, current_id: "n1" },
+    last_move: o.gameEnd ? { GameEnd: { result: { Win: "Black" }, reason: "Resign" } } : null,
+    is_on_mainline: true,
+    current_comment: "",
+  });
+  const active = { KifuEdit: { workspace: ws, review: o.review ?? null } } as unknown as ActiveSessionSnapshot;
+  const snapshot = appSnapshot(active, o.profiles ?? [ready]) as AppSnapshot;
+  (snapshot.file as { confirm_analysis_overwrite: boolean }).confirm_analysis_overwrite = o.confirm ?? false;
+  act(() => appStore.getState().initialize(snapshot));
+}
+const thinking = (pvs: unknown[], info: unknown = { depth: 7, nps: 1500, nodes: 2_500_000 }): ReviewState =>
+  ({ phase: { Thinking: { current_info: info, display_pvs: pvs, elapsed_ms: 0, started_at: null } }, settings: {}, target_node_id: null }) as never;
+
+let view: ReturnType<typeof mount>;
+beforeEach(() => {
+  backend.current = fakeBackend();
+  act(() => toastStore.setState({ toasts: [] }));
+});
+afterEach(() => view?.unmount());
+
+const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent === text);
+const rows = () => [...document.querySelectorAll("[data-testid=pv-row]")].map((r) => [...r.querySelectorAll("td")].map((td) => td.textContent));
+const message = () => document.querySelector("[data-testid=pv-message]")?.textContent ?? null;
+
+describe("the review panel", () => {
+  it("starts a review with the first profile, 30 seconds and 3 candidates", async () => {
+    load();
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(message()).toBe("読み筋はまだありません");
+    fire(button("検討"), "click");
+    await settle();
+    expect(backend.current!.named("start_review")).toEqual([
+      { settings: { engine_profile: "Tavum", engine_path: "/engines/tavum", engine_options: { Threads: { Int: 1 } }, think_time_ms: 30_000, multi_pv: 3 } },
+    ]);
+    expect(backend.current!.named("check_engine_profile_info")).toEqual([{ id: "p1" }]);
+  });
+
+  it("shows the live lines, the status and the running controls, and stops", async () => {
+    load({ review: thinking([line(["▲７六歩", "△３四歩"], 120), line(["▲２六歩"], -900)]) });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(rows()).toEqual([
+      ["1", "▲７六歩", "互角(+120)", "▲７六歩 △３四歩"],
+      ["2", "▲２六歩", "後手優勢(-900)", "▲２六歩"],
+    ]);
+    expect(document.querySelector("[data-testid=pv-status]")!.textContent).toBe("深さ:7 nps:2k ノード数:2.5M 思考時間:0.0s");
+    const thinkTime = document.querySelector<HTMLSelectElement>("select[aria-label=思考時間]")!;
+    act(() => {
+      thinkTime.value = "0";
+      thinkTime.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await settle();
+    expect(backend.current!.named("update_review_settings")).toEqual([
+      { settings: { engine_profile: "Tavum", engine_path: "/engines/tavum", engine_options: { Threads: { Int: 1 } }, think_time_ms: 0, multi_pv: 3 } },
+    ]);
+    fire(button("停止"), "click");
+    await settle();
+    expect(backend.current!.named("stop_review")).toEqual([{}]);
+  });
+
+  it("asks before overwriting stored results, and starts only on 続行", async () => {
+    const stored = { n1: { Review: { profile_name: "Other", search_info: { depth: 3, nodes: 10, nps: 5, time: 100 } } } };
+    load({ confirm: true, analyses: stored });
+    view = mount(<ReviewPanel />);
+    await settle();
+    fire(button("検討"), "click");
+    const dialog = () => document.querySelector("[data-testid=overwrite-dialog]");
+    expect(dialog()!.textContent).toContain("既に解析・検討データがあります。新しい解析・検討を開始すると、 既存のデータの一部が上書きされます。続行しますか？");
+    fire(button("キャンセル"), "click");
+    expect(dialog()).toBeNull();
+    fire(button("検討"), "click");
+    fire(button("続行"), "click");
+    await settle();
+    expect(backend.current!.named("start_review")).toHaveLength(1);
+  });
+
+  it("shows a stored game's two sides and a game end's reason", async () => {
+    const game = { Game: { black: { profile_name: "A", display_pvs: [line(["▲７六歩"], 50)], is_ponder: false }, white: { profile_name: "B", display_pvs: [line(["△３四歩"], 40)], is_ponder: true } } };
+    backend.current!.answers.set("get_display_pvs_for_node", () => ({ ok: true, value: game }));
+    load({ analyses: { n1: { Game: { black: null, white: null } } } });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(rows().map((r) => r[0])).toEqual(["☗", "☖先読"]);
+
+    view.unmount();
+    backend.current!.answers.set("get_display_pvs_for_node", () => ({ ok: false, value: "gone" }));
+    load({ gameEnd: true });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(message()).toBe("終局（投了）");
+    expect(button("検討")!.disabled).toBe(true);
+    expect(button("検討")!.parentElement!.querySelector("[role=tooltip]")!.textContent).toBe("終局局面では検討できません");
+  });
+
+  it("without a profile offers the setup guide and no review button", async () => {
+    load({ profiles: [] });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(document.querySelector("[data-testid=review-toolbar]")!.textContent).toContain("検討するにはエンジンプロファイルの設定が必要です。");
+    expect(button("検討")).toBeUndefined();
+    fire(button("設定ガイド"), "click");
+    await settle();
+    expect(backend.current!.named("plugin:opener|open_url")).toEqual([{ url: expect.stringMatching(/\/help\/setup-guide\/$/) }]);
+  });
+
+  it("tells an engine error once until another phase comes between", async () => {
+    load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
+    view = mount(<ReviewPanel />);
+    await settle();
+    load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
+    await settle();
+    expect(toastStore.getState().toasts).toHaveLength(1);
+    load({ review: { phase: "Stopped", settings: {}, target_node_id: null } as never });
+    load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
+    await settle();
+    expect(toastStore.getState().toasts).toHaveLength(2);
+  });
+});

@@ -1,0 +1,326 @@
+import { useEffect, useMemo, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { useStore } from "zustand";
+import { recentBoardMove } from "../../board/sounds";
+import { fileActions } from "../../files/instances";
+import { commands, type KifuFormat, type ReviewSettings } from "../../generated/commands";
+import { errorText, log } from "../../log";
+import { errorDescription, kifuFormatLabel } from "../../messages/errorText";
+import { PRODUCT_SITE } from "../../site";
+import { invoke } from "../../bridge";
+import { appStore } from "../../store/appStore";
+import {
+  isReviewActive,
+  selectConfirmAnalysisOverwrite,
+  selectCurrentComment,
+  selectCurrentNodeId,
+  selectEvaluationThresholds,
+  selectIsOnMainline,
+  selectLastMove,
+  selectNodeAnalyses,
+  selectReview,
+  selectSessionType,
+} from "../../store/selectors";
+import { toastCatalog } from "../../toast/catalog";
+import { ConfirmDialog } from "../common/Dialog";
+import { CommentEditor, sendComment } from "../kifu/CommentEditor";
+import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
+import { settingsDialogStore } from "../settings/settingsDialogStore";
+import { Split } from "../window/Split";
+import { PvTable } from "./PvTable";
+import {
+  DEFAULT_MULTI_PV,
+  DEFAULT_THINK_TIME_MS,
+  searchStatus,
+  storedRows,
+  toPvRows,
+  type PvRow,
+  type SearchStatus,
+} from "./pvFormat";
+import { createEngineErrorReporter, reviewSettingsFor, toggleReview } from "./reviewLogic";
+import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar";
+import { useEngineProfileChoice } from "./useEngineProfileChoice";
+import "./review.css";
+
+// The panel under the board while a record is edited: one engine reviewing the current position,
+// its candidate lines, or the analysis stored for the node, and three record actions.
+
+const GUIDE_URL = `${PRODUCT_SITE}/help/setup-guide/`;
+const HOLD_EMPTY_MS = 600;
+const CLOCK_MS = 100;
+
+export const OVERWRITE_TITLE = "解析・検討結果の上書き確認";
+export const OVERWRITE_TEXT = "既に解析・検討データがあります。新しい解析・検討を開始すると、 既存のデータの一部が上書きされます。続行しますか？";
+
+export function AnalysisOverwriteConfirmDialog(props: { open: boolean; onContinue(): void; onClose(): void }) {
+  return (
+    <ConfirmDialog
+      open={props.open}
+      title={OVERWRITE_TITLE}
+      description={OVERWRITE_TEXT}
+      confirmLabel="続行"
+      onConfirm={() => {
+        props.onClose();
+        props.onContinue();
+      }}
+      onCancel={props.onClose}
+      testId="overwrite-dialog"
+    />
+  );
+}
+
+const commentLimits = () => ({ firstMin: 30, firstMax: 80, secondMin: 20, secondMax: 70 });
+
+// The rows the table gets, held over a short empty spell so that a new position does not blink.
+function useHeldRows(rows: PvRow[], status: SearchStatus | null) {
+  const [shown, setShown] = useState({ rows, status });
+  const timer = useRef<number | null>(null);
+  const seenRows = useRef(false);
+  useEffect(() => {
+    if (rows.length > 0) {
+      if (timer.current !== null) window.clearTimeout(timer.current);
+      timer.current = null;
+      seenRows.current = true;
+      setShown({ rows, status });
+      return;
+    }
+    if (!seenRows.current) return setShown({ rows, status });
+    if (timer.current !== null) return;
+    timer.current = window.setTimeout(() => {
+      timer.current = null;
+      seenRows.current = false;
+      setShown({ rows: [], status: null });
+    }, HOLD_EMPTY_MS);
+  }, [rows, status]);
+  useEffect(() => () => void (timer.current !== null && window.clearTimeout(timer.current)), []);
+  return shown;
+}
+
+// The interface's own clock for the elapsed time of a running search.
+function useNow(running: boolean) {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    if (!running) return;
+    setNow(Date.now());
+    const timer = window.setInterval(() => setNow(Date.now()), CLOCK_MS);
+    return () => window.clearInterval(timer);
+  }, [running]);
+  return now;
+}
+
+export function ReviewPanel() {
+  const review = useStore(appStore, selectReview);
+  const sessionType = useStore(appStore, selectSessionType);
+  const nodeId = useStore(appStore, selectCurrentNodeId);
+  const analyses = useStore(appStore, selectNodeAnalyses);
+  const thresholds = useStore(appStore, selectEvaluationThresholds);
+  const lastMove = useStore(appStore, selectLastMove);
+  const onMainline = useStore(appStore, selectIsOnMainline);
+  const comment = useStore(appStore, selectCurrentComment);
+  const confirmOverwrite = useStore(appStore, selectConfirmAnalysisOverwrite);
+  const choice = useEngineProfileChoice();
+  const { requestModeSwitch, controller } = useModeTransition();
+
+  const [mode, setMode] = useState<"review" | null>(null);
+  const [multiPv, setMultiPv] = useState(DEFAULT_MULTI_PV);
+  const [thinkTimeMs, setThinkTimeMs] = useState(DEFAULT_THINK_TIME_MS);
+  const [commentVisible, setCommentVisible] = useState(false);
+  const [overwriteOpen, setOverwriteOpen] = useState(false);
+
+  const running = isReviewActive(review);
+  const phase = review?.phase ?? null;
+  const thinking = phase !== null && typeof phase === "object" && "Thinking" in phase ? phase.Thinking : null;
+  const gameEnd = lastMove && "GameEnd" in lastMove ? lastMove.GameEnd : null;
+
+  useEffect(() => {
+    if (running && mode !== "review") setMode("review");
+    else if (!running && mode === "review") setMode(null);
+  }, [running, mode]);
+
+  const [reportError] = useState(() =>
+    createEngineErrorReporter((text) => {
+      toastCatalog.analysis.engineError(text);
+      log.error(`Engine review error: ${text}`);
+    }),
+  );
+  useEffect(() => reportError(phase), [phase, reportError]);
+
+  // The stored analysis of the current node, fetched only while no review runs.
+  const stored = nodeId ? analyses[nodeId] : undefined;
+  const [storedLines, setStoredLines] = useState<PvRow[]>([]);
+  useEffect(() => {
+    setStoredLines([]);
+    if (running || !nodeId || !stored) return;
+    let current = true;
+    commands
+      .getDisplayPvsForNode(nodeId)
+      .then((answer) => {
+        if (current && answer.status === "ok") setStoredLines(storedRows(answer.data, thresholds));
+      })
+      .catch(() => undefined);
+    return () => {
+      current = false;
+    };
+  }, [running, nodeId, stored, thresholds]);
+
+  const liveRows = useMemo(() => (thinking ? toPvRows(thinking.display_pvs, thresholds) : []), [thinking, thresholds]);
+  const now = useNow(thinking !== null);
+  const liveStatus = thinking
+    ? searchStatus(thinking.current_info, Math.max(0, thinking.started_at ? now - thinking.started_at : thinking.elapsed_ms))
+    : null;
+  const storedStatus =
+    !thinking && stored && "Review" in stored && stored.Review.profile_name === choice.selectedProfile
+      ? searchStatus(stored.Review.search_info, stored.Review.search_info.time)
+      : null;
+  const rows = running && liveRows.length > 0 ? liveRows : running ? [] : storedLines;
+  const statusKey = JSON.stringify(liveStatus ?? storedStatus);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const status = useMemo(() => liveStatus ?? storedStatus, [statusKey]);
+  const held = useHeldRows(rows, status);
+
+  const settingsNow = (): ReviewSettings | null => {
+    const answer = reviewSettingsFor(choice.selectedProfile, choice.engineProfiles, thinkTimeMs, multiPv);
+    if ("problem" in answer) {
+      log.error(answer.problem);
+      return null;
+    }
+    return answer.settings;
+  };
+  const start = async () => {
+    const settings = settingsNow();
+    if (!settings) return;
+    const answer = await commands.startReview(settings);
+    if (answer.status === "error") log.error(`Failed to start review: ${errorDescription(answer.error)}`);
+  };
+  const stop = async () => {
+    const answer = await commands.stopReview();
+    if (answer.status === "error") log.error(`Failed to stop review: ${errorDescription(answer.error)}`);
+  };
+  const updateWhileRunning = (next: { thinkTimeMs?: number; multiPv?: number }) => {
+    if (!running) return;
+    const answer = reviewSettingsFor(choice.selectedProfile, choice.engineProfiles, next.thinkTimeMs ?? thinkTimeMs, next.multiPv ?? multiPv);
+    if ("problem" in answer) return;
+    void commands.updateReviewSettings(answer.settings).then((result) => {
+      if (result.status === "error") log.error(`Failed to update review settings: ${errorDescription(result.error)}`);
+    });
+  };
+
+  const paste = () => {
+    log.trace("Paste clicked");
+    void requestModeSwitch(() =>
+      fileActions.guardedExecute(async () => {
+        try {
+          const answer = await commands.loadKifuFromClipboard();
+          if (answer.status === "ok") {
+            log.info(`Loaded kifu from clipboard: ${kifuFormatLabel(answer.data as KifuFormat)} format`);
+            toastCatalog.file.kifuLoaded(answer.data as KifuFormat);
+          } else {
+            log.error(`Failed to load kifu from clipboard: ${JSON.stringify(answer.error)}`);
+            toastCatalog.file.pasteFailed(answer.error);
+          }
+        } catch (error) {
+          log.error(`Failed to load kifu from clipboard: ${errorText(error)}`);
+          toastCatalog.file.pasteFailed(error);
+        }
+      }, "棋譜を貼り付ける"),
+    );
+  };
+  const toMainline = () => {
+    recentBoardMove.clear();
+    void commands.returnToMainline().then((answer) => {
+      if (answer.status === "error") log.error(`Return to mainline failed: ${errorDescription(answer.error)}`);
+    });
+  };
+  const mainlineDisabled = sessionType !== "KifuEdit" || onMainline;
+  const actions: ToolbarAction[] = [
+    {
+      key: "mainline",
+      label: "本譜へ",
+      icon: actionIcons.mainline,
+      onClick: toMainline,
+      disabled: mainlineDisabled,
+      tooltip: mainlineDisabled && onMainline ? "本譜にいます" : "本譜へ戻る",
+    },
+    { key: "paste", label: "貼付", icon: actionIcons.paste, onClick: paste },
+    {
+      key: "comment",
+      label: "コメント",
+      icon: actionIcons.comment(commentVisible),
+      onClick: () => setCommentVisible((shown) => !shown),
+      dot: comment.trim() !== "",
+    },
+  ];
+
+  const reviewing = mode === "review" && running;
+  const table = (
+    <PvTable
+      pvLines={held.rows}
+      isAnalyzing={running}
+      statusMessage={phase === "Starting" ? "エンジン起動中..." : null}
+      status={held.status}
+      gameEndInfo={gameEnd}
+    />
+  );
+  return (
+    <section className="rv-panel" data-testid="review-panel" aria-label="検討">
+      <ReviewToolbar
+        isAnalyzing={reviewing}
+        profileNames={choice.profileNames}
+        selectedProfile={choice.selectedProfile}
+        engineStatus={choice.engineStatus}
+        multiPv={multiPv}
+        thinkTimeMs={thinkTimeMs}
+        isGameEnd={gameEnd !== null}
+        actions={actions}
+        onModeToggle={() =>
+          void toggleReview({
+            running,
+            confirmOverwrite,
+            hasAnalyses: Object.keys(analyses).length > 0,
+            stop,
+            start,
+            askOverwrite: () => setOverwriteOpen(true),
+          })
+        }
+        onProfileChange={choice.setSelectedProfile}
+        onMultiPvChange={(count) => {
+          setMultiPv(count);
+          updateWhileRunning({ multiPv: count });
+        }}
+        onThinkTimeChange={(ms) => {
+          setThinkTimeMs(ms);
+          updateWhileRunning({ thinkTimeMs: ms });
+        }}
+        onOpenSettings={() => settingsDialogStore.getState().openSettings("engine")}
+        onOpenGuide={() =>
+          void invoke("plugin:opener|open_url", { url: GUIDE_URL }).catch((error) =>
+            log.error(`Failed to open the setup guide: ${errorText(error)}`),
+          )
+        }
+      />
+      <div className="rv-body">
+        {commentVisible ? (
+          <Split
+            direction="horizontal"
+            limits={commentLimits}
+            initialSecondPercent={40}
+            onDragged={() => undefined}
+            first={table}
+            second={<CommentEditor nodeId={sessionType === "KifuEdit" ? nodeId : null} comment={comment} send={sendComment} testId="review-comment" />}
+            className="rv-split"
+          />
+        ) : (
+          table
+        )}
+      </div>
+      {/* At the end of the page, so that the panes drawn after this one do not cover the questions. */}
+      {createPortal(
+        <>
+          <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
+          <ModeTransitionConfirmDialog controller={controller} />
+        </>,
+        document.body,
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,193 @@
+import { type ReactNode, useLayoutEffect, useRef, useState } from "react";
+import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
+import type { EngineStatus } from "../../messages/errorText";
+import { DropdownMenu, type MenuEntry } from "../common/Menu";
+import { BranchIcon, ClipboardIcon, CommentIcon, EllipsisIcon, GearIcon, PlayIcon, StopIcon } from "./ReviewIcons";
+import { candidateOptions, thinkTimeOptions } from "./pvFormat";
+import { fittingActions, reviewButtonState } from "./reviewLogic";
+
+// The row above the candidate table: the engine and its review button, the review's time and
+// count while it runs, and the record actions at the right, which fold into a menu when narrow.
+
+export interface ToolbarAction {
+  key: string;
+  label: string;
+  icon: ReactNode;
+  onClick(): void;
+  disabled?: boolean;
+  tooltip?: string;
+  dot?: boolean;
+}
+
+export function Tooltip({ text, children }: { text: string | null | undefined; children: ReactNode }) {
+  if (!text) return <>{children}</>;
+  return (
+    <span className="rv-tooltip-anchor">
+      {children}
+      <span role="tooltip" className="rv-tooltip">
+        {text}
+      </span>
+    </span>
+  );
+}
+
+function ActionButton({ action }: { action: ToolbarAction }) {
+  return (
+    <Tooltip text={action.tooltip}>
+      <button type="button" className="btn btn-ghost rv-action" disabled={action.disabled} onClick={action.onClick}>
+        {action.icon}
+        {action.label}
+        {action.dot && <span className="rv-dot" data-testid="comment-dot" />}
+      </button>
+    </Tooltip>
+  );
+}
+
+// The buttons are measured once in a hidden copy; the area's width is followed from then on.
+function ActionArea({ actions }: { actions: ToolbarAction[] }) {
+  const area = useRef<HTMLDivElement>(null);
+  const copy = useRef<HTMLDivElement>(null);
+  const widths = useRef<number[] | null>(null);
+  const [shown, setShown] = useState(actions.length);
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    widths.current ??= [...(copy.current?.children ?? [])].map((child) => (child as HTMLElement).offsetWidth);
+    const fit = () => setShown(fittingActions(widths.current!, element.clientWidth));
+    fit();
+    const observer = new ResizeObserver(fit);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  const rest = actions.slice(shown);
+  const menu: MenuEntry[] = rest.map((action) => ({
+    kind: "item",
+    label: action.dot ? `${action.label} ●` : action.label,
+    onSelect: action.onClick,
+    disabled: action.disabled,
+  }));
+  return (
+    <div className="rv-actions" ref={area}>
+      <div className="rv-actions-copy" ref={copy} aria-hidden="true">
+        {actions.map((action) => (
+          <span key={action.key} className="btn btn-ghost rv-action">
+            {action.icon}
+            {action.label}
+          </span>
+        ))}
+      </div>
+      {actions.slice(0, shown).map((action) => (
+        <ActionButton key={action.key} action={action} />
+      ))}
+      {rest.length > 0 && (
+        <DropdownMenu trigger={<EllipsisIcon />} triggerClassName="btn btn-ghost rv-overflow" entries={menu} triggerLabel="その他" />
+      )}
+    </div>
+  );
+}
+
+export interface ReviewToolbarProps {
+  isAnalyzing: boolean;
+  profileNames: string[];
+  selectedProfile: string | null;
+  engineStatus: EngineStatus | null;
+  multiPv: number;
+  thinkTimeMs: number;
+  isGameEnd: boolean;
+  actions: ToolbarAction[];
+  onModeToggle(): void;
+  onProfileChange(name: string): void;
+  onMultiPvChange(count: number): void;
+  onThinkTimeChange(ms: number): void;
+  onOpenSettings(): void;
+  onOpenGuide(): void;
+}
+
+export function ReviewToolbar(props: ReviewToolbarProps) {
+  const button = reviewButtonState(props.isAnalyzing, props.engineStatus, props.isGameEnd);
+  return (
+    <div className="rv-toolbar" data-testid="review-toolbar">
+      <button type="button" className="btn btn-ghost rv-settings" aria-label="エンジン設定" title="エンジン設定" onClick={props.onOpenSettings}>
+        <GearIcon />
+      </button>
+      {props.profileNames.length > 0 ? (
+        <>
+          <select
+            className="select-trigger rv-profile"
+            aria-label="エンジン"
+            value={props.selectedProfile ?? ""}
+            disabled={props.isAnalyzing}
+            onChange={(event) => props.onProfileChange(event.target.value)}
+          >
+            {props.selectedProfile === null && (
+              <option value="" disabled>
+                エンジン
+              </option>
+            )}
+            {props.profileNames.map((name) => (
+              <option key={name} value={name}>
+                {name}
+              </option>
+            ))}
+          </select>
+          {props.engineStatus && <EngineStatusIndicator status={props.engineStatus} />}
+          <span className="rv-separator" aria-hidden="true" />
+          <Tooltip text={button.tooltip}>
+            <button
+              type="button"
+              className={`btn ${props.isAnalyzing ? "btn-default" : "btn-outline"} rv-review`}
+              disabled={button.disabled}
+              onClick={props.onModeToggle}
+            >
+              {props.isAnalyzing ? <StopIcon /> : <PlayIcon />}
+              {props.isAnalyzing ? "停止" : "検討"}
+            </button>
+          </Tooltip>
+          {props.isAnalyzing && (
+            <>
+              <select
+                className="select-trigger rv-think-time"
+                aria-label="思考時間"
+                value={props.thinkTimeMs}
+                onChange={(event) => props.onThinkTimeChange(Number(event.target.value))}
+              >
+                {thinkTimeOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+              <select
+                className="select-trigger rv-multi-pv"
+                aria-label="候補"
+                value={props.multiPv}
+                onChange={(event) => props.onMultiPvChange(Number(event.target.value))}
+              >
+                {candidateOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </>
+          )}
+        </>
+      ) : (
+        <>
+          <span className="rv-no-profile">検討するにはエンジンプロファイルの設定が必要です。</span>
+          <button type="button" className="rv-link" onClick={props.onOpenGuide}>
+            設定ガイド
+          </button>
+          <span className="rv-separator" aria-hidden="true" />
+        </>
+      )}
+      <ActionArea actions={props.actions} />
+    </div>
+  );
+}
+
+export const actionIcons = {
+  mainline: <BranchIcon />,
+  paste: <ClipboardIcon />,
+  comment: (crossed: boolean) => <CommentIcon crossed={crossed} />,
+};
