@@ -23,6 +23,7 @@ import { BoardArea } from "./board/BoardArea";
 import { recentBoardMove } from "../board/sounds";
 import { StartPositionEditPanel } from "./start-position/StartPositionEditPanel";
 import { ReviewPanel } from "./review/ReviewPanel";
+import { AnalysisProgressPanel } from "./analysis/AnalysisProgressPanel";
 
 // Stepping through the record is navigation, not a move made on the board: it must not sound.
 const clearRecentBoardMove = () => recentBoardMove.clear();
@@ -94,6 +95,7 @@ function EngineList() {
 function SessionPanel() {
   const sessionType = useStore(appStore, selectSessionType);
   if (sessionType === "StartPositionEdit") return <StartPositionEditPanel />;
+  if (sessionType === "Analysis") return <AnalysisProgressPanel />;
   if (sessionType === "KifuEdit") return <ReviewPanel />;
   return (
     <div className="session-stand-in">

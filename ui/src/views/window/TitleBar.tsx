@@ -12,6 +12,7 @@ import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
+import { AnalysisDialog } from "../analysis/AnalysisDialog";
 import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { fileMenuEntries } from "./fileMenu";
@@ -47,6 +48,7 @@ export function TitleBar() {
   const title = titleBarText(useTitleInputs());
   const { requestModeSwitch, controller } = useModeTransition();
   const [askEditStart, setAskEditStart] = useState(false);
+  const [analysisOpen, setAnalysisOpen] = useState(false);
   const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
@@ -57,8 +59,10 @@ export function TitleBar() {
         // The first row is the start position itself.
         if (rows > 1) setAskEditStart(true);
         else startPositionEdit();
-      } else if (type === "Analysis" || type === "Game") {
-        log.info(`[titlebar] the ${type === "Analysis" ? "analysis" : "game"} dialog is not available yet`);
+      } else if (type === "Analysis") {
+        setAnalysisOpen(true);
+      } else if (type === "Game") {
+        log.info("[titlebar] the game dialog is not available yet");
       }
     });
   };
@@ -140,6 +144,7 @@ export function TitleBar() {
         open={gameInfoOpen}
         onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}
       />
+      <AnalysisDialog open={analysisOpen} onClose={() => setAnalysisOpen(false)} />
       <ConfirmDialog
         open={askEditStart}
         title="開始局面を編集しますか？"
