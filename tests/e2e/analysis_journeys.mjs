@@ -1,8 +1,9 @@
 // Record analysis in Chromium against the browser shell, with TavumEngine as the built-in profile
 // (one thread, a small hash, one second a position): "解" opens the analysis dialog on a 20-move
 // record, a chosen range is analysed with the progress panel showing, the completion toast comes
-// and record editing returns with exactly the range's positions analysed in the record. A record
-// that starts at move 37 shows the same numbers in the dialog as the analysis gives its positions.
+// and record editing returns with exactly the range's positions analysed in the record; a second
+// analysis over those results asks first and is stopped, keeping what it analysed. A record that
+// starts at move 37 shows the same numbers in the dialog as the analysis gives its positions.
 //
 //   node analysis_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -117,6 +118,34 @@ try {
   await completes();
   const twenty = await analysedMoveNumbers();
   check(JSON.stringify(twenty) === "[3,4,5,6]", `the record holds the analyses of moves 3 to 6 (${twenty})`);
+
+  // --- Over those results, with the question on: asked first, then stopped after its first position. ---
+  await ok("set_confirm_analysis_overwrite", { enabled: true });
+  await openDialog();
+  await chooseRange(10, 15);
+  await dialog.getByRole("button", { name: "解析開始", exact: true }).click();
+  const overwrite = page.getByTestId("overwrite-dialog");
+  await overwrite.waitFor({ timeout: PATIENCE_MS });
+  check((await dialog.count()) === 1, "the analysis dialog stays open under the overwrite question");
+  await overwrite.getByRole("button", { name: "続行", exact: true }).click();
+  const stopped = page.getByTestId("analysis-panel");
+  await stopped.waitFor({ timeout: PATIENCE_MS });
+  check((await dialog.count()) === 0 && (await overwrite.count()) === 0, "続行 closes both dialogs");
+  await until(async () => /^[1-6]\/6$/.test(await stopped.getByTestId("analysis-count").textContent()), "the first of six positions done");
+  await stopped.getByRole("button", { name: "中断", exact: true }).click();
+  const question = page.getByTestId("analysis-stop-dialog");
+  await question.waitFor({ timeout: PATIENCE_MS });
+  await question.evaluate((shown) => Promise.all(shown.getAnimations().map((animation) => animation.finished)));
+  await page.screenshot({ path: join(shots, "analysis-stop-question.png") });
+  await question.getByRole("button", { name: "中断する", exact: true }).click();
+  await page.getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
+  await until(() => toastSeen("解析を中断しました"), "the stop toast");
+  const kept = await analysedMoveNumbers();
+  check(
+    kept.includes(10) && kept.every((number) => [3, 4, 5, 6].includes(number) || (number >= 10 && number <= 15)),
+    `the positions analysed before the stop stay, beside the earlier ones (${kept})`,
+  );
+  await ok("set_confirm_analysis_overwrite", { enabled: false });
 
   // --- A record that starts at move 37: the dialog's numbers are the analysed positions' numbers. ---
   await openRecord("late.sfen", fromMove37, 4);
