@@ -23,6 +23,7 @@ import { BoardArea } from "./board/BoardArea";
 import { recentBoardMove } from "../board/sounds";
 import { StartPositionEditPanel } from "./start-position/StartPositionEditPanel";
 import { ReviewPanel } from "./review/ReviewPanel";
+import { AnalysisProgressPanel } from "./analysis/AnalysisProgressPanel";
 import { GamePanel } from "./game/GamePanel";
 
 // Stepping through the record is navigation, not a move made on the board: it must not sound.
@@ -95,6 +96,7 @@ function EngineList() {
 function SessionPanel() {
   const sessionType = useStore(appStore, selectSessionType);
   if (sessionType === "StartPositionEdit") return <StartPositionEditPanel />;
+  if (sessionType === "Analysis") return <AnalysisProgressPanel />;
   if (sessionType === "KifuEdit") return <ReviewPanel />;
   if (sessionType === "Game") return <GamePanel />;
   return (

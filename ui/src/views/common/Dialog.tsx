@@ -12,9 +12,11 @@ export interface DialogProps {
   footer: ReactNode;
   testId?: string;
   role?: "dialog" | "alertdialog";
+  // Added to "dialog-content", for a dialog of its own width.
+  className?: string;
 }
 
-export function Dialog({ open, title, onClose, children, footer, testId, role = "alertdialog" }: DialogProps) {
+export function Dialog({ open, title, onClose, children, footer, testId, role = "alertdialog", className }: DialogProps) {
   const titleId = useId();
   useEffect(() => {
     if (!open) return;
@@ -34,7 +36,7 @@ export function Dialog({ open, title, onClose, children, footer, testId, role = 
   return (
     <>
       <div className="dialog-overlay" />
-      <div className="dialog-content" role={role} aria-modal="true" aria-labelledby={titleId} data-testid={testId}>
+      <div className={className ? `dialog-content ${className}` : "dialog-content"} role={role} aria-modal="true" aria-labelledby={titleId} data-testid={testId}>
         <div className="dialog-header">
           <h2 id={titleId} className="dialog-title">{title}</h2>
           {children}

@@ -12,6 +12,7 @@ import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
+import { AnalysisDialog } from "../analysis/AnalysisDialog";
 import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { GameDialogs } from "../game/GameDialogs";
 import { gameDialogStore } from "../game/gameStores";
@@ -49,6 +50,7 @@ export function TitleBar() {
   const title = titleBarText(useTitleInputs());
   const { requestModeSwitch, controller } = useModeTransition();
   const [askEditStart, setAskEditStart] = useState(false);
+  const [analysisOpen, setAnalysisOpen] = useState(false);
   const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
@@ -62,7 +64,7 @@ export function TitleBar() {
       } else if (type === "Game") {
         gameDialogStore.getState().show();
       } else if (type === "Analysis") {
-        log.info("[titlebar] the analysis dialog is not available yet");
+        setAnalysisOpen(true);
       }
     });
   };
@@ -145,6 +147,7 @@ export function TitleBar() {
         open={gameInfoOpen}
         onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}
       />
+      <AnalysisDialog open={analysisOpen} onClose={() => setAnalysisOpen(false)} />
       <ConfirmDialog
         open={askEditStart}
         title="開始局面を編集しますか？"

@@ -1,0 +1,195 @@
+import { useEffect, useState } from "react";
+import { createPortal } from "react-dom";
+import { useStore } from "zustand";
+import { commands } from "../../generated/commands";
+import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
+import { appStore } from "../../store/appStore";
+import { selectConfirmAnalysisOverwrite, selectMoveList, selectNodeAnalyses, selectSessionType } from "../../store/selectors";
+import { toastCatalog } from "../../toast/catalog";
+import { Dialog, DialogButton } from "../common/Dialog";
+import { candidateOptions } from "../review/pvFormat";
+import { AnalysisOverwriteConfirmDialog } from "../review/ReviewPanel";
+import { useEngineProfileChoice } from "../review/useEngineProfileChoice";
+import {
+  analysisMoveRange,
+  analysisSettingsFor,
+  editEnd,
+  editStart,
+  initialMultiPv,
+  initialThinkSeconds,
+  rangeFieldsOnOpen,
+  sessionSettingsWith,
+  thinkSecondOptions,
+  type RangeFields,
+  type StartProblem,
+} from "./analysisLogic";
+import { RangeField } from "./RangeField";
+import "./analysis.css";
+
+// The record analysis dialog: the engine, the think time per position, the candidate count and
+// the range of moves; "解析開始" saves them as the analysis settings and starts the analysis. It
+// lives as long as the title bar, so its choices are kept from one opening to the next.
+
+const problemToasts: Record<StartProblem, () => void> = {
+  engineNotSelected: () => toastCatalog.analysis.engineNotSelected(),
+  engineProfileNotFound: () => toastCatalog.analysis.engineProfileNotFound(),
+  enginePathNotSet: () => toastCatalog.analysis.enginePathNotSet(),
+  emptyRange: () => toastCatalog.analysis.emptyRange(),
+};
+
+const savedAnalysis = () => appStore.getState().snapshot?.session?.settings?.analysis ?? null;
+
+export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): void }) {
+  const sessionType = useStore(appStore, selectSessionType);
+  const moveList = useStore(appStore, selectMoveList);
+  const analyses = useStore(appStore, selectNodeAnalyses);
+  const confirmOverwrite = useStore(appStore, selectConfirmAnalysisOverwrite);
+  const preferred = useStore(appStore, (s) => s.snapshot?.session?.settings?.analysis?.engine_profile ?? null);
+  const choice = useEngineProfileChoice({ enabled: open, initialProfile: preferred });
+
+  const [thinkSeconds, setThinkSeconds] = useState(() => initialThinkSeconds(savedAnalysis()?.think_time_ms));
+  const [multiPv, setMultiPv] = useState(() => initialMultiPv(savedAnalysis()?.multi_pv));
+  const [fields, setFields] = useState<RangeFields>({ start: 0, end: "" });
+  const [overwriteOpen, setOverwriteOpen] = useState(false);
+
+  const items = sessionType === "KifuEdit" ? moveList?.items : null;
+  const range = analysisMoveRange(items);
+  const { minimum, maximum } = range;
+  useEffect(() => {
+    if (open) setFields((current) => rangeFieldsOnOpen({ minimum, maximum }, current));
+  }, [open, minimum, maximum]);
+
+  const start = async () => {
+    onClose();
+    const answer = analysisSettingsFor({
+      selectedProfile: choice.selectedProfile,
+      profiles: choice.engineProfiles,
+      thinkSeconds,
+      multiPv,
+      fields,
+      range,
+    });
+    if ("problem" in answer) return problemToasts[answer.problem]();
+    const current = appStore.getState().snapshot?.session?.settings;
+    const updated = await commands.updateSessionSettings(sessionSettingsWith(current, answer.settings));
+    if (updated.status === "error") {
+      console.error("Failed to update settings:", updated.error);
+      return toastCatalog.analysis.settingsUpdateFailed();
+    }
+    const started = await commands.startSession("Analysis");
+    if (started.status === "error") {
+      console.error("Failed to start analysis:", started.error);
+      return toastCatalog.analysis.startFailed();
+    }
+    toastCatalog.analysis.started();
+  };
+  const requestStart = () => {
+    if (confirmOverwrite && Object.keys(analyses).length > 0) setOverwriteOpen(true);
+    else void start();
+  };
+
+  const startDisabled = !choice.hasProfiles || choice.selectedProfile === null || choice.engineStatus?.type !== "ok";
+  return createPortal(
+    <>
+      <Dialog
+        open={open}
+        title="棋譜解析"
+        // Escape over the overwrite question answers the question only.
+        onClose={() => {
+          if (!overwriteOpen) onClose();
+        }}
+        testId="analysis-dialog"
+        className="an-dialog"
+        footer={
+          <>
+            <DialogButton onClick={onClose}>キャンセル</DialogButton>
+            <DialogButton onClick={requestStart} variant="filled" disabled={startDisabled}>
+              解析開始
+            </DialogButton>
+          </>
+        }
+      >
+        <div className="dialog-description">指し手リストに表示中の手順を自動で解析し、各局面にエンジン評価を保存します。</div>
+        <div className="an-form">
+          <div className="an-field">
+            <span className="an-label">エンジン</span>
+            <div className="an-engine-row">
+              <select
+                className="select-trigger an-profile"
+                aria-label="エンジン"
+                value={choice.selectedProfile ?? ""}
+                disabled={!choice.hasProfiles}
+                onChange={(event) => choice.setSelectedProfile(event.target.value)}
+              >
+                {choice.selectedProfile === null && (
+                  <option value="" disabled>
+                    {choice.hasProfiles ? "エンジンを選択" : "プロファイルなし"}
+                  </option>
+                )}
+                {choice.profileNames.map((name) => (
+                  <option key={name} value={name}>
+                    {name}
+                  </option>
+                ))}
+              </select>
+              {choice.engineStatus && <EngineStatusIndicator status={choice.engineStatus} />}
+            </div>
+            {!choice.hasProfiles && <p className="an-no-profile">エンジンプロファイルがありません。設定から追加してください。</p>}
+          </div>
+          <div className="an-pair">
+            <label className="an-field">
+              <span className="an-label">思考時間</span>
+              <select
+                className="select-trigger"
+                aria-label="思考時間"
+                value={thinkSeconds}
+                onChange={(event) => setThinkSeconds(Number(event.target.value))}
+              >
+                {thinkSecondOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <label className="an-field">
+              <span className="an-label">候補手</span>
+              <select className="select-trigger" aria-label="候補手" value={multiPv} onChange={(event) => setMultiPv(Number(event.target.value))}>
+                {candidateOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </label>
+          </div>
+          <div className="an-field">
+            <span className="an-label">範囲</span>
+            <div className="an-range">
+              <RangeField
+                label="開始手数"
+                value={String(fields.start)}
+                minimum={minimum}
+                maximum={maximum}
+                onCommit={(text) => setFields((current) => editStart(text, range, current))}
+              />
+              <span className="an-range-sign" aria-hidden="true">
+                〜
+              </span>
+              <RangeField
+                label="終了手数"
+                value={fields.end}
+                minimum={minimum}
+                maximum={maximum}
+                placeholder="最後まで"
+                onCommit={(text) => setFields((current) => editEnd(text, range, current))}
+              />
+            </div>
+          </div>
+        </div>
+      </Dialog>
+      <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
+    </>,
+    document.body,
+  );
+}
