@@ -12,6 +12,7 @@ import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
+import { FeedbackDialog } from "../feedback/FeedbackDialog";
 import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { fileMenuEntries } from "./fileMenu";
@@ -47,6 +48,7 @@ export function TitleBar() {
   const title = titleBarText(useTitleInputs());
   const { requestModeSwitch, controller } = useModeTransition();
   const [askEditStart, setAskEditStart] = useState(false);
+  const [feedbackOpen, setFeedbackOpen] = useState(false);
   const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
@@ -131,11 +133,12 @@ export function TitleBar() {
       >
         使い方
       </button>
-      <button type="button" className="titlebar-button" disabled title="準備中">
+      <button type="button" className="titlebar-button" disabled={modalOpen} onClick={() => setFeedbackOpen(true)}>
         ご意見
       </button>
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
+      <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
       <GameInfoDialog
         open={gameInfoOpen}
         onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}
