@@ -1,4 +1,5 @@
 import { useEffect, useId, useMemo, useState } from "react";
+import { createPortal } from "react-dom";
 import { commands } from "../../generated/commands";
 import { log } from "../../log";
 import { createReportPreview, type PreviewState } from "./reportPreview";
@@ -18,7 +19,12 @@ export interface BugReportPreviewDialogProps {
 
 export function BugReportPreviewDialog({ open, onOpenChange, extra }: BugReportPreviewDialogProps) {
   if (!open) return null;
-  return <PreviewFrame onClose={() => onOpenChange(false)} extra={extra ?? null} />;
+  return createPortal(
+    <div onPointerDown={(event) => event.stopPropagation()}>
+      <PreviewFrame onClose={() => onOpenChange(false)} extra={extra ?? null} />
+    </div>,
+    document.body,
+  );
 }
 
 function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | null }) {

@@ -1,4 +1,5 @@
 import { useId, useRef, useState } from "react";
+import { createPortal } from "react-dom";
 import { commands, type FeedbackKind } from "../../generated/commands";
 import { log } from "../../log";
 import { toastCatalog } from "../../toast/catalog";
@@ -32,7 +33,14 @@ export interface FeedbackDialogProps {
 
 export function FeedbackDialog({ open, onOpenChange }: FeedbackDialogProps) {
   if (!open) return null;
-  return <FeedbackFrame onClose={() => onOpenChange(false)} />;
+  // On the page itself, so that no panel's stacking order can cover it; presses inside never reach
+  // what opened it (the title bar drags the window).
+  return createPortal(
+    <div onPointerDown={(event) => event.stopPropagation()}>
+      <FeedbackFrame onClose={() => onOpenChange(false)} />
+    </div>,
+    document.body,
+  );
 }
 
 const kindCards: { kind: FeedbackKind; title: string; note: string }[] = [
@@ -101,7 +109,7 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
 
   return (
     <>
-      <div className="dialog-overlay" />
+      <div className="dialog-overlay feedback-overlay" />
       <div
         ref={box}
         className="dialog-content feedback-dialog"
