@@ -63,6 +63,9 @@ async function withProgram(journey, { program: chosen = program, env = {}, route
   }
 }
 
+// A screenshot once the dialogs' opening animations have run their course.
+const shot = (page, name) => page.screenshot({ path: join(shots, name), animations: "disabled" });
+
 const toasts = (page) => page.evaluate(() => window.__toasts);
 const dialog = (page) => page.getByTestId("feedback-dialog");
 
@@ -133,7 +136,7 @@ async function startFeedbackServer({ key, cert }, reply = { status: 200, body: '
       },
       async ({ page, problems }) => {
         await openFeedback(page);
-        await page.screenshot({ path: join(shots, "feedback-kind.png") });
+        await shot(page, "feedback-kind.png");
         await chooseKind(page, "意見・要望");
         // Nothing typed: the form says what is missing and sends nothing.
         await dialog(page).getByRole("button", { name: "送信", exact: true }).click();
@@ -142,7 +145,7 @@ async function startFeedbackServer({ key, cert }, reply = { status: 200, body: '
         await page.locator("#feedback-contact").fill("a");
         await dialog(page).getByRole("button", { name: "送信", exact: true }).click();
         await dialog(page).getByText("メールアドレスの形式が正しくありません").waitFor({ timeout: PATIENCE_MS });
-        await page.screenshot({ path: join(shots, "feedback-opinion-errors.png") });
+        await shot(page, "feedback-opinion-errors.png");
         check(server.received.length === 0, "a form with errors sends nothing");
 
         const detail = "盤面の𠮷が見やすい";
@@ -152,7 +155,7 @@ async function startFeedbackServer({ key, cert }, reply = { status: 200, body: '
         check(counter === `${detail.length + 3} / 5000`, `the counter counts UTF-16 units (${counter})`);
         await page.locator("#feedback-contact").fill(" someone@example.com ");
         await page.locator("#feedback-name").fill("山田");
-        await page.screenshot({ path: join(shots, "feedback-opinion.png") });
+        await shot(page, "feedback-opinion.png");
         await dialog(page).getByRole("button", { name: "送信", exact: true }).click();
         await waitForToast(page, "送信しました。ありがとうございます");
         await dialog(page).waitFor({ state: "detached", timeout: PATIENCE_MS });
@@ -223,11 +226,11 @@ await withProgram("preview", { route: (page) => routeBackend(page, {}) }, async 
   const box = await text.boundingBox();
   const frame = await preview.boundingBox();
   check(box.width <= frame.width, "the dump stays inside the dialog");
-  await page.screenshot({ path: join(shots, "bug-report-preview.png") });
+  await shot(page, "bug-report-preview.png");
   await page.keyboard.press("Escape");
   await preview.waitFor({ state: "detached", timeout: PATIENCE_MS });
   check(await dialog(page).isVisible(), "Escape closes the preview and leaves the form open");
-  await page.screenshot({ path: join(shots, "feedback-bug.png") });
+  await shot(page, "feedback-bug.png");
   check(problems.length === 0, `no page errors (${problems.join("; ")})`);
 });
 
@@ -267,7 +270,7 @@ await withProgram(
     const screen = page.getByTestId("crash-screen");
     await screen.waitFor({ timeout: PATIENCE_MS });
     check((await screen.textContent()).includes("予期しないエラーが発生しました"), "the crash screen replaces the window");
-    await page.screenshot({ path: join(shots, "crash-screen.png") });
+    await shot(page, "crash-screen.png");
 
     const copy = page.getByTestId("crash-copy");
     await page.clock.pauseAt(new Date(await page.evaluate(() => Date.now() + 60_000)));
@@ -294,7 +297,7 @@ await withProgram(
     const asked = routed.callsOf("get_bug_report");
     check(asked.length === 1 && asked[0].args.extra === call.args.extra, "the preview asks with the same crash text as the copy");
     check((await text.textContent()).includes(call.args.extra.split("\n")[0]), "the preview shows the crash information");
-    await page.screenshot({ path: join(shots, "crash-preview.png") });
+    await shot(page, "crash-preview.png");
   },
 );
 

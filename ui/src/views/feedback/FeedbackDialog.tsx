@@ -252,7 +252,10 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
 
 function focusField(field: FeedbackField, values: FeedbackFormValues) {
   const id = field === "frequency" ? `freq-${values.frequency || frequencyOptions[0].value}` : fieldId(field);
-  document.getElementById(id)?.focus();
+  const control = document.getElementById(id);
+  // The whole field in view, its label and counter included, not just the control.
+  control?.focus({ preventScroll: true });
+  control?.closest(".feedback-field")?.scrollIntoView({ block: "nearest" });
 }
 
 // What a bug report carries besides the form, and a look at the exact text.
