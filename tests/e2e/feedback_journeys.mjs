@@ -1,7 +1,8 @@
 // The feedback dialog, the bug-report preview and the crash screen in Chromium against the browser
 // shell, each journey in a fresh data folder: an opinion sent through the test program to a loopback
 // HTTPS server (a certificate authority and certificate made with openssl for the run; the request's
-// signature checked with the run's key); the form's own checks; a build without a key, which refuses
+// signature checked with the run's key), then a bug report with the dump attached; the form's own
+// checks; a build without a key, which refuses
 // to send and says so; the preview of the bug report; and a drawing failure that shows the crash
 // screen, whose copy runs once at a time and returns to its label 2.5 s later on the page's clock.
 // Screenshots of the dialog, the preview and the crash screen go to the folder given.
@@ -117,7 +118,8 @@ async function startFeedbackServer({ key, cert }, reply = { status: 200, body: '
   return { received, port: server.address().port, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
-// --- An opinion goes to the loopback server, signed, and the dialog says it was sent. ---
+// --- An opinion goes to the loopback server, signed, and the dialog says it was sent; then a bug
+// report, with the dump. ---
 {
   const folder = mkdtempSync(join(tmpdir(), "tavum-feedback-"));
   const signingKey = randomBytes(32).toString("hex");
@@ -175,6 +177,23 @@ async function startFeedbackServer({ key, cert }, reply = { status: 200, body: '
           JSON.stringify(body.fields) === JSON.stringify({ detail, contact: "someone@example.com", name: "山田" }),
           `the fields sent are the opinion's, trimmed (${JSON.stringify(body.fields)})`,
         );
+
+        // A bug report, sent from a fresh opening of the dialog, carries the dump.
+        await openFeedback(page);
+        await chooseKind(page, "バグ報告");
+        await page.locator("#feedback-summary").fill("解析ボタンで落ちる");
+        await page.locator("#feedback-steps").fill("1. 開く\n2. 押す");
+        await page.locator("#freq-Always").check();
+        await dialog(page).getByRole("button", { name: "送信", exact: true }).click();
+        await until(() => server.received.length === 2, "the bug report at the server");
+        await dialog(page).waitFor({ state: "detached", timeout: PATIENCE_MS });
+        const bug = JSON.parse(server.received[1].body.toString("utf8"));
+        check(
+          bug.kind === "bug" &&
+            JSON.stringify(bug.fields) === JSON.stringify({ summary: "解析ボタンで落ちる", steps: "1. 開く\n2. 押す", frequency: "always" }),
+          `a bug report sends its own fields (${JSON.stringify(bug.fields)})`,
+        );
+        check(typeof bug.dump === "string" && bug.dump.startsWith("# 盤翠 バグ報告ダンプ"), "with the bug-report dump attached");
         check(problems.length === 0, `no page errors (${problems.join("; ")})`);
       },
     );
