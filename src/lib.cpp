@@ -181,7 +181,9 @@ void wait_for_termination(const sigset_t& signals) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv) { return run(argc, argv, ProgramSetup{}); }
+
+int run(int argc, char** argv, const ProgramSetup& setup) {
   async::install_panic_hook();
   auto options = parse_command_line(argc, argv);
   if (!options) {
@@ -231,8 +233,9 @@ int run(int argc, char** argv) {
 
   const auto environment = dump_environment(*context, kind);
   const auto feedback = std::make_shared<const app::commands::feedback::FeedbackConfig>(
-      app::commands::feedback::program_feedback_config(
-          std::make_shared<app::commands::feedback::CurlTransport>(runtime)));
+      setup.feedback ? setup.feedback(runtime)
+                     : app::commands::feedback::program_feedback_config(
+                           std::make_shared<app::commands::feedback::CurlTransport>(runtime)));
 
   int status = 0;
   if (kind == ShellKind::Desktop) {

@@ -10,9 +10,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 
+#include "src/app/commands/feedback/config.hpp"
+
 namespace tavum {
+
+namespace async {
+class Runtime;
+}
 
 // The context is built on a thread with this stack; a failure there ends the process with 101.
 inline constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
@@ -35,6 +42,14 @@ std::expected<CommandLine, CommandLineStop> parse_command_line(int argc, const c
 enum class ShellKind { Desktop, Browser };
 ShellKind choose_shell(const CommandLine& options, bool display_available);
 
+// What a program built on `run` may set differently from the application itself.
+struct ProgramSetup {
+  // Where feedback goes and how it is signed; absent: the build's key and endpoint over libcurl.
+  // Only the end-to-end tests' own program sets it.
+  std::function<app::commands::feedback::FeedbackConfig(async::Runtime&)> feedback;
+};
+
 int run(int argc, char** argv);
+int run(int argc, char** argv, const ProgramSetup& setup);
 
 }  // namespace tavum

@@ -13,7 +13,7 @@ import { eventService } from "./services/instances";
 import { AppRoot } from "./views/AppRoot";
 import { ConnectionLostNotice } from "./views/ConnectionLostNotice";
 import { LoadingScreen } from "./views/LoadingScreen";
-import { RenderFailureBoundary } from "./views/RenderFailureBoundary";
+import { ErrorBoundary } from "./views/ErrorBoundary";
 import { StartupErrorScreen } from "./views/StartupErrorScreen";
 
 suppressBrowserBehaviour();
@@ -33,9 +33,9 @@ eventService.initEventService().then(
     log.info("[interface] Event service initialized; rendering the interface");
     root.render(
       <StrictMode>
-        <RenderFailureBoundary>
+        <ErrorBoundary>
           <AppRoot />
-        </RenderFailureBoundary>
+        </ErrorBoundary>
         <ConnectionLostNotice />
       </StrictMode>,
     );

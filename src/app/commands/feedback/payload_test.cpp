@@ -130,6 +130,35 @@ TEST(BuildFeedbackPayload, EachFieldHasItsLimit) {
   EXPECT_EQ(payload.fields.frequency, std::nullopt);
 }
 
+// The interface's form counts its limits in UTF-16 code units and the cut here in characters, so
+// the fullest text the form accepts, astral characters (two units each) or not, arrives whole.
+TEST(BuildFeedbackPayload, TheFullestFormIsSentWhole) {
+  const std::string astral = "\xF0\xA0\xAE\xB7";  // U+20BB7: two UTF-16 code units
+  // `units` UTF-16 code units: astral characters (and one BMP character when the count is odd), or
+  // BMP characters only.
+  for (const bool with_astral : {true, false}) {
+    auto fill = [&](std::size_t units) {
+      return with_astral ? repeated(astral, units / 2) + (units % 2 ? "字" : "") : repeated("字", units);
+    };
+    FeedbackInput input{.kind = FeedbackKind::Bug,
+                        .summary = fill(200),
+                        .detail = fill(5000),
+                        .steps = fill(5000),
+                        .expected = fill(2000),
+                        .context = fill(2000),
+                        .contact = fill(200),
+                        .name = fill(100)};
+    const FeedbackPayload payload = build_feedback_payload(input, std::nullopt, "1.0.0", std::nullopt);
+    EXPECT_EQ(payload.fields.summary, input.summary);
+    EXPECT_EQ(payload.fields.detail, input.detail);
+    EXPECT_EQ(payload.fields.steps, input.steps);
+    EXPECT_EQ(payload.fields.expected, input.expected);
+    EXPECT_EQ(payload.fields.context, input.context);
+    EXPECT_EQ(payload.fields.contact, input.contact);
+    EXPECT_EQ(payload.fields.name, input.name);
+  }
+}
+
 TEST(TruncateDump, WithinFourMebibytesEndingWithTheNote) {
   ASSERT_EQ(kDumpCutNote.size(), 96u);
   const std::string at_limit(kDumpLimitBytes, 'a');

@@ -13,6 +13,7 @@ import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
 import { AnalysisDialog } from "../analysis/AnalysisDialog";
+import { FeedbackDialog } from "../feedback/FeedbackDialog";
 import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { GameDialogs } from "../game/GameDialogs";
 import { gameDialogStore } from "../game/gameStores";
@@ -51,6 +52,7 @@ export function TitleBar() {
   const { requestModeSwitch, controller } = useModeTransition();
   const [askEditStart, setAskEditStart] = useState(false);
   const [analysisOpen, setAnalysisOpen] = useState(false);
+  const [feedbackOpen, setFeedbackOpen] = useState(false);
   const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
@@ -137,12 +139,13 @@ export function TitleBar() {
       >
         使い方
       </button>
-      <button type="button" className="titlebar-button" disabled title="準備中">
+      <button type="button" className="titlebar-button" disabled={modalOpen} onClick={() => setFeedbackOpen(true)}>
         ご意見
       </button>
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
       <GameDialogs />
+      <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
       <GameInfoDialog
         open={gameInfoOpen}
         onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}

@@ -1,0 +1,83 @@
+import { useEffect, useId, useMemo, useState } from "react";
+import { createPortal } from "react-dom";
+import { commands } from "../../generated/commands";
+import { log } from "../../log";
+import { createReportPreview, type PreviewState } from "./reportPreview";
+import { useModalFrame } from "./useModalFrame";
+import { CloseIcon, LoaderIcon } from "./FeedbackIcons";
+import "./feedback.css";
+
+// The whole bug-report text as it would leave the machine, unedited: asked for each time the view
+// opens (and again when `extra` changes while it is open).
+
+export interface BugReportPreviewDialogProps {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+  // Crash information added to the report, as the crash screen's copy adds it.
+  extra?: string;
+}
+
+export function BugReportPreviewDialog({ open, onOpenChange, extra }: BugReportPreviewDialogProps) {
+  if (!open) return null;
+  return createPortal(
+    <div onPointerDown={(event) => event.stopPropagation()}>
+      <PreviewFrame onClose={() => onOpenChange(false)} extra={extra ?? null} />
+    </div>,
+    document.body,
+  );
+}
+
+function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | null }) {
+  const titleId = useId();
+  const descriptionId = useId();
+  const box = useModalFrame<HTMLDivElement>(onClose);
+  const [state, setState] = useState<PreviewState>({ status: "loading" });
+  const preview = useMemo(() => createReportPreview({ getBugReport: (value) => commands.getBugReport(value), log, onState: setState }), []);
+  useEffect(() => {
+    preview.load(extra);
+    return () => preview.cancel();
+  }, [preview, extra]);
+
+  return (
+    <>
+      <div className="dialog-overlay feedback-preview-overlay" onClick={onClose} />
+      <div
+        ref={box}
+        className="dialog-content feedback-preview"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        aria-describedby={descriptionId}
+        data-testid="bug-report-preview"
+      >
+        <div className="dialog-header">
+          <h2 id={titleId} className="dialog-title">
+            実際に送られるデータ
+          </h2>
+          <p id={descriptionId} className="dialog-description">
+            バグの調査に使われるデータの全文です。
+          </p>
+        </div>
+        {state.status === "loading" && (
+          <div className="feedback-preview-loading">
+            <LoaderIcon size={16} />
+            <span>生成しています…</span>
+          </div>
+        )}
+        {state.status === "ready" && (
+          <pre className="feedback-preview-text" data-testid="bug-report-text">
+            {state.text}
+          </pre>
+        )}
+        {state.status === "error" && (
+          <p className="feedback-preview-error" role="alert">
+            データの生成に失敗しました。時間をおいて再度お試しください。
+          </p>
+        )}
+        <button type="button" className="dialog-close" aria-label="閉じる" onClick={onClose}>
+          <CloseIcon size={16} />
+        </button>
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,321 @@
+import { useId, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { commands, type FeedbackKind } from "../../generated/commands";
+import { log } from "../../log";
+import { toastCatalog } from "../../toast/catalog";
+import { BugReportContents } from "../settings/BugReportContents";
+import { BugReportPreviewDialog } from "./BugReportPreviewDialog";
+import { FeedbackInputField, FeedbackTextareaField, fieldId } from "./FeedbackFields";
+import { ChevronRightIcon, InfoIcon, LoaderIcon } from "./FeedbackIcons";
+import {
+  feedbackLimits,
+  feedbackSchema,
+  firstFieldInError,
+  frequencyOptions,
+  initialFeedbackValues,
+  toFeedbackInput,
+  type FeedbackErrors,
+  type FeedbackField,
+  type FeedbackFormValues,
+} from "./feedbackSchema";
+import { sendFeedback } from "./sendFeedback";
+import { useModalFrame } from "./useModalFrame";
+import "../settings/settings.css";
+import "./feedback.css";
+
+// "ご意見・バグ報告": the kind first, then its form, checked here and sent with `submit_feedback`.
+// Each opening starts afresh: the frame is only in the tree while the dialog is open.
+
+export interface FeedbackDialogProps {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+}
+
+export function FeedbackDialog({ open, onOpenChange }: FeedbackDialogProps) {
+  if (!open) return null;
+  // On the page itself, so that no panel's stacking order can cover it; presses inside never reach
+  // what opened it (the title bar drags the window).
+  return createPortal(
+    <div onPointerDown={(event) => event.stopPropagation()}>
+      <FeedbackFrame onClose={() => onOpenChange(false)} />
+    </div>,
+    document.body,
+  );
+}
+
+const kindCards: { kind: FeedbackKind; title: string; note: string }[] = [
+  { kind: "Opinion", title: "意見・要望", note: "使いにくい点や、こうなってほしいこと" },
+  { kind: "Bug", title: "バグ報告", note: "動かない・落ちる・表示がおかしい" },
+];
+
+function FeedbackFrame({ onClose }: { onClose(): void }) {
+  const titleId = useId();
+  const descriptionId = useId();
+  const [step, setStep] = useState<"kind" | "form">("kind");
+  const [kind, setKind] = useState<FeedbackKind>("Opinion");
+  const [values, setValues] = useState<FeedbackFormValues>(initialFeedbackValues);
+  const [errors, setErrors] = useState<FeedbackErrors>({});
+  const [attempted, setAttempted] = useState(false);
+  const [sending, setSending] = useState(false);
+  const [previewOpen, setPreviewOpen] = useState(false);
+  const sendingNow = useRef(false);
+  const box = useModalFrame<HTMLDivElement>(() => {
+    if (!sendingNow.current) onClose();
+  });
+
+  const chooseKind = (chosen: FeedbackKind) => {
+    setKind(chosen);
+    setValues((current) => ({ ...current, kind: chosen }));
+    setErrors({});
+    setAttempted(false);
+    setStep("form");
+  };
+  const back = () => {
+    setErrors({});
+    setAttempted(false);
+    setStep("kind");
+  };
+  // After a failed attempt, a field's message follows its edits.
+  const change = (field: FeedbackField, value: string) => {
+    const next = { ...values, [field]: value } as FeedbackFormValues;
+    setValues(next);
+    if (attempted) setErrors((current) => ({ ...current, [field]: feedbackSchema(next)[field] }));
+  };
+  const submit = async () => {
+    if (sendingNow.current) return;
+    const found = feedbackSchema(values);
+    const first = firstFieldInError(kind, found);
+    if (first !== undefined || Object.keys(found).length > 0) {
+      setErrors(found);
+      setAttempted(true);
+      if (first) focusField(first, values);
+      return;
+    }
+    sendingNow.current = true;
+    setSending(true);
+    const accepted = await sendFeedback(toFeedbackInput(values), {
+      submit: (input) => commands.submitFeedback(input),
+      toasts: toastCatalog,
+      log,
+    });
+    sendingNow.current = false;
+    setSending(false);
+    if (accepted) onClose();
+  };
+
+  const title = step === "kind" ? "ご意見・バグ報告" : kind === "Opinion" ? "意見・要望" : "バグ報告";
+  const description =
+    step === "kind" ? "報告の種類を選択します" : kind === "Opinion" ? "ご意見・ご要望を入力します" : "バグの内容を入力します";
+
+  return (
+    <>
+      <div className="dialog-overlay feedback-overlay" />
+      <div
+        ref={box}
+        className="dialog-content feedback-dialog"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        aria-describedby={descriptionId}
+        data-testid="feedback-dialog"
+        data-step={step}
+      >
+        <div className="feedback-header">
+          <h2 id={titleId} className="dialog-title">
+            {title}
+          </h2>
+          <p id={descriptionId} className="sr-only">
+            {description}
+          </p>
+        </div>
+        {step === "kind" ? (
+          <>
+            <div className="feedback-kinds">
+              {kindCards.map((card) => (
+                <button key={card.kind} type="button" className="feedback-kind-card" onClick={() => chooseKind(card.kind)}>
+                  <span className="feedback-kind-title">{card.title}</span>
+                  <span className="feedback-kind-note">{card.note}</span>
+                </button>
+              ))}
+            </div>
+            <div className="feedback-footer">
+              <button type="button" className="btn btn-outline" onClick={onClose}>
+                キャンセル
+              </button>
+            </div>
+          </>
+        ) : (
+          <>
+            <div className="feedback-scroll">
+              <fieldset className="feedback-fields" disabled={sending}>
+                {kind === "Opinion" ? (
+                  <>
+                    <FeedbackTextareaField
+                      field="detail"
+                      label="内容"
+                      limit={feedbackLimits.detail}
+                      minHeight={128}
+                      placeholder="ご意見・ご要望をお書きください"
+                      value={values.detail}
+                      error={errors.detail}
+                      onChange={(value) => change("detail", value)}
+                    />
+                    <FeedbackTextareaField
+                      field="context"
+                      label="そう感じた場面（任意）"
+                      limit={feedbackLimits.context}
+                      minHeight={96}
+                      placeholder="どんな操作・状況でそう思ったか"
+                      value={values.context}
+                      error={errors.context}
+                      onChange={(value) => change("context", value)}
+                    />
+                  </>
+                ) : (
+                  <>
+                    <AttachmentNotice onPreview={() => setPreviewOpen(true)} />
+                    <FeedbackInputField
+                      field="summary"
+                      label="症状"
+                      limit={feedbackLimits.summary}
+                      placeholder="何がおかしいか（例: 解析ボタンを押すと落ちる）"
+                      value={values.summary}
+                      error={errors.summary}
+                      onChange={(value) => change("summary", value)}
+                    />
+                    <FeedbackTextareaField
+                      field="steps"
+                      label="再現手順"
+                      limit={feedbackLimits.steps}
+                      minHeight={112}
+                      placeholder={"1. ...\n2. ...\n3. ..."}
+                      value={values.steps}
+                      error={errors.steps}
+                      onChange={(value) => change("steps", value)}
+                    />
+                    <FeedbackTextareaField
+                      field="expected"
+                      label="期待した動作（任意）"
+                      limit={feedbackLimits.expected}
+                      minHeight={96}
+                      placeholder="本来どうなってほしかったか"
+                      value={values.expected}
+                      error={errors.expected}
+                      onChange={(value) => change("expected", value)}
+                    />
+                    <FrequencyField value={values.frequency} error={errors.frequency} onChange={(value) => change("frequency", value)} />
+                  </>
+                )}
+                <FeedbackInputField
+                  field="name"
+                  label="お名前（任意）"
+                  limit={feedbackLimits.name}
+                  placeholder="お名前・ニックネーム"
+                  value={values.name}
+                  error={errors.name}
+                  onChange={(value) => change("name", value)}
+                />
+                <FeedbackInputField
+                  field="contact"
+                  type="email"
+                  label="連絡先メール（任意）"
+                  limit={feedbackLimits.contact}
+                  placeholder="you@example.com"
+                  value={values.contact}
+                  error={errors.contact}
+                  onChange={(value) => change("contact", value)}
+                />
+              </fieldset>
+            </div>
+            <div className="feedback-footer feedback-footer-split">
+              <button type="button" className="btn btn-outline" disabled={sending} onClick={back}>
+                戻る
+              </button>
+              <button type="button" className="btn btn-default" disabled={sending} onClick={() => void submit()}>
+                {sending ? (
+                  <>
+                    <LoaderIcon size={16} />
+                    送信しています…
+                  </>
+                ) : (
+                  "送信"
+                )}
+              </button>
+            </div>
+          </>
+        )}
+      </div>
+      <BugReportPreviewDialog open={previewOpen} onOpenChange={setPreviewOpen} />
+    </>
+  );
+}
+
+function focusField(field: FeedbackField, values: FeedbackFormValues) {
+  const id = field === "frequency" ? `freq-${values.frequency || frequencyOptions[0].value}` : fieldId(field);
+  const control = document.getElementById(id);
+  // The whole field in view, its label and counter included, not just the control.
+  control?.focus({ preventScroll: true });
+  control?.closest(".feedback-field")?.scrollIntoView({ block: "nearest" });
+}
+
+// What a bug report carries besides the form, and a look at the exact text.
+function AttachmentNotice({ onPreview }: { onPreview(): void }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <div className="feedback-notice">
+      <p className="feedback-notice-line">
+        <InfoIcon size={14} />
+        送信時に、調査に使用するデータが自動で添付されます。
+      </p>
+      <button
+        type="button"
+        className="feedback-disclosure"
+        aria-expanded={open}
+        data-open={open ? "" : undefined}
+        onClick={() => setOpen(!open)}
+      >
+        <ChevronRightIcon size={12} />
+        添付されるデータの内容
+      </button>
+      {open && (
+        <div className="feedback-disclosure-body">
+          <BugReportContents />
+          <button type="button" className="btn btn-outline btn-sm feedback-preview-button" onClick={onPreview}>
+            実際に送られるデータを見る
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+function FrequencyField({ value, error, onChange }: { value: string; error?: string; onChange(value: string): void }) {
+  return (
+    <div className="feedback-field" data-field="frequency" role="radiogroup" aria-labelledby="feedback-frequency-label">
+      <span id="feedback-frequency-label" className="feedback-label" data-invalid={error ? "" : undefined}>
+        発生頻度（任意）
+      </span>
+      <div className="feedback-radios">
+        {frequencyOptions.map((option) => (
+          <label key={option.value} className="feedback-radio" htmlFor={`freq-${option.value}`}>
+            <input
+              id={`freq-${option.value}`}
+              type="radio"
+              className="radio"
+              name="frequency"
+              value={option.value}
+              checked={value === option.value}
+              onChange={() => onChange(option.value)}
+            />
+            {option.label}
+          </label>
+        ))}
+      </div>
+      {error && (
+        <p className="feedback-error" role="alert">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}
