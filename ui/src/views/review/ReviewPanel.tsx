@@ -71,33 +71,30 @@ export function AnalysisOverwriteConfirmDialog(props: { open: boolean; onContinu
 
 const commentLimits = () => ({ firstMin: 30, firstMax: 80, secondMin: 20, secondMax: 70 });
 
-// One empty list for every render without rows: a fresh [] each time would count as new rows and
-// set the held pair again on every render, without end.
+// One empty list for every render without rows: a fresh [] each time would be new rows to every
+// memo and effect that follows them.
 const NO_ROWS: PvRow[] = [];
 
 // The rows the table gets, held over a short empty spell so that a new position does not blink.
+// A pair with rows passes straight through, so the running status costs one render per change.
 function useHeldRows(rows: PvRow[], status: SearchStatus | null) {
-  const [shown, setShown] = useState({ rows, status });
-  const timer = useRef<number | null>(null);
-  const seenRows = useRef(false);
+  const lastWithRows = useRef<{ rows: PvRow[]; status: SearchStatus | null } | null>(null);
+  const [, setExpired] = useState(0);
+  const empty = rows.length === 0;
   useEffect(() => {
-    if (rows.length > 0) {
-      if (timer.current !== null) window.clearTimeout(timer.current);
-      timer.current = null;
-      seenRows.current = true;
-      setShown({ rows, status });
-      return;
-    }
-    if (!seenRows.current) return setShown((was) => (was.rows === rows && was.status === status ? was : { rows, status }));
-    if (timer.current !== null) return;
-    timer.current = window.setTimeout(() => {
-      timer.current = null;
-      seenRows.current = false;
-      setShown({ rows: NO_ROWS, status: null });
+    if (!empty) lastWithRows.current = { rows, status };
+  });
+  // The wait starts when the rows go and ends early when rows come back (the cleanup).
+  useEffect(() => {
+    if (!empty || lastWithRows.current === null) return;
+    const timer = window.setTimeout(() => {
+      lastWithRows.current = null;
+      setExpired((count) => count + 1);
     }, HOLD_EMPTY_MS);
-  }, [rows, status]);
-  useEffect(() => () => void (timer.current !== null && window.clearTimeout(timer.current)), []);
-  return shown;
+    return () => window.clearTimeout(timer);
+  }, [empty]);
+  if (!empty) return { rows, status };
+  return lastWithRows.current ?? { rows, status };
 }
 
 // The interface's own clock for the elapsed time of a running search.
