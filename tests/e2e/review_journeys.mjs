@@ -124,6 +124,30 @@ try {
   const told = await toasts.allTextContents();
   check(told.length === 1, `exactly one toast for the failed start (${told.join(" | ")})`);
   check((await ok("is_reviewing")) === false, "the failed review is not running");
+
+  // --- A narrowing pane folds the actions into the overflow menu from the right. ---
+  const shownActions = async () => {
+    const labels = [];
+    for (const label of ["本譜へ", "貼付", "コメント"]) {
+      if ((await panel.getByRole("button", { name: label, exact: true }).count()) > 0) labels.push(label);
+    }
+    return labels.join(",");
+  };
+  const overflow = panel.getByRole("button", { name: "その他", exact: true });
+  check((await shownActions()) === "本譜へ,貼付,コメント" && (await overflow.count()) === 0, "a wide pane shows every action");
+  const folded = [];
+  for (let width = 1280; width >= 560 && folded.at(-1) !== ""; width -= 40) {
+    await page.setViewportSize({ width, height: 860 });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const shown = await shownActions();
+    if (shown !== (folded.at(-1) ?? "本譜へ,貼付,コメント")) folded.push(shown);
+  }
+  check(JSON.stringify(folded) === JSON.stringify(["本譜へ,貼付", "本譜へ", ""]), `the actions fold コメント, then 貼付, then 本譜へ (${JSON.stringify(folded)})`);
+  await overflow.click();
+  const entries = await page.getByRole("menu").getByRole("menuitem").allTextContents();
+  check(JSON.stringify(entries) === JSON.stringify(["本譜へ", "貼付", "コメント ●"]), `the menu holds them in order, the comment's dot kept (${entries})`);
+  await page.keyboard.press("Escape");
+  await shoot("review-narrow.png");
   check(problems.length === 0, `the page raised nothing (${problems.join("; ")})`);
 } catch (error) {
   await page.screenshot({ path: join(shots, "review-failed.png") }).catch(() => undefined);
