@@ -121,16 +121,23 @@ try {
 
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Performance.enable");
-  const taskSeconds = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
-  // One window of the given length: the counters' and the task time's growth over it, per second.
+  // Main-thread seconds so far: all tasks, and of them script, style and layout.
+  const cpu = async () => {
+    const metrics = (await cdp.send("Performance.getMetrics")).metrics;
+    const of = (name) => metrics.find((m) => m.name === name).value;
+    return { task: of("TaskDuration"), script: of("ScriptDuration"), style: of("RecalcStyleDuration"), layout: of("LayoutDuration") };
+  };
+  // One window of the given length: the counters' and the CPU's growth over it, per second.
   const measure = async () => {
-    const before = { ...(await page.evaluate(() => window.__reviewBench)), refetches, task: await taskSeconds(), at: Date.now() };
+    const before = { ...(await page.evaluate(() => window.__reviewBench)), refetches, ...(await cpu()), at: Date.now() };
     await page.waitForTimeout(seconds * 1000);
-    const after = { ...(await page.evaluate(() => window.__reviewBench)), refetches, task: await taskSeconds(), at: Date.now() };
+    const after = { ...(await page.evaluate(() => window.__reviewBench)), refetches, ...(await cpu()), at: Date.now() };
     const wall = (after.at - before.at) / 1000;
     const rate = (key) => ((after[key] - before[key]) / wall).toFixed(1);
+    const share = (key) => (((after[key] - before[key]) / wall) * 100).toFixed(1);
     return `panel renders ${rate("renders")}/s, React commits ${rate("commits")}/s, panel DOM updates ${rate("mutations")}/s, ` +
-      `session refetches ${rate("refetches")}/s, main-thread CPU ${(((after.task - before.task) / wall) * 100).toFixed(1)} % (${wall.toFixed(1)} s)`;
+      `session refetches ${rate("refetches")}/s, main-thread CPU ${share("task")} % (script ${share("script")} %, ` +
+      `style ${share("style")} %, layout ${share("layout")} %) over ${wall.toFixed(1)} s`;
   };
 
   console.log(`idle, no review: ${await measure()}`);
