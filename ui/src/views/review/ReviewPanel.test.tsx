@@ -123,6 +123,12 @@ describe("the review panel", () => {
     fire(button("設定ガイド"), "click");
     await settle();
     expect(backend.current!.named("plugin:opener|open_url")).toEqual([{ url: expect.stringMatching(/\/help\/setup-guide\/$/) }]);
+    // The record actions work without an engine: the paste asks the backend for the clipboard's record.
+    fire(document.querySelector("button[aria-label=その他]"), "click");
+    fire([...document.querySelectorAll("[role=menuitem]")].find((item) => item.textContent === "貼付"), "click");
+    await settle();
+    await settle();
+    expect(backend.current!.named("load_kifu_from_clipboard")).toHaveLength(1);
   });
 
   it("tells an engine error once until another phase comes between", async () => {
