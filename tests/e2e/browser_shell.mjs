@@ -80,8 +80,11 @@ try {
   });
   await page.goto(url);
   await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
-  const session = await page.locator("#session-heading").textContent();
-  check(session === "棋譜編集", `the page draws the session from the snapshot (${session})`);
+  // The snapshot's session is record editing: its mode button is selected and its panel, the review
+  // panel, is under the board.
+  await page.getByTestId("review-panel").waitFor({ timeout: 60_000 });
+  const selected = await page.getByRole("button", { name: "棋譜編集", exact: true }).getAttribute("data-selected");
+  check(selected === "", `the page draws the session from the snapshot (棋 selected: ${selected !== null})`);
   await page.waitForURL((address) => !address.searchParams.has("token"), { timeout: 60_000 });
   check(new URL(page.url()).pathname === "/", `the token has left the address bar (${page.url()})`);
   // The cookie admits the page from then on.

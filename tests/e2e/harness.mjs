@@ -186,3 +186,20 @@ export async function boardDrawn(page) {
   await page.getByTestId("board-image").waitFor({ timeout: PATIENCE_MS });
   await page.locator('[data-testid="pieces"] [data-piece]').first().waitFor({ timeout: PATIENCE_MS });
 }
+
+// The current node's comment editor sits in the review panel, which starts with it hidden: shown
+// here with the panel's "コメント" button when it is not shown yet.
+export async function commentEditor(page) {
+  const editor = page.getByTestId("current-comment");
+  if ((await editor.count()) === 0) {
+    await page.getByTestId("review-panel").getByRole("button", { name: "コメント", exact: true }).click();
+  }
+  await editor.waitFor({ timeout: PATIENCE_MS });
+  return editor;
+}
+
+// The move number of the current position as the move list shows it; the start row has none.
+export async function currentPly(page) {
+  const number = await page.locator(".move-row[data-current] .move-number").textContent({ timeout: PATIENCE_MS });
+  return number === "" ? "0" : number;
+}

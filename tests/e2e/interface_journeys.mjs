@@ -12,6 +12,7 @@ import {
   boardDrawn,
   callBackend,
   check,
+  commentEditor,
   fail,
   launchChromium,
   loadPlaywright,
@@ -77,7 +78,12 @@ await withProgram("startup", {}, async ({ url, page, problems }) => {
   check((await loading.count()) === 0, "the root replaces Loading...");
   check((await page.getByTestId("titlebar-title").textContent()) === "無題", "the title bar names the record: 無題 without a file");
   check((await page.getByTestId("file-menu").textContent()) === "ファイル", "the title bar has the File menu");
-  check((await root(page).textContent()).includes("棋譜編集"), "the root shows the session from the store");
+  // The store's session is record editing: its mode button is selected and its panel is shown.
+  check(
+    (await page.getByRole("button", { name: "棋譜編集", exact: true }).getAttribute("data-selected")) === "" &&
+      (await root(page).getByTestId("review-panel").count()) === 1,
+    "the root shows the session from the store",
+  );
   await page.screenshot({ path: join(shots, "root.png") });
 
   await page.evaluate(() => {
@@ -192,8 +198,10 @@ await withProgram("theme", {}, async ({ url, page }) => {
     const { fonts } = await cdp.send("CSS.getPlatformFontsForNode", { nodeId });
     return fonts.map((font) => font.postScriptName || font.familyName);
   };
-  const label = await drawnWith(".summary dt");
-  const name = await drawnWith("#session-heading");
+  // The review panel's empty-table message is regular text; the move list's current row, here the
+  // start row "開始局面", is semibold.
+  const label = await drawnWith('[data-testid="pv-message"]');
+  const name = await drawnWith(".move-row[data-current] .comment-mark-text");
   check(label.length > 0 && label.every((font) => /NotoSansCJKjp-Regular|Noto Sans CJK JP$/.test(font)),
     `Japanese text is drawn with the CJK face (${label})`);
   check(name.length > 0 && name.every((font) => /NotoSansCJKjp-Bold|Noto Sans CJK JP Bold/.test(font)),
@@ -230,7 +238,7 @@ await withProgram("literal-comment-page", {}, async ({ url, page, problems }) =>
   });
   await page.goto(url);
   await root(page).waitFor({ timeout: PATIENCE_MS });
-  const shown = await page.getByTestId("current-comment").inputValue();
+  const shown = await (await commentEditor(page)).inputValue();
   check(shown === markup, `a comment that is markup shows as its text (${shown})`);
   check((await page.locator("img").count()) === 0, "the comment's markup made no element");
   check(problems.length === 0, `no alert and no console error (${problems.join(" | ")})`);
@@ -246,7 +254,7 @@ await withProgram("literal-comment", {}, async ({ url, page, problems }) => {
   const workspace = Object.values(active)[0].workspace;
   const answer = await callBackend(page, "set_comment", { nodeId: workspace.move_tree.current_id, comment: markup });
   check(answer.resolved, `set_comment is accepted (${JSON.stringify(answer.value)})`);
-  const comment = page.getByTestId("current-comment");
+  const comment = await commentEditor(page);
   await page.waitForFunction((text) => document.querySelector('[data-testid="current-comment"]')?.value === text, markup, {
     timeout: PATIENCE_MS,
   });

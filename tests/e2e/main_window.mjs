@@ -16,7 +16,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, boardDrawn, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -292,7 +292,7 @@ await withProgram("close-request-comment", async ({ page, url, records }) => {
   await page.getByTestId("titlebar-title").filter({ hasText: "commented.kif" }).waitFor({ timeout: PATIENCE_MS });
   await page.locator(".move-row").nth(1).click();
   await page.locator(".move-row[data-current]").filter({ hasText: "☗７六歩" }).waitFor({ timeout: PATIENCE_MS });
-  const editor = page.getByTestId("current-comment");
+  const editor = await commentEditor(page);
   await editor.fill("閉じる前のコメント");
   check(await editor.evaluate((field) => document.activeElement === field), "the comment field keeps the focus");
   await page.getByTestId("titlebar-title").filter({ hasText: "commented.kif *" }).waitFor({ timeout: PATIENCE_MS });
@@ -593,7 +593,13 @@ await withProgram("explorer-open-record", async ({ url, page, records }) => {
   await unsaved.getByRole("button", { name: "保存しない" }).click();
   await page.getByTestId("titlebar-title").filter({ hasText: "match.kif" }).waitFor({ timeout: PATIENCE_MS });
   check(route.callsOf("open_kifu_file")[0].args.path === join(records, "match.kif"), "保存しない opens match.kif");
-  await page.getByText("青葉").first().waitFor({ timeout: PATIENCE_MS });
+  // The record's moves as the file has them, in the move list on the record tab.
+  await page.getByTestId("sidebar-tab-kifu").click();
+  await page.locator(".move-row").filter({ hasText: "☖３四歩" }).waitFor({ timeout: PATIENCE_MS });
+  await page.getByTestId("sidebar-tab-explorer").click();
+  await row("match.kif").waitFor({ timeout: PATIENCE_MS });
+  const players = Object.values((await callBackend(page, "get_snapshot")).value.session.active)[0].workspace.kifu.game_info;
+  check(players.black_player === "青葉" && players.white_player === "白石", `the record's players are read from disk (${JSON.stringify(players)})`);
   await until(async () => (await toastCount(page, "match.kif を開きました")) === 1, "the opened record's notice");
   check(true, "the record read from disk is shown, with its notice");
   await page.locator(".explorer-tree-content").click({ position: { x: 40, y: 200 } });

@@ -9,7 +9,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, boardDrawn, callBackend, check, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, currentPly, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: record_panels.mjs <tavum> <ui folder> <screenshot folder>");
@@ -120,7 +120,7 @@ await withRecord("record-panels", async ({ page, problems }) => {
   await tooltip.waitFor({ timeout: PATIENCE_MS });
   check((await tooltip.textContent()) === markup, "the list's tooltip shows the comment as text");
   await rows(page).nth(1).click();
-  const editor = page.getByTestId("current-comment");
+  const editor = await commentEditor(page);
   await until(async () => (await editor.inputValue()) === markup, "the first move's comment in the editor");
   check(true, "the comment editor shows the comment as text");
 
@@ -232,7 +232,7 @@ await withRecord("graph-click", async ({ page, calls }) => {
   await until(() => argsOf(calls, "navigate").length >= 1, "the graph's navigate call");
   const last = await rows(page).nth(4).getAttribute("data-node-id");
   check(JSON.stringify(argsOf(calls, "navigate")[0]) === JSON.stringify({ nodeId: last, animationMode: "None" }), "the graph's click sends navigate with None for the last point");
-  await until(async () => (await page.getByTestId("ply").textContent()) === "4", "move 4 shown");
+  await until(async () => (await currentPly(page)) === "4", "move 4 shown");
   check((await page.locator(".move-row[data-current]").getAttribute("data-node-id")) === last, "the last move is the current row");
 });
 
@@ -272,7 +272,7 @@ await withRecord("game-info-save", async ({ page, calls, path }) => {
 await withRecord("comment-commit", async ({ page, calls, path }) => {
   await rows(page).nth(2).click();
   await page.locator(".move-row[data-current]").filter({ hasText: "☖３四歩" }).waitFor({ timeout: PATIENCE_MS });
-  const editor = page.getByTestId("current-comment");
+  const editor = await commentEditor(page);
   await editor.fill("よい手");
   await rows(page).nth(3).click();
   await until(() => argsOf(calls, "set_comment").length >= 1, "the set_comment call");
@@ -302,14 +302,13 @@ await withRecord("comment-commit", async ({ page, calls, path }) => {
 
 // --- Arrow keys and the wheel step through the record; the wheel at most once per 150 ms. ---
 await withRecord("record-stepping", async ({ page, calls }) => {
-  const ply = page.getByTestId("ply");
   const shows = async (number, text) => {
     await page.locator(".move-row[data-current]").filter({ hasText: text }).waitFor({ timeout: PATIENCE_MS });
-    await until(async () => (await ply.textContent()) === String(number), `move ${number} shown`);
+    await until(async () => (await currentPly(page)) === String(number), `move ${number} shown`);
   };
   const lastNavigate = () => argsOf(calls, "navigate").at(-1);
   const rowId = (i) => rows(page).nth(i).getAttribute("data-node-id");
-  check((await ply.textContent()) === "0", "the opened record starts at move 0");
+  check((await currentPly(page)) === "0", "the opened record starts at move 0");
   // The keys go to the window, not to a text field.
   await page.evaluate(() => document.activeElement?.blur());
   await page.keyboard.press("ArrowRight");
@@ -348,7 +347,7 @@ await withRecord("record-stepping", async ({ page, calls }) => {
   check(JSON.stringify(wheelSteps) === JSON.stringify([true, false]), `of two turns within 150 ms only the first steps (${wheelSteps})`);
   await shows(2, "☖３四歩");
   await settle(page);
-  check((await ply.textContent()) === "2", "the second turn took no step");
+  check((await currentPly(page)) === "2", "the second turn took no step");
   // A turn 150 ms after the last step is taken again.
   await page.evaluate(async () => {
     const started = performance.now();

@@ -31,8 +31,8 @@ const clearRecentBoardMove = () => recentBoardMove.clear();
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
 // board on top and the active session's panel below; both splits are dragged and remembered.
-// Until the session panels have their own screens, a summary of the state stands in for them, with
-// the comment editor of the review panel.
+// Record editing has the review panel, with the comment editor; until the analysis and game
+// sessions have their own panels, a summary of the state stands in for them.
 
 const sessionLabels: Record<SessionType, string> = {
   KifuEdit: "棋譜編集",

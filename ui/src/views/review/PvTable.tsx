@@ -72,7 +72,7 @@ export function PvTable(props: {
             <th>評価値</th>
             <th>
               <span className="pv-head-line">
-                <span>読み筋</span>
+                <span className="pv-head-label">読み筋</span>
                 {props.status && (
                   <span className="pv-status" data-testid="pv-status">
                     {statusText(props.status)}

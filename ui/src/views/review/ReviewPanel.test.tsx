@@ -5,7 +5,7 @@ import type { ActiveSessionSnapshot, AppSnapshot, EngineProfileEntry, ReviewStat
 import { appStore } from "../../store/appStore";
 import { appSnapshot, profile, workspace } from "../../store/testSnapshots";
 import { toastStore } from "../../toast/toastStore";
-import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
+import { fakeBackend, fire, focusOut, mount, settle, type } from "../kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({
@@ -123,6 +123,12 @@ describe("the review panel", () => {
     fire(button("設定ガイド"), "click");
     await settle();
     expect(backend.current!.named("plugin:opener|open_url")).toEqual([{ url: expect.stringMatching(/\/help\/setup-guide\/$/) }]);
+    // The record actions work without an engine: the paste asks the backend for the clipboard's record.
+    fire(document.querySelector("button[aria-label=その他]"), "click");
+    fire([...document.querySelectorAll("[role=menuitem]")].find((item) => item.textContent === "貼付"), "click");
+    await settle();
+    await settle();
+    expect(backend.current!.named("load_kifu_from_clipboard")).toHaveLength(1);
   });
 
   it("tells an engine error once until another phase comes between", async () => {
@@ -136,5 +142,109 @@ describe("the review panel", () => {
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     await settle();
     expect(toastStore.getState().toasts).toHaveLength(2);
+  });
+
+  it("keeps the engine choice by name, checks each newly chosen engine once, and locks it while a review runs", async () => {
+    const second = { ...ready, id: "p2", name: "Second", path: "/engines/second" } as EngineProfileEntry;
+    load({ profiles: [ready, second] });
+    view = mount(<ReviewPanel />);
+    await settle();
+    const select = () => document.querySelector<HTMLSelectElement>("select[aria-label=エンジン]")!;
+    const choose = (name: string) =>
+      act(() => {
+        select().value = name;
+        select().dispatchEvent(new Event("change", { bubbles: true }));
+      });
+    expect([...select().options].map((o) => o.value)).toEqual(["Tavum", "Second"]);
+    choose("Second");
+    await settle();
+    load({ profiles: [ready, second] });
+    await settle();
+    expect(select().value).toBe("Second");
+    expect(backend.current!.named("check_engine_profile_info")).toEqual([{ id: "p1" }, { id: "p2" }]);
+    // The chosen profile removed: the first one is chosen and checked again.
+    load({ profiles: [ready] });
+    await settle();
+    expect(select().value).toBe("Tavum");
+    expect(backend.current!.named("check_engine_profile_info")).toEqual([{ id: "p1" }, { id: "p2" }, { id: "p1" }]);
+    load({ profiles: [ready], review: thinking([]) });
+    await settle();
+    expect(select().disabled).toBe(true);
+  });
+
+  it("shows the stored status only for an analysis made with the chosen engine", async () => {
+    const review = (profileName: string) => ({
+      n1: { Review: { profile_name: profileName, search_info: { depth: 9, nodes: 1_000_000, nps: 2500, time: 12_345 } } },
+    });
+    backend.current!.answers.set("get_display_pvs_for_node", () => ({ ok: true, value: { Review: { profile_name: "Tavum", display_pvs: [line(["▲７六歩"], 30)] } } }));
+    const status = () => document.querySelector("[data-testid=pv-status]")?.textContent ?? null;
+    load({ analyses: review("Tavum") });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(rows()).toEqual([["1", "▲７六歩", "互角(+30)", "▲７六歩"]]);
+    expect(status()).toBe("深さ:9 nps:3k ノード数:1.0M 思考時間:12.3s");
+    load({ analyses: review("Other") });
+    await settle();
+    expect(status()).toBeNull();
+  });
+
+  it("opens the comment editor for the current node and sends what is typed", async () => {
+    load();
+    view = mount(<ReviewPanel />);
+    await settle();
+    const editor = () => document.querySelector<HTMLTextAreaElement>("[data-testid=current-comment]");
+    expect(editor()).toBeNull();
+    // Nothing is laid out here, so the actions sit in the overflow menu.
+    const toggle = () => {
+      fire(document.querySelector("button[aria-label=その他]"), "click");
+      fire([...document.querySelectorAll("[role=menuitem]")].find((item) => item.textContent === "コメント"), "click");
+    };
+    toggle();
+    expect(editor()).not.toBeNull();
+    type(editor()!, "好手");
+    focusOut(editor()!);
+    await settle();
+    expect(backend.current!.named("set_comment")).toEqual([{ nodeId: "n1", comment: "好手" }]);
+    toggle();
+    expect(editor()).toBeNull();
+  });
+});
+
+describe("the rows held over an empty spell", () => {
+  const moves = () => rows().map((r) => r[1]);
+  const live = (move: string) => thinking([line([move], 10)]);
+  type Step = [what: string, act: () => void, expected: string[]];
+  const later = (ms: number) => () => act(() => vi.advanceTimersByTime(ms));
+  it.each<[string, Step[]]>([
+    [
+      "the old rows stay for 600 ms, then the empty table shows",
+      [
+        ["a new position without lines", () => load({ review: thinking([]) }), ["▲７六歩"]],
+        ["599 ms later", later(599), ["▲７六歩"]],
+        ["600 ms later", later(1), []],
+      ],
+    ],
+    [
+      "new rows replace the held ones at once and end the wait",
+      [
+        ["a new position without lines", () => load({ review: thinking([]) }), ["▲７六歩"]],
+        ["300 ms later", later(300), ["▲７六歩"]],
+        ["its first line", () => load({ review: live("▲２六歩") }), ["▲２六歩"]],
+        ["the old wait's end", later(400), ["▲２六歩"]],
+      ],
+    ],
+  ])("%s", (_, steps) => {
+    vi.useFakeTimers();
+    try {
+      load({ review: live("▲７六歩") });
+      view = mount(<ReviewPanel />);
+      expect(moves()).toEqual(["▲７六歩"]);
+      for (const [what, step, expected] of steps) {
+        step();
+        expect(moves(), what).toEqual(expected);
+      }
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

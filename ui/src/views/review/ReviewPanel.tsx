@@ -71,29 +71,30 @@ export function AnalysisOverwriteConfirmDialog(props: { open: boolean; onContinu
 
 const commentLimits = () => ({ firstMin: 30, firstMax: 80, secondMin: 20, secondMax: 70 });
 
+// One empty list for every render without rows: a fresh [] each time would be new rows to every
+// memo and effect that follows them.
+const NO_ROWS: PvRow[] = [];
+
 // The rows the table gets, held over a short empty spell so that a new position does not blink.
+// A pair with rows passes straight through, so the running status costs one render per change.
 function useHeldRows(rows: PvRow[], status: SearchStatus | null) {
-  const [shown, setShown] = useState({ rows, status });
-  const timer = useRef<number | null>(null);
-  const seenRows = useRef(false);
+  const lastWithRows = useRef<{ rows: PvRow[]; status: SearchStatus | null } | null>(null);
+  const [, setExpired] = useState(0);
+  const empty = rows.length === 0;
   useEffect(() => {
-    if (rows.length > 0) {
-      if (timer.current !== null) window.clearTimeout(timer.current);
-      timer.current = null;
-      seenRows.current = true;
-      setShown({ rows, status });
-      return;
-    }
-    if (!seenRows.current) return setShown({ rows, status });
-    if (timer.current !== null) return;
-    timer.current = window.setTimeout(() => {
-      timer.current = null;
-      seenRows.current = false;
-      setShown({ rows: [], status: null });
+    if (!empty) lastWithRows.current = { rows, status };
+  });
+  // The wait starts when the rows go and ends early when rows come back (the cleanup).
+  useEffect(() => {
+    if (!empty || lastWithRows.current === null) return;
+    const timer = window.setTimeout(() => {
+      lastWithRows.current = null;
+      setExpired((count) => count + 1);
     }, HOLD_EMPTY_MS);
-  }, [rows, status]);
-  useEffect(() => () => void (timer.current !== null && window.clearTimeout(timer.current)), []);
-  return shown;
+    return () => window.clearTimeout(timer);
+  }, [empty]);
+  if (!empty) return { rows, status };
+  return lastWithRows.current ?? { rows, status };
 }
 
 // The interface's own clock for the elapsed time of a running search.
@@ -147,9 +148,9 @@ export function ReviewPanel() {
 
   // The stored analysis of the current node, fetched only while no review runs.
   const stored = nodeId ? analyses[nodeId] : undefined;
-  const [storedLines, setStoredLines] = useState<PvRow[]>([]);
+  const [storedLines, setStoredLines] = useState<PvRow[]>(NO_ROWS);
   useEffect(() => {
-    setStoredLines([]);
+    setStoredLines(NO_ROWS);
     if (running || !nodeId || !stored) return;
     let current = true;
     commands
@@ -163,7 +164,7 @@ export function ReviewPanel() {
     };
   }, [running, nodeId, stored, thresholds]);
 
-  const liveRows = useMemo(() => (thinking ? toPvRows(thinking.display_pvs, thresholds) : []), [thinking, thresholds]);
+  const liveRows = useMemo(() => (thinking ? toPvRows(thinking.display_pvs, thresholds) : NO_ROWS), [thinking, thresholds]);
   const now = useNow(thinking !== null);
   const liveStatus = thinking
     ? searchStatus(thinking.current_info, Math.max(0, thinking.started_at ? now - thinking.started_at : thinking.elapsed_ms))
@@ -172,7 +173,7 @@ export function ReviewPanel() {
     !thinking && stored && "Review" in stored && stored.Review.profile_name === choice.selectedProfile
       ? searchStatus(stored.Review.search_info, stored.Review.search_info.time)
       : null;
-  const rows = running && liveRows.length > 0 ? liveRows : running ? [] : storedLines;
+  const rows = running ? (liveRows.length > 0 ? liveRows : NO_ROWS) : storedLines;
   const statusKey = JSON.stringify(liveStatus ?? storedStatus);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const status = useMemo(() => liveStatus ?? storedStatus, [statusKey]);
@@ -306,7 +307,7 @@ export function ReviewPanel() {
             initialSecondPercent={40}
             onDragged={() => undefined}
             first={table}
-            second={<CommentEditor nodeId={sessionType === "KifuEdit" ? nodeId : null} comment={comment} send={sendComment} testId="review-comment" />}
+            second={<CommentEditor nodeId={sessionType === "KifuEdit" ? nodeId : null} comment={comment} send={sendComment} testId="current-comment" />}
             className="rv-split"
           />
         ) : (
