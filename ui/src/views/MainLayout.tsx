@@ -1,22 +1,11 @@
 import { useStore } from "zustand";
-import { EngineStatusIndicator } from "../messages/EngineStatusIndicator";
-import { engineStatusOf } from "../messages/errorText";
 import { appStore } from "../store/appStore";
-import {
-  selectBoardPaneSplitRatio,
-  selectCurrentComment,
-  selectCurrentNodeId,
-  selectKifu,
-  selectMoveList,
-  selectSessionType,
-  selectSidebarRatio,
-} from "../store/selectors";
-import { commands, type SessionType } from "../generated/commands";
+import { selectBoardPaneSplitRatio, selectSessionType, selectSidebarRatio } from "../store/selectors";
+import { commands } from "../generated/commands";
 import { useRef } from "react";
 import { horizontalLimits, initialPercent, verticalLimits } from "./window/splitLimits";
 import { Split } from "./window/Split";
 import { TitleBar } from "./window/TitleBar";
-import { CommentEditor, sendComment } from "./kifu/CommentEditor";
 import { KifuSidebar } from "./kifu/KifuSidebar";
 import { useRecordNavigation } from "./window/useRecordNavigation";
 import { BoardArea } from "./board/BoardArea";
@@ -31,80 +20,16 @@ const clearRecentBoardMove = () => recentBoardMove.clear();
 
 // The window: the title bar over the board pane and the record sidebar. The board pane holds the
 // board on top and the active session's panel below; both splits are dragged and remembered.
-// Record editing has the review panel, with the comment editor; until the analysis and game
-// sessions have their own panels, a summary of the state stands in for them.
+// Each session has its own panel there; before the first snapshot names one, the place stays empty.
 
-const sessionLabels: Record<SessionType, string> = {
-  KifuEdit: "棋譜編集",
-  StartPositionEdit: "局面編集",
-  Analysis: "解析",
-  Game: "対局",
-};
-
-function SessionSummary() {
-  const sessionType = useStore(appStore, selectSessionType);
-  const moveList = useStore(appStore, selectMoveList);
-  const info = useStore(appStore, (s) => selectKifu(s)?.game_info ?? null);
-  const comment = useStore(appStore, selectCurrentComment);
-  const nodeId = useStore(appStore, selectCurrentNodeId);
-  return (
-    <section className="panel" aria-labelledby="session-heading">
-      <h2 id="session-heading" className="panel-header">
-        {sessionType ? sessionLabels[sessionType] : "セッションなし"}
-      </h2>
-      <dl className="summary">
-        <dt>手数</dt>
-        <dd className="tabular" data-testid="ply">{moveList?.current_index ?? 0}</dd>
-        <dt>先手</dt>
-        <dd>{info?.black_player || "—"}</dd>
-        <dt>後手</dt>
-        <dd>{info?.white_player || "—"}</dd>
-      </dl>
-      <h3 className="summary-heading">コメント</h3>
-      <div className="summary-comment">
-        {/* Comments are edited in a kifu-edit session only, as in the review panel. */}
-        <CommentEditor
-          nodeId={sessionType === "KifuEdit" ? nodeId : null}
-          comment={comment}
-          send={sendComment}
-          testId="current-comment"
-        />
-      </div>
-    </section>
-  );
-}
-
-function EngineList() {
-  const profiles = useStore(appStore, (s) => s.snapshot?.engine_profiles?.profiles);
-  return (
-    <section className="panel" aria-labelledby="engines-heading">
-      <h2 id="engines-heading" className="panel-header">エンジン</h2>
-      <ul className="engine-list">
-        {(profiles ?? []).map((profile) => (
-          <li key={profile.id}>
-            <span>{profile.name}</span>
-            <EngineStatusIndicator status={engineStatusOf(profile.info, profile.builtin)} />
-          </li>
-        ))}
-      </ul>
-    </section>
-  );
-}
-
-// Under the board: the panel of the active session; the sessions without a screen of their own yet
-// keep the summary.
+// Under the board: the panel of the active session.
 function SessionPanel() {
   const sessionType = useStore(appStore, selectSessionType);
   if (sessionType === "StartPositionEdit") return <StartPositionEditPanel />;
   if (sessionType === "Analysis") return <AnalysisProgressPanel />;
   if (sessionType === "KifuEdit") return <ReviewPanel />;
   if (sessionType === "Game") return <GamePanel />;
-  return (
-    <div className="session-stand-in">
-      <SessionSummary />
-      <EngineList />
-    </div>
-  );
+  return null;
 }
 
 // The board's place: the board view fills it.
