@@ -104,6 +104,12 @@ std::expected<ClipboardReply, std::string> parse_clipboard_reply(std::string_vie
 
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const PluginHandler& plugins, std::function<void(std::string)> reply) {
+  handle_bridge_message(site, message, backend, DeferredPluginHandler{}, plugins, std::move(reply));
+}
+
+void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
+                           const DeferredPluginHandler& deferred, const PluginHandler& plugins,
+                           std::function<void(std::string)> reply) {
   auto parsed = json::parse(message);
   if (!parsed) {
     if (auto call = leading_id(message)) {
@@ -138,6 +144,8 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
     return;
   }
   if (command.starts_with("plugin:")) {
+    auto later = [call, reply](Answer answer) { reply(answer_message(call, answer)); };
+    if (deferred && deferred(command, args, later)) return;
     std::optional<Answer> answer = plugins ? plugins(command, args) : std::nullopt;
     if (!answer) answer = Answer{false, json_string(fmt::format("Command {} not found", command))};
     reply(answer_message(call, *answer));
