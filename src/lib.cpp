@@ -33,6 +33,7 @@
 #include "tavum_desktop/webkit_version.hpp"
 #include "tavum_log/startup.hpp"
 #include "tavum_shell/browser_shell.hpp"
+#include "tavum_updater/updater.hpp"
 
 namespace tavum {
 namespace {
@@ -181,9 +182,11 @@ void wait_for_termination(const sigset_t& signals) {
 
 }  // namespace
 
-int run(int argc, char** argv) { return run(argc, argv, ProgramSetup{}); }
+namespace {
 
-int run(int argc, char** argv, const ProgramSetup& setup) {
+// Everything from the command line to the end of the shell. `restart` receives the program to
+// start again when the page asked for a restart after an update.
+int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::optional<std::filesystem::path>& restart) {
   async::install_panic_hook();
   auto options = parse_command_line(argc, argv);
   if (!options) {
@@ -239,6 +242,9 @@ int run(int argc, char** argv, const ProgramSetup& setup) {
 
   int status = 0;
   if (kind == ShellKind::Desktop) {
+    // The browser shell has no updater: its calls are not found there.
+    auto updates = std::make_shared<const updater::Updater>(
+        updater::program_updater_settings(context->version_text, context->update_manifest_path));
     // The dispatcher reaches the window through the shell, which makes it when it runs.
     auto clipboard = desktop::gtk_clipboard();
     auto backend = std::make_shared<app::ShellBackend>(
@@ -249,7 +255,9 @@ int run(int argc, char** argv, const ProgramSetup& setup) {
          .setup = [&layout](desktop::DesktopWindow& window) { app::restore_window_size(window, layout); },
          .window_settled = [&runtime, state](const shell::WindowReading& reading) {
            runtime.spawn(app::save_window_size(state, reading));
-         }});
+         },
+         .updater = updates,
+         .restart_requested = [&restart, updates] { restart = updates->settings().program; }});
     auto sink = std::make_shared<ShellEventSink>(
         [&shell](std::string_view name, std::string_view payload) { shell.emit_event(name, payload); });
     handle.events->add_sink(sink);
@@ -286,6 +294,25 @@ int run(int argc, char** argv, const ProgramSetup& setup) {
     (*shell)->stop();
   }
   on_exit(runtime, state);
+  return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) { return run(argc, argv, ProgramSetup{}); }
+
+int run(int argc, char** argv, const ProgramSetup& setup) {
+  std::optional<std::filesystem::path> restart;
+  const int status = run_until_exit(argc, argv, setup, restart);
+  if (!restart) return status;
+  // Everything has shut down; the program file now holds the new version. Not /proc/self/exe:
+  // that still names the replaced file, which the running process keeps open.
+  log::info(kTarget, "restarting as {}", restart->string());
+  log::flush();
+  const std::string program = restart->string();
+  ::execv(program.c_str(), argv);
+  log::error(kTarget, "the restart failed: {}", std::strerror(errno));
+  log::flush();
   return status;
 }
 

@@ -18,7 +18,7 @@
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
-#include "tests/feedback/loopback_https_server.hpp"
+#include "tests/support/loopback_https_server.hpp"
 
 namespace tavum::app::commands::feedback {
 namespace {

@@ -5,12 +5,16 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <csignal>
-#include <memory>
-#include <optional>
-#include <variant>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -74,6 +78,10 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
       status = g_application_run(G_APPLICATION(app_), argc, argv);
     }
     listener.reset();
+    // An update still downloading stops at its next bytes; the program file stays as it was.
+    stopping_ = true;
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
     g_source_remove(on_interrupt);
     g_source_remove(on_terminate);
     g_object_unref(app_);
@@ -170,6 +178,30 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   std::string title() const override {
     const char* current = window_ != nullptr ? gtk_window_get_title(window_) : nullptr;
     return current != nullptr ? current : "";
+  }
+
+  void evaluate_script(std::string script, std::function<void(std::expected<std::string, std::string>)> done) {
+    if (view_ == nullptr) return done(std::unexpected(std::string{"no page"}));
+    using Done = std::function<void(std::expected<std::string, std::string>)>;
+    auto* kept = new Done(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Done> finish(static_cast<Done*>(data));
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          if (value == nullptr) {
+            std::string why = error != nullptr ? error->message : "unknown error";
+            g_clear_error(&error);
+            return (*finish)(std::unexpected(why));
+          }
+          char* text = jsc_value_to_string(value);
+          std::string copy = text != nullptr ? text : "";
+          g_free(text);
+          g_object_unref(value);
+          (*finish)(copy);
+        },
+        kept);
   }
 
   bool page_loaded() const {
@@ -433,17 +465,99 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
       auto self = weak.lock();
       return self ? self->plugin(name, args) : std::nullopt;
     };
+    shell::DeferredPluginHandler deferred = [this](std::string_view name, std::string_view,
+                                                   shell::AnswerCallback later) {
+      return updater_call(name, std::move(later));
+    };
     // Answers come from any thread; the reply object belongs to the main loop.
     auto shared_answer = std::make_shared<decltype(answer)>(std::move(answer));
-    shell::handle_bridge_message(site, message, *backend_, plugins, [shared_answer](std::string reply_text) {
+    shell::handle_bridge_message(site, message, *backend_, deferred, plugins, [shared_answer](std::string reply_text) {
       on_main_thread([shared_answer, reply_text = std::move(reply_text)]() mutable {
         (*shared_answer)(std::move(reply_text));
       });
     });
   }
 
+  // The updater's calls, each on a thread of its own (joined when the loop ends); false for any
+  // other name, or when this shell has no update facility.
+  bool updater_call(std::string_view name, shell::AnswerCallback answer) {
+    if (!hooks_.updater) return false;
+    if (name == "plugin:updater|check") {
+      workers_.emplace_back([this, answer = std::move(answer)] { answer(check_for_update()); });
+      return true;
+    }
+    if (name == "plugin:updater|download_and_install") {
+      workers_.emplace_back([this, answer = std::move(answer)] { answer(download_and_install()); });
+      return true;
+    }
+    return false;
+  }
+
+  shell::Answer check_for_update() {
+    auto found = hooks_.updater->check();
+    std::lock_guard lock(update_mutex_);
+    kept_update_.reset();
+    if (!found) {
+      log::warn(kTarget, "update check failed: {}", found.error());
+      return {false, shell::json_string(found.error())};
+    }
+    if (!found->has_value()) {
+      log::info(kTarget, "no newer release than {}", hooks_.updater->settings().current_version);
+      return {true, "null"};
+    }
+    const updater::FoundUpdate& update = **found;
+    log::info(kTarget, "release {} is offered (this is {})", update.version, update.current_version);
+    json::JsonObject object;
+    object.emplace("version", json::JsonValue(update.version));
+    object.emplace("currentVersion", json::JsonValue(update.current_version));
+    object.emplace("body", update.notes ? json::JsonValue(*update.notes) : json::JsonValue());
+    object.emplace("date", update.date ? json::JsonValue(*update.date) : json::JsonValue());
+    kept_update_ = update;
+    return {true, json::write(json::JsonValue(std::move(object)))};
+  }
+
+  shell::Answer download_and_install() {
+    std::optional<updater::FoundUpdate> update;
+    {
+      std::lock_guard lock(update_mutex_);
+      update = kept_update_;
+    }
+    if (!update) return {false, shell::json_string("no update has been found to install")};
+    if (installing_.exchange(true)) return {false, shell::json_string("an update is being installed already")};
+    auto progress = [this](std::string_view event, std::string data) {
+      emit_event(kUpdaterDownloadEvent, fmt::format(R"({{"event":"{}","data":{}}})", event, data));
+    };
+    const updater::DownloadEvents events{
+        .on_started =
+            [&](std::optional<std::uint64_t> length) {
+              progress("Started", length ? fmt::format(R"({{"contentLength":{}}})", *length)
+                                         : std::string{R"({"contentLength":null})"});
+            },
+        .on_progress = [&](std::size_t chunk) { progress("Progress", fmt::format(R"({{"chunkLength":{}}})", chunk)); },
+        .on_finished = [&] { progress("Finished", "{}"); },
+        .cancelled = [this] { return stopping_.load(); },
+    };
+    auto installed = hooks_.updater->download_and_install(*update, events);
+    installing_ = false;
+    if (!installed) {
+      log::error(kTarget, "update {} not installed: {}", update->version, installed.error());
+      return {false, shell::json_string(installed.error())};
+    }
+    log::info(kTarget, "update {} installed in {}", update->version, hooks_.updater->settings().program.string());
+    return {true, "null"};
+  }
+
   std::optional<shell::Answer> plugin(std::string_view name, std::string_view args) {
     if (name == "plugin:log|log") return shell::forward_console_record(args);
+    // The package version, which the settings page shows and the update check compares with.
+    if (name == "plugin:app|version") return shell::Answer{true, shell::json_string(context_.version_text)};
+    if (name == "plugin:process|restart") {
+      if (!hooks_.restart_requested) return std::nullopt;
+      log::info(kTarget, "the page asks for a restart: the window closes");
+      hooks_.restart_requested();
+      g_application_quit(G_APPLICATION(app_));
+      return shell::Answer{true, "null"};
+    }
     if (name == "plugin:opener|open_url") return open_url(args);
     if (name == "plugin:window|is_maximized") {
       return shell::Answer{true, gtk_window_is_maximized(window_) ? "true" : "false"};
@@ -530,6 +644,12 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   bool page_loaded_ = false;
   int last_width_ = -1;
   int last_height_ = -1;
+  std::vector<std::thread> workers_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> installing_{false};
+  std::mutex update_mutex_;
+  // The update of the last check, for the download that follows; none after a check without one.
+  std::optional<updater::FoundUpdate> kept_update_;
 };
 
 DesktopShell::DesktopShell(const shell::ApplicationContext& context, std::shared_ptr<shell::Backend> backend,
@@ -543,5 +663,10 @@ int DesktopShell::run(int argc, char** argv) { return impl_->run(argc, argv); }
 void DesktopShell::emit_event(std::string_view name, std::string_view payload) { impl_->emit_event(name, payload); }
 
 DesktopWindow& DesktopShell::window() { return *impl_; }
+
+void DesktopShell::evaluate_script(std::string script,
+                                   std::function<void(std::expected<std::string, std::string>)> done) {
+  impl_->evaluate_script(std::move(script), std::move(done));
+}
 
 }  // namespace tavum::desktop

@@ -104,6 +104,12 @@ std::expected<ClipboardReply, std::string> parse_clipboard_reply(std::string_vie
 
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const PluginHandler& plugins, std::function<void(std::string)> reply) {
+  handle_bridge_message(site, message, backend, DeferredPluginHandler{}, plugins, std::move(reply));
+}
+
+void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
+                           const DeferredPluginHandler& deferred, const PluginHandler& plugins,
+                           std::function<void(std::string)> reply) {
   auto parsed = json::parse(message);
   if (!parsed) {
     if (auto call = leading_id(message)) {
@@ -141,7 +147,10 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
   }
   if (command.starts_with("plugin:")) {
     // The shell's own commands read their few arguments from text.
-    std::optional<Answer> answer = plugins ? plugins(command, json::write(args)) : std::nullopt;
+    const std::string args_json = json::write(args);
+    auto later = [call, reply](Answer answer) { reply(answer_message(call, answer)); };
+    if (deferred && deferred(command, args_json, later)) return;
+    std::optional<Answer> answer = plugins ? plugins(command, args_json) : std::nullopt;
     if (!answer) answer = Answer{false, json_string(fmt::format("Command {} not found", command))};
     reply(answer_message(call, *answer));
     return;

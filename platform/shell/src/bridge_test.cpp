@@ -122,6 +122,42 @@ TEST(Bridge, GrantedPluginCommandsGoToTheShellsHandler) {
   EXPECT_EQ(exchange.replies[0], R"({"id":9,"resolved":true,"value":{"value":"x"}})");
 }
 
+TEST(Bridge, DeferredPluginCommandsAreAnsweredLaterAndOthersStillReachTheHandler) {
+  EchoBackend backend;
+  Exchange exchange;
+  AnswerCallback kept;
+  DeferredPluginHandler deferred = [&kept](std::string_view name, std::string_view, AnswerCallback answer) {
+    if (name != "plugin:updater|check") return false;
+    kept = std::move(answer);
+    return true;
+  };
+  PluginHandler plugins = [](std::string_view name, std::string_view) -> std::optional<Answer> {
+    if (name == "plugin:window|title") return Answer{true, R"("t")"};
+    return std::nullopt;
+  };
+  const auto send = [&](std::string_view message) {
+    handle_bridge_message(kMain, message, backend, deferred, plugins,
+                          [&exchange](std::string reply) { exchange.replies.push_back(reply); });
+  };
+  send(R"({"id":1,"cmd":"plugin:updater|check","args":{}})");
+  EXPECT_TRUE(exchange.replies.empty());
+  send(R"({"id":2,"cmd":"plugin:window|title","args":{}})");
+  send(R"({"id":3,"cmd":"plugin:updater|install","args":{}})");
+  ASSERT_TRUE(kept);
+  kept({true, "null"});
+  EXPECT_EQ(exchange.replies, (std::vector<std::string>{
+                                  R"({"id":2,"resolved":true,"value":"t"})",
+                                  R"({"id":3,"resolved":false,"value":"Command plugin:updater|install not found"})",
+                                  R"({"id":1,"resolved":true,"value":null})",
+                              }));
+  // Refused names never reach the deferred handler.
+  kept = nullptr;
+  handle_bridge_message({"main", false}, R"({"id":4,"cmd":"plugin:updater|check","args":{}})", backend, deferred,
+                        plugins, [&exchange](std::string reply) { exchange.replies.push_back(reply); });
+  EXPECT_FALSE(kept);
+  EXPECT_TRUE(backend.calls.empty());
+}
+
 TEST(Bridge, EventsCarryTheirNameAndPayload) {
   EXPECT_EQ(event_message("state-updated-event", R"({"updates":["File"]})"),
             R"({"event":"state-updated-event","payload":{"updates":["File"]}})");

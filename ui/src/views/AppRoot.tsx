@@ -8,6 +8,8 @@ import { flushDeferredToasts } from "../toast/deferredToasts";
 import { LoadingScreen } from "./LoadingScreen";
 import { MainLayout } from "./MainLayout";
 import { SettingsDialogHost } from "./settings/SettingsDialog";
+import { UpdateDialog } from "./update/UpdateDialog";
+import { useStartupUpdateCheck } from "./update/useStartupUpdateCheck";
 import { useAutoSave, useCloseRequest, useSaveShortcut, useWindowTitle } from "./window/windowHooks";
 
 // The window-wide file behaviour lives here, beside the layout, for the page's whole life.
@@ -21,6 +23,7 @@ function WindowBehaviour() {
 
 export function AppRoot() {
   const isInitialized = useStore(appStore, (s) => s.isInitialized);
+  useStartupUpdateCheck();
   // After the toast host is in the tree: the toasts held since start-up are shown now.
   useEffect(() => flushDeferredToasts(), []);
   if (!isInitialized) return <LoadingScreen />;
@@ -30,6 +33,7 @@ export function AppRoot() {
       <MainLayout />
       <FileActionDialogs actions={fileActions} />
       <SettingsDialogHost />
+      <UpdateDialog />
       <PageDialogs />
       <AppToaster />
     </>

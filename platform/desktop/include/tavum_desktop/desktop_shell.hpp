@@ -11,8 +11,15 @@
 // The bridge admits messages only while the view shows a page of our own origin; navigation to
 // any other address and new windows are refused (links of the opener's schemes go to the system's
 // handler), dropped files do nothing, and there are no developer tools, zoom or context menu.
+//
+// The page's updater calls ("plugin:updater|check", "plugin:updater|download_and_install") go to
+// the update facility on a thread of their own; the download's progress reaches the page as the
+// event "updater-download-event" ({"event":"Started","data":{"contentLength":n|null}}, then
+// "Progress" with {"chunkLength":n}, then "Finished"). "plugin:process|restart" ends the loop as
+// closing the window does, after telling the caller, who starts the program again.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +28,7 @@
 #include <string_view>
 
 #include "tavum_shell/app_context.hpp"
+#include "tavum_updater/updater.hpp"
 #include "tavum_shell/bridge.hpp"
 #include "tavum_shell/window_size.hpp"
 
@@ -51,10 +59,18 @@ struct DesktopHooks {
   // Where the page's local storage is kept between starts; none: nothing is kept.
   std::optional<std::filesystem::path> web_data_folder = std::nullopt;
   // Once on the main thread, after the window exists and before its page loads.
-  std::function<void(DesktopWindow&)> setup;
+  std::function<void(DesktopWindow&)> setup = {};
   // On the main thread, 500 ms after the last of a run of resizes of the window.
-  std::function<void(const shell::WindowReading&)> window_settled;
+  std::function<void(const shell::WindowReading&)> window_settled = {};
+  // The update facility behind the page's updater calls; none: those calls are not found.
+  std::shared_ptr<const updater::Updater> updater = nullptr;
+  // On the main thread when the page asks for a restart; the loop ends right after. None: the
+  // call is not found.
+  std::function<void()> restart_requested = {};
 };
+
+// The event that carries the download's progress to the page.
+inline constexpr std::string_view kUpdaterDownloadEvent = "updater-download-event";
 
 class DesktopShell {
  public:
@@ -69,6 +85,9 @@ class DesktopShell {
   void emit_event(std::string_view name, std::string_view payload);
   // The main window (main thread only); valid for the shell's life.
   DesktopWindow& window();
+  // Runs `script` in the page (main thread only); `done` gets the value as text, or the error.
+  // The tests drive the page with it.
+  void evaluate_script(std::string script, std::function<void(std::expected<std::string, std::string>)> done);
 
   class Impl;
 

@@ -41,6 +41,12 @@ class Backend {
 // granted name the shell does not provide.
 using PluginHandler = std::function<std::optional<Answer>(std::string_view name, std::string_view args_json)>;
 
+// The plugin commands a shell answers later, off its own thread (the updater's network work): takes
+// the call and returns true, then answers exactly once, on any thread; false for a name it does not
+// take, which then goes to the `PluginHandler`.
+using DeferredPluginHandler =
+    std::function<bool(std::string_view name, std::string_view args_json, AnswerCallback answer)>;
+
 // The JSON text of a string.
 std::string json_string(std::string_view text);
 
@@ -50,6 +56,10 @@ std::string json_string(std::string_view text);
 // whole but begins with its id is answered unresolved with the reader's message.
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const PluginHandler& plugins, std::function<void(std::string)> reply);
+// The same, with plugin commands that are answered later tried first.
+void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
+                           const DeferredPluginHandler& deferred, const PluginHandler& plugins,
+                           std::function<void(std::string)> reply);
 
 // The message that carries an event to the page; `payload` is JSON text.
 std::string event_message(std::string_view name, std::string_view payload);

@@ -1,11 +1,10 @@
 #include "src/app/commands/feedback/curl_transport.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <utility>
 
 #include "tavum_async/runtime.hpp"
+#include "tavum_https/strict_curl.hpp"
 
 namespace tavum::app::commands::feedback {
 
@@ -14,9 +13,6 @@ namespace {
 // The server's answer is a small JSON object; a longer body is not read to its end.
 constexpr std::size_t kBodyLimit = 1 << 20;
 
-struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
 struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -38,36 +34,15 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 HttpFailure::Kind kind_of(CURLcode code) {
-  switch (code) {
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    // A failed TLS handshake, the server's certificate or name refused: no connection was made.
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CACERT_BADFILE:
-      return HttpFailure::Kind::CannotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-      return HttpFailure::Kind::TimedOut;
-    default:
-      return HttpFailure::Kind::Other;
-  }
-}
-
-// Every option set, or the first that was refused.
-template <class... Settings>
-CURLcode set_all(CURL* easy, Settings... settings) {
-  CURLcode code = CURLE_OK;
-  ((code = code == CURLE_OK ? settings(easy) : code), ...);
-  return code;
+  if (https::failed_to_connect(code)) return HttpFailure::Kind::CannotConnect;
+  return code == CURLE_OPERATION_TIMEDOUT ? HttpFailure::Kind::TimedOut : HttpFailure::Kind::Other;
 }
 
 }  // namespace
 
 std::expected<HttpResponse, HttpFailure> perform_post(const HttpRequest& request,
                                                       const CurlOptions& options) {
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  https::CurlEasy easy = https::make_curl_easy();
   if (!easy) return std::unexpected(HttpFailure{HttpFailure::Kind::ClientSetup, "curl_easy_init failed"});
   std::unique_ptr<curl_slist, ListDeleter> headers;
   auto add_header = [&](const std::string& line) {
@@ -90,36 +65,28 @@ std::expected<HttpResponse, HttpFailure> perform_post(const HttpRequest& request
   Received received;
   char error[CURL_ERROR_SIZE] = {};
   CURL* e = easy.get();
-  const CURLcode set = set_all(
-      e, [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_URL, request.url.c_str()); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https"); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https"); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L); },
-      // A proxy never sees a loopback request.
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_POST, 1L); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data()); },
-      [&](CURL* c) {
-        return curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str()); },
-      [&](CURL* c) {
-        return curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                                static_cast<long>(request.connect_timeout.count()));
-      },
-      [&](CURL* c) {
-        return curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
-      },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &receive); },
-      [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_WRITEDATA, &received); },
-      [&](CURL* c) {
-        return options.ca_file ? curl_easy_setopt(c, CURLOPT_CAINFO, options.ca_file->c_str()) : CURLE_OK;
-      });
+  CURLcode set =
+      https::apply_strict_https(e, {.url = request.url, .ca_file = options.ca_file, .error_buffer = error});
+  if (set == CURLE_OK) {
+    set = https::set_all(
+        e, [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_POST, 1L); },
+        [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data()); },
+        [&](CURL* c) {
+          return curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                                  static_cast<curl_off_t>(request.body.size()));
+        },
+        [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()); },
+        [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str()); },
+        [&](CURL* c) {
+          return curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                                  static_cast<long>(request.connect_timeout.count()));
+        },
+        [&](CURL* c) {
+          return curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+        },
+        [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &receive); },
+        [&](CURL* c) { return curl_easy_setopt(c, CURLOPT_WRITEDATA, &received); });
+  }
   if (set != CURLE_OK) {
     return std::unexpected(HttpFailure{HttpFailure::Kind::ClientSetup, curl_easy_strerror(set)});
   }

@@ -1,6 +1,6 @@
-// The feedback request over HTTPS with libcurl, on the runtime's blocking pool: https only (an http
-// or other URL fails before any connection), no redirects (a 3xx is the answer), the server's
-// certificate and host name verified.
+// The feedback request over HTTPS with libcurl, on the runtime's blocking pool, under the program's
+// HTTPS rules (tavum_https/strict_curl.hpp): https only (an http or other URL fails before any
+// connection), no redirects (a 3xx is the answer), the server's certificate and host name verified.
 //
 //   auto transport = std::make_shared<CurlTransport>(runtime);
 //   auto response = co_await transport->post(request);   // the status and body, or why none came

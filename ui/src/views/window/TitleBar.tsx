@@ -22,6 +22,7 @@ import { fileMenuEntries } from "./fileMenu";
 import { useTitleInputs } from "./useTitleInputs";
 import { PRODUCT_SITE } from "../../site";
 import { settingsDialogStore } from "../settings/settingsDialogStore";
+import { UpdateIndicator } from "../update/UpdateIndicator";
 import { WindowControls } from "./WindowControls";
 import { titleBarText } from "./windowTitle";
 
@@ -119,6 +120,7 @@ export function TitleBar() {
       <div className="titlebar-title" data-testid="titlebar-title" title={title}>
         {title}
       </div>
+      <UpdateIndicator />
       <button
         type="button"
         className="titlebar-button"

@@ -1,4 +1,4 @@
-#include "tests/feedback/loopback_https_server.hpp"
+#include "tests/support/loopback_https_server.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,7 +17,8 @@ namespace {
 constexpr int kPollMillis = 5000;
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -29,6 +30,8 @@ std::string reason_of(int status) {
       return "No Content";
     case 302:
       return "Found";
+    case 404:
+      return "Not Found";
     case 500:
       return "Internal Server Error";
     default:
@@ -79,6 +82,27 @@ bool read_request(SSL* ssl, ReceivedRequest& request) {
 
 LoopbackHttpsServer::LoopbackHttpsServer(ServerIdentity identity, ScriptedReply reply)
     : identity_(std::move(identity)), reply_(std::move(reply)) {
+  start();
+}
+
+LoopbackHttpsServer::LoopbackHttpsServer(ServerIdentity identity, std::map<std::string, ScriptedReply> routes)
+    : identity_(std::move(identity)), routes_(std::move(routes)) {
+  start();
+}
+
+void LoopbackHttpsServer::set_route(const std::string& path, ScriptedReply reply) {
+  std::lock_guard lock(mutex_);
+  routes_[path] = std::move(reply);
+}
+
+ScriptedReply LoopbackHttpsServer::reply_for(const std::string& target) const {
+  std::lock_guard lock(mutex_);
+  if (routes_.empty()) return reply_;
+  auto found = routes_.find(target);
+  return found == routes_.end() ? not_found_ : found->second;
+}
+
+void LoopbackHttpsServer::start() {
   context_ = SSL_CTX_new(TLS_server_method());
   if (context_ == nullptr || SSL_CTX_use_certificate(context_, identity_.certificate.get()) != 1 ||
       SSL_CTX_use_PrivateKey(context_, identity_.key.get()) != 1) {
@@ -143,17 +167,26 @@ void LoopbackHttpsServer::answer(int fd) {
       std::lock_guard lock(mutex_);
       received_.push_back(request);
     }
-    if (reply_.never_answer) {
+    const ScriptedReply reply = reply_for(request.target);
+    if (reply.never_answer) {
       pollfd stop{stop_pipe_[0], POLLIN, 0};
       (void)::poll(&stop, 1, -1);
     } else {
       std::string response =
-          "HTTP/1.1 " + std::to_string(reply_.status) + " " + reason_of(reply_.status) + "\r\n";
+          "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_of(reply.status) + "\r\n";
       response += "Content-Type: application/json\r\nConnection: close\r\n";
-      for (const std::string& line : reply_.headers)
+      for (const std::string& line : reply.headers)
         response += line + "\r\n";
-      response += "Content-Length: " + std::to_string(reply_.body.size()) + "\r\n\r\n" + reply_.body;
+      if (!reply.without_length) response += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+      response += "\r\n";
       (void)SSL_write(ssl, response.data(), static_cast<int>(response.size()));
+      const std::size_t piece =
+          reply.piece_size == 0 ? std::max<std::size_t>(reply.body.size(), 1) : reply.piece_size;
+      for (std::size_t at = 0; at < reply.body.size(); at += piece) {
+        const std::size_t size = std::min(piece, reply.body.size() - at);
+        if (SSL_write(ssl, reply.body.data() + at, static_cast<int>(size)) <= 0) break;
+        if (reply.after_piece) reply.after_piece(at + size);
+      }
       (void)SSL_shutdown(ssl);
     }
   }

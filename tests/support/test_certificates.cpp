@@ -1,4 +1,4 @@
-#include "tests/feedback/test_certificates.hpp"
+#include "tests/support/test_certificates.hpp"
 
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
