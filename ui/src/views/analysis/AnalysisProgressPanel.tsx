@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
+import { useNow } from "../common/useNow";
 import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { selectAnalysis, selectEvaluationThresholds, selectNodeAnalyses } from "../../store/selectors";
@@ -22,20 +23,6 @@ import "./analysis.css";
 // The panel under the board while a record is analysed: what the analysis is doing, how far it
 // is, with which settings, and the lines of the position being analysed. It takes the user back
 // to record editing when the analysis completes or fails, or when the user stops it.
-
-const CLOCK_MS = 100;
-
-// The interface's own clock for the elapsed time of the position being analysed.
-function useNow(running: boolean) {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    if (!running) return;
-    setNow(Date.now());
-    const timer = window.setInterval(() => setNow(Date.now()), CLOCK_MS);
-    return () => window.clearInterval(timer);
-  }, [running]);
-  return now;
-}
 
 const backToRecordEditing = () => commands.startSession("KifuEdit");
 

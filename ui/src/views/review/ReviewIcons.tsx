@@ -1,23 +1,10 @@
 import type { ReactNode } from "react";
+import { LineIcon } from "../common/LineIcon";
 
 // Line icons of the review panel, drawn in the text colour.
 
 function Icon({ size = 16, children }: { size?: number; children: ReactNode }) {
-  return (
-    <svg
-      viewBox="0 0 24 24"
-      width={size}
-      height={size}
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-    >
-      {children}
-    </svg>
-  );
+  return <LineIcon size={size}>{children}</LineIcon>;
 }
 
 export const GearIcon = () => (

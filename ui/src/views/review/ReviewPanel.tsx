@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
+import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
 import { fileActions } from "../../files/instances";
 import { commands, type KifuFormat, type ReviewSettings } from "../../generated/commands";
@@ -47,8 +48,6 @@ import "./review.css";
 
 const GUIDE_URL = `${PRODUCT_SITE}/help/setup-guide/`;
 const HOLD_EMPTY_MS = 600;
-const CLOCK_MS = 100;
-
 export const OVERWRITE_TITLE = "解析・検討結果の上書き確認";
 export const OVERWRITE_TEXT = "既に解析・検討データがあります。新しい解析・検討を開始すると、 既存のデータの一部が上書きされます。続行しますか？";
 
@@ -95,18 +94,6 @@ function useHeldRows(rows: PvRow[], status: SearchStatus | null) {
   }, [empty]);
   if (!empty) return { rows, status };
   return lastWithRows.current ?? { rows, status };
-}
-
-// The interface's own clock for the elapsed time of a running search.
-function useNow(running: boolean) {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    if (!running) return;
-    setNow(Date.now());
-    const timer = window.setInterval(() => setNow(Date.now()), CLOCK_MS);
-    return () => window.clearInterval(timer);
-  }, [running]);
-  return now;
 }
 
 export function ReviewPanel() {
