@@ -116,18 +116,36 @@ class PositionalCorrection(nn.Module):
 
     UNITS = 16
 
-    def __init__(self, base):
+    def __init__(self, base, both_sides=False):
         super().__init__()
         piece, king, l1 = base["piece"], base["king"], base["l1_weight"]
         u = self.UNITS
         if (np.any(piece[:, :u] != piece[:, :1]) or np.any(king[:, :, :u] != king[:, :, :1])
                 or np.any(base["ft_bias"][u:] > 0) or np.any(l1[:, u:HALF] != 0) or np.any(l1[:, HALF:] != 0)):
             sys.exit("--model positional needs a base whose first 16 units alone carry its value (the material network)")
+        self.both_sides = both_sides
+        if both_sides:
+            # The first layer reads the balance of both halves at half weight, the other side's negated:
+            # on material alone (the other side's balance is the negated one) this is the base network,
+            # and the correction counts as the mean of the side to move's and the negated other's, so
+            # the other side's king bucket matters too. The offset the other half's units carry comes
+            # back through the biases.
+            base = {k: v.copy() for k, v in base.items()}
+            l1 = base["l1_weight"]
+            weight = l1[:, :u].astype(np.int32)
+            if np.any(weight % 2 != 0):
+                sys.exit("--model both-sides needs even first-layer weights in the base")
+            l1[:, :u] = weight // 2
+            l1[:, HALF:HALF + u] = -(weight // 2)
+            # At a balance of 0 each half's units sum to the offset: the base's first layer read it once.
+            offset = int(base["ft_bias"][:u].astype(np.int64).clip(0, 127).sum())
+            base["l1_bias"] = base["l1_bias"] + (weight[:, 0] * offset).astype(np.int32)
         self.base = base
         self.base_piece = torch.from_numpy(piece[:, 0].astype(np.float32) / 127)
         self.base_king = torch.from_numpy(king[:, :, 0].reshape(-1).astype(np.float32) / 127)
         self.ft_bias = torch.from_numpy(base["ft_bias"][:u].astype(np.float32) / 127)
         self.w1 = torch.from_numpy(l1[:, :u].astype(np.float32) / 128)
+        self.w1_other = torch.from_numpy(l1[:, HALF:HALF + u].astype(np.float32) / 128)
         self.b1 = torch.from_numpy(base["l1_bias"].astype(np.float32) / (127 * 128))
         self.w2 = torch.from_numpy(base["l2_weight"].astype(np.float32) / 64)
         self.b2 = torch.from_numpy(base["l2_bias"].astype(np.float32) / (127 * 64))
@@ -140,13 +158,22 @@ class PositionalCorrection(nn.Module):
             self.piece.weight.zero_()
             self.king.weight.zero_()
 
-    def forward(self, features):
-        king_square, pieces = features[:, 0, 0], features[:, 0, 1:]
+    def units(self, features, half):
+        """The 16 units of one half: the base's balance plus the correction, through the clip."""
+        king_square, pieces = features[:, half, 0], features[:, half, 1:]
         in_bucket = torch.from_numpy(BUCKET_OF)[king_square][:, None] * PIECE_FEATURES + pieces
         balance = self.base_piece[pieces].sum(1) + self.base_king[in_bucket].sum(1)
-        correction = self.piece(pieces)[:, 0] + self.king(in_bucket)[:, 0] + self.tempo
-        x = torch.clamp(self.ft_bias[None, :] + (balance + correction)[:, None], 0.0, 1.0)
-        y1 = torch.clamp(x @ self.w1.T + self.b1, 0.0, 1.0)
+        correction = self.piece(pieces)[:, 0] + self.king(in_bucket)[:, 0]
+        if not self.both_sides:
+            correction = correction + self.tempo
+        return torch.clamp(self.ft_bias[None, :] + (balance + correction)[:, None], 0.0, 1.0)
+
+    def forward(self, features):
+        a1 = self.units(features, 0) @ self.w1.T + self.b1
+        if self.both_sides:
+            # The tempo as a shift of the first layer's biases by 64 (one transformer step) per unit.
+            a1 = a1 + self.units(features, 1) @ self.w1_other.T + self.tempo / 2
+        y1 = torch.clamp(a1, 0.0, 1.0)
         y2 = torch.clamp(y1 @ self.w2[:, :16].T + self.b2, 0.0, 1.0)
         return y2 @ self.wo + self.bo
 
@@ -160,7 +187,10 @@ class PositionalCorrection(nn.Module):
         q["piece"][:, :u] = np.clip(q["piece"][:, :u] + step(self.piece.weight), -16000, 16000)
         king = step(self.king.weight).reshape(BUCKETS, PIECE_FEATURES, 1)
         q["king"][:, :, :u] = np.clip(q["king"][:, :, :u] + king, -16000, 16000)
-        q["ft_bias"][:u] = q["ft_bias"][:u] + step(self.tempo)
+        if self.both_sides:
+            q["l1_bias"] = q["l1_bias"] + 64 * step(self.tempo).astype(np.int32)
+        else:
+            q["ft_bias"][:u] = q["ft_bias"][:u] + step(self.tempo)
         return q
 
 
@@ -253,8 +283,9 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--threads", type=int, default=4)
     p.add_argument("--init", help="start from this compact network")
-    p.add_argument("--model", choices=["full", "positional"], default="full",
-                   help="train the whole network, or a piece-square correction on the --init network's balance")
+    p.add_argument("--model", choices=["full", "positional", "both-sides"], default="full",
+                   help="train the whole network, or a piece-square correction on the --init network's balance "
+                        "seen from the side to move (positional) or from both sides (both-sides)")
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
@@ -274,10 +305,10 @@ def main():
     net = Network()
     if a.init:
         read_compact(a.init, net)
-    if a.model == "positional":
+    if a.model in ("positional", "both-sides"):
         if not a.init:
-            sys.exit("--model positional needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
-        net = PositionalCorrection(quantised(net))
+            sys.exit(f"--model {a.model} needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
+        net = PositionalCorrection(quantised(net), both_sides=a.model == "both-sides")
     elif a.init:
         revive_unused_units(net, a.seed)
     optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate, weight_decay=a.weight_decay)
