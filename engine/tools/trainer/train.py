@@ -4,6 +4,7 @@
 
     train.py --rows ROWS [--rows MORE]... --out NET.tvcnet [--epochs 8] [--init OLD.tvcnet]
              [--check-sfens SFENS --check-rows ROWS --check-out CHECK.txt]
+    train.py --check-network NET.tvcnet --check-sfens SFENS --check-rows ROWS --check-out CHECK.txt
 
 ROWS are the files `tavum-selfplay features` writes (160 bytes a position). The model is the engine's
 network with its feature weights factorised: a row per piece feature shared by every king square plus
@@ -19,7 +20,8 @@ The target blends the search score through the win-rate sigmoid with the game's 
 the squared distance of the two win rates. Each epoch prints the loss on held-out positions and writes a
 checkpoint beside --out. --check-out writes, for the first positions of --check-rows, the evaluation the
 quantised network gives by the engine's integer arithmetic, with their SFEN from --check-sfens: the
-engine's tests compare its own evaluation of the expanded file with it.
+engine's tests compare its own evaluation of the expanded file with it; --check-network writes that
+table for a compact network already trained.
 """
 import argparse
 import struct
@@ -223,26 +225,54 @@ def write_compact(q, path):
             f.write(np.ascontiguousarray(part).astype(part.dtype.newbyteorder("<")).tobytes())
 
 
-def read_compact(path, net):
+def read_integers(path):
+    """The compact file's integers as they stand, in the form quantised() gives."""
     data = open(path, "rb").read()
     if data[:8] != MAGIC or struct.unpack("<I", data[8:12])[0] != BUCKETS:
         sys.exit(f"{path}: not a compact network with {BUCKETS} buckets")
     at = 12 + 81
-    def take(dtype, count):
+    def take(dtype, shape):
         nonlocal at
-        a = np.frombuffer(data, dtype=dtype, count=count, offset=at)
+        a = np.frombuffer(data, dtype=dtype, count=int(np.prod(shape)), offset=at)
         at += a.nbytes
-        return a.astype(np.float32)
+        return a.reshape(shape).astype(np.dtype(dtype).newbyteorder("="))
+    return {
+        "piece": take("<i2", (PIECE_FEATURES, HALF)),
+        "king": take("<i2", (BUCKETS, PIECE_FEATURES, HALF)),
+        "ft_bias": take("<i2", (HALF,)),
+        "l1_bias": take("<i4", (16,)),
+        "l1_weight": take("i1", (16, 2 * HALF)),
+        "l2_bias": take("<i4", (32,)),
+        "l2_weight": take("i1", (32, 32))[:, :16].copy(),
+        "output_bias": take("<i4", (1,)),
+        "output_weight": take("i1", (32,)),
+    }
+
+
+def read_compact(path, net):
+    q = read_integers(path)
+    f = lambda name, scale: torch.from_numpy(q[name].astype(np.float32) / np.float32(scale))
     with torch.no_grad():
-        net.piece.weight.copy_(torch.from_numpy(take("<i2", PIECE_FEATURES * HALF).reshape(-1, HALF) / 127))
-        net.king.weight.copy_(torch.from_numpy(take("<i2", BUCKETS * PIECE_FEATURES * HALF).reshape(-1, HALF) / 127))
-        net.ft_bias.copy_(torch.from_numpy(take("<i2", HALF) / 127))
-        net.l1.bias.copy_(torch.from_numpy(take("<i4", 16) / (127 * 128)))
-        net.l1.weight.copy_(torch.from_numpy(take("i1", 16 * 2 * HALF).reshape(16, -1) / 128))
-        net.l2.bias.copy_(torch.from_numpy(take("<i4", 32) / (127 * 64)))
-        net.l2.weight.copy_(torch.from_numpy(take("i1", 32 * 32).reshape(32, 32)[:, :16] / 64))
-        net.out.bias.copy_(torch.from_numpy(take("<i4", 1) / 16))
-        net.out.weight.copy_(torch.from_numpy(take("i1", 32).reshape(1, 32) * 127 / 16))
+        net.piece.weight.copy_(f("piece", 127))
+        net.king.weight.copy_(f("king", 127).reshape(-1, HALF))
+        net.ft_bias.copy_(f("ft_bias", 127))
+        net.l1.bias.copy_(f("l1_bias", 127 * 128))
+        net.l1.weight.copy_(f("l1_weight", 128))
+        net.l2.bias.copy_(f("l2_bias", 127 * 64))
+        net.l2.weight.copy_(f("l2_weight", 64))
+        net.out.bias.copy_(f("output_bias", 16))
+        net.out.weight.copy_(torch.from_numpy(q["output_weight"].astype(np.float32).reshape(1, 32) * 127 / 16))
+
+
+def write_check_table(q, sfens_path, rows_path, out_path):
+    """For the first positions of rows_path, the evaluation by the engine's integer arithmetic beside
+    their SFEN from sfens_path (the same positions, as `tavum-selfplay features --sfens` writes them)."""
+    sfens = [line.strip() for line in open(sfens_path) if line.strip()]
+    check = np.fromfile(rows_path, dtype=ROW, count=len(sfens))
+    values = quantised_evaluation(q, check["features"])
+    with open(out_path, "w") as f:
+        for value, sfen in zip(values, sfens):
+            f.write(f"{value}\t{sfen}\n")
 
 
 def quantised_evaluation(q, features):
@@ -272,8 +302,8 @@ def targets(rows, blend):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--rows", action="append", required=True)
-    p.add_argument("--out", required=True)
+    p.add_argument("--rows", action="append")
+    p.add_argument("--out")
     p.add_argument("--epochs", type=int, default=8)
     p.add_argument("--batch", type=int, default=4096)
     p.add_argument("--learning-rate", type=float, default=2e-3)
@@ -289,7 +319,19 @@ def main():
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
+    p.add_argument("--check-network", metavar="NET.tvcnet",
+                   help="train nothing: write the --check-out table of this compact network")
     a = p.parse_args()
+    if a.check_out and not (a.check_sfens and a.check_rows):
+        p.error("--check-out needs --check-sfens and --check-rows")
+    if a.check_network:
+        if not a.check_out:
+            p.error("--check-network needs --check-out")
+        write_check_table(read_integers(a.check_network), a.check_sfens, a.check_rows, a.check_out)
+        print(f"wrote {a.check_out}", flush=True)
+        return
+    if not a.rows or not a.out:
+        p.error("--rows and --out are required")
     torch.manual_seed(a.seed)
     torch.set_num_threads(a.threads)
     rng = np.random.default_rng(a.seed)
@@ -339,12 +381,7 @@ def main():
     q = quantised(net)
     write_compact(q, a.out)
     if a.check_out:
-        sfens = [line.strip() for line in open(a.check_sfens) if line.strip()]
-        check = np.fromfile(a.check_rows, dtype=ROW, count=len(sfens))
-        values = quantised_evaluation(q, check["features"])
-        with open(a.check_out, "w") as f:
-            for value, sfen in zip(values, sfens):
-                f.write(f"{value}\t{sfen}\n")
+        write_check_table(q, a.check_sfens, a.check_rows, a.check_out)
     print(f"wrote {a.out}", flush=True)
 
 
