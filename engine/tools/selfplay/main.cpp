@@ -269,7 +269,7 @@ int positions(const Arguments& args) {
   }
   // In name order, so the file is the same wherever the folder lies.
   std::sort(files.begin(), files.end());
-  std::ofstream lines(*out, std::ios::trunc);
+  std::string text;
   size_t used = 0, written = 0;
   for (const auto& file : files) {
     const std::vector<std::byte> bytes = read_file(file.string());
@@ -277,18 +277,22 @@ int positions(const Arguments& args) {
         record_positions(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          static_cast<int>(*every));
     for (const std::string& line : found)
-      lines << line << '\n';
+      text += line + '\n';
     used += found.empty() ? 0u : 1u;
     written += found.size();
   }
+  std::fprintf(stderr, "tavum-selfplay: %zu positions from %zu of %zu CSA records\n", written, used,
+               files.size());
+  // An existing list is not replaced by an empty one.
+  if (written == 0) return 1;
+  std::ofstream lines(*out, std::ios::trunc);
+  lines << text;
   lines.close();
   if (!lines) {
     std::fprintf(stderr, "tavum-selfplay: writing %s failed\n", out->c_str());
     return 1;
   }
-  std::fprintf(stderr, "tavum-selfplay: %zu positions from %zu of %zu CSA records\n", written, used,
-               files.size());
-  return written > 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
