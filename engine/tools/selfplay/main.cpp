@@ -3,6 +3,7 @@
 //   tavum-selfplay play --out FILE --games N --eval-dir DIR [--nodes N] [--threads T] [--seed S]
 //                       [--random-plies MIN:MAX] [--positions FILE] [--max-plies N]
 //   tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]
+//   tavum-selfplay positions --records DIR --out FILE [--every N]
 //
 // play appends games to FILE in the format of training_data.hpp, game after game in number order, and
 // goes on where an interrupted run stopped (a torn last game is cut off first); the same seed gives
@@ -14,9 +15,14 @@
 // king square (as it sees the board) and its 38 piece features (uint16 each, 156 bytes), the score
 // (int16) and the result (int8) and a zero byte. --sfens writes the SFEN of the first --sfen-count
 // rows (64 by default), one a line, for the check of the trainer's export.
+//
+// positions writes, for every CSA record in DIR that starts from the even position, the positions its
+// main line passes through every N plies (10 by default) as "startpos moves ..." lines, the start
+// positions --positions reads.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -33,6 +39,7 @@
 
 #include "nnue/architecture.hpp"
 #include "nnue/feature_transformer.hpp"
+#include "record_positions.hpp"
 #include "self_play.hpp"
 
 namespace {
@@ -43,7 +50,8 @@ using namespace engine::training;
 constexpr const char* USAGE =
     "usage: tavum-selfplay play --out FILE --games N --eval-dir DIR [--nodes N] [--threads T] [--seed S]\n"
     "                           [--random-plies MIN:MAX] [--positions FILE] [--max-plies N]\n"
-    "       tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]\n";
+    "       tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]\n"
+    "       tavum-selfplay positions --records DIR --out FILE [--every N]\n";
 
 struct Arguments {
   std::map<std::string, std::string> values;
@@ -94,7 +102,8 @@ int play(const Arguments& args) {
   const auto threads = args.number("threads", std::max(1u, std::thread::hardware_concurrency()));
   const auto seed = args.number("seed", 1);
   const auto max_plies = args.number("max-plies", 256);
-  if (!out || !eval_dir || !games || *games == 0 || !nodes || !threads || *threads == 0 || !seed || !max_plies) {
+  if (!out || !eval_dir || !games || *games == 0 || !nodes || !threads || *threads == 0 || !seed ||
+      !max_plies) {
     std::fputs(USAGE, stderr);
     return 2;
   }
@@ -134,8 +143,9 @@ int play(const Arguments& args) {
     std::fprintf(stderr, "tavum-selfplay: cannot write %s: %s\n", out->c_str(), std::strerror(errno));
     return 1;
   }
-  if (resume.games > 0) std::fprintf(stderr, "tavum-selfplay: %llu games already in %s\n",
-                                     static_cast<unsigned long long>(resume.games), out->c_str());
+  if (resume.games > 0)
+    std::fprintf(stderr, "tavum-selfplay: %llu games already in %s\n",
+                 static_cast<unsigned long long>(resume.games), out->c_str());
   // The engine writes its lines to standard output; here they would only be noise.
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) dup2(null, STDOUT_FILENO);
@@ -177,8 +187,10 @@ int play(const Arguments& args) {
     }
   };
   std::vector<std::thread> pool;
-  for (uint64_t t = 0; t < *threads; ++t) pool.emplace_back(worker);
-  for (std::thread& t : pool) t.join();
+  for (uint64_t t = 0; t < *threads; ++t)
+    pool.emplace_back(worker);
+  for (std::thread& t : pool)
+    t.join();
   const bool closed = close(fd) == 0;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "tavum-selfplay: done: %llu games (%llu drawn), %llu positions in %.0f s\n",
@@ -215,7 +227,8 @@ int features(const Arguments& args) {
       const Color p = perspectives[h];
       row[h][0] = static_cast<uint16_t>(nnue::own_king_square(pos, p));
       const uint32_t* list = p == BLACK ? pos.piece_list.black_view : pos.piece_list.white_view;
-      for (int n = 0; n < nnue::ACTIVE_PIECES; ++n) row[h][1 + n] = static_cast<uint16_t>(list[n]);
+      for (int n = 0; n < nnue::ACTIVE_PIECES; ++n)
+        row[h][1 + n] = static_cast<uint16_t>(list[n]);
     }
     unsigned char tail[4];
     const auto score = static_cast<uint16_t>(record.score);
@@ -233,8 +246,52 @@ int features(const Arguments& args) {
     std::fprintf(stderr, "tavum-selfplay: writing %s failed\n", out->c_str());
     return 1;
   }
-  std::fprintf(stderr, "tavum-selfplay: %llu of %zu positions exported\n", static_cast<unsigned long long>(exported),
-               records.size());
+  std::fprintf(stderr, "tavum-selfplay: %llu of %zu positions exported\n",
+               static_cast<unsigned long long>(exported), records.size());
+  return 0;
+}
+
+int positions(const Arguments& args) {
+  const auto records = args.get("records");
+  const auto out = args.get("out");
+  const auto every = args.number("every", 10);
+  if (!records || !out || !every || *every == 0 || *every > 1000) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const auto& item : std::filesystem::directory_iterator(*records, error))
+    if (item.path().extension() == ".csa") files.push_back(item.path());
+  if (error) {
+    std::fprintf(stderr, "tavum-selfplay: cannot read %s: %s\n", records->c_str(), error.message().c_str());
+    return 1;
+  }
+  // In name order, so the file is the same wherever the folder lies.
+  std::sort(files.begin(), files.end());
+  std::string text;
+  size_t used = 0, written = 0;
+  for (const auto& file : files) {
+    const std::vector<std::byte> bytes = read_file(file.string());
+    const std::vector<std::string> found =
+        record_positions(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         static_cast<int>(*every));
+    for (const std::string& line : found)
+      text += line + '\n';
+    used += found.empty() ? 0u : 1u;
+    written += found.size();
+  }
+  std::fprintf(stderr, "tavum-selfplay: %zu positions from %zu of %zu CSA records\n", written, used,
+               files.size());
+  // An existing list is not replaced by an empty one.
+  if (written == 0) return 1;
+  std::ofstream lines(*out, std::ios::trunc);
+  lines << text;
+  lines.close();
+  if (!lines) {
+    std::fprintf(stderr, "tavum-selfplay: writing %s failed\n", out->c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -243,9 +300,10 @@ int features(const Arguments& args) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::optional<Arguments> args = parse(argc, argv);
-  if (!args || (mode != "play" && mode != "features")) {
+  if (!args || (mode != "play" && mode != "features" && mode != "positions")) {
     std::fputs(USAGE, stderr);
     return 2;
   }
+  if (mode == "positions") return positions(*args);
   return mode == "play" ? play(*args) : features(*args);
 }

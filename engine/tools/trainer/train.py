@@ -4,6 +4,7 @@
 
     train.py --rows ROWS [--rows MORE]... --out NET.tvcnet [--epochs 8] [--init OLD.tvcnet]
              [--check-sfens SFENS --check-rows ROWS --check-out CHECK.txt]
+    train.py --check-network NET.tvcnet --check-sfens SFENS --check-rows ROWS --check-out CHECK.txt
 
 ROWS are the files `tavum-selfplay features` writes (160 bytes a position). The model is the engine's
 network with its feature weights factorised: a row per piece feature shared by every king square plus
@@ -19,7 +20,8 @@ The target blends the search score through the win-rate sigmoid with the game's 
 the squared distance of the two win rates. Each epoch prints the loss on held-out positions and writes a
 checkpoint beside --out. --check-out writes, for the first positions of --check-rows, the evaluation the
 quantised network gives by the engine's integer arithmetic, with their SFEN from --check-sfens: the
-engine's tests compare its own evaluation of the expanded file with it.
+engine's tests compare its own evaluation of the expanded file with it; --check-network writes that
+table for a compact network already trained.
 """
 import argparse
 import struct
@@ -116,18 +118,36 @@ class PositionalCorrection(nn.Module):
 
     UNITS = 16
 
-    def __init__(self, base):
+    def __init__(self, base, both_sides=False):
         super().__init__()
         piece, king, l1 = base["piece"], base["king"], base["l1_weight"]
         u = self.UNITS
         if (np.any(piece[:, :u] != piece[:, :1]) or np.any(king[:, :, :u] != king[:, :, :1])
                 or np.any(base["ft_bias"][u:] > 0) or np.any(l1[:, u:HALF] != 0) or np.any(l1[:, HALF:] != 0)):
             sys.exit("--model positional needs a base whose first 16 units alone carry its value (the material network)")
+        self.both_sides = both_sides
+        if both_sides:
+            # The first layer reads the balance of both halves at half weight, the other side's negated:
+            # on material alone (the other side's balance is the negated one) this is the base network,
+            # and the correction counts as the mean of the side to move's and the negated other's, so
+            # the other side's king bucket matters too. The offset the other half's units carry comes
+            # back through the biases.
+            base = {k: v.copy() for k, v in base.items()}
+            l1 = base["l1_weight"]
+            weight = l1[:, :u].astype(np.int32)
+            if np.any(weight % 2 != 0):
+                sys.exit("--model both-sides needs even first-layer weights in the base")
+            l1[:, :u] = weight // 2
+            l1[:, HALF:HALF + u] = -(weight // 2)
+            # At a balance of 0 each half's units sum to the offset: the base's first layer read it once.
+            offset = int(base["ft_bias"][:u].astype(np.int64).clip(0, 127).sum())
+            base["l1_bias"] = base["l1_bias"] + (weight[:, 0] * offset).astype(np.int32)
         self.base = base
         self.base_piece = torch.from_numpy(piece[:, 0].astype(np.float32) / 127)
         self.base_king = torch.from_numpy(king[:, :, 0].reshape(-1).astype(np.float32) / 127)
         self.ft_bias = torch.from_numpy(base["ft_bias"][:u].astype(np.float32) / 127)
         self.w1 = torch.from_numpy(l1[:, :u].astype(np.float32) / 128)
+        self.w1_other = torch.from_numpy(l1[:, HALF:HALF + u].astype(np.float32) / 128)
         self.b1 = torch.from_numpy(base["l1_bias"].astype(np.float32) / (127 * 128))
         self.w2 = torch.from_numpy(base["l2_weight"].astype(np.float32) / 64)
         self.b2 = torch.from_numpy(base["l2_bias"].astype(np.float32) / (127 * 64))
@@ -140,13 +160,22 @@ class PositionalCorrection(nn.Module):
             self.piece.weight.zero_()
             self.king.weight.zero_()
 
-    def forward(self, features):
-        king_square, pieces = features[:, 0, 0], features[:, 0, 1:]
+    def units(self, features, half):
+        """The 16 units of one half: the base's balance plus the correction, through the clip."""
+        king_square, pieces = features[:, half, 0], features[:, half, 1:]
         in_bucket = torch.from_numpy(BUCKET_OF)[king_square][:, None] * PIECE_FEATURES + pieces
         balance = self.base_piece[pieces].sum(1) + self.base_king[in_bucket].sum(1)
-        correction = self.piece(pieces)[:, 0] + self.king(in_bucket)[:, 0] + self.tempo
-        x = torch.clamp(self.ft_bias[None, :] + (balance + correction)[:, None], 0.0, 1.0)
-        y1 = torch.clamp(x @ self.w1.T + self.b1, 0.0, 1.0)
+        correction = self.piece(pieces)[:, 0] + self.king(in_bucket)[:, 0]
+        if not self.both_sides:
+            correction = correction + self.tempo
+        return torch.clamp(self.ft_bias[None, :] + (balance + correction)[:, None], 0.0, 1.0)
+
+    def forward(self, features):
+        a1 = self.units(features, 0) @ self.w1.T + self.b1
+        if self.both_sides:
+            # The tempo as a shift of the first layer's biases by 64 (one transformer step) per unit.
+            a1 = a1 + self.units(features, 1) @ self.w1_other.T + self.tempo / 2
+        y1 = torch.clamp(a1, 0.0, 1.0)
         y2 = torch.clamp(y1 @ self.w2[:, :16].T + self.b2, 0.0, 1.0)
         return y2 @ self.wo + self.bo
 
@@ -160,7 +189,10 @@ class PositionalCorrection(nn.Module):
         q["piece"][:, :u] = np.clip(q["piece"][:, :u] + step(self.piece.weight), -16000, 16000)
         king = step(self.king.weight).reshape(BUCKETS, PIECE_FEATURES, 1)
         q["king"][:, :, :u] = np.clip(q["king"][:, :, :u] + king, -16000, 16000)
-        q["ft_bias"][:u] = q["ft_bias"][:u] + step(self.tempo)
+        if self.both_sides:
+            q["l1_bias"] = q["l1_bias"] + 64 * step(self.tempo).astype(np.int32)
+        else:
+            q["ft_bias"][:u] = q["ft_bias"][:u] + step(self.tempo)
         return q
 
 
@@ -193,26 +225,54 @@ def write_compact(q, path):
             f.write(np.ascontiguousarray(part).astype(part.dtype.newbyteorder("<")).tobytes())
 
 
-def read_compact(path, net):
+def read_integers(path):
+    """The compact file's integers as they stand, in the form quantised() gives."""
     data = open(path, "rb").read()
     if data[:8] != MAGIC or struct.unpack("<I", data[8:12])[0] != BUCKETS:
         sys.exit(f"{path}: not a compact network with {BUCKETS} buckets")
     at = 12 + 81
-    def take(dtype, count):
+    def take(dtype, shape):
         nonlocal at
-        a = np.frombuffer(data, dtype=dtype, count=count, offset=at)
+        a = np.frombuffer(data, dtype=dtype, count=int(np.prod(shape)), offset=at)
         at += a.nbytes
-        return a.astype(np.float32)
+        return a.reshape(shape).astype(np.dtype(dtype).newbyteorder("="))
+    return {
+        "piece": take("<i2", (PIECE_FEATURES, HALF)),
+        "king": take("<i2", (BUCKETS, PIECE_FEATURES, HALF)),
+        "ft_bias": take("<i2", (HALF,)),
+        "l1_bias": take("<i4", (16,)),
+        "l1_weight": take("i1", (16, 2 * HALF)),
+        "l2_bias": take("<i4", (32,)),
+        "l2_weight": take("i1", (32, 32))[:, :16].copy(),
+        "output_bias": take("<i4", (1,)),
+        "output_weight": take("i1", (32,)),
+    }
+
+
+def read_compact(path, net):
+    q = read_integers(path)
+    f = lambda name, scale: torch.from_numpy(q[name].astype(np.float32) / np.float32(scale))
     with torch.no_grad():
-        net.piece.weight.copy_(torch.from_numpy(take("<i2", PIECE_FEATURES * HALF).reshape(-1, HALF) / 127))
-        net.king.weight.copy_(torch.from_numpy(take("<i2", BUCKETS * PIECE_FEATURES * HALF).reshape(-1, HALF) / 127))
-        net.ft_bias.copy_(torch.from_numpy(take("<i2", HALF) / 127))
-        net.l1.bias.copy_(torch.from_numpy(take("<i4", 16) / (127 * 128)))
-        net.l1.weight.copy_(torch.from_numpy(take("i1", 16 * 2 * HALF).reshape(16, -1) / 128))
-        net.l2.bias.copy_(torch.from_numpy(take("<i4", 32) / (127 * 64)))
-        net.l2.weight.copy_(torch.from_numpy(take("i1", 32 * 32).reshape(32, 32)[:, :16] / 64))
-        net.out.bias.copy_(torch.from_numpy(take("<i4", 1) / 16))
-        net.out.weight.copy_(torch.from_numpy(take("i1", 32).reshape(1, 32) * 127 / 16))
+        net.piece.weight.copy_(f("piece", 127))
+        net.king.weight.copy_(f("king", 127).reshape(-1, HALF))
+        net.ft_bias.copy_(f("ft_bias", 127))
+        net.l1.bias.copy_(f("l1_bias", 127 * 128))
+        net.l1.weight.copy_(f("l1_weight", 128))
+        net.l2.bias.copy_(f("l2_bias", 127 * 64))
+        net.l2.weight.copy_(f("l2_weight", 64))
+        net.out.bias.copy_(f("output_bias", 16))
+        net.out.weight.copy_(torch.from_numpy(q["output_weight"].astype(np.float32).reshape(1, 32) * 127 / 16))
+
+
+def write_check_table(q, sfens_path, rows_path, out_path):
+    """For the first positions of rows_path, the evaluation by the engine's integer arithmetic beside
+    their SFEN from sfens_path (the same positions, as `tavum-selfplay features --sfens` writes them)."""
+    sfens = [line.strip() for line in open(sfens_path) if line.strip()]
+    check = np.fromfile(rows_path, dtype=ROW, count=len(sfens))
+    values = quantised_evaluation(q, check["features"])
+    with open(out_path, "w") as f:
+        for value, sfen in zip(values, sfens):
+            f.write(f"{value}\t{sfen}\n")
 
 
 def quantised_evaluation(q, features):
@@ -242,8 +302,8 @@ def targets(rows, blend):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--rows", action="append", required=True)
-    p.add_argument("--out", required=True)
+    p.add_argument("--rows", action="append")
+    p.add_argument("--out")
     p.add_argument("--epochs", type=int, default=8)
     p.add_argument("--batch", type=int, default=4096)
     p.add_argument("--learning-rate", type=float, default=2e-3)
@@ -253,12 +313,25 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--threads", type=int, default=4)
     p.add_argument("--init", help="start from this compact network")
-    p.add_argument("--model", choices=["full", "positional"], default="full",
-                   help="train the whole network, or a piece-square correction on the --init network's balance")
+    p.add_argument("--model", choices=["full", "positional", "both-sides"], default="full",
+                   help="train the whole network, or a piece-square correction on the --init network's balance "
+                        "seen from the side to move (positional) or from both sides (both-sides)")
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
+    p.add_argument("--check-network", metavar="NET.tvcnet",
+                   help="train nothing: write the --check-out table of this compact network")
     a = p.parse_args()
+    if a.check_out and not (a.check_sfens and a.check_rows):
+        p.error("--check-out needs --check-sfens and --check-rows")
+    if a.check_network:
+        if not a.check_out:
+            p.error("--check-network needs --check-out")
+        write_check_table(read_integers(a.check_network), a.check_sfens, a.check_rows, a.check_out)
+        print(f"wrote {a.check_out}", flush=True)
+        return
+    if not a.rows or not a.out:
+        p.error("--rows and --out are required")
     torch.manual_seed(a.seed)
     torch.set_num_threads(a.threads)
     rng = np.random.default_rng(a.seed)
@@ -274,10 +347,10 @@ def main():
     net = Network()
     if a.init:
         read_compact(a.init, net)
-    if a.model == "positional":
+    if a.model in ("positional", "both-sides"):
         if not a.init:
-            sys.exit("--model positional needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
-        net = PositionalCorrection(quantised(net))
+            sys.exit(f"--model {a.model} needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
+        net = PositionalCorrection(quantised(net), both_sides=a.model == "both-sides")
     elif a.init:
         revive_unused_units(net, a.seed)
     optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate, weight_decay=a.weight_decay)
@@ -308,12 +381,7 @@ def main():
     q = quantised(net)
     write_compact(q, a.out)
     if a.check_out:
-        sfens = [line.strip() for line in open(a.check_sfens) if line.strip()]
-        check = np.fromfile(a.check_rows, dtype=ROW, count=len(sfens))
-        values = quantised_evaluation(q, check["features"])
-        with open(a.check_out, "w") as f:
-            for value, sfen in zip(values, sfens):
-                f.write(f"{value}\t{sfen}\n")
+        write_check_table(q, a.check_sfens, a.check_rows, a.check_out)
     print(f"wrote {a.out}", flush=True)
 
 
