@@ -1,8 +1,36 @@
-include(GoogleTest)
+set(tavum_test_shards_script "${CMAKE_CURRENT_LIST_DIR}/TavumTestShards.cmake")
+
+# tavum_register_test_shards(<target> LABELS <labels...> [TEST_PREFIX <prefix>] [TEST_FILTER <gtest filter>])
+# Registers a GoogleTest executable with ctest as a few shards, "<prefix><target>/<i>", each one
+# process running its share of the cases (see TavumTestShards.cmake): a process start per case
+# costs more than most cases. The shards are listed after each build of the executable. A "slow"
+# executable's shards hold fewer cases, so that each stays well inside ctest's time limit.
+function(tavum_register_test_shards name)
+  cmake_parse_arguments(ARG "" "TEST_PREFIX;TEST_FILTER" "LABELS" ${ARGN})
+  set(per_shard 40)
+  if("slow" IN_LIST ARG_LABELS)
+    set(per_shard 8)
+  endif()
+  list(JOIN ARG_LABELS "|" labels)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_shards.cmake")
+  add_custom_command(
+    TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -D "TEST_TARGET=${name}" -D "TEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            -D "TEST_PREFIX=${ARG_TEST_PREFIX}" -D "TEST_FILTER=${ARG_TEST_FILTER}" -D "TEST_LABELS=${labels}"
+            -D "TESTS_PER_SHARD=${per_shard}" -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "CTEST_FILE=${ctest_file}" -P "${tavum_test_shards_script}"
+    BYPRODUCTS "${ctest_file}"
+    VERBATIM)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${include_file}"
+       "if(EXISTS [==[${ctest_file}]==])\n  include([==[${ctest_file}]==])\n"
+       "else()\n  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
 
 # tavum_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [NO_UNITY]
 #                 [TEST_PREFIX <prefix>] [TEST_FILTER <gtest filter>])
-# One test executable per library; each test case becomes a ctest test. Executables labelled "slow" are
+# One test executable per library, registered as a few ctest shards (above). Executables labelled "slow" are
 # built only with TAVUM_EXTRAS; without it the target exists (others may refer to it) but is neither
 # built by default nor registered with ctest. NO_UNITY keeps one object per source whatever TAVUM_UNITY
 # says, for sources whose anonymous namespaces still share names.
@@ -33,7 +61,7 @@ function(tavum_add_tests name)
   if(ARG_TEST_FILTER)
     list(APPEND discovery TEST_FILTER "${ARG_TEST_FILTER}")
   endif()
-  gtest_discover_tests(${name} ${discovery} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
+  tavum_register_test_shards(${name} ${discovery} LABELS ${labels})
 endfunction()
 
 # tavum_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
