@@ -40,7 +40,7 @@ using updater::testing::TestSigningKey;
 // Answers the start-up reads with a record that has no unsaved changes; refuses the rest.
 class QuietBackend final : public shell::Backend {
  public:
-  void invoke(std::string name, std::string, shell::AnswerCallback answer) override {
+  void invoke(std::string name, json::JsonValue, shell::AnswerCallback answer) override {
     static constexpr std::string_view kFile =
         R"({"current":null,"recent":{"recent":[]},"auto_save_enabled":false})";
     if (name == "get_snapshot") {
