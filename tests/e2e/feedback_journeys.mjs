@@ -14,7 +14,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, testProgram, uiFolder, shots] = process.argv.slice(2);
 if (!program || !testProgram || !uiFolder || !shots) {
@@ -34,21 +34,7 @@ async function withProgram(journey, { program: chosen = program, env = {}, route
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
-  // Every toast the page shows, in order, and the page's clipboard as the backend writes to it.
-  await page.addInitScript(() => {
-    window.__toasts = [];
-    window.__copied = [];
-    new MutationObserver((changes) => {
-      for (const change of changes) {
-        for (const node of change.addedNodes) {
-          if (node instanceof HTMLElement && node.dataset.testid === "toast") window.__toasts.push(node.textContent);
-        }
-      }
-    }).observe(document, { childList: true, subtree: true });
-    Object.defineProperty(navigator, "clipboard", {
-      value: { writeText: async (text) => void window.__copied.push(text), readText: async () => "" },
-    });
-  });
+  await recordToastsAndClipboard(page);
   try {
     if (clock) await page.clock.install();
     const routed = route ? await route(page) : undefined;

@@ -203,3 +203,22 @@ export async function currentPly(page) {
   const number = await page.locator(".move-row[data-current] .move-number").textContent({ timeout: PATIENCE_MS });
   return number === "" ? "0" : number;
 }
+
+// Before the page loads: every toast it shows goes, in order, to window.__toasts (they last only a
+// few seconds), and what the backend writes to the page's clipboard to window.__copied.
+export async function recordToastsAndClipboard(page) {
+  await page.addInitScript(() => {
+    window.__toasts = [];
+    window.__copied = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) {
+          if (node instanceof HTMLElement && node.dataset.testid === "toast") window.__toasts.push(node.textContent);
+        }
+      }
+    }).observe(document, { childList: true, subtree: true });
+    Object.defineProperty(navigator, "clipboard", {
+      value: { writeText: async (text) => void window.__copied.push(text), readText: async () => "" },
+    });
+  });
+}

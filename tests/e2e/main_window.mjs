@@ -16,7 +16,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -31,22 +31,7 @@ async function withProgram(journey, body) {
   const { run, url } = await startServed(program);
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const records = mkdtempSync(join(tmpdir(), "tavum-records-"));
-  // Every toast the page shows, in order (they last only a few seconds), and the page's clipboard
-  // as the backend writes to it through the page.
-  await page.addInitScript(() => {
-    window.__toasts = [];
-    window.__copied = [];
-    new MutationObserver((changes) => {
-      for (const change of changes) {
-        for (const node of change.addedNodes) {
-          if (node instanceof HTMLElement && node.dataset.testid === "toast") window.__toasts.push(node.textContent);
-        }
-      }
-    }).observe(document, { childList: true, subtree: true });
-    Object.defineProperty(navigator, "clipboard", {
-      value: { writeText: async (text) => void window.__copied.push(text), readText: async () => "" },
-    });
-  });
+  await recordToastsAndClipboard(page);
   try {
     await body({ run, url, page, records });
   } catch (error) {
