@@ -25,6 +25,14 @@ async function pressSquare(page, inner) {
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
+// The second press waits for the first one's selection, as a user's eye would: presses sent at once
+// are separate calls, which a loaded backend need not finish in the order they left.
+async function movePiece(page, from, to) {
+  await pressSquare(page, from);
+  await page.getByTestId("selection").waitFor({ timeout: PATIENCE_MS });
+  await pressSquare(page, to);
+}
+
 function backendOf(page) {
   return async (cmd, args = {}) => {
     const answer = await callBackend(page, cmd, args);
@@ -86,13 +94,11 @@ async function humanAgainstHuman(page, ok) {
   const clocks = await panel.getByTestId("clock-time").allTextContents();
   check(/^(10:00|09:[0-5]\d)$/.test(clocks[0]) && clocks[1] === "10:00", `both clocks start from ten minutes (${clocks.join(" ")})`);
 
-  await pressSquare(page, square(7, 7));
-  await pressSquare(page, square(7, 6));
+  await movePiece(page, square(7, 7), square(7, 6));
   await until(async () => turnOf(await ok("get_game_state")) === "White", "black's move made");
   await until(async () => (await panel.getByTestId("move-number").textContent()) === "2手目", "the move number moving on");
   check(await panel.getByRole("button", { name: "待った" }).isDisabled(), "after one move 待った waits");
-  await pressSquare(page, square(3, 3));
-  await pressSquare(page, square(3, 4));
+  await movePiece(page, square(3, 3), square(3, 4));
   await until(async () => (await ok("get_game_state")).moves_played === 2, "white's move made");
   await until(async () => panel.getByRole("button", { name: "待った" }).isEnabled(), "待った after two moves");
   await page.screenshot({ path: join(shots, "game-two-humans.png") });
@@ -154,8 +160,7 @@ async function againstTheEngine(page, ok) {
   await until(async () => /^00:5\d$/.test((await blackClock.textContent()) ?? ""), "black's clock counting down from 01:00");
   check((await panel.getByTestId("pv-message").textContent()) === "あなたの手番です", "the table says whose turn it is");
 
-  await pressSquare(page, square(7, 7));
-  await pressSquare(page, square(7, 6));
+  await movePiece(page, square(7, 7), square(7, 6));
   await until(async () => {
     const game = await ok("get_game_state");
     return game.moves_played === 2 && turnOf(game) === "Black";
