@@ -225,7 +225,7 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
   auto [explorer_tx, explorer_rx] = async::unbounded_channel<app::state::explorer::ExplorerChanged>();
   auto [profiles_tx, profiles_rx] = async::unbounded_channel<app::state::engine_profiles::ProfilesChanged>();
   auto [session_tx, session_rx] = async::unbounded_channel<app::state::session::SessionUpdate>();
-  auto layout = app::store::load_layout_prefs(*handle.store);
+  auto layout = app::store::load_settings<app::store::contents::LayoutPrefs>(*handle.store);
   auto fetcher = std::make_shared<app::state::engine_profiles::UsiEngineInfoFetcher>(runtime);
   auto state = app::state::AppState::create(handle, std::move(explorer_tx), std::move(profiles_tx),
                                             std::move(session_tx), layout, app::state::AppStateServices{fetcher});

@@ -18,7 +18,7 @@ async::Task<void> save_window_size(std::shared_ptr<state::AppState> state, shell
   prefs->window_width = size->width;
   prefs->window_height = size->height;
   // The store logs its own failures; the next resize tries again.
-  (void)store::save_layout_prefs(*state->app_handle->store, *prefs);
+  (void)store::save_settings(*state->app_handle->store, *prefs);
 }
 
 }  // namespace tavum::app

@@ -29,22 +29,22 @@ class SettingsReset : public testing::SettingsCommandsFixture {
     design.set_piece_custom_path(folder() / "sheet.png");
     design.set_background_display_mode(st::design_profiles::ImageDisplayMode::Stretch);
     design.builtin_levels = {3, 7, 2, 9};
-    ASSERT_TRUE(store::save_board_design(p, design).has_value());
+    ASSERT_TRUE(store::save_settings(p, design).has_value());
     ASSERT_TRUE(
-        store::save_display_settings(p, st::display_settings::DisplaySettings{false, 0.5F, 0}).has_value());
+        store::save_settings(p, st::display_settings::DisplaySettings{false, 0.5F, 0}).has_value());
     st::advanced_settings::AdvancedSettings advanced{true, st::advanced_settings::AppLogLevel::Debug, 1, 2, 3,
                                                      9.0};
-    ASSERT_TRUE(store::save_advanced_settings(p, advanced).has_value());
-    ASSERT_TRUE(store::save_file_settings(p, st::file::FileSettings{true, true}).has_value());
+    ASSERT_TRUE(store::save_settings(p, advanced).has_value());
+    ASSERT_TRUE(store::save_settings(p, st::file::FileSettings{true, true}).has_value());
     st::file::RecentFiles recent;
     recent.recent = {folder() / "a.kif"};
-    ASSERT_TRUE(store::save_recent_files(p, recent).has_value());
+    ASSERT_TRUE(store::save_settings(p, recent).has_value());
     st::layout_prefs::LayoutPrefs layout;
     layout.sidebar_ratio = 0.4F;
-    ASSERT_TRUE(store::save_layout_prefs(p, layout).has_value());
+    ASSERT_TRUE(store::save_settings(p, layout).has_value());
     st::explorer::PersistedExplorer explorer;
     explorer.working_folder = folder();
-    ASSERT_TRUE(store::save_persisted_explorer(p, explorer).has_value());
+    ASSERT_TRUE(store::save_settings(p, explorer).has_value());
     using Persisted = st::engine_profiles::PersistedEngineProfile;
     const tavum::shogi::usi::OptionValues changed = {{OptionKey{"USI_Hash"}, OptionValue::integer(1)},
                                                      {OptionKey{"MyOption"}, OptionValue::boolean(true)}};
@@ -59,7 +59,7 @@ class SettingsReset : public testing::SettingsCommandsFixture {
                   folder() / "two",
                   {}},
     }};
-    ASSERT_TRUE(store::save_engine_profiles(p, profiles).has_value());
+    ASSERT_TRUE(store::save_settings(p, profiles).has_value());
     rebuild_state();
     st::apply_log_level(st::advanced_settings::AppLogLevel::Info);
     layout_before_ = read_part(state_->layout_prefs);

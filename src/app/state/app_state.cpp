@@ -57,15 +57,17 @@ std::shared_ptr<AppState> AppState::create(AppHandle handle, explorer::ExplorerN
       session::KifuEditSession(workspace::LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false)),
       std::move(session_notifier));
 
-  design_profiles::BoardDesignSettings board_design_value = store::load_board_design(plugin);
-  engine_profiles::EngineProfilesState profiles(store::load_engine_profiles(plugin),
+  using store::load_settings;
+  namespace stored = store::contents;
+  design_profiles::BoardDesignSettings board_design_value = load_settings<stored::BoardDesignSettings>(plugin);
+  engine_profiles::EngineProfilesState profiles(load_settings<stored::PersistedEngineProfiles>(plugin),
                                                 std::move(engine_profiles_notifier), std::move(builtin_path),
                                                 std::move(services.engine_info_fetcher));
-  file::RecentFiles recent = store::load_recent_files(plugin);
-  file::FileState file_state = file::file_state_from(std::move(recent), store::load_file_settings(plugin));
-  display_settings::DisplaySettings display = held_to_rules(store::load_display_settings(plugin));
+  file::RecentFiles recent = load_settings<stored::RecentFiles>(plugin);
+  file::FileState file_state = file::file_state_from(std::move(recent), load_settings<stored::FileSettings>(plugin));
+  display_settings::DisplaySettings display = held_to_rules(load_settings<stored::DisplaySettings>(plugin));
   explorer::ExplorerState explorer_state(std::move(explorer_notifier));
-  advanced_settings::AdvancedSettings advanced = held_to_rules(store::load_advanced_settings(plugin));
+  advanced_settings::AdvancedSettings advanced = held_to_rules(load_settings<stored::AdvancedSettings>(plugin));
   apply_log_level(advanced.log_level);
 
   return std::make_shared<AppState>(

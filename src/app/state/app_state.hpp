@@ -1,7 +1,8 @@
 // `AppState`: the one shared state of the application, the handle and eight parts, each behind its
 // own asynchronous read/write lock. Built once at start from the settings files:
 //
-//   auto state = AppState::create(handle, explorer_tx, profiles_tx, session_tx, load_layout_prefs(*handle.store));
+//   auto layout = load_settings<contents::LayoutPrefs>(*handle.store);
+//   auto state = AppState::create(handle, explorer_tx, profiles_tx, session_tx, layout);
 //   {
 //     auto file = co_await state->file->write();
 //     file->set_current_file(path);

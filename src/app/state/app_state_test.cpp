@@ -170,7 +170,7 @@ TEST_F(AppStateTest, AnUnreadableProfileRecordGivesTheBuiltInAloneAndTheFileIsKe
     auto profiles = co_await s->engine_profiles->read();
     co_return co_await profiles->to_persisted();
   }(state));
-  ASSERT_TRUE(store::save_engine_profiles(plugin(), *persisted).has_value());
+  ASSERT_TRUE(store::save_settings(plugin(), *persisted).has_value());
   const std::string kept = "engine_profiles.json.invalid-20261201T090507Z";
   EXPECT_EQ(read(kept), original);
   const std::vector<store::testing::LogLine> lines = store_log.lines();
@@ -189,7 +189,7 @@ TEST_F(AppStateTest, ACorruptAdvancedSettingsFileGivesTheDefaultLogLevelAndIsKep
   async::TestRuntime runtime;
   EXPECT_EQ(snapshot(runtime, *state).advanced_settings, advanced_settings::AdvancedSettings{});
   EXPECT_EQ(log::APP_LOG_LEVEL.load(), 3u);
-  ASSERT_TRUE(store::save_advanced_settings(plugin(), advanced_settings::AdvancedSettings{}).has_value());
+  ASSERT_TRUE(store::save_settings(plugin(), advanced_settings::AdvancedSettings{}).has_value());
   bool kept = false;
   for (const std::string& name : files()) kept = kept || name.starts_with("advanced_settings.json.invalid-");
   EXPECT_TRUE(kept);

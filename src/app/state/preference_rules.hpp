@@ -2,7 +2,7 @@
 // so that a hand-edited file never gives the interface a value the commands would refuse (a
 // division by a zero win-rate constant, evaluation bands out of order):
 //
-//   DisplaySettings loaded = held_to_rules(load_display_settings(plugin));   // Warn for each repair
+//   DisplaySettings loaded = held_to_rules(load_settings<contents::DisplaySettings>(plugin));   // Warn for each repair
 #pragma once
 
 #include <cstdint>

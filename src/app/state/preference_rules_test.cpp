@@ -105,7 +105,7 @@ TEST_F(PreferenceLoading, AHandEditedFileIsRepairedAtStartAndALayoutOfElevenElem
         R"({"_version":0,"layout_prefs":[1,2,0.3,0.4,true,false,1.5,"vertical",0.5,0.6,7]})");
   auto store = std::shared_ptr<store::StorePlugin>(&plugin(), [](store::StorePlugin*) {});
   log::ScopedLogCapture capture;
-  layout_prefs::LayoutPrefs layout = store::load_layout_prefs(plugin());
+  layout_prefs::LayoutPrefs layout = store::load_settings<store::contents::LayoutPrefs>(plugin());
   EXPECT_EQ(layout, layout_prefs::LayoutPrefs{});
   auto explorer = async::unbounded_channel<explorer::ExplorerChanged>();
   auto profiles = async::unbounded_channel<engine_profiles::ProfilesChanged>();

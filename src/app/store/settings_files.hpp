@@ -1,9 +1,10 @@
 // The application's eight settings files, one per state part (the file part has two), and their
-// loads and saves. Each is the generic operation of store.hpp over the file's constant.
+// loads and saves: each file is named by the type it holds, and every load and save is the generic
+// operation of store.hpp over that file's constant.
 //
 //   StorePlugin plugin(application_store_options(app_identifier));
-//   contents::DisplaySettings settings = load_display_settings(plugin);   // never fails
-//   auto saved = save_display_settings(plugin, settings);                 // logged when it fails
+//   contents::DisplaySettings settings = load_settings<contents::DisplaySettings>(plugin);  // never fails
+//   auto saved = save_settings(plugin, settings);                                           // logged when it fails
 //
 // A caller that saves a copy after releasing its part's lock takes a revision with the copy, under
 // the lock, so that an older copy saved late never replaces a newer one:
@@ -25,44 +26,78 @@
 
 namespace tavum::app::store {
 
-// Every file is at version 0: no file has had a format change yet.
-inline constexpr StoreSpec kLayoutPrefsStore{"layout_prefs.json", "layout_prefs"};
-inline constexpr StoreSpec kRecentFilesStore{"recent_files.json", "recent"};
-inline constexpr StoreSpec kFileSettingsStore{"file_settings.json", "settings"};
-inline constexpr StoreSpec kPersistedExplorerStore{"explorer.json", "state"};
-inline constexpr StoreSpec kEngineProfilesStore{"engine_profiles.json", "profiles"};
-inline constexpr StoreSpec kDisplaySettingsStore{"display_settings.json", "settings"};
-inline constexpr StoreSpec kAdvancedSettingsStore{"advanced_settings.json", "settings"};
-inline constexpr StoreSpec kBoardDesignStore{"board_design.json", "settings"};
+// The file that holds a type; only the eight types below have one.
+template <class Contents>
+struct SettingsFile;
 
-contents::LayoutPrefs load_layout_prefs(StorePlugin& plugin);
-std::expected<void, SaveError> save_layout_prefs(StorePlugin& plugin, const contents::LayoutPrefs& prefs,
-                                                 std::optional<SaveRevision> revision = std::nullopt);
-contents::RecentFiles load_recent_files(StorePlugin& plugin);
-std::expected<void, SaveError> save_recent_files(StorePlugin& plugin, const contents::RecentFiles& recent,
-                                                 std::optional<SaveRevision> revision = std::nullopt);
-contents::FileSettings load_file_settings(StorePlugin& plugin);
-std::expected<void, SaveError> save_file_settings(StorePlugin& plugin, const contents::FileSettings& settings,
-                                                  std::optional<SaveRevision> revision = std::nullopt);
-contents::PersistedExplorer load_persisted_explorer(StorePlugin& plugin);
-std::expected<void, SaveError> save_persisted_explorer(StorePlugin& plugin,
-                                                       const contents::PersistedExplorer& explorer,
-                                                       std::optional<SaveRevision> revision = std::nullopt);
-contents::PersistedEngineProfiles load_engine_profiles(StorePlugin& plugin);
-std::expected<void, SaveError> save_engine_profiles(StorePlugin& plugin,
-                                                    const contents::PersistedEngineProfiles& profiles,
-                                                    std::optional<SaveRevision> revision = std::nullopt);
-contents::DisplaySettings load_display_settings(StorePlugin& plugin);
-std::expected<void, SaveError> save_display_settings(StorePlugin& plugin,
-                                                     const contents::DisplaySettings& settings,
-                                                     std::optional<SaveRevision> revision = std::nullopt);
-contents::AdvancedSettings load_advanced_settings(StorePlugin& plugin);
-std::expected<void, SaveError> save_advanced_settings(StorePlugin& plugin,
-                                                      const contents::AdvancedSettings& settings,
-                                                      std::optional<SaveRevision> revision = std::nullopt);
-contents::BoardDesignSettings load_board_design(StorePlugin& plugin);
-std::expected<void, SaveError> save_board_design(StorePlugin& plugin,
-                                                 const contents::BoardDesignSettings& settings,
-                                                 std::optional<SaveRevision> revision = std::nullopt);
+// Every file is at version 0: no file has had a format change yet.
+template <>
+struct SettingsFile<contents::LayoutPrefs> {
+  static constexpr StoreSpec spec{"layout_prefs.json", "layout_prefs"};
+};
+template <>
+struct SettingsFile<contents::RecentFiles> {
+  static constexpr StoreSpec spec{"recent_files.json", "recent"};
+};
+template <>
+struct SettingsFile<contents::FileSettings> {
+  static constexpr StoreSpec spec{"file_settings.json", "settings"};
+};
+template <>
+struct SettingsFile<contents::PersistedExplorer> {
+  static constexpr StoreSpec spec{"explorer.json", "state"};
+};
+template <>
+struct SettingsFile<contents::PersistedEngineProfiles> {
+  static constexpr StoreSpec spec{"engine_profiles.json", "profiles"};
+};
+template <>
+struct SettingsFile<contents::DisplaySettings> {
+  static constexpr StoreSpec spec{"display_settings.json", "settings"};
+};
+template <>
+struct SettingsFile<contents::AdvancedSettings> {
+  static constexpr StoreSpec spec{"advanced_settings.json", "settings"};
+};
+template <>
+struct SettingsFile<contents::BoardDesignSettings> {
+  static constexpr StoreSpec spec{"board_design.json", "settings"};
+};
+
+inline constexpr StoreSpec kLayoutPrefsStore = SettingsFile<contents::LayoutPrefs>::spec;
+inline constexpr StoreSpec kRecentFilesStore = SettingsFile<contents::RecentFiles>::spec;
+inline constexpr StoreSpec kFileSettingsStore = SettingsFile<contents::FileSettings>::spec;
+inline constexpr StoreSpec kPersistedExplorerStore = SettingsFile<contents::PersistedExplorer>::spec;
+inline constexpr StoreSpec kEngineProfilesStore = SettingsFile<contents::PersistedEngineProfiles>::spec;
+inline constexpr StoreSpec kDisplaySettingsStore = SettingsFile<contents::DisplaySettings>::spec;
+inline constexpr StoreSpec kAdvancedSettingsStore = SettingsFile<contents::AdvancedSettings>::spec;
+inline constexpr StoreSpec kBoardDesignStore = SettingsFile<contents::BoardDesignSettings>::spec;
+
+// The file's contents, or their defaults when it is missing or unreadable (never fails).
+template <class Contents>
+Contents load_settings(StorePlugin& plugin);
+
+template <class Contents>
+std::expected<void, SaveError> save_settings(StorePlugin& plugin, const Contents& contents,
+                                             std::optional<SaveRevision> revision = std::nullopt);
+
+// The eight types with a file, for the one list of instantiations: `X(type)` for each.
+#define TAVUM_SETTINGS_FILE_TYPES(X)                                                                 \
+  X(contents::LayoutPrefs)                                                                           \
+  X(contents::RecentFiles)                                                                           \
+  X(contents::FileSettings)                                                                          \
+  X(contents::PersistedExplorer)                                                                     \
+  X(contents::PersistedEngineProfiles)                                                               \
+  X(contents::DisplaySettings)                                                                       \
+  X(contents::AdvancedSettings)                                                                      \
+  X(contents::BoardDesignSettings)
+
+// Made once, in settings_files.cpp: the files' converters are not compiled again by each caller.
+#define TAVUM_DECLARE_SETTINGS_FILE(Contents)                                                         \
+  extern template Contents load_settings<Contents>(StorePlugin&);                                    \
+  extern template std::expected<void, SaveError> save_settings<Contents>(StorePlugin&, const Contents&, \
+                                                                         std::optional<SaveRevision>);
+TAVUM_SETTINGS_FILE_TYPES(TAVUM_DECLARE_SETTINGS_FILE)
+#undef TAVUM_DECLARE_SETTINGS_FILE
 
 }  // namespace tavum::app::store

@@ -61,9 +61,9 @@ TEST_F(StoreFolder, OverlappingSavesOfOnePartEndWithItsLastValueOnDisk) {
   auto last = runtime.block_on(read_part(part));
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->animation_duration, kCommands);
-  EXPECT_EQ(load_display_settings(plugin()), *last);
+  EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), *last);
   restart();
-  EXPECT_EQ(load_display_settings(plugin()), *last);
+  EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), *last);
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ std::optional<std::uint64_t> number_of(const RecentFiles& value) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   StorePlugin plugin(StorePluginOptions{folder, &testing::fixed_time});
   for (std::uint64_t n = first;; ++n)
-    (void)save_recent_files(plugin, value_number(n));
+    (void)save_settings(plugin, value_number(n));
 }
 
 // A child saves one value after another until it is killed at a random moment; the file then holds the
 // value the last round left or one the child wrote, whole.
 TEST_F(StoreFolder, AProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
-  ASSERT_TRUE(save_recent_files(plugin(), value_number(0)).has_value());
+  ASSERT_TRUE(save_settings(plugin(), value_number(0)).has_value());
   std::mt19937 random(20261201);
   std::uniform_int_distribution<int> moment_us(0, 30'000);
   std::uint64_t previous = 0;

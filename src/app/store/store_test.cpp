@@ -201,12 +201,12 @@ TEST_F(StoreFolder, DisplaySettingsFileTable) {
     restart();
     {
       StoreLog log;
-      EXPECT_EQ(load_display_settings(plugin()), row.loaded);
+      EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), row.loaded);
       EXPECT_EQ(log.lines(), row.load_log);
     }
     {
       StoreLog log;
-      EXPECT_TRUE(save_display_settings(plugin(), kChanged).has_value());
+      EXPECT_TRUE(save_settings(plugin(), kChanged).has_value());
       EXPECT_EQ(log.lines(), row.save_log);
     }
     EXPECT_EQ(json_of(read("display_settings.json").value_or("")), json_of(row.saved));
@@ -217,10 +217,10 @@ TEST_F(StoreFolder, DisplaySettingsFileTable) {
     }
     EXPECT_EQ(files(), expected_files);
     // This process sees what it set; the next one reads it back from the file without a word.
-    EXPECT_EQ(load_display_settings(plugin()), kChanged);
+    EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kChanged);
     restart();
     StoreLog log;
-    EXPECT_EQ(load_display_settings(plugin()), kChanged);
+    EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kChanged);
     EXPECT_EQ(log.lines(), std::vector<LogLine>{});
   }
 }
@@ -230,7 +230,7 @@ TEST_F(StoreFolder, CopiesKeptInTheSameSecondGetNamesOfTheirOwn) {
   for (int run = 0; run < 2; ++run) {
     write("display_settings.json", "not json");
     restart();
-    ASSERT_TRUE(save_display_settings(plugin(), kChanged).has_value());
+    ASSERT_TRUE(save_settings(plugin(), kChanged).has_value());
   }
   EXPECT_EQ(files(), (std::vector<std::string>{"display_settings.json", std::string(kStoreInvalidCopy),
                                                std::string(kStoreInvalidCopy) + "-2"}));
@@ -245,7 +245,7 @@ TEST_F(StoreFolder, ASaveBeforeAnyLoadKeepsContentThatDoesNotRead) {
   StoreLog log;
   contents::PersistedExplorer explorer;
   explorer.working_folder = "/records";
-  ASSERT_TRUE(save_persisted_explorer(plugin(), explorer).has_value());
+  ASSERT_TRUE(save_settings(plugin(), explorer).has_value());
   EXPECT_EQ(log.lines(),
             (std::vector<LogLine>{
                 {Level::Warn,
@@ -271,29 +271,30 @@ TEST_F(StoreFolder, FirstStartGivesTheDefaultsAndTheFirstSavesCreateTheFiles) {
   // The board design's default, as its own JSON form writes it.
   const std::string board_default = *json::serialize(contents::BoardDesignSettings{});
   const Row rows[] = {
-      {"layout_prefs.json", [](StorePlugin& p) { return save_layout_prefs(p, load_layout_prefs(p)); },
+      {"layout_prefs.json", [](StorePlugin& p) { return save_settings(p, load_settings<contents::LayoutPrefs>(p)); },
        "layout_prefs",
        R"({"window_width":null,"window_height":null,"sidebar_ratio":null,"board_pane_split_ratio":null,
            "graph_expanded":null,"diagram_expanded":null,"diagram_zoom":null,"diagram_direction":null,
            "graph_panel_split_ratio":null,"diagram_panel_split_ratio":null})"},
-      {"recent_files.json", [](StorePlugin& p) { return save_recent_files(p, load_recent_files(p)); },
+      {"recent_files.json", [](StorePlugin& p) { return save_settings(p, load_settings<contents::RecentFiles>(p)); },
        "recent", R"({"recent":[]})"},
-      {"file_settings.json", [](StorePlugin& p) { return save_file_settings(p, load_file_settings(p)); },
+      {"file_settings.json", [](StorePlugin& p) { return save_settings(p, load_settings<contents::FileSettings>(p)); },
        "settings", R"({"auto_save_enabled":false,"confirm_analysis_overwrite":false})"},
-      {"explorer.json", [](StorePlugin& p) { return save_persisted_explorer(p, load_persisted_explorer(p)); },
+      {"explorer.json", [](StorePlugin& p) { return save_settings(p, load_settings<contents::PersistedExplorer>(p)); },
        "state", R"({"working_folder":null,"display_mode":"All","sort_type":"NameAsc"})"},
       {"engine_profiles.json",
-       [](StorePlugin& p) { return save_engine_profiles(p, load_engine_profiles(p)); }, "profiles",
+       [](StorePlugin& p) { return save_settings(p, load_settings<contents::PersistedEngineProfiles>(p)); }, "profiles",
        R"({"profiles":[]})"},
       {"display_settings.json",
-       [](StorePlugin& p) { return save_display_settings(p, load_display_settings(p)); }, "settings",
+       [](StorePlugin& p) { return save_settings(p, load_settings<contents::DisplaySettings>(p)); }, "settings",
        R"({"animation_enabled":true,"animation_duration":0.15000000596046448,"piece_sound_volume":5})"},
       {"advanced_settings.json",
-       [](StorePlugin& p) { return save_advanced_settings(p, load_advanced_settings(p)); }, "settings",
+       [](StorePlugin& p) { return save_settings(p, load_settings<contents::AdvancedSettings>(p)); }, "settings",
        R"({"advanced_mode":false,"log_level":"Info","threshold_even":300,"threshold_advantage":800,
            "threshold_superior":1500,"win_rate_constant":600.0})"},
-      {"board_design.json", [](StorePlugin& p) { return save_board_design(p, load_board_design(p)); },
-       "settings", board_default},
+      {"board_design.json",
+       [](StorePlugin& p) { return save_settings(p, load_settings<contents::BoardDesignSettings>(p)); }, "settings",
+       board_default},
   };
   std::filesystem::remove_all(folder());
   StoreLog log;
@@ -321,8 +322,8 @@ TEST_F(StoreFolder, RichContentsKeepEveryMemberTheyRead) {
   write("board_design.json", fmt::format(R"({{"_version":0,"settings":{}}})", board));
   write("engine_profiles.json", fmt::format(R"({{"_version":0,"profiles":{}}})", profiles));
   StoreLog log;
-  ASSERT_TRUE(save_board_design(plugin(), load_board_design(plugin())).has_value());
-  ASSERT_TRUE(save_engine_profiles(plugin(), load_engine_profiles(plugin())).has_value());
+  ASSERT_TRUE(save_settings(plugin(), load_settings<contents::BoardDesignSettings>(plugin())).has_value());
+  ASSERT_TRUE(save_settings(plugin(), load_settings<contents::PersistedEngineProfiles>(plugin())).has_value());
   EXPECT_EQ(log.lines(), std::vector<LogLine>{});
   EXPECT_EQ(*json_of(*read("board_design.json")).find("settings"), json_of(board));
   EXPECT_EQ(*json_of(*read("engine_profiles.json")).find("profiles"), json_of(profiles));
@@ -332,21 +333,21 @@ TEST_F(StoreFolder, RichContentsKeepEveryMemberTheyRead) {
 // memory keeps the new value, and a later save writes it once the folder is back.
 TEST_F(StoreFolder, AFailedWriteKeepsTheValueInMemoryAndReportsTheError) {
   write("display_settings.json", fmt::format(R"({{"_version":0,"settings":{}}})", kStoredContent));
-  ASSERT_EQ(load_display_settings(plugin()), kStored);
+  ASSERT_EQ(load_settings<contents::DisplaySettings>(plugin()), kStored);
   replace_folder_with_regular_file();
   const std::string reason = fmt::format("cannot create the folder {}: Not a directory", folder().string());
   {
     StoreLog log;
-    auto saved = save_display_settings(plugin(), kChanged);
+    auto saved = save_settings(plugin(), kChanged);
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error(), (SaveError{SaveError::Kind::Write, reason}));
     EXPECT_EQ(log.lines(),
               (std::vector<LogLine>{{Level::Warn, "Failed to save store display_settings.json: " + reason}}));
   }
-  EXPECT_EQ(load_display_settings(plugin()), kChanged);
+  EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kChanged);
   std::filesystem::remove(folder());
   std::filesystem::create_directories(folder());
-  ASSERT_TRUE(save_display_settings(plugin(), kChanged).has_value());
+  ASSERT_TRUE(save_settings(plugin(), kChanged).has_value());
   EXPECT_EQ(json_of(read("display_settings.json").value_or("")), json_of(saved_file()));
 }
 
@@ -354,15 +355,15 @@ TEST_F(StoreFolder, AFailedWriteKeepsTheValueInMemoryAndReportsTheError) {
 // logged; the caller learns of it.
 TEST_F(StoreFolder, AValueWithoutAJsonFormChangesNothing) {
   const contents::RecentFiles first{{"/records/a.kif"}};
-  ASSERT_TRUE(save_recent_files(plugin(), first).has_value());
+  ASSERT_TRUE(save_settings(plugin(), first).has_value());
   const std::optional<std::string> before = read("recent_files.json");
   StoreLog log;
-  auto saved = save_recent_files(plugin(), contents::RecentFiles{{"/records/\xff.kif", "/records/a.kif"}});
+  auto saved = save_settings(plugin(), contents::RecentFiles{{"/records/\xff.kif", "/records/a.kif"}});
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), (SaveError{SaveError::Kind::Serialize, "path contains invalid UTF-8 characters"}));
   EXPECT_EQ(log.lines(), std::vector<LogLine>{});
   EXPECT_EQ(read("recent_files.json"), before);
-  EXPECT_EQ(load_recent_files(plugin()), first);
+  EXPECT_EQ(load_settings<contents::RecentFiles>(plugin()), first);
 }
 
 // Without a data folder the store cannot be set up: loads give the default, saves report it.
@@ -370,8 +371,8 @@ TEST_F(StoreFolder, WithoutADataFolderLoadsGiveTheDefaultAndSavesFail) {
   StorePlugin homeless(StorePluginOptions{});
   const std::string reason = "the data folder cannot be determined (neither XDG_DATA_HOME nor HOME is set)";
   StoreLog log;
-  EXPECT_EQ(load_display_settings(homeless), DisplaySettings{});
-  auto saved = save_display_settings(homeless, kChanged);
+  EXPECT_EQ(load_settings<contents::DisplaySettings>(homeless), DisplaySettings{});
+  auto saved = save_settings(homeless, kChanged);
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error(), (SaveError{SaveError::Kind::Open, reason}));
   EXPECT_EQ(log.lines(),
@@ -384,13 +385,13 @@ TEST_F(StoreFolder, WithoutADataFolderLoadsGiveTheDefaultAndSavesFail) {
 TEST_F(StoreFolder, AnOlderRevisionSavedLateLeavesTheNewerValue) {
   const SaveRevision older = plugin().next_revision();
   const SaveRevision newer = plugin().next_revision();
-  ASSERT_TRUE(save_display_settings(plugin(), kChanged, newer).has_value());
-  ASSERT_TRUE(save_display_settings(plugin(), kStored, older).has_value());
-  EXPECT_EQ(load_display_settings(plugin()), kChanged);
+  ASSERT_TRUE(save_settings(plugin(), kChanged, newer).has_value());
+  ASSERT_TRUE(save_settings(plugin(), kStored, older).has_value());
+  EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kChanged);
   EXPECT_EQ(json_of(read("display_settings.json").value_or("")), json_of(saved_file()));
   // A save without a revision is the newest at its call.
-  ASSERT_TRUE(save_display_settings(plugin(), kStored).has_value());
-  EXPECT_EQ(load_display_settings(plugin()), kStored);
+  ASSERT_TRUE(save_settings(plugin(), kStored).has_value());
+  EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kStored);
 }
 
 }  // namespace

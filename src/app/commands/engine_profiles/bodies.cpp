@@ -54,7 +54,7 @@ async::Task<std::expected<void, AppError>> save_and_announce(const CallContext& 
                                                              const std::string& success_line) {
   store::StorePlugin& plugin = *call.state->app_handle->store;
   auto saved = co_await call.runtime->run_blocking(
-      [&plugin, &copy] { return store::save_engine_profiles(plugin, copy.profiles, copy.revision); });
+      [&plugin, &copy] { return store::save_settings(plugin, copy.profiles, copy.revision); });
   if (saved) log::trace(kModule, "{}", success_line);
   std::expected<void, AppError> announced = announce(call);
   if (!saved) co_return std::unexpected(internal::save_failure(store::kEngineProfilesStore, saved.error()));

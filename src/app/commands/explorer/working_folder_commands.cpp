@@ -21,7 +21,9 @@ async::Task<Outcome<RestoreWorkingFolderResult>> restore_explorer_working_folder
   log::trace(kExplorerCommands, "Command: restore_explorer_working_folder");
   if (!call.state) co_return std::unexpected(no_state(call));
   // Named, not a temporary: g++ 12 destroys a temporary lambda of a co_await expression twice.
-  auto load = [store = call.state->app_handle->store] { return store::load_persisted_explorer(*store); };
+  auto load = [store = call.state->app_handle->store] {
+    return store::load_settings<store::contents::PersistedExplorer>(*store);
+  };
   const ex::PersistedExplorer persisted = co_await call.runtime->run_blocking(std::move(load));
   {
     auto explorer = co_await call.state->explorer->write();

@@ -39,7 +39,7 @@ async::Task<Outcome<void>> set_current_file(CallContext call, std::optional<std:
   file->set_current_file(path ? std::optional<std::filesystem::path>(*path) : std::nullopt);
   // Written under the lock, also when clearing left the list as it was: two calls never save their
   // lists in the other order. A failed save is the store's to log; the list in memory stays.
-  (void)store::save_recent_files(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
+  (void)store::save_settings(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
   log::trace(kFileCommands, "Command: set_current_file - success");
   // Announced before the lock goes, so the interface never reads a newer current file first.
   co_return internal::emit(call, {StateUpdateKind::File});

@@ -42,7 +42,7 @@ async::Task<void> switch_record(const CallContext& call, shogi::kifu::Kifu kifu,
   file->set_current_file(current);
   if (save_recent) {
     // A failed save is the store's to log; the list in memory stays.
-    (void)store::save_recent_files(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
+    (void)store::save_settings(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
   }
 }
 
@@ -77,7 +77,7 @@ async::Task<void> settle_saved_record(const CallContext& call, const fs::path& p
     co_return;
   }
   file->set_current_file(path);
-  (void)store::save_recent_files(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
+  (void)store::save_settings(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
 }
 
 // A reload for a new file inside the open working folder; true when one started.

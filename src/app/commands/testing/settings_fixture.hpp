@@ -152,7 +152,7 @@ class SettingsCommandsFixture : public store::testing::StoreFolder {
     bus->add_sink(sink_);
     AppHandle handle{store_, std::move(bus), scratch()};
     state_ = state::AppState::create(handle, explorer_.first, profiles_.first, session_.first,
-                                     store::load_layout_prefs(plugin()));
+                                     store::load_settings<store::contents::LayoutPrefs>(plugin()));
     context_ = CommandContext{&runtime_, state_, nullptr, clipboard_};
   }
 

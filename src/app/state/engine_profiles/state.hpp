@@ -3,7 +3,8 @@
 // changes. Fetching an engine's information runs the engine; the state only marks the profile and
 // hands the work to its `EngineInfoFetcher`.
 //
-//   EngineProfilesState profiles(load_engine_profiles(plugin), std::move(notifier), builtin_path, fetcher);
+//   EngineProfilesState profiles(load_settings<contents::PersistedEngineProfiles>(plugin), std::move(notifier),
+//                                builtin_path, fetcher);
 //   EngineProfileId id = co_await profiles.add_profile();
 //   co_await profiles.update_profile_path(id, "/usr/games/gpsusi");
 //   bool started = co_await profiles.check_profile_info(id);
