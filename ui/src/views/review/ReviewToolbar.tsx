@@ -1,6 +1,7 @@
 import { type ReactNode, useLayoutEffect, useRef, useState } from "react";
 import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
 import type { EngineStatus } from "../../messages/errorText";
+import { HoverTooltip } from "../common/HoverTooltip";
 import { DropdownMenu, type MenuEntry } from "../common/Menu";
 import { BranchIcon, ClipboardIcon, CommentIcon, EllipsisIcon, GearIcon, PlayIcon, StopIcon } from "./ReviewIcons";
 import { candidateOptions, thinkTimeOptions } from "./pvFormat";
@@ -19,27 +20,15 @@ export interface ToolbarAction {
   dot?: boolean;
 }
 
-export function Tooltip({ text, children }: { text: string | null | undefined; children: ReactNode }) {
-  if (!text) return <>{children}</>;
-  return (
-    <span className="rv-tooltip-anchor">
-      {children}
-      <span role="tooltip" className="rv-tooltip">
-        {text}
-      </span>
-    </span>
-  );
-}
-
 function ActionButton({ action }: { action: ToolbarAction }) {
   return (
-    <Tooltip text={action.tooltip}>
+    <HoverTooltip text={action.tooltip}>
       <button type="button" className="btn btn-ghost rv-action" disabled={action.disabled} onClick={action.onClick}>
         {action.icon}
         {action.label}
         {action.dot && <span className="rv-dot" data-testid="comment-dot" />}
       </button>
-    </Tooltip>
+    </HoverTooltip>
   );
 }
 
@@ -132,7 +121,7 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
           </select>
           {props.engineStatus && <EngineStatusIndicator status={props.engineStatus} />}
           <span className="rv-separator" aria-hidden="true" />
-          <Tooltip text={button.tooltip}>
+          <HoverTooltip text={button.tooltip}>
             <button
               type="button"
               className={`btn ${props.isAnalyzing ? "btn-default" : "btn-outline"} rv-review`}
@@ -142,7 +131,7 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
               {props.isAnalyzing ? <StopIcon /> : <PlayIcon />}
               {props.isAnalyzing ? "停止" : "検討"}
             </button>
-          </Tooltip>
+          </HoverTooltip>
           {props.isAnalyzing && (
             <>
               <select

@@ -18,6 +18,7 @@ import {
   type ResetChoice,
 } from "./startPositionEdit";
 import "./startPosition.css";
+import { HoverTooltip } from "../common/HoverTooltip";
 import { LineIcon } from "../common/LineIcon";
 
 // The panel under the board while the start position is edited: the side to move, which king is
@@ -48,19 +49,6 @@ const CloseIcon = () => (
     <path d="M18 6 6 18M6 6l12 12" />
   </Icon>
 );
-
-// A tooltip below its control, shown after a short hover; the wrapper also takes the hover of a
-// disabled button, which gets no pointer events of its own.
-function WithTooltip({ text, children, testId }: { text: string; children: ReactNode; testId: string }) {
-  return (
-    <span className="spe-tooltip-anchor" data-testid={testId}>
-      {children}
-      <span role="tooltip" className="spe-tooltip">
-        {text}
-      </span>
-    </span>
-  );
-}
 
 const sides: { color: Color; label: string }[] = [
   { color: "Black", label: "先手" },
@@ -117,18 +105,18 @@ export function StartPositionEditPanel() {
           </span>
         )}
         <span className="spe-spacer" />
-        <WithTooltip text="編集を取り消して戻る" testId="spe-cancel">
+        <HoverTooltip text="編集を取り消して戻る" align="end" testId="spe-cancel">
           <button type="button" className="btn btn-outline btn-sm" onClick={() => void commands.cancelStartPositionEdit()}>
             <TurnBackIcon />
             キャンセル
           </button>
-        </WithTooltip>
-        <WithTooltip text={finishTooltip(message)} testId="spe-finish">
+        </HoverTooltip>
+        <HoverTooltip text={finishTooltip(message)} align="end" testId="spe-finish">
           <button type="button" className="btn btn-default btn-sm" disabled={message !== null} onClick={finish}>
             <CheckIcon />
             確定
           </button>
-        </WithTooltip>
+        </HoverTooltip>
       </header>
       <div className="spe-body">
         <SideToggle label="手番" value={turn} onChoose={(color) => void commands.setTurn(color)} testId="spe-turn" />
