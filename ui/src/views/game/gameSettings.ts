@@ -8,6 +8,7 @@ import type {
   PlayerType,
 } from "../../generated/commands";
 import { engineStatusOf, type EngineStatus } from "../../messages/errorText";
+import { handicapNames } from "../../messages/handicapNames";
 
 // What the game dialog decides without drawing anything: its option tables, the time settings kept
 // in the page's storage, the `GameConfig` it sends and whether "対局開始" may be pressed.
@@ -71,20 +72,25 @@ export const expiryOptions: readonly Option<ExpiryMode>[] = [
   { value: "fischer", label: "フィッシャー（着手ごとに加算）" },
 ];
 
-export const handicapOptions: readonly Option<Handicap>[] = [
-  { value: "DroppedKY", label: "香落ち" },
-  { value: "DroppedKYR", label: "右香落ち" },
-  { value: "DroppedKA", label: "角落ち" },
-  { value: "DroppedHI", label: "飛車落ち" },
-  { value: "DroppedHIKY", label: "飛香落ち" },
-  { value: "Dropped2", label: "二枚落ち" },
-  { value: "Dropped3", label: "三枚落ち" },
-  { value: "Dropped4", label: "四枚落ち" },
-  { value: "Dropped5", label: "五枚落ち" },
-  { value: "Dropped6", label: "六枚落ち" },
-  { value: "Dropped8", label: "八枚落ち" },
-  { value: "Dropped10", label: "十枚落ち" },
+// The handicaps a game can start from.
+const gameHandicaps: readonly Handicap[] = [
+  "DroppedKY",
+  "DroppedKYR",
+  "DroppedKA",
+  "DroppedHI",
+  "DroppedHIKY",
+  "Dropped2",
+  "Dropped3",
+  "Dropped4",
+  "Dropped5",
+  "Dropped6",
+  "Dropped8",
+  "Dropped10",
 ];
+export const handicapOptions: readonly Option<Handicap>[] = gameHandicaps.map((value) => ({
+  value,
+  label: handicapNames[value],
+}));
 
 export const startOptions: readonly Option<StartChoice>[] = [
   { value: "hirate", label: "平手初期局面" },

@@ -1,4 +1,5 @@
 import type { CommandResult, GameInfo, Handicap, KifuSnapshot, KingDisplaySetting } from "../../generated/commands";
+import { handicapNames } from "../../messages/handicapNames";
 
 // The game information dialog's form: read from the record's header, written back as `GameInfo`,
 // and the save that sends it.
@@ -7,23 +8,7 @@ export type HandicapChoice = "none" | Handicap;
 
 export const handicapOptions: readonly { value: HandicapChoice; label: string }[] = [
   { value: "none", label: "未指定" },
-  { value: "Hirate", label: "平手" },
-  { value: "DroppedKY", label: "香落ち" },
-  { value: "DroppedKYR", label: "右香落ち" },
-  { value: "DroppedKA", label: "角落ち" },
-  { value: "DroppedHI", label: "飛車落ち" },
-  { value: "DroppedHIKY", label: "飛香落ち" },
-  { value: "Dropped2", label: "二枚落ち" },
-  { value: "Dropped3", label: "三枚落ち" },
-  { value: "Dropped4", label: "四枚落ち" },
-  { value: "Dropped5", label: "五枚落ち" },
-  { value: "Dropped5L", label: "左五枚落ち" },
-  { value: "Dropped6", label: "六枚落ち" },
-  { value: "Dropped7L", label: "左七枚落ち" },
-  { value: "Dropped7R", label: "右七枚落ち" },
-  { value: "Dropped8", label: "八枚落ち" },
-  { value: "Dropped10", label: "十枚落ち" },
-  { value: "Other", label: "その他" },
+  ...(Object.keys(handicapNames) as Handicap[]).map((value) => ({ value, label: handicapNames[value] })),
 ];
 
 export interface GameInfoForm {
