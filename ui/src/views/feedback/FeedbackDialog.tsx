@@ -17,6 +17,7 @@ import {
   type FeedbackErrors,
   type FeedbackField,
   type FeedbackFormValues,
+  type FeedbackTextField,
 } from "./feedbackSchema";
 import { sendFeedback } from "./sendFeedback";
 import { useModalFrame } from "./useModalFrame";
@@ -81,6 +82,14 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
     setValues(next);
     if (attempted) setErrors((current) => ({ ...current, [field]: feedbackSchema(next)[field] }));
   };
+  // What a text field takes from the form: its limit, value and message, and its edits.
+  const bound = (field: FeedbackTextField) => ({
+    field,
+    limit: feedbackLimits[field],
+    value: values[field],
+    error: errors[field],
+    onChange: (value: string) => change(field, value),
+  });
   const submit = async () => {
     if (sendingNow.current) return;
     const found = feedbackSchema(values);
@@ -151,79 +160,51 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
                 {kind === "Opinion" ? (
                   <>
                     <FeedbackTextareaField
-                      field="detail"
+                      {...bound("detail")}
                       label="内容"
-                      limit={feedbackLimits.detail}
                       minHeight={128}
                       placeholder="ご意見・ご要望をお書きください"
-                      value={values.detail}
-                      error={errors.detail}
-                      onChange={(value) => change("detail", value)}
                     />
                     <FeedbackTextareaField
-                      field="context"
+                      {...bound("context")}
                       label="そう感じた場面（任意）"
-                      limit={feedbackLimits.context}
                       minHeight={96}
                       placeholder="どんな操作・状況でそう思ったか"
-                      value={values.context}
-                      error={errors.context}
-                      onChange={(value) => change("context", value)}
                     />
                   </>
                 ) : (
                   <>
                     <AttachmentNotice onPreview={() => setPreviewOpen(true)} />
                     <FeedbackInputField
-                      field="summary"
+                      {...bound("summary")}
                       label="症状"
-                      limit={feedbackLimits.summary}
                       placeholder="何がおかしいか（例: 解析ボタンを押すと落ちる）"
-                      value={values.summary}
-                      error={errors.summary}
-                      onChange={(value) => change("summary", value)}
                     />
                     <FeedbackTextareaField
-                      field="steps"
+                      {...bound("steps")}
                       label="再現手順"
-                      limit={feedbackLimits.steps}
                       minHeight={112}
                       placeholder={"1. ...\n2. ...\n3. ..."}
-                      value={values.steps}
-                      error={errors.steps}
-                      onChange={(value) => change("steps", value)}
                     />
                     <FeedbackTextareaField
-                      field="expected"
+                      {...bound("expected")}
                       label="期待した動作（任意）"
-                      limit={feedbackLimits.expected}
                       minHeight={96}
                       placeholder="本来どうなってほしかったか"
-                      value={values.expected}
-                      error={errors.expected}
-                      onChange={(value) => change("expected", value)}
                     />
                     <FrequencyField value={values.frequency} error={errors.frequency} onChange={(value) => change("frequency", value)} />
                   </>
                 )}
                 <FeedbackInputField
-                  field="name"
+                  {...bound("name")}
                   label="お名前（任意）"
-                  limit={feedbackLimits.name}
                   placeholder="お名前・ニックネーム"
-                  value={values.name}
-                  error={errors.name}
-                  onChange={(value) => change("name", value)}
                 />
                 <FeedbackInputField
-                  field="contact"
+                  {...bound("contact")}
                   type="email"
                   label="連絡先メール（任意）"
-                  limit={feedbackLimits.contact}
                   placeholder="you@example.com"
-                  value={values.contact}
-                  error={errors.contact}
-                  onChange={(value) => change("contact", value)}
                 />
               </fieldset>
             </div>
