@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shogi/board_sfen.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/kifu/position.hpp"
 
 namespace {
 

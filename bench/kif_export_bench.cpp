@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "kifu_convert/kif_reader.hpp"
-#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
 

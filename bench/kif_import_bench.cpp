@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kifu_convert/kif_reader.hpp"
-#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 #include "src/shogi/converter/testing/nested_variations.hpp"
 
 namespace {

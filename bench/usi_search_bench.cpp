@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "src/shogi/usi/search.hpp"

@@ -11,12 +11,12 @@
 #include "src/app/commands/feedback/types.hpp"
 #include "src/app/error.hpp"
 #include "src/app/event.hpp"
-#include "tavum_json/catalogue.hpp"
 #include "src/app/state/session/interface_types.hpp"
 #include "src/app/state/snapshot.hpp"
 #include "src/app/state/workspace/interface_types.hpp"
-#include "src/shogi/interface_types.hpp"
+#include "src/shogi/catalogue/interface_types.hpp"
 #include "src/testing/json_forms.hpp"
+#include "tavum_json/catalogue.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::interface_types_testing {

@@ -4,7 +4,7 @@
 
 #include "src/app/state/preference_rules.hpp"
 #include "src/app/store/settings_files.hpp"
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/startup.hpp"

@@ -7,10 +7,10 @@
 #include "kifu_convert/csa_reader.hpp"
 #include "kifu_convert/kif_reader.hpp"
 #include "kifu_convert/record_bytes.hpp"
-#include "src/shogi/sfen.hpp"
-#include "tavum_text/white_space.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/sfen.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
+#include "tavum_text/white_space.hpp"
 
 namespace tavum::shogi::converter {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "kifu_convert/jkf.hpp"
-#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
 #include "src/shogi/kifu/mod.hpp"
 

@@ -11,9 +11,9 @@
 #include "kifu_convert/kif_writer.hpp"
 #include "kifu_convert/text_encoding.hpp"
 #include "src/shogi/converter/codec.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter {
 namespace {

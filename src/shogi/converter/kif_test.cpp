@@ -11,8 +11,8 @@
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/import.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/error.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

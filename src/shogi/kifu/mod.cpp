@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

@@ -23,11 +23,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/error.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/position.hpp"
 #include "usi/position.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 

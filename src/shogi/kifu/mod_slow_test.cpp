@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

@@ -6,7 +6,8 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "src/shogi/rules.hpp"
+
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

@@ -24,11 +24,11 @@
 #include "shogi/json.hpp"
 #include "shogi/moves.hpp"
 #include "shogi/types.hpp"
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/search_info.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 

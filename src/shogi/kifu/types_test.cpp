@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

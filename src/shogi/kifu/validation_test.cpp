@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

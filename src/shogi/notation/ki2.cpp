@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::notation::ki2 {
 namespace {

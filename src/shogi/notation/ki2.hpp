@@ -13,9 +13,9 @@
 #include "shogi/moves.hpp"
 #include "shogi/position.hpp"
 #include "shogi/types.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/position.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::notation::ki2 {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "src/shogi/rules.hpp"
+
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi::notation::ki2 {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/notation/ki2.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "shogi/types.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "usi/search_info.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 

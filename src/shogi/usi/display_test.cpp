@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

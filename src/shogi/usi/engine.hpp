@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shogi/types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/usi/engine_instance_id.hpp"
 #include "src/shogi/usi/engine_position.hpp"
 #include "src/shogi/usi/options.hpp"
@@ -22,7 +23,6 @@
 #include "src/shogi/usi/search_types.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/runtime.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_text/white_space.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "shogi/types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "usi/position.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 

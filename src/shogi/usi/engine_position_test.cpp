@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
-#include "src/shogi/rules.hpp"
+
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -4,11 +4,11 @@
 #include <system_error>
 #include <utility>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_text/white_space.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/usi/process.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "shogi/moves.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/engine_line.hpp"
 #include "usi/search_info.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 

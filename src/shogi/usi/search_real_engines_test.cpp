@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/usi/display.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "src/shogi/usi/testing.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::usi {
 namespace {

@@ -15,9 +15,9 @@
 #include "src/app/state/session/settings.hpp"
 #include "src/app/state/session/snapshot.hpp"
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/extended_square.hpp"
+#include "src/shogi/core/extended_square.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/rules.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::commands::session {

@@ -1,10 +1,10 @@
 // The game commands of the command list; their bodies are in src/app/commands/session/.
+#include "shogi/json.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/session/bodies.hpp"
-#include "shogi/json.hpp"
 #include "src/app/state/session/sessions/game/types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::commands::internal {
 

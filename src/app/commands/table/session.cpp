@@ -1,17 +1,17 @@
 // The session, navigation, editing and review commands of the command list; their bodies are in
 // src/app/commands/session/.
+#include "shogi/json.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/session/bodies.hpp"
-#include "shogi/json.hpp"
 #include "src/app/state/session/sessions/kifu_edit/review.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
 #include "src/app/state/session/settings.hpp"
 #include "src/app/state/session/snapshot.hpp"
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/extended_square.hpp"
+#include "src/shogi/core/extended_square.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "usi/search_info.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::commands::internal {
 

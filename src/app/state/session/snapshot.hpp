@@ -19,7 +19,7 @@
 #include "src/app/state/session/sessions/kifu_edit/review.hpp"
 #include "src/app/state/session/settings.hpp"
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/search_info.hpp"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 

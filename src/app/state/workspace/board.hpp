@@ -25,11 +25,11 @@
 #include "shogi/moves.hpp"
 #include "shogi/position.hpp"
 #include "shogi/types.hpp"
-#include "src/shogi/board_sfen.hpp"
-#include "src/shogi/extended_square.hpp"
-#include "src/shogi/piece_types.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/extended_square.hpp"
+#include "src/shogi/core/piece_types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 

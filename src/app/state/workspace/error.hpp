@@ -13,8 +13,8 @@
 
 #include "src/app/state/workspace/board.hpp"
 #include "src/shogi/kifu/error.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/position.hpp"
 #include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::workspace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "src/app/state/workspace/mod.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {

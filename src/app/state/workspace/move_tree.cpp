@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <variant>
 
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/notation/ki2.hpp"
-#include "src/shogi/position.hpp"
 #include "tavum_log/fatal.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace {
 

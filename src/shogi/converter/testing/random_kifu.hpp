@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "shogi/perft.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/position.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/kifu/position.hpp"
 
 namespace tavum::shogi::converter::testing {
 

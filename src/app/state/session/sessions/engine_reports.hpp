@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "usi/search_info.hpp"
 

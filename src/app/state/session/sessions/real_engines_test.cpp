@@ -12,8 +12,8 @@
 
 #include "src/app/state/session/sessions/analysis/session.hpp"
 #include "src/app/state/session/state.hpp"
-#include "src/shogi/board_sfen.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_json/json.hpp"
 

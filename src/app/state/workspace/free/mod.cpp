@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::free {
 

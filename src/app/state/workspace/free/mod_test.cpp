@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::free {
 namespace {

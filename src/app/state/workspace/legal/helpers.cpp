@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::legal::helpers {
 

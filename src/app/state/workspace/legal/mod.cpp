@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "src/shogi/piece_types.hpp"
+#include "src/shogi/core/piece_types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::workspace::legal {
 

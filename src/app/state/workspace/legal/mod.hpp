@@ -24,7 +24,7 @@
 #include "src/app/state/workspace/move_list.hpp"
 #include "src/app/state/workspace/move_tree.hpp"
 #include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/kifu/position.hpp"
 
 namespace tavum::app::state::workspace {
 

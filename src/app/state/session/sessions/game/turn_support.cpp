@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/usi/display.hpp"
 #include "tavum_json/json.hpp"
 

@@ -21,12 +21,12 @@
 #include "shogi/json.hpp"
 #include "shogi/types.hpp"
 #include "src/app/state/workspace/mod.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 

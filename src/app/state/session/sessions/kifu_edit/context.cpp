@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {

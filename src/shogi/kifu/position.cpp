@@ -1,4 +1,4 @@
-#include "src/shogi/position.hpp"
+#include "src/shogi/kifu/position.hpp"
 
 #include <fmt/format.h>
 
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 

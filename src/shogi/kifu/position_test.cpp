@@ -1,4 +1,4 @@
-#include "src/shogi/position.hpp"
+#include "src/shogi/kifu/position.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

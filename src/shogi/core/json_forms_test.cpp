@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shogi/board_sfen.hpp"
-#include "src/shogi/piece_types.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/piece_types.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 
 #include <fmt/format.h>
 
@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "shogi/position.hpp"
-#include "src/shogi/text.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/text.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 

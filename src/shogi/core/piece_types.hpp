@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "shogi/types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 

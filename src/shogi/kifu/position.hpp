@@ -23,10 +23,10 @@
 #include "shogi/moves.hpp"
 #include "shogi/position.hpp"
 #include "shogi/types.hpp"
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 

@@ -1,4 +1,4 @@
-#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 
 #include <fmt/format.h>
 
@@ -11,10 +11,10 @@
 
 #include "kifu_convert/convert_error.hpp"
 #include "kifu_convert/kif_writer.hpp"
-#include "src/shogi/board_sfen.hpp"
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/kif.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {

@@ -1,6 +1,6 @@
 // The interface forms of the shogi, record, engine-search and time types: each written as its exact
 // JSON, read back by both readers and shown by its debug text; the readers' refusals; the catalogue.
-#include "src/shogi/interface_types.hpp"
+#include "src/shogi/catalogue/interface_types.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "shogi/json.hpp"
-#include "src/shogi/board_sfen.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
-#include "src/shogi/extended_square.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/extended_square.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/error.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

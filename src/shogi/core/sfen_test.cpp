@@ -1,11 +1,12 @@
-#include "src/shogi/sfen.hpp"
+#include "src/shogi/core/sfen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-#include "src/shogi/rules.hpp"
+
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/shogi/board_sfen.hpp"
+#include "src/shogi/core/board_sfen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "shogi/error.hpp"
 #include "shogi/types.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 

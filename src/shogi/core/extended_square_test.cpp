@@ -1,12 +1,12 @@
-#include "src/shogi/extended_square.hpp"
+#include "src/shogi/core/extended_square.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
+#include "src/shogi/core/rules.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

@@ -1,5 +1,6 @@
-#include "src/shogi/piece_types.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/piece_types.hpp"
+
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi {
 

@@ -13,8 +13,8 @@
 
 #include "shogi/error.hpp"
 #include "shogi/moves.hpp"
-#include "src/shogi/board_sfen.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi {
 

@@ -1,4 +1,4 @@
-#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "src/shogi/converter/codec.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {

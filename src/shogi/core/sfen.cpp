@@ -1,10 +1,10 @@
-#include "src/shogi/sfen.hpp"
+#include "src/shogi/core/sfen.hpp"
 
 #include <optional>
 
 #include "shogi/position.hpp"
-#include "src/shogi/text.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/text.hpp"
 
 namespace tavum::shogi {
 

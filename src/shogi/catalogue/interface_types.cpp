@@ -1,16 +1,16 @@
-#include "src/shogi/interface_types.hpp"
+#include "src/shogi/catalogue/interface_types.hpp"
 
 #include "shogi/json.hpp"
-#include "src/shogi/board_sfen.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
-#include "src/shogi/extended_square.hpp"
+#include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/extended_square.hpp"
+#include "src/shogi/core/piece_types.hpp"
 #include "src/shogi/kifu/error.hpp"
+#include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
-#include "src/shogi/piece_types.hpp"
-#include "src/shogi/position.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/json.hpp"
-#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::shogi {

@@ -13,8 +13,8 @@
 
 #include "shogi/json.hpp"
 #include "shogi/types.hpp"
-#include "src/shogi/piece_types.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/piece_types.hpp"
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi {
 

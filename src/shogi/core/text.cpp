@@ -1,4 +1,4 @@
-#include "src/shogi/text.hpp"
+#include "src/shogi/core/text.hpp"
 
 namespace tavum::shogi {
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "src/shogi/converter/codec.hpp"
-#include "src/shogi/converter/jkf/import.hpp"
 #include "kifu_convert/kif_reader.hpp"
+#include "src/shogi/converter/codec.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/nested_variations.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
-#include "src/shogi/rules.hpp"
 
 namespace tavum::shogi::converter::jkf {
 namespace {

@@ -1,9 +1,10 @@
-#include "src/shogi/piece_types.hpp"
+#include "src/shogi/core/piece_types.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include "src/shogi/rules.hpp"
+
+#include "src/shogi/core/rules.hpp"
 
 namespace tavum::shogi {
 namespace {

@@ -15,9 +15,9 @@
 #include "kifu_convert/kif_reader.hpp"
 #include "kifu_convert/src/testing/fixture_folder.hpp"
 #include "kifu_convert/src/testing/record_testing.hpp"
-#include "src/shogi/converter/jkf/import.hpp"
+#include "src/shogi/converter/jkf_import.hpp"
 #include "src/shogi/converter/kif.hpp"
-#include "src/shogi/rules.hpp"
+#include "src/shogi/core/rules.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
