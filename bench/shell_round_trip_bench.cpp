@@ -3,22 +3,19 @@
 // over the 4 KB at which Nagle's algorithm and a delayed acknowledgement used to add 40 ms a call.
 // p50 and p99 of the round trips are reported as counters (milliseconds).
 #include <benchmark/benchmark.h>
-
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "src/app/event_bus.hpp"
+#include "src/app/core/event_bus.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/store/store_plugin.hpp"
 #include "src/lib/shell_backend.hpp"

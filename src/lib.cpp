@@ -1,5 +1,6 @@
 #include "src/lib.hpp"
 
+#include <fmt/format.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,14 +13,12 @@
 #include <filesystem>
 #include <mutex>
 
-#include <fmt/format.h>
-
 #include "src/app/bug_report/environment.hpp"
 #include "src/app/commands/feedback/config.hpp"
 #include "src/app/commands/feedback/curl_transport.hpp"
-#include "src/app/event_bus.hpp"
+#include "src/app/core/event_bus.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/lib/forwarding.hpp"
 #include "src/lib/serve_instance.hpp"
 #include "src/lib/shell_backend.hpp"

@@ -9,8 +9,8 @@
 
 #include "src/app/commands/explorer/types.hpp"
 #include "src/app/commands/feedback/types.hpp"
-#include "src/app/error.hpp"
-#include "src/app/event.hpp"
+#include "src/app/core/error.hpp"
+#include "src/app/core/event.hpp"
 #include "src/app/state/session/interface_types.hpp"
 #include "src/app/state/snapshot.hpp"
 #include "src/app/state/workspace/interface_types.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "src/app/emit.hpp"
+#include "src/app/core/emit.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_async/timer.hpp"
 

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <memory>
 
-#include "src/app/app_handle.hpp"
+#include "src/app/core/app_handle.hpp"
 #include "src/app/state/app_state.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/clock.hpp"

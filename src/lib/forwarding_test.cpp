@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/event_bus.hpp"
+#include "src/app/core/event_bus.hpp"
 #include "tavum_async/runtime.hpp"
 
 namespace tavum::app {

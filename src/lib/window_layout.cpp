@@ -1,6 +1,6 @@
 #include "src/lib/window_layout.hpp"
 
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 
 namespace tavum::app {
 

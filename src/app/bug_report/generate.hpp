@@ -19,7 +19,7 @@
 
 #include "src/app/bug_report/environment.hpp"
 #include "src/app/bug_report/masking.hpp"
-#include "src/app/error.hpp"
+#include "src/app/core/error.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_async/task.hpp"
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string_view>
 
-#include "src/app/commands/description.hpp"
-#include "src/app/event.hpp"
+#include "src/app/commands/internal/description.hpp"
+#include "src/app/core/event.hpp"
 #include "src/app/state/snapshot.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"

@@ -16,8 +16,8 @@
 #include <optional>
 #include <string_view>
 
-#include "src/app/commands/invocation.hpp"
-#include "src/app/commands/window.hpp"
+#include "src/app/commands/internal/invocation.hpp"
+#include "src/app/commands/internal/window.hpp"
 #include "tavum_shell/clipboard.hpp"
 
 namespace tavum::async {

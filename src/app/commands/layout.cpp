@@ -6,7 +6,7 @@
 
 #include "src/app/commands/internal/plain_decimal.hpp"
 #include "src/app/commands/internal/settings_change.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "src/app/state/preference_rules.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_json/json.hpp"

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "src/app/app_handle.hpp"
+#include "src/app/core/app_handle.hpp"
 #include "src/app/state/advanced_settings.hpp"
 #include "src/app/state/design_profiles.hpp"
 #include "src/app/state/display_settings.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/app/state/engine_profiles/builtin_profile_options.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 #include "src/lib/forwarding.hpp"
 #include "tavum_async/oneshot.hpp"

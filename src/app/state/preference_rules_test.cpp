@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/app/state/app_state.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 #include "tavum_log/startup.hpp"
 

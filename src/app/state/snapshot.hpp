@@ -12,7 +12,7 @@
 #include "src/app/state/explorer/types.hpp"
 #include "src/app/state/file/mod.hpp"
 #include "src/app/state/layout_prefs.hpp"
-#include "src/app/state/session/snapshot.hpp"
+#include "src/app/state/session/types/snapshot.hpp"
 #include "tavum_json/describe.hpp"
 
 namespace tavum::app::state {

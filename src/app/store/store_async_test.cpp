@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 #include "tavum_async/rw_lock.hpp"
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <thread>
 
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 
 namespace tavum::app::store {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 
 namespace tavum::app::state::display_settings {

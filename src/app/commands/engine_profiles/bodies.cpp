@@ -1,15 +1,15 @@
 #include "src/app/commands/engine_profiles/bodies.hpp"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/save_failure.hpp"
-#include "src/app/emit.hpp"
+#include "src/app/core/emit.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/app/error.hpp"
+#include "src/app/core/error.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "tavum_async/task.hpp"
 

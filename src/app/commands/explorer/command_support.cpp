@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "src/app/commands/internal/save_failure.hpp"
-#include "src/app/emit.hpp"
+#include "src/app/core/emit.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/store_async.hpp"
 
 namespace tavum::app::commands::explorer {

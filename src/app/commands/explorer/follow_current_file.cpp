@@ -2,7 +2,7 @@
 
 #include "src/app/commands/internal/save_failure.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/store_async.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"

@@ -6,7 +6,7 @@
 #include "src/app/commands/explorer/bodies.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/explorer/file_helpers.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/util/path_components.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/error.hpp"
+#include "src/app/core/error.hpp"
 #include "src/app/state/file/mod.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
 #include "tavum_async/task.hpp"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "src/app/error.hpp"
+#include "src/app/core/error.hpp"
 #include "src/shogi/converter/import.hpp"
 
 namespace tavum::app::commands::file {

@@ -11,7 +11,7 @@
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/commands/internal/settings_change.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/shogi/converter/import.hpp"
 #include "src/shogi/converter/kif.hpp"
 #include "src/util/path_components.hpp"

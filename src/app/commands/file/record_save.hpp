@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/error.hpp"
+#include "src/app/core/error.hpp"
 #include "src/shogi/kifu/mod.hpp"
 
 namespace tavum::app::commands::file {

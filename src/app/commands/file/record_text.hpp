@@ -15,7 +15,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "src/app/error.hpp"
+#include "src/app/core/error.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
 #include "src/shogi/kifu/mod.hpp"
 

@@ -7,6 +7,8 @@
 //       &navigate_body));
 #pragma once
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cstddef>
 #include <expected>
@@ -20,12 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "src/app/commands/description.hpp"
-#include "src/app/commands/invocation.hpp"
-#include "src/app/commands/window.hpp"
-#include "src/app/error.hpp"
+#include "src/app/commands/internal/description.hpp"
+#include "src/app/commands/internal/invocation.hpp"
+#include "src/app/commands/internal/window.hpp"
+#include "src/app/core/error.hpp"
 #include "tavum_async/task.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_shell/clipboard.hpp"

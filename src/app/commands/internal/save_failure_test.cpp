@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::internal {

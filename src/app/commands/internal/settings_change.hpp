@@ -16,7 +16,7 @@
 
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/save_failure.hpp"
-#include "src/app/emit.hpp"
+#include "src/app/core/emit.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/store/store.hpp"
 

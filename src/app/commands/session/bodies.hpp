@@ -9,11 +9,11 @@
 #include <string>
 
 #include "src/app/commands/session/frame.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
-#include "src/app/state/session/sessions/kifu_edit/review.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
-#include "src/app/state/session/settings.hpp"
-#include "src/app/state/session/snapshot.hpp"
+#include "src/app/state/session/types/game.hpp"
+#include "src/app/state/session/types/kifu_edit_review.hpp"
+#include "src/app/state/session/types/settings.hpp"
+#include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/mod.hpp"
 #include "src/shogi/core/extended_square.hpp"
 #include "src/shogi/core/rules.hpp"

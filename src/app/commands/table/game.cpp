@@ -1,8 +1,9 @@
 // The game commands of the command list; their bodies are in src/app/commands/session/.
+#include "src/app/state/session/types/game.hpp"
+
 #include "shogi/json.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/session/bodies.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
 #include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/app/commands/invocation.hpp"
-#include "src/app/commands/window.hpp"
+#include "src/app/commands/internal/invocation.hpp"
+#include "src/app/commands/internal/window.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/app/commands/testing/session_fixture.hpp"
-#include "src/app/state/session/settings.hpp"
+#include "src/app/state/session/types/settings.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::testing {

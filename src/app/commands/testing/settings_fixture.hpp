@@ -21,7 +21,7 @@
 #include "src/app/commands/testing/call_recorder.hpp"
 #include "src/app/commands/testing/fake_clipboard.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"

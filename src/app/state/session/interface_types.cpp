@@ -1,8 +1,8 @@
 #include "src/app/state/session/interface_types.hpp"
 
-#include "src/app/state/session/error.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
-#include "src/app/state/session/snapshot.hpp"
+#include "src/app/state/session/types/error.hpp"
+#include "src/app/state/session/types/snapshot.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::session {

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
-#include "src/app/state/session/error.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
-#include "src/app/state/session/snapshot.hpp"
+#include "src/app/state/session/types/error.hpp"
+#include "src/app/state/session/types/snapshot.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "src/app/state/engine_profiles/state.hpp"
-#include "src/app/state/session/notifier.hpp"
-#include "src/app/state/session/sessions/analysis/types.hpp"
+#include "src/app/state/session/types/analysis.hpp"
+#include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"

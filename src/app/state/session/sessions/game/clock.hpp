@@ -18,9 +18,9 @@
 #include <optional>
 
 #include "shogi/types.hpp"
+#include "src/app/state/session/types/game.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "src/shogi/usi/search_types.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
 #include "tavum_async/clock.hpp"
 
 namespace tavum::app::state::session::sessions::game {

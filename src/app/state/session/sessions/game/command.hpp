@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/types/game.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 

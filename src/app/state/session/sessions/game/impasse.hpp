@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "shogi/position.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/types/game.hpp"
 #include "src/shogi/kifu/types.hpp"
 
 namespace tavum::app::state::session::sessions::game {

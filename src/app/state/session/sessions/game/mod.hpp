@@ -23,11 +23,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "src/app/state/session/notifier.hpp"
 #include "src/app/state/session/sessions/game/command.hpp"
 #include "src/app/state/session/sessions/game/error.hpp"
 #include "src/app/state/session/sessions/game/shared_state.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/types/game.hpp"
+#include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/workspace/legal/helpers.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "tavum_async/channel.hpp"

@@ -18,10 +18,10 @@
 #include <utility>
 
 #include "shogi/moves.hpp"
-#include "src/app/state/session/notifier.hpp"
 #include "src/app/state/session/sessions/game/clock.hpp"
 #include "src/app/state/session/sessions/game/judge.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/types/game.hpp"
+#include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "src/shogi/kifu/types.hpp"
 

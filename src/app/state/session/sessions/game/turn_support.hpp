@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "src/app/state/session/notifier.hpp"
 #include "src/app/state/session/sessions/game/command.hpp"
 #include "src/app/state/session/sessions/game/shared_state.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/types/game.hpp"
+#include "src/app/state/session/types/notifier.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/usi/engine.hpp"
 #include "src/shogi/usi/error.hpp"

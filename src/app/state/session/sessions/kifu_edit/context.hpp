@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "src/app/state/session/notifier.hpp"
 #include "src/app/state/session/sessions/kifu_edit/shared.hpp"
+#include "src/app/state/session/types/notifier.hpp"
 #include "src/shogi/usi/display.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "usi/position.hpp"

@@ -18,12 +18,12 @@
 #include <utility>
 
 #include "src/app/state/engine_profiles/state.hpp"
-#include "src/app/state/session/error.hpp"
-#include "src/app/state/session/notifier.hpp"
-#include "src/app/state/session/snapshot.hpp"
-#include "src/app/state/session/sessions/kifu_edit/review.hpp"
 #include "src/app/state/session/sessions/kifu_edit/shared.hpp"
 #include "src/app/state/session/sessions/kifu_edit/task.hpp"
+#include "src/app/state/session/types/error.hpp"
+#include "src/app/state/session/types/kifu_edit_review.hpp"
+#include "src/app/state/session/types/notifier.hpp"
+#include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"

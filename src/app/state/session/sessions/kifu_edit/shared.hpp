@@ -6,7 +6,7 @@
 #include <shared_mutex>
 #include <utility>
 
-#include "src/app/state/session/sessions/kifu_edit/review.hpp"
+#include "src/app/state/session/types/kifu_edit_review.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {

@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "src/app/state/engine_profiles/state.hpp"
-#include "src/app/state/session/notifier.hpp"
-#include "src/app/state/session/sessions/kifu_edit/review.hpp"
 #include "src/app/state/session/sessions/kifu_edit/shared.hpp"
+#include "src/app/state/session/types/kifu_edit_review.hpp"
+#include "src/app/state/session/types/notifier.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"

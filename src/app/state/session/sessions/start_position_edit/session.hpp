@@ -13,7 +13,7 @@
 #include <expected>
 #include <utility>
 
-#include "src/app/state/session/error.hpp"
+#include "src/app/state/session/types/error.hpp"
 #include "src/app/state/workspace/free/mod.hpp"
 
 namespace tavum::app::state::session::sessions::start_position_edit {

@@ -20,7 +20,7 @@
 #include <expected>
 #include <optional>
 
-#include "src/app/store/contents.hpp"
+#include "src/app/state/settings_contents.hpp"
 #include "src/app/store/store_plugin.hpp"
 #include "src/app/store/store_spec.hpp"
 

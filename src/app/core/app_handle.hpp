@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "src/app/event_bus.hpp"
+#include "src/app/core/event_bus.hpp"
 #include "src/app/store/store_plugin.hpp"
 
 namespace tavum::app {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "src/app/app_handle.hpp"
-#include "src/app/event.hpp"
+#include "src/app/core/app_handle.hpp"
+#include "src/app/core/event.hpp"
 
 namespace tavum::app {
 

@@ -1,4 +1,4 @@
-#include "src/app/commands/description.hpp"
+#include "src/app/commands/internal/description.hpp"
 
 #include <gtest/gtest.h>
 

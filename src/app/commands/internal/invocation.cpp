@@ -1,4 +1,4 @@
-#include "src/app/commands/invocation.hpp"
+#include "src/app/commands/internal/invocation.hpp"
 
 #include "tavum_json/json.hpp"
 

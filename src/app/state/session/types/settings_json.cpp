@@ -1,5 +1,5 @@
 // The sealed converters of settings.hpp's types (tavum_json/sealed.hpp).
-#include "src/app/state/session/settings.hpp"
+#include "src/app/state/session/types/settings.hpp"
 #include "tavum_json/json.hpp"
 
 TAVUM_JSON_SEAL(tavum::app::state::session::SessionSettings);

@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-#include "src/app/state/session/error.hpp"
+#include "src/app/state/session/types/error.hpp"
 #include "src/app/state/workspace/error.hpp"
 #include "tavum_json/describe.hpp"
 

@@ -1,4 +1,4 @@
-#include "src/app/store/settings_files.hpp"
+#include "src/app/state/settings_files.hpp"
 
 #include "src/app/store/store.hpp"
 

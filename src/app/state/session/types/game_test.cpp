@@ -1,7 +1,7 @@
 // The game configuration as the interface sends it (the reader's rows beyond the session types'
 // table), the minimal configuration written back, a new game's state and players, and the texts of
 // the game errors.
-#include "src/app/state/session/sessions/game/types.hpp"
+#include "src/app/state/session/types/game.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The sealed converters of snapshot.hpp's types (tavum_json/sealed.hpp).
-#include "src/app/state/session/snapshot.hpp"
+#include "src/app/state/session/types/snapshot.hpp"
 #include "tavum_json/json.hpp"
 
 TAVUM_JSON_SEAL(tavum::app::state::session::ActiveSessionSnapshot);

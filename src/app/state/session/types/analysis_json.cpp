@@ -1,5 +1,5 @@
 // The sealed converters of types.hpp's types (tavum_json/sealed.hpp).
-#include "src/app/state/session/sessions/analysis/types.hpp"
+#include "src/app/state/session/types/analysis.hpp"
 #include "tavum_json/json.hpp"
 
 TAVUM_JSON_SEAL(tavum::app::state::session::sessions::analysis::AnalysisSettings);

@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "src/app/state/session/sessions/analysis/types.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
-#include "src/app/state/session/sessions/kifu_edit/review.hpp"
-#include "src/app/state/session/settings.hpp"
+#include "src/app/state/session/types/analysis.hpp"
+#include "src/app/state/session/types/game.hpp"
+#include "src/app/state/session/types/kifu_edit_review.hpp"
+#include "src/app/state/session/types/settings.hpp"
 #include "src/app/state/workspace/mod.hpp"
 #include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/kifu/types.hpp"

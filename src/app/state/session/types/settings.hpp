@@ -5,10 +5,10 @@
 //   tavum::json::serialize(settings.kifu_edit);  // {}
 #pragma once
 
-#include "src/app/state/session/sessions/analysis/types.hpp"
-#include "src/app/state/session/sessions/game/types.hpp"
-#include "src/app/state/session/sessions/kifu_edit/settings.hpp"
-#include "src/app/state/session/sessions/start_position_edit/settings.hpp"
+#include "src/app/state/session/types/analysis.hpp"
+#include "src/app/state/session/types/game.hpp"
+#include "src/app/state/session/types/kifu_edit_settings.hpp"
+#include "src/app/state/session/types/start_position_edit_settings.hpp"
 #include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::session {

@@ -1,4 +1,4 @@
-#include "src/app/commands/window.hpp"
+#include "src/app/commands/internal/window.hpp"
 
 #include <gtest/gtest.h>
 

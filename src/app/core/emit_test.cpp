@@ -1,4 +1,4 @@
-#include "src/app/emit.hpp"
+#include "src/app/core/emit.hpp"
 
 #include <gtest/gtest.h>
 

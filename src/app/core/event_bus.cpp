@@ -1,4 +1,4 @@
-#include "src/app/event_bus.hpp"
+#include "src/app/core/event_bus.hpp"
 
 #include <fmt/format.h>
 

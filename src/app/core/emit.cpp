@@ -1,4 +1,4 @@
-#include "src/app/emit.hpp"
+#include "src/app/core/emit.hpp"
 
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"

@@ -1,4 +1,4 @@
-#include "src/app/state/session/error.hpp"
+#include "src/app/state/session/types/error.hpp"
 
 #include <fmt/format.h>
 
