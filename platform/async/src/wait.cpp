@@ -12,6 +12,7 @@
 
 #include "tavum_async/detail/wait.hpp"
 #include "tavum_async/panic.hpp"
+#include "tavum_async/task.hpp"
 
 namespace tavum::async::detail {
 namespace {

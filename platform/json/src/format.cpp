@@ -1,4 +1,4 @@
-#include "tavum_json/detail/format.hpp"
+#include "tavum_json/detail_format.hpp"
 
 #include <fmt/format.h>
 

@@ -1,11 +1,11 @@
-#include "tavum_json/detail/members.hpp"
+#include "tavum_json/detail_members.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 
-#include "tavum_json/detail/format.hpp"
+#include "tavum_json/detail_format.hpp"
 
 namespace tavum::json::detail {
 namespace {

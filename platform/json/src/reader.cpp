@@ -1,4 +1,4 @@
-#include "tavum_json/detail/reader.hpp"
+#include "tavum_json/detail_reader.hpp"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "tavum_json/detail/format.hpp"
+#include "tavum_json/detail_format.hpp"
 #include "tavum_text/json_lexis.hpp"
 #include "tavum_text/utf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "tavum_json/detail/writer.hpp"
+#include "tavum_json/detail_writer.hpp"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tavum_json/detail/format.hpp"
+#include "tavum_json/detail_format.hpp"
 #include "tavum_text/json_lexis.hpp"
 #include "tavum_text/utf8.hpp"
 

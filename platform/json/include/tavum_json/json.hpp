@@ -71,4 +71,4 @@ void append_debug_string(std::string& out, std::string_view text);
 
 }  // namespace tavum::json
 
-#include "tavum_json/detail/codec.hpp"
+#include "tavum_json/detail_codec.hpp"

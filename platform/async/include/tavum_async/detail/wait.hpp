@@ -6,6 +6,8 @@
 // branch only after winning the claim.
 #pragma once
 
+#include <boost/asio/awaitable.hpp>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -13,8 +15,6 @@
 #include <memory>
 #include <span>
 #include <vector>
-
-#include "tavum_async/task.hpp"
 
 namespace tavum::async::detail {
 
@@ -75,7 +75,9 @@ class Branch {
 // Waits until one of `branches` (null entries are left out) wins; yields its index. The order in
 // which ready branches are looked at is drawn at random each time. Cancelling the waiting task
 // withdraws every registration and throws `operation_aborted` unless a branch had already won.
-Task<std::size_t> wait_any(std::span<Branch* const> branches);
+// The result is a `Task<std::size_t>`, written as the awaitable behind it: the mechanism under the
+// public headers includes none of them.
+boost::asio::awaitable<std::size_t> wait_any(std::span<Branch* const> branches);
 
 // Registrations sources keep: the waiter, its branch index and where the branch wants its event.
 template <class Slot>

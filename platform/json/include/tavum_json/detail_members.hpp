@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tavum_json/catalogue.hpp"
-#include "tavum_json/detail/reader.hpp"
-#include "tavum_json/detail/writer.hpp"
+#include "tavum_json/detail_reader.hpp"
+#include "tavum_json/detail_writer.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json::detail {

@@ -28,10 +28,10 @@
 
 #include "tavum_json/catalogue.hpp"
 #include "tavum_json/describe.hpp"
-#include "tavum_json/detail/format.hpp"
-#include "tavum_json/detail/members.hpp"
-#include "tavum_json/detail/reader.hpp"
-#include "tavum_json/detail/writer.hpp"
+#include "tavum_json/detail_format.hpp"
+#include "tavum_json/detail_members.hpp"
+#include "tavum_json/detail_reader.hpp"
+#include "tavum_json/detail_writer.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json::detail {
