@@ -7,12 +7,13 @@
 
 #include <fmt/format.h>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "usi/time.hpp"
 
 namespace tavum::util::time {
 
-using DurationMS = ::usi::DurationMS;
-using UnixTime = ::usi::UnixTime;
+using DurationMS = usi_protocol::DurationMS;
+using UnixTime = usi_protocol::UnixTime;
 
 }  // namespace tavum::util::time
 

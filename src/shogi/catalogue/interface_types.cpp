@@ -5,6 +5,7 @@
 #include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/core/extended_square.hpp"
 #include "src/shogi/core/piece_types.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/error.hpp"
 #include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
@@ -32,9 +33,9 @@ void register_shogi_interface_types(tavum::json::TypeCatalogue& catalogue) {
                Handicap, BoardPreset, KingDisplaySetting, GameRules, TimeControl, ImpasseRule,
                EngineProfileName, NodeAnalysis, ReviewAnalysis, GameSideAnalysis, KifuError,
                converter::KifuFormat>(catalogue);
-  register_all<::usi::SearchInfo, ::usi::Pv, ::usi::DisplayPv, ::usi::EvalScore, ::usi::PvTerminal,
-               ::usi::TerminalKind, ::usi::TerminalResult, usi::OptionKey, usi::OptionValue,
-               usi::OptionWarning, usi::Options>(catalogue);
+  register_all<usi_protocol::SearchInfo, usi_protocol::Pv, usi_protocol::DisplayPv, usi_protocol::EvalScore,
+               usi_protocol::PvTerminal, usi_protocol::TerminalKind, usi_protocol::TerminalResult,
+               usi::OptionKey, usi::OptionValue, usi::OptionWarning, usi::Options>(catalogue);
   register_all<util::time::UnixTime, util::time::DurationMS>(catalogue);
 }
 

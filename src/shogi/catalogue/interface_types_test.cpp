@@ -13,6 +13,7 @@
 #include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/core/extended_square.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/error.hpp"
 #include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
@@ -42,8 +43,8 @@ TimeControl byoyomi_control() {
   return TimeControl{DurationMS(600000), DurationMS(600000), std::nullopt, DurationMS(30000), false, true};
 }
 
-::usi::SearchInfo report_at(std::uint64_t millis) {
-  ::usi::SearchInfo info;
+usi_protocol::SearchInfo report_at(std::uint64_t millis) {
+  usi_protocol::SearchInfo info;
   info.timestamp = UnixTime(millis);
   return info;
 }
@@ -54,21 +55,22 @@ TEST(ShogiInterfaceTypes, WrittenReadBackAndShown) {
   info.handicap = Handicap::DroppedKA;
   info.others = {{"棋戦", "竜王戦"}};
 
-  ::usi::SearchInfo deep = report_at(1700000000123);
+  usi_protocol::SearchInfo deep = report_at(1700000000123);
   deep.depth = 12;
-  deep.score = ::usi::EvalScore{-35, ::usi::ScoreKind::CpLowerbound};
+  deep.score = usi_protocol::EvalScore{-35, usi_protocol::ScoreKind::CpLowerbound};
   deep.time = DurationMS(1500);
-  deep.pv = {::usi::Pv{{Move::drop(Square{40}, PieceType::Pawn)}, std::nullopt, "x", ::usi::PvTerminal::Resign}};
-  deep.terminal = ::usi::TerminalResult{::usi::TerminalKind::Mate, Color::White, 3};
+  deep.pv = {usi_protocol::Pv{
+      {Move::drop(Square{40}, PieceType::Pawn)}, std::nullopt, "x", usi_protocol::PvTerminal::Resign}};
+  deep.terminal = usi_protocol::TerminalResult{usi_protocol::TerminalKind::Mate, Color::White, 3};
 
   GameAnalysis white_only;
   white_only.white = GameSideAnalysis{"e", report_at(5), true};
 
   usi::Options options;
   options.entries.emplace(usi::OptionKey("USI_Hash"),
-                        ::usi::OptionKind(::usi::OptionKind::Spin{256, 1, std::nullopt}));
-  options.entries.emplace(usi::OptionKey("Style"),
-                        ::usi::OptionKind(::usi::OptionKind::Combo{"Normal", {"Normal", "Risky"}}));
+                          usi_protocol::OptionKind(usi_protocol::OptionKind::Spin{256, 1, std::nullopt}));
+  options.entries.emplace(usi::OptionKey("Style"), usi_protocol::OptionKind(usi_protocol::OptionKind::Combo{
+                                                       "Normal", {"Normal", "Risky"}}));
 
   const tavum::testing::FormCase cases[] = {
       // Basic shogi values.
@@ -150,18 +152,20 @@ TEST(ShogiInterfaceTypes, WrittenReadBackAndShown) {
           "Some(Resign) }], timestamp: UnixTime(1700000000123), terminal: Some(TerminalResult { kind: Mate, "
           "winner: White, plies: 3 }) }"),
       form(
-          ::usi::DisplayPv{{"☗７六歩"},
-                         {*Move::from_usi("7g7f")},
-                         ::usi::EvalScore{5, ::usi::ScoreKind::MateExact},
-                         std::nullopt,
-                         ::usi::TerminalResult{::usi::TerminalKind::DeclarationWin, Color::Black, 0}},
+          usi_protocol::DisplayPv{
+              {"☗７六歩"},
+              {*Move::from_usi("7g7f")},
+              usi_protocol::EvalScore{5, usi_protocol::ScoreKind::MateExact},
+              std::nullopt,
+              usi_protocol::TerminalResult{usi_protocol::TerminalKind::DeclarationWin, Color::Black, 0}},
           R"({"move_texts":["☗７六歩"],"moves":[{"Normal":{"from":{"inner":60},"to":{"inner":59},"promote":false}}],)"
           R"("score":[5,"MateExact"],"text":null,"terminal":{"kind":"DeclarationWin","winner":"Black","plies":0}})",
           R"(DisplayPv { move_texts: ["☗７六歩"], moves: [Normal { from: Square { inner: 60 }, to: Square { inner: 59 }, promote: false }], )"
           "score: Some(EvalScore(5, MateExact)), text: None, terminal: Some(TerminalResult { kind: "
           "DeclarationWin, winner: Black, plies: 0 }) }"),
-      form(::usi::EvalScore{35, ::usi::ScoreKind::CpExact}, R"([35,"CpExact"])", "EvalScore(35, CpExact)"),
-      form(::usi::PvTerminal::Win, R"("Win")", "Win"),
+      form(usi_protocol::EvalScore{35, usi_protocol::ScoreKind::CpExact}, R"([35,"CpExact"])",
+           "EvalScore(35, CpExact)"),
+      form(usi_protocol::PvTerminal::Win, R"("Win")", "Win"),
       // Engine options.
       form(usi::OptionKey("Threads"), R"("Threads")", R"(OptionKey("Threads"))"),
       form(usi::OptionValue::integer(-256), R"({"Int":-256})", "Int(-256)"),
@@ -186,15 +190,16 @@ TEST(ShogiInterfaceTypes, ReadersTakeMissingOptionalMembersAndRefuseTheRest) {
   TimeControl limited = byoyomi_control();
   limited.white_unlimited = false;
   limited.byoyomi_ms.reset();
-  ::usi::Pv bare_pv;
+  usi_protocol::Pv bare_pv;
   const tavum::testing::FormCase cases[] = {
       reads<TimeControl>(R"({"black_time_ms":600000,"white_time_ms":600000,"unknown":[1]})", limited),
       refusal<TimeControl>(R"({"white_time_ms":600000})", "missing field `black_time_ms`"),
       reads<GameSideAnalysis>(R"({"profile_name":"e","search_info":{"pv":[],"timestamp":5}})",
                               GameSideAnalysis{"e", report_at(5), false}),
-      reads<::usi::Pv>(R"({"moves":[]})", bare_pv),
-      reads<::usi::DisplayPv>(R"({"move_texts":[],"moves":[],"score":null,"text":null})", ::usi::DisplayPv{}),
-      reads<::usi::PvTerminal>(R"({"Resign":null})", ::usi::PvTerminal::Resign),
+      reads<usi_protocol::Pv>(R"({"moves":[]})", bare_pv),
+      reads<usi_protocol::DisplayPv>(R"({"move_texts":[],"moves":[],"score":null,"text":null})",
+                                     usi_protocol::DisplayPv{}),
+      reads<usi_protocol::PvTerminal>(R"({"Resign":null})", usi_protocol::PvTerminal::Resign),
       refusal<Handicap>(
           R"("Dropped11")",
           "unknown variant `Dropped11`, expected one of `Hirate`, `DroppedKY`, `DroppedKYR`, "
@@ -215,7 +220,8 @@ TEST(ShogiInterfaceTypes, ReadersTakeMissingOptionalMembersAndRefuseTheRest) {
           R"("KIF")",
           "unknown variant `KIF`, expected one of `Kif`, `Ki2`, `Csa`, `Jkf`, `Sfen`, "
           "`Unknown`"),
-      refusal<::usi::EvalScore>(R"({"value":1})", "invalid type: map, expected tuple struct EvalScore"),
+      refusal<usi_protocol::EvalScore>(R"({"value":1})",
+                                       "invalid type: map, expected tuple struct EvalScore"),
       refusal<usi::OptionValue>(R"("Str")", "invalid type: unit variant, expected newtype variant"),
       refusal<usi::OptionValue>(R"({"Int":3000000000})", "invalid value: integer `3000000000`, expected i32"),
       refusal<usi::OptionValue>(R"({"Bool":"true"})", "invalid type: string \"true\", expected a boolean"),
@@ -331,7 +337,7 @@ TEST(ShogiInterfaceTypes, CatalogueHoldsEachTypeOnceWithItsDocumentation) {
 
 TEST(ShogiInterfaceTypes, RegistrationIsDepthFirstInFieldOrder) {
   tavum::json::TypeCatalogue catalogue;
-  catalogue.type_reference<::usi::SearchInfo>();
+  catalogue.type_reference<usi_protocol::SearchInfo>();
   std::vector<std::string> names;
   for (const tavum::json::TypeEntry* entry : catalogue.entries())
     names.push_back(entry->name);

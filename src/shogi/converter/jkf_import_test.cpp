@@ -12,6 +12,7 @@
 #include "src/shogi/converter/kif.hpp"
 #include "src/shogi/converter/testing/random_kifu.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::converter::jkf {
@@ -172,7 +173,7 @@ struct JkfImportFixture {
     w1 = *kifu.add_action(b1, Move::normal(jkf_sq("3c"), jkf_sq("3d"), false), consumed(2'250));
     b2 = *kifu.add_action(w1, Move::normal(jkf_sq("2g"), jkf_sq("2f"), false), consumed(999));
     end = *kifu.add_action(b2, GameEnd{GameResult::win(Color::Black), GameEndReason::ForfeitWin}, KifuTime{});
-    ::usi::SearchInfo info;
+    usi_protocol::SearchInfo info;
     info.depth = 12;
     (void)kifu.set_review_analysis(w1, "engine", info);
     (void)kifu.set_comment(kifu.root_id(), "root");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/error.hpp"
 #include "tavum_json/json.hpp"
 
@@ -182,8 +183,8 @@ TEST(KifuJsonTest, RulesAndTimeControls) {
 constexpr const char* kInfo = R"({"pv":[],"timestamp":5,"extra":{"deep":[1,2,3]}})";
 
 TEST(KifuJsonTest, Analyses) {
-  ::usi::SearchInfo info;
-  info.timestamp = ::usi::UnixTime{5};
+  usi_protocol::SearchInfo info;
+  info.timestamp = usi_protocol::UnixTime{5};
   const GameSideAnalysis side{"e", info, false};
   check<NodeAnalysis>({
       {(std::string(R"({"Game": {"black": null, "white": {"profile_name": "e", "search_info": )") + kInfo +
@@ -209,17 +210,19 @@ TEST(KifuJsonTest, SearchReportsKeepEveryField) {
       R"("pv":[{"moves":[{"Normal":{"from":{"inner":60},"to":{"inner":59},"promote":true}}],"score":null,)"
       R"("text":"x","terminal":"Resign"}],"timestamp":10,)"
       R"("terminal":{"kind":"Mate","winner":"Black","plies":11}})";
-  auto info = from_json<::usi::SearchInfo>(text);
+  auto info = from_json<usi_protocol::SearchInfo>(text);
   ASSERT_TRUE(info.has_value()) << info.error();
   EXPECT_EQ(to_json(*info), text);
-  auto bad_score = from_json<::usi::SearchInfo>(R"({"pv":[],"timestamp":1,"score":[1]})");
+  auto bad_score = from_json<usi_protocol::SearchInfo>(R"({"pv":[],"timestamp":1,"score":[1]})");
   ASSERT_FALSE(bad_score.has_value());
   EXPECT_THAT(bad_score.error(),
               StartsWith("invalid length 1, expected tuple struct EvalScore with 2 elements"));
-  auto wide_score = from_json<::usi::SearchInfo>(R"({"pv":[],"timestamp":1,"score":[2147483648,"CpExact"]})");
+  auto wide_score =
+      from_json<usi_protocol::SearchInfo>(R"({"pv":[],"timestamp":1,"score":[2147483648,"CpExact"]})");
   ASSERT_FALSE(wide_score.has_value());
   EXPECT_THAT(wide_score.error(), StartsWith("invalid value: integer `2147483648`, expected i32"));
-  auto bad_kind = from_json<::usi::SearchInfo>(R"({"pv":[],"timestamp":1,"terminal":{"kind":"Draw"}})");
+  auto bad_kind =
+      from_json<usi_protocol::SearchInfo>(R"({"pv":[],"timestamp":1,"terminal":{"kind":"Draw"}})");
   ASSERT_FALSE(bad_kind.has_value());
   EXPECT_THAT(bad_kind.error(),
               StartsWith("unknown variant `Draw`, expected one of `Mate`, `Resign`, `DeclarationWin`"));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/fatal.hpp"
 
 namespace tavum::shogi::kifu {
@@ -152,12 +153,12 @@ std::expected<Position, KifuError> Kifu::position_at(const NodeId& id) const {
   return replay_to(id);
 }
 
-std::optional<::usi::EnginePosition> Kifu::usi_position_at(const NodeId& id) const {
+std::optional<usi_protocol::EnginePosition> Kifu::usi_position_at(const NodeId& id) const {
   auto position = position_at(id);
   if (!position) return std::nullopt;
   std::string text = position->rules_position().to_usi_position();
   std::string resolved = resolve_startpos(text);
-  return ::usi::EnginePosition{std::move(text), std::move(resolved), {}};
+  return usi_protocol::EnginePosition{std::move(text), std::move(resolved), {}};
 }
 
 std::optional<NodeId> Kifu::find_child_by_action(const NodeId& parent, const KifuAction& action) const {
@@ -242,7 +243,7 @@ std::expected<void, KifuError> Kifu::set_child_index(NodeId id, std::size_t inde
 }
 
 std::expected<void, KifuError> Kifu::set_review_analysis(NodeId id, EngineProfileName profile_name,
-                                                         ::usi::SearchInfo search_info) {
+                                                         usi_protocol::SearchInfo search_info) {
   if (!nodes_.contains(id)) return std::unexpected(KifuError::node_not_found(std::move(id)));
   node_analyses_.insert_or_assign(
       std::move(id), NodeAnalysis{ReviewAnalysis{std::move(profile_name), std::move(search_info)}});
@@ -251,7 +252,7 @@ std::expected<void, KifuError> Kifu::set_review_analysis(NodeId id, EngineProfil
 
 std::expected<void, KifuError> Kifu::set_game_analysis(NodeId id, rules::Color color,
                                                        EngineProfileName profile_name,
-                                                       ::usi::SearchInfo search_info, bool is_ponder) {
+                                                       usi_protocol::SearchInfo search_info, bool is_ponder) {
   if (!nodes_.contains(id)) return std::unexpected(KifuError::node_not_found(std::move(id)));
   auto [it, inserted] = node_analyses_.try_emplace(std::move(id), GameAnalysis{});
   if (!std::holds_alternative<GameAnalysis>(it->second)) it->second = GameAnalysis{};

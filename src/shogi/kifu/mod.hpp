@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/error.hpp"
 #include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
@@ -65,7 +66,7 @@ class Kifu {
   std::optional<std::string_view> comment_of(const NodeId& id) const;
   // The position after the node's action.
   std::expected<Position, KifuError> position_at(const NodeId& id) const;
-  std::optional<::usi::EnginePosition> usi_position_at(const NodeId& id) const;
+  std::optional<usi_protocol::EnginePosition> usi_position_at(const NodeId& id) const;
   // The first child of `parent` whose action equals `action`.
   std::optional<NodeId> find_child_by_action(const NodeId& parent, const KifuAction& action) const;
 
@@ -79,10 +80,10 @@ class Kifu {
   // Moves the node to `index` among its siblings (to the end when `index` is past it).
   std::expected<void, KifuError> set_child_index(NodeId id, std::size_t index);
   std::expected<void, KifuError> set_review_analysis(NodeId id, EngineProfileName profile_name,
-                                                     ::usi::SearchInfo search_info);
+                                                     usi_protocol::SearchInfo search_info);
   std::expected<void, KifuError> set_game_analysis(NodeId id, rules::Color color,
                                                    EngineProfileName profile_name,
-                                                   ::usi::SearchInfo search_info, bool is_ponder);
+                                                   usi_protocol::SearchInfo search_info, bool is_ponder);
   void clear_node_analyses() { node_analyses_.clear(); }
   // Removes the node with its descendants, their comments and analyses; never the root.
   std::expected<void, KifuError> remove_node(NodeId id);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {
@@ -31,10 +32,10 @@ BoardSfen sfen(std::string_view text) {
   return parsed.value_or(BoardSfen{});
 }
 
-::usi::SearchInfo info_at(std::uint64_t timestamp) {
-  ::usi::SearchInfo info;
+usi_protocol::SearchInfo info_at(std::uint64_t timestamp) {
+  usi_protocol::SearchInfo info;
   info.depth = 10;
-  info.timestamp = ::usi::UnixTime{timestamp};
+  info.timestamp = usi_protocol::UnixTime{timestamp};
   return info;
 }
 

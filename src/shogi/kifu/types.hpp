@@ -26,6 +26,7 @@
 #include "shogi/types.hpp"
 #include "src/shogi/core/board_sfen.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/search_info.hpp"
@@ -258,7 +259,7 @@ class EngineProfileName {
 // One result of analysis or review.
 struct ReviewAnalysis {
   EngineProfileName profile_name;
-  ::usi::SearchInfo search_info;
+  usi_protocol::SearchInfo search_info;
 
   friend bool operator==(const ReviewAnalysis&, const ReviewAnalysis&) = default;
 };
@@ -266,7 +267,7 @@ struct ReviewAnalysis {
 // One side's result from an engine game.
 struct GameSideAnalysis {
   EngineProfileName profile_name;
-  ::usi::SearchInfo search_info;
+  usi_protocol::SearchInfo search_info;
   bool is_ponder = false;  // thought out during the opponent's turn
 
   friend bool operator==(const GameSideAnalysis&, const GameSideAnalysis&) = default;

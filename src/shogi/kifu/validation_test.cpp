@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "tavum_log/log.hpp"
 
@@ -276,24 +277,25 @@ TEST(KifuLoadTest, ANewRecordIsWrittenWithItsKeysInOrder) {
   EXPECT_TRUE(*loaded == kifu);
 }
 
-::usi::SearchInfo full_info() {
-  ::usi::SearchInfo info;
+usi_protocol::SearchInfo full_info() {
+  usi_protocol::SearchInfo info;
   info.depth = 20;
   info.seldepth = 31;
   info.currmove = rules::Move::drop(rules::Square{40}, rules::PieceType::Pawn);
   info.nodes = 123456789012ull;
   info.nps = 1000000;
-  info.score = ::usi::EvalScore{-315, ::usi::ScoreKind::CpLowerbound};
+  info.score = usi_protocol::EvalScore{-315, usi_protocol::ScoreKind::CpLowerbound};
   info.time = DurationMS{1500};
   info.hashfull = 500;
-  ::usi::Pv pv;
+  usi_protocol::Pv pv;
   pv.moves = {*rules::Move::from_usi("7g7f"), *rules::Move::from_usi("3c3d")};
-  pv.score = ::usi::EvalScore{7, ::usi::ScoreKind::MateExact};
+  pv.score = usi_protocol::EvalScore{7, usi_protocol::ScoreKind::MateExact};
   pv.text = "7g7f 3c3d";
-  pv.terminal = ::usi::PvTerminal::Win;
-  info.pv = {pv, ::usi::Pv{}};
-  info.timestamp = ::usi::UnixTime{1765000000000ull};
-  info.terminal = ::usi::TerminalResult{::usi::TerminalKind::DeclarationWin, rules::Color::White, 0};
+  pv.terminal = usi_protocol::PvTerminal::Win;
+  info.pv = {pv, usi_protocol::Pv{}};
+  info.timestamp = usi_protocol::UnixTime{1765000000000ull};
+  info.terminal =
+      usi_protocol::TerminalResult{usi_protocol::TerminalKind::DeclarationWin, rules::Color::White, 0};
   return info;
 }
 

@@ -4,18 +4,19 @@
 #include <limits>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/notation/ki2.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
-using ::usi::PvTerminal;
-using ::usi::ScoreKind;
-using ::usi::TerminalKind;
-using ::usi::TerminalResult;
+using usi_protocol::PvTerminal;
+using usi_protocol::ScoreKind;
+using usi_protocol::TerminalKind;
+using usi_protocol::TerminalResult;
 
-DisplayPv display_pv(const ::usi::Pv& pv, const Position& position, std::optional<rules::Square> previous_to,
-                     bool& stopped) {
+DisplayPv display_pv(const usi_protocol::Pv& pv, const Position& position,
+                     std::optional<rules::Square> previous_to, bool& stopped) {
   DisplayPv entry;
   entry.score = pv.score;
   entry.text = pv.text;
@@ -55,10 +56,10 @@ bool is_mate(ScoreKind kind) {
 
 }  // namespace
 
-DisplayPvs to_display_pvs(const std::vector<::usi::Pv>& pvs, const Position& position,
+DisplayPvs to_display_pvs(const std::vector<usi_protocol::Pv>& pvs, const Position& position,
                           std::optional<rules::Square> previous_to) {
   DisplayPvs result;
-  for (const ::usi::Pv& pv : pvs) {
+  for (const usi_protocol::Pv& pv : pvs) {
     bool stopped = false;
     result.pvs.push_back(display_pv(pv, position, previous_to, stopped));
     result.conversion_failed = result.conversion_failed || stopped;
@@ -110,7 +111,7 @@ void resolve_terminal(SearchInfo& report, rules::Color side, const std::optional
 void normalize_to_black_view(SearchInfo& report, rules::Color side) {
   if (side == rules::Color::Black) return;
   if (report.score) report.score->value = negated(report.score->value);
-  for (::usi::Pv& pv : report.pv) {
+  for (usi_protocol::Pv& pv : report.pv) {
     if (pv.score) pv.score->value = negated(pv.score->value);
   }
 }

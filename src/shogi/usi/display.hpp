@@ -16,20 +16,21 @@
 
 #include "shogi/types.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/position.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::shogi::usi {
 
-using ::usi::DisplayPv;
+using usi_protocol::DisplayPv;
 
 struct DisplayPvs {
   std::vector<DisplayPv> pvs;
   bool conversion_failed = false;  // some variation stopped before its last move
 };
 
-DisplayPvs to_display_pvs(const std::vector<::usi::Pv>& pvs, const Position& position,
+DisplayPvs to_display_pvs(const std::vector<usi_protocol::Pv>& pvs, const Position& position,
                           std::optional<rules::Square> previous_to);
 // As to_display_pvs for the report's variations, with the report's conclusion on the first entry (on
 // an entry of its own when there is no variation).

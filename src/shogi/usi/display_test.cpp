@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
 using rules::Color;
-using ::usi::EvalScore;
-using ::usi::Pv;
-using ::usi::PvTerminal;
-using ::usi::ScoreKind;
-using ::usi::TerminalKind;
-using ::usi::TerminalResult;
+using usi_protocol::EvalScore;
+using usi_protocol::Pv;
+using usi_protocol::PvTerminal;
+using usi_protocol::ScoreKind;
+using usi_protocol::TerminalKind;
+using usi_protocol::TerminalResult;
 
 rules::Move mv(std::string_view text) { return *rules::Move::from_usi(text); }
 

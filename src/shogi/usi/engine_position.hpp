@@ -8,11 +8,12 @@
 
 #include "shogi/types.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "usi/position.hpp"
 
 namespace tavum::shogi::usi {
 
-using ::usi::EnginePosition;
+using usi_protocol::EnginePosition;
 
 // The side to move after the position text: the SFEN's side field ("startpos": Black), flipped once
 // per move after "moves". A text without a readable side field counts as Black to move.

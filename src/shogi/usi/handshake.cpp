@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -13,7 +14,7 @@
 namespace tavum::shogi::usi {
 namespace {
 
-using ::usi::UsiResponse;
+using usi_protocol::UsiResponse;
 
 async::Deadline earlier(async::Deadline a, async::Deadline b) {
   if (a.is_never()) return b;
@@ -61,7 +62,8 @@ bool deadline_passed(const async::Clock& clock, async::Deadline deadline) {
 }
 
 // Sends the step's command; an input that has closed is ProcessExited, the handshake's deadline Timeout.
-async::Task<std::expected<void, UsiError>> send_step_command(CommandSender& sender, ::usi::UsiCommand command,
+async::Task<std::expected<void, UsiError>> send_step_command(CommandSender& sender,
+                                                             usi_protocol::UsiCommand command,
                                                              async::Deadline overall) {
   auto sent = co_await send_command_until(sender, std::move(command), overall);
   if (!sent && !sent.error().is<UsiError::Timeout>()) co_return std::unexpected(UsiError(UsiError::ProcessExited{}));
@@ -88,7 +90,7 @@ async::Task<std::expected<UsiResponse, UsiError>> next_response(Step step, UsiRe
 async::Task<std::expected<Handshake, UsiError>> send_usi(CommandSender& sender, UsiReceiver& receiver,
                                                          async::Deadline overall, Duration budget) {
   log::debug(kLogTarget, "send_usi: start");
-  if (auto sent = co_await send_step_command(sender, ::usi::UsiCommand::usi(), overall); !sent) {
+  if (auto sent = co_await send_step_command(sender, usi_protocol::UsiCommand::usi(), overall); !sent) {
     co_return std::unexpected(sent.error());
   }
   Handshake handshake;
@@ -96,8 +98,9 @@ async::Task<std::expected<Handshake, UsiError>> send_usi(CommandSender& sender, 
     auto response = co_await next_response(Step::Usi, receiver, overall, budget);
     if (!response) co_return std::unexpected(response.error());
     if (const auto* id = response->get_if<UsiResponse::Id>()) {
-      if (const auto* name = std::get_if<::usi::IdEntry::Name>(&id->entry.variant())) handshake.name = name->text;
-      if (const auto* author = std::get_if<::usi::IdEntry::Author>(&id->entry.variant())) {
+      if (const auto* name = std::get_if<usi_protocol::IdEntry::Name>(&id->entry.variant()))
+        handshake.name = name->text;
+      if (const auto* author = std::get_if<usi_protocol::IdEntry::Author>(&id->entry.variant())) {
         handshake.author = author->text;
       }
     } else if (const auto* option = response->get_if<UsiResponse::Option>()) {
@@ -129,7 +132,8 @@ async::Task<std::expected<OptionValues, UsiError>> send_set_options(CommandSende
       continue;
     }
     log::debug(kLogTarget, "send_set_options: key='{}' value='{}'", key.value, text);
-    auto sent = co_await send_command_until(sender, ::usi::UsiCommand::set_option(key.value, text), overall);
+    auto sent =
+        co_await send_command_until(sender, usi_protocol::UsiCommand::set_option(key.value, text), overall);
     if (!sent) co_return std::unexpected(sent.error());
     applied.insert_or_assign(key, std::move(value));
   }
@@ -139,7 +143,7 @@ async::Task<std::expected<OptionValues, UsiError>> send_set_options(CommandSende
 async::Task<std::expected<void, UsiError>> send_isready(CommandSender& sender, UsiReceiver& receiver,
                                                         async::Deadline overall, Duration budget) {
   log::debug(kLogTarget, "send_isready: -> isready");
-  if (auto sent = co_await send_step_command(sender, ::usi::UsiCommand::is_ready(), overall); !sent) {
+  if (auto sent = co_await send_step_command(sender, usi_protocol::UsiCommand::is_ready(), overall); !sent) {
     co_return std::unexpected(sent.error());
   }
   for (;;) {
@@ -177,10 +181,10 @@ async::Task<RecvOutcome> recv_line_until(UsiReceiver& receiver, async::Deadline 
 }
 
 RecvOutcome outcome_of_line(std::string_view line) {
-  const ::usi::UnixTime received = ::usi::UnixTime::now();
+  const usi_protocol::UnixTime received = usi_protocol::UnixTime::now();
   const std::string_view trimmed = tavum::text::trim_white_space(line);
   log::trace(kLogTarget, "receiver: <- {}", trimmed);
-  auto parsed = ::usi::parse_engine_line(trimmed);
+  auto parsed = usi_protocol::parse_engine_line(trimmed);
   if (trimmed.empty()) return RecvOutcome(RecvOutcome::Empty{});
   if (!parsed) return RecvOutcome(RecvOutcome::Unparsable{std::string(trimmed)});
   return RecvOutcome(RecvOutcome::Response{std::move(*parsed), received});
@@ -212,7 +216,9 @@ async::Task<std::expected<UsiEngine, UsiError>> bring_up(async::Runtime& runtime
                    std::move(launched));
   log::info(kLogTarget, "engine started: id={}, name={}, author={}", engine.id.log_form(), engine.name,
             json::debug_text(engine.author));
-  if (auto sent = co_await send_command(*engine.sender, ::usi::UsiCommand::position(engine.position.sfen)); !sent) {
+  if (auto sent =
+          co_await send_command(*engine.sender, usi_protocol::UsiCommand::position(engine.position.sfen));
+      !sent) {
     co_return std::unexpected(sent.error());  // dropping the engine schedules its exit
   }
   co_return std::move(engine);
@@ -268,7 +274,9 @@ async::Task<std::expected<UsiEngine, UsiError>> set_option(UsiEngine engine, Opt
   }
   log::debug(kLogTarget, "set_option: applying (id={}) key='{}' value='{}'", id, key.value, text);
   async::assert_that(engine.sender.has_value(), "self.sender.is_some()");
-  if (auto sent = co_await send_command(*engine.sender, ::usi::UsiCommand::set_option(key.value, text)); !sent) {
+  if (auto sent =
+          co_await send_command(*engine.sender, usi_protocol::UsiCommand::set_option(key.value, text));
+      !sent) {
     co_return std::unexpected(sent.error());  // `engine` is dropped here, which schedules its exit
   }
   engine.option_values.insert_or_assign(key, value);

@@ -19,6 +19,7 @@
 #include <string>
 #include <variant>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/engine.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "src/shogi/usi/options.hpp"
@@ -37,8 +38,8 @@ inline constexpr int kHandshakeBudget = 4;
 class RecvOutcome {
  public:
   struct Response {
-    ::usi::UsiResponse response;
-    ::usi::UnixTime received;  // when the line was taken from the channel
+    usi_protocol::UsiResponse response;
+    usi_protocol::UnixTime received;  // when the line was taken from the channel
     friend bool operator==(const Response&, const Response&) = default;
   };
   // The line was empty after trimming.

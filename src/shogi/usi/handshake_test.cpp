@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_log/log.hpp"
 
@@ -19,7 +20,7 @@ using testing::kPatient;
 using testing::run;
 using testing::wait_for_exit_of;
 using testing::wait_for_log;
-using ::usi::OptionKind;
+using usi_protocol::OptionKind;
 
 const EnginePosition kStartpos{"startpos", "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {}};
 
@@ -394,7 +395,7 @@ TEST_F(HandshakeTest, RecvLineOutcomes) {
   const auto response = [&](const RecvOutcome& outcome) { return outcome.get_if<RecvOutcome::Response>(); };
   auto first = run(runtime, recv_line(receiver));
   ASSERT_NE(response(first), nullptr);
-  EXPECT_EQ(response(first)->response, ::usi::UsiResponse(::usi::UsiResponse::UsiOk{}));
+  EXPECT_EQ(response(first)->response, usi_protocol::UsiResponse(usi_protocol::UsiResponse::UsiOk{}));
   EXPECT_GT(response(first)->received.millis, 1'700'000'000'000u);
   EXPECT_NE(run(runtime, recv_line(receiver)).get_if<RecvOutcome::Empty>(), nullptr);
   auto unparsable = run(runtime, recv_line(receiver));

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/process.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
-using ::usi::InfoItem;
-using ::usi::ScoreKind;
+using usi_protocol::InfoItem;
+using usi_protocol::ScoreKind;
 
 UsiError parse_error(const std::string& text) { return UsiError(UsiError::ParseError{text}); }
 
@@ -29,16 +30,16 @@ std::optional<std::uint32_t> count_of(std::string_view what, std::int32_t value)
 
 // The variation's moves up to its end marker. A word that is neither cuts the variation there: the
 // moves before it are still the engine's line, and the search goes on.
-void read_pv(::usi::Pv& slot, const std::vector<std::string>& words) {
+void read_pv(usi_protocol::Pv& slot, const std::vector<std::string>& words) {
   slot.moves.clear();
   slot.terminal.reset();
   for (const std::string& word : words) {
     if (word == "win") {
-      slot.terminal = ::usi::PvTerminal::Win;
+      slot.terminal = usi_protocol::PvTerminal::Win;
       return;
     }
     if (word == "resign") {
-      slot.terminal = ::usi::PvTerminal::Resign;
+      slot.terminal = usi_protocol::PvTerminal::Resign;
       return;
     }
     auto move = rules::Move::from_usi(word);
@@ -73,7 +74,7 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
   if (report.pv.size() < slot_index + 1) report.pv.resize(slot_index + 1);
 
   for (const InfoItem& item : items) {
-    ::usi::Pv& slot = report.pv[slot_index];
+    usi_protocol::Pv& slot = report.pv[slot_index];
     const auto& variant = item.variant();
     if (const auto* currmove = std::get_if<InfoItem::CurrMove>(&variant)) {
       auto move = rules::Move::from_usi(currmove->move);
@@ -97,7 +98,7 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
       if (!has_bound) read_pv(slot, pv->moves);
     } else if (const auto* score = std::get_if<InfoItem::Score>(&variant)) {
       if (has_bound) continue;
-      const ::usi::EvalScore value{score->value, score->kind};
+      const usi_protocol::EvalScore value{score->value, score->kind};
       if (slot_index == 0) report.score = value;
       slot.score = value;
     } else if (const auto* text = std::get_if<InfoItem::Text>(&variant)) {
@@ -109,12 +110,13 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
   return {};
 }
 
-std::expected<BestMoveKind, UsiError> bestmove_kind(const ::usi::BestMoveReply& reply) {
-  if (std::holds_alternative<::usi::BestMoveReply::Resign>(reply.variant())) {
+std::expected<BestMoveKind, UsiError> bestmove_kind(const usi_protocol::BestMoveReply& reply) {
+  if (std::holds_alternative<usi_protocol::BestMoveReply::Resign>(reply.variant())) {
     return BestMoveKind(BestMoveKind::Resign{});
   }
-  if (std::holds_alternative<::usi::BestMoveReply::Win>(reply.variant())) return BestMoveKind(BestMoveKind::Win{});
-  const auto& made = std::get<::usi::BestMoveReply::MakeMove>(reply.variant());
+  if (std::holds_alternative<usi_protocol::BestMoveReply::Win>(reply.variant()))
+    return BestMoveKind(BestMoveKind::Win{});
+  const auto& made = std::get<usi_protocol::BestMoveReply::MakeMove>(reply.variant());
   auto best = rules::Move::from_usi(made.move);
   if (!best) return std::unexpected(parse_error(made.move));
   BestMove result{*best, std::nullopt};
@@ -126,8 +128,8 @@ std::expected<BestMoveKind, UsiError> bestmove_kind(const ::usi::BestMoveReply& 
   return BestMoveKind(result);
 }
 
-std::expected<CheckmateResult, UsiError> checkmate_result(const ::usi::CheckmateReply& reply) {
-  using Reply = ::usi::CheckmateReply;
+std::expected<CheckmateResult, UsiError> checkmate_result(const usi_protocol::CheckmateReply& reply) {
+  using Reply = usi_protocol::CheckmateReply;
   const auto& variant = reply.variant();
   if (std::holds_alternative<Reply::NoMate>(variant)) return CheckmateResult(CheckmateResult::NoMate{});
   if (std::holds_alternative<Reply::NotImplemented>(variant)) {

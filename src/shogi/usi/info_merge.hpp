@@ -19,6 +19,7 @@
 
 #include "shogi/moves.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/engine_line.hpp"
@@ -26,7 +27,7 @@
 
 namespace tavum::shogi::usi {
 
-using ::usi::SearchInfo;
+using usi_protocol::SearchInfo;
 
 inline constexpr std::int32_t kMaxMultiPv = 1024;
 
@@ -95,10 +96,11 @@ class CheckmateResult {
 
 // Merges one info line (its items in the order of the line) into `report`. Items applied before a
 // failing one stay applied; the failure ends the search anyway.
-std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<::usi::InfoItem>& items);
+std::expected<void, UsiError> handle_info(SearchInfo& report,
+                                          const std::vector<usi_protocol::InfoItem>& items);
 
-std::expected<BestMoveKind, UsiError> bestmove_kind(const ::usi::BestMoveReply& reply);
-std::expected<CheckmateResult, UsiError> checkmate_result(const ::usi::CheckmateReply& reply);
+std::expected<BestMoveKind, UsiError> bestmove_kind(const usi_protocol::BestMoveReply& reply);
+std::expected<CheckmateResult, UsiError> checkmate_result(const usi_protocol::CheckmateReply& reply);
 
 // Debug forms: BestMove(BestMove { best: …, ponder: … }), Win, Resign; Mate([…]), NoMate, ….
 inline auto describe(tavum::json::type_tag<BestMove>) {

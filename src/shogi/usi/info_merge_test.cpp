@@ -6,22 +6,23 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
-using ::usi::EvalScore;
-using ::usi::PvTerminal;
-using ::usi::ScoreKind;
+using usi_protocol::EvalScore;
+using usi_protocol::PvTerminal;
+using usi_protocol::ScoreKind;
 
 rules::Move info_move(std::string_view text) { return *rules::Move::from_usi(text); }
 
-std::vector<::usi::InfoItem> items_of(std::string_view line) {
-  auto parsed = ::usi::parse_engine_line(line);
+std::vector<usi_protocol::InfoItem> items_of(std::string_view line) {
+  auto parsed = usi_protocol::parse_engine_line(line);
   EXPECT_TRUE(parsed.has_value()) << line;
-  return parsed->get_if<::usi::UsiResponse::Info>()->items;
+  return parsed->get_if<usi_protocol::UsiResponse::Info>()->items;
 }
 
 // Merges the lines in order into a fresh report; stops at the first failure, which it describes.
@@ -39,7 +40,7 @@ TEST(HandleInfoTest, MergesBySlotAndKeepsWhatALineDoesNotSay) {
   EXPECT_EQ(report.depth, 10u);
   EXPECT_EQ(report.seldepth, 14u);
   ASSERT_EQ(report.pv.size(), 2u);
-  EXPECT_EQ(report.pv[0], ::usi::Pv{});
+  EXPECT_EQ(report.pv[0], usi_protocol::Pv{});
   EXPECT_EQ(report.pv[1].score, (EvalScore{35, ScoreKind::CpExact}));
   EXPECT_EQ(report.pv[1].moves, (std::vector{info_move("7g7f"), info_move("3c3d")}));
   EXPECT_FALSE(report.score.has_value()) << "only the first slot's score is the report's";
@@ -54,7 +55,7 @@ TEST(HandleInfoTest, MergesBySlotAndKeepsWhatALineDoesNotSay) {
             "ok");
   EXPECT_EQ(report.nodes, 5000u);
   EXPECT_EQ(report.nps, 2500u);
-  EXPECT_EQ(report.time, ::usi::DurationMS(2000));
+  EXPECT_EQ(report.time, usi_protocol::DurationMS(2000));
   EXPECT_EQ(report.hashfull, 17u);
   EXPECT_EQ(report.currmove, info_move("2g2f"));
   EXPECT_EQ(report.score, (EvalScore{40, ScoreKind::CpExact}));
@@ -134,8 +135,8 @@ TEST(HandleInfoTest, LinesThatEndTheSearch) {
 
 TEST(FinalReplyTest, BestmoveAndCheckmateLines) {
   auto bestmove = [](std::string_view line) {
-    auto parsed = ::usi::parse_engine_line(line);
-    return bestmove_kind(parsed->get_if<::usi::UsiResponse::BestMove>()->reply);
+    auto parsed = usi_protocol::parse_engine_line(line);
+    return bestmove_kind(parsed->get_if<usi_protocol::UsiResponse::BestMove>()->reply);
   };
   EXPECT_EQ(*bestmove("bestmove 7g7f ponder 3c3d"), BestMoveKind(BestMove{info_move("7g7f"), info_move("3c3d")}));
   EXPECT_EQ(*bestmove("bestmove P*5e"), BestMoveKind(BestMove{info_move("P*5e"), std::nullopt}));
@@ -146,8 +147,8 @@ TEST(FinalReplyTest, BestmoveAndCheckmateLines) {
   EXPECT_EQ(json::debug_text(*bestmove("bestmove resign")), "Resign");
 
   auto checkmate = [](std::string_view line) {
-    auto parsed = ::usi::parse_engine_line(line);
-    return checkmate_result(parsed->get_if<::usi::UsiResponse::Checkmate>()->reply);
+    auto parsed = usi_protocol::parse_engine_line(line);
+    return checkmate_result(parsed->get_if<usi_protocol::UsiResponse::Checkmate>()->reply);
   };
   EXPECT_EQ(*checkmate("checkmate nomate"), CheckmateResult(CheckmateResult::NoMate{}));
   EXPECT_EQ(*checkmate("checkmate notimplemented"), CheckmateResult(CheckmateResult::NotImplemented{}));

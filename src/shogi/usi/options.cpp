@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "src/shogi/core/usi_protocol.hpp"
+
 namespace tavum::shogi::usi {
 namespace {
 
-using K = ::usi::OptionKind;
+using K = usi_protocol::OptionKind;
 
 bool fits(const K::Check&, const OptionValue& value) { return value.get_if<OptionValue::Bool>() != nullptr; }
 

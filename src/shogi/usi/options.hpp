@@ -21,6 +21,7 @@
 #include <utility>
 #include <variant>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/option_kind.hpp"
 
@@ -87,11 +88,13 @@ std::string_view option_warning_name(OptionWarning warning);
 
 // The options an engine declared, by name.
 struct Options {
-  using Map = std::map<OptionKey, ::usi::OptionKind>;
+  using Map = std::map<OptionKey, usi_protocol::OptionKind>;
   Map entries;
 
   // Enters a declaration; a later declaration of the same name replaces the earlier one.
-  void declare(OptionKey key, ::usi::OptionKind kind) { entries.insert_or_assign(std::move(key), std::move(kind)); }
+  void declare(OptionKey key, usi_protocol::OptionKind kind) {
+    entries.insert_or_assign(std::move(key), std::move(kind));
+  }
 
   // No warning when the value fits the option of that name; otherwise why it does not.
   std::optional<OptionWarning> validate(const OptionKey& key, const OptionValue& value) const;

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
 
-using ::usi::OptionKind;
+using usi_protocol::OptionKind;
 
 Options declared_options() {
   Options options;

@@ -1,18 +1,19 @@
 #include "src/shogi/usi/process.hpp"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <array>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <fmt/format.h>
-#include <unistd.h>
-
-#include <array>
 #include <optional>
 #include <vector>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/line_decoder.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_json/json.hpp"
@@ -82,8 +83,8 @@ async::Task<void> wait_readable(int pidfd) {
   co_await descriptor.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
 }
 
-std::expected<std::string, UsiError> checked_text(const ::usi::UsiCommand& command) {
-  auto text = ::usi::command_text(command);
+std::expected<std::string, UsiError> checked_text(const usi_protocol::UsiCommand& command) {
+  auto text = usi_protocol::command_text(command);
   if (!text) {
     log::warn(kLogTarget, "sender: refused a command text holding a line break: {}",
               json::debug_text(text.error().text));
@@ -116,14 +117,16 @@ std::expected<LaunchedProcess, UsiError> launch_process(async::Runtime& runtime,
   return LaunchedProcess{std::move(spawned->child), std::move(command_sender), std::move(line_receiver), timeout};
 }
 
-async::Task<std::expected<void, UsiError>> send_command(CommandSender& sender, ::usi::UsiCommand command) {
+async::Task<std::expected<void, UsiError>> send_command(CommandSender& sender,
+                                                        usi_protocol::UsiCommand command) {
   auto text = checked_text(command);
   if (!text) co_return std::unexpected(text.error());
   if (!(co_await sender.send(std::move(*text)))) co_return std::unexpected(UsiError(UsiError::ProcessExited{}));
   co_return std::expected<void, UsiError>();
 }
 
-async::Task<std::expected<void, UsiError>> send_command_until(CommandSender& sender, ::usi::UsiCommand command,
+async::Task<std::expected<void, UsiError>> send_command_until(CommandSender& sender,
+                                                              usi_protocol::UsiCommand command,
                                                               async::Deadline deadline) {
   auto text = checked_text(command);
   if (!text) co_return std::unexpected(text.error());
@@ -146,7 +149,7 @@ async::Task<void> exit(const async::Clock& clock, process::ChildProcess child, C
   log::debug(kLogTarget, "exit: sending quit and awaiting process");
   const async::Deadline deadline = clock.after(timeout);
   // Bounded too: an engine that stopped reading its input must not hold the exit up for ever.
-  co_await send_command_until(sender, ::usi::UsiCommand::quit(), deadline);
+  co_await send_command_until(sender, usi_protocol::UsiCommand::quit(), deadline);
   if (co_await wait_for_process_end(child, deadline)) {
     log::debug(kLogTarget, "exit: process terminated normally");
   } else {

@@ -2,7 +2,7 @@
 // ending it politely ("quit" and a bounded wait) or by force.
 //
 //   auto launched = launch_process(runtime, "/usr/games/gpsusi", 5s);
-//   co_await send_command(launched->sender, ::usi::UsiCommand::usi());
+//   co_await send_command(launched->sender, usi_protocol::UsiCommand::usi());
 //   std::optional<std::string> line = co_await launched->lines.receive();   // "id name ..."
 //   co_await exit(runtime.clock(), std::move(launched->child), std::move(launched->sender), 5s);
 //
@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/clock.hpp"
@@ -57,9 +58,11 @@ std::expected<LaunchedProcess, UsiError> launch_process(async::Runtime& runtime,
 
 // Queues one command line, waiting while 100 are queued. ProcessExited once the stdin task has ended;
 // ParseError with the text for a command that would span several lines (it is not sent).
-async::Task<std::expected<void, UsiError>> send_command(CommandSender& sender, ::usi::UsiCommand command);
+async::Task<std::expected<void, UsiError>> send_command(CommandSender& sender,
+                                                        usi_protocol::UsiCommand command);
 // As send_command, giving up with Timeout at `deadline`.
-async::Task<std::expected<void, UsiError>> send_command_until(CommandSender& sender, ::usi::UsiCommand command,
+async::Task<std::expected<void, UsiError>> send_command_until(CommandSender& sender,
+                                                              usi_protocol::UsiCommand command,
                                                               async::Deadline deadline);
 
 // Sends "quit", waits at most `timeout` for the process to end, then releases the sender (the engine's

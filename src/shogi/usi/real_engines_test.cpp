@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/testing.hpp"
 
@@ -34,7 +35,8 @@ TEST(RealEngineTest, GpsshogiProfileAndStart) {
   EXPECT_TRUE(profile->name.starts_with("gpsshogi")) << profile->name;
   EXPECT_EQ(profile->author, "teamgps");
   EXPECT_EQ(profile->options.size(), 9u);
-  EXPECT_EQ(profile->options.entries.at(OptionKey{"CSAFile"}), ::usi::OptionKind(::usi::OptionKind::String{""}));
+  EXPECT_EQ(profile->options.entries.at(OptionKey{"CSAFile"}),
+            usi_protocol::OptionKind(usi_protocol::OptionKind::String{""}));
 
   auto engine = run(runtime, start(runtime, gpsusi, kRealEnginesStartpos, {{OptionKey{"Thread"}, OptionValue::integer(1)}},
                                    kEngineTimeout), kConversation);
@@ -52,7 +54,8 @@ TEST(RealEngineTest, FairyStockfishProfileAndStart) {
   EXPECT_TRUE(profile->name.starts_with("Fairy-Stockfish")) << profile->name;
   EXPECT_EQ(profile->author, "Fabian Fichter");
   EXPECT_EQ(profile->options.size(), 25u);
-  EXPECT_EQ(profile->options.entries.at(OptionKey{"MultiPV"}), ::usi::OptionKind(::usi::OptionKind::Spin{1, 1, 500}));
+  EXPECT_EQ(profile->options.entries.at(OptionKey{"MultiPV"}),
+            usi_protocol::OptionKind(usi_protocol::OptionKind::Spin{1, 1, 500}));
   // Its banner comes before the id lines.
   EXPECT_TRUE(logs.contains(log::Level::Warn, "send_usi: ignoring unexpected command: Unknown"));
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_async/select.hpp"
@@ -14,11 +15,11 @@
 namespace tavum::shogi::usi {
 namespace {
 
-using ::usi::UsiCommand;
-using ::usi::UsiResponse;
+using usi_protocol::UsiCommand;
+using usi_protocol::UsiResponse;
 
 // GoParams times of a clock.
-void set_clock(::usi::GoParams& params, const TimeLimit<SearchClock>& limit) {
+void set_clock(usi_protocol::GoParams& params, const TimeLimit<SearchClock>& limit) {
   if (!limit.limit()) return;
   if (const auto* byoyomi = std::get_if<Byoyomi>(&*limit.limit())) {
     params.btime = byoyomi->black_time;
@@ -65,8 +66,8 @@ SearchOutput failed(UsiError error) { return std::unexpected(std::move(error)); 
 
 }  // namespace
 
-::usi::GoParams go_params(const SearchMode& mode) {
-  ::usi::GoParams params;
+usi_protocol::GoParams go_params(const SearchMode& mode) {
+  usi_protocol::GoParams params;
   if (const auto* normal = std::get_if<SearchMode::Normal>(&mode.variant())) {
     params.infinite = !normal->limit.limit().has_value();
     set_clock(params, normal->limit);
@@ -75,8 +76,10 @@ SearchOutput failed(UsiError error) { return std::unexpected(std::move(error)); 
     set_clock(params, ponder->limit);
   } else {
     const auto& mate = std::get<SearchMode::Mate>(mode.variant());
-    params.mate = mate.limit.limit() ? ::usi::MateLimit::timeout(std::chrono::milliseconds(mate.limit.limit()->millis))
-                                     : ::usi::MateLimit::infinite();
+    params.mate =
+        mate.limit.limit()
+            ? usi_protocol::MateLimit::timeout(std::chrono::milliseconds(mate.limit.limit()->millis))
+            : usi_protocol::MateLimit::infinite();
   }
   return params;
 }
@@ -96,7 +99,7 @@ std::string debug_text(const SearchMode& mode) {
 async::Task<SearchOutput> run_search(SearchTaskParts parts) {
   const async::Clock& clock = *parts.receiver.clock;
   SearchInfo report;
-  report.timestamp = ::usi::UnixTime::now();
+  report.timestamp = usi_protocol::UnixTime::now();
   async::Interval ticks(clock, parts.interval);
   std::optional<async::TimePoint> stop_deadline;
   bool commands_open = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_async/panic.hpp"
@@ -22,9 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using log::Level;
-using ::usi::DurationMS;
+using usi_protocol::DurationMS;
 
-std::string go_text(const SearchMode& mode) { return *::usi::command_text(::usi::UsiCommand::go(go_params(mode))); }
+std::string go_text(const SearchMode& mode) {
+  return *usi_protocol::command_text(usi_protocol::UsiCommand::go(go_params(mode)));
+}
 
 TEST(GoCommandTest, TextAndLogFormPerMode) {
   using Clock = TimeLimit<SearchClock>;
@@ -110,7 +113,7 @@ class SearchLoopTest : public ::testing::Test {
 };
 
 TEST_F(SearchLoopTest, ReportsAtOnceAndAtEveryTickThenTheResult) {
-  const auto started = ::usi::UnixTime::now();
+  const auto started = usi_protocol::UnixTime::now();
   start();
   EXPECT_EQ(engine_read(), std::vector<std::string>{"go infinite"});
   auto first = published();

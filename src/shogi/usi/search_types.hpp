@@ -4,7 +4,8 @@
 //
 //   SearchMode::normal(TimeLimit<SearchClock>::finite(Byoyomi{5min, 5min, 10s}));
 //   SearchMode::ponder(TimeLimit<SearchClock>::infinite());   // "go ponder"
-//   SearchMode::mate(TimeLimit<::usi::DurationMS>::finite(::usi::DurationMS(5000)));   // "go mate 5000"
+//   SearchMode::mate(TimeLimit<usi_protocol::DurationMS>::finite(usi_protocol::DurationMS(5000)));   // "go
+//   mate 5000"
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "src/shogi/usi/process.hpp"
@@ -39,16 +41,16 @@ class TimeLimit {
 
 // The remaining main times of Black and White with the byoyomi, or with each side's increment.
 struct Byoyomi {
-  ::usi::Duration black_time{};
-  ::usi::Duration white_time{};
-  ::usi::Duration byoyomi{};
+  usi_protocol::Duration black_time{};
+  usi_protocol::Duration white_time{};
+  usi_protocol::Duration byoyomi{};
   friend bool operator==(const Byoyomi&, const Byoyomi&) = default;
 };
 struct FischerClock {
-  ::usi::Duration black_time{};
-  ::usi::Duration white_time{};
-  ::usi::Duration black_inc{};
-  ::usi::Duration white_inc{};
+  usi_protocol::Duration black_time{};
+  usi_protocol::Duration white_time{};
+  usi_protocol::Duration black_inc{};
+  usi_protocol::Duration white_inc{};
   friend bool operator==(const FischerClock&, const FischerClock&) = default;
 };
 using SearchClock = std::variant<Byoyomi, FischerClock>;
@@ -65,14 +67,16 @@ class SearchMode {
     friend bool operator==(const Ponder&, const Ponder&) = default;
   };
   struct Mate {
-    TimeLimit<::usi::DurationMS> limit;
+    TimeLimit<usi_protocol::DurationMS> limit;
     friend bool operator==(const Mate&, const Mate&) = default;
   };
   using Variant = std::variant<Normal, Ponder, Mate>;
 
   static SearchMode normal(TimeLimit<SearchClock> limit) { return SearchMode(Normal{std::move(limit)}); }
   static SearchMode ponder(TimeLimit<SearchClock> limit) { return SearchMode(Ponder{std::move(limit)}); }
-  static SearchMode mate(TimeLimit<::usi::DurationMS> limit) { return SearchMode(Mate{std::move(limit)}); }
+  static SearchMode mate(TimeLimit<usi_protocol::DurationMS> limit) {
+    return SearchMode(Mate{std::move(limit)});
+  }
 
   const Variant& variant() const { return value_; }
   friend bool operator==(const SearchMode&, const SearchMode&) = default;
@@ -83,7 +87,7 @@ class SearchMode {
 };
 
 // The parameters of the "go" that starts a search in `mode`.
-::usi::GoParams go_params(const SearchMode& mode);
+usi_protocol::GoParams go_params(const SearchMode& mode);
 // Debug form for log lines: Normal(Infinite), Ponder(Finite(Byoyomi { black_time: 1s, … })),
 // Mate(Finite(DurationMS(5000))).
 std::string debug_text(const SearchMode& mode);

@@ -8,6 +8,7 @@
 
 #include "src/app/commands/testing/session_frame_rows.hpp"
 #include "src/app/state/workspace/board.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 
 namespace tavum::app::commands::session_behaviour_test {
 namespace {
@@ -267,9 +268,9 @@ TEST_F(SessionBehaviour, HandicapsPresetsAndTheTwoWaysOutOfTheEdit) {
 }
 
 TEST_F(SessionBehaviour, StoredAnalysesAreShownForTheirNode) {
-  ::usi::SearchInfo info;
+  usi_protocol::SearchInfo info;
   info.depth = 12;
-  ::usi::Pv line;
+  usi_protocol::Pv line;
   line.moves = {*::shogi::Move::from_usi("3c3d")};
   info.pv.push_back(line);
   {

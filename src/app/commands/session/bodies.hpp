@@ -17,6 +17,7 @@
 #include "src/app/state/workspace/mod.hpp"
 #include "src/shogi/core/extended_square.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "usi/search_info.hpp"
 
@@ -61,7 +62,7 @@ async::Task<Outcome<void>> set_game_info(CallContext call, kifu::GameInfo info);
 async::Task<Outcome<void>> set_king_display(CallContext call, kifu::KingDisplaySetting setting);
 async::Task<Outcome<void>> set_review_analysis(CallContext call, NodeId node_id,
                                                kifu::EngineProfileName profile_name,
-                                               ::usi::SearchInfo analysis);
+                                               usi_protocol::SearchInfo analysis);
 async::Task<Outcome<void>> clear_node_analyses(CallContext call);
 async::Task<Outcome<std::optional<state::session::NodeDisplayPvs>>> get_display_pvs_for_node(CallContext call,
                                                                                              NodeId node_id);

@@ -5,6 +5,7 @@
 
 #include "src/app/commands/session/bodies.hpp"
 #include "src/app/state/app_state.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
@@ -40,7 +41,7 @@ async::Task<Outcome<void>> set_king_display(CallContext call, kifu::KingDisplayS
 
 async::Task<Outcome<void>> set_review_analysis(CallContext call, NodeId node_id,
                                                kifu::EngineProfileName profile_name,
-                                               ::usi::SearchInfo analysis) {
+                                               usi_protocol::SearchInfo analysis) {
   std::string arguments =
       shown({{"node_id", json::debug_text(node_id)}, {"profile_name", json::debug_text(profile_name)}});
   return change_session(

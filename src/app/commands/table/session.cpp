@@ -10,6 +10,7 @@
 #include "src/app/state/workspace/mod.hpp"
 #include "src/shogi/core/extended_square.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "usi/search_info.hpp"
 
@@ -78,10 +79,11 @@ void add_session_commands(std::vector<CommandSpec>& table) {
       "update_session_settings", "tavum_lib::app::commands::session",
       " セッション設定を更新",
       {param("settings")}, &session::update_session_settings));
-  table.push_back(async_command<void, AppError, kifu::NodeId, kifu::EngineProfileName, ::usi::SearchInfo>(
-      "set_review_analysis", "tavum_lib::app::commands::session",
-      " 解析・検討結果を指定ノードに設定（Review として上書き）",
-      {param("node_id"), param("profile_name"), param("analysis")}, &session::set_review_analysis));
+  table.push_back(
+      async_command<void, AppError, kifu::NodeId, kifu::EngineProfileName, usi_protocol::SearchInfo>(
+          "set_review_analysis", "tavum_lib::app::commands::session",
+          " 解析・検討結果を指定ノードに設定（Review として上書き）",
+          {param("node_id"), param("profile_name"), param("analysis")}, &session::set_review_analysis));
   table.push_back(async_command<void, AppError>(
       "clear_node_analyses", "tavum_lib::app::commands::session",
       " ノードの思考結果を全クリア",

@@ -9,6 +9,7 @@
 
 #include "src/app/commands/testing/session_fixture.hpp"
 #include "src/app/state/session/types/settings.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::testing {
@@ -80,9 +81,9 @@ inline std::vector<FrameRow> session_frame_rows() {
        "true }",
        true, true},
       {"set_review_analysis",
-       R"({"nodeId":"{m1}","profileName":"Fake","analysis":)" + json_of(::usi::SearchInfo{}) + "}", "nodeId",
-       "true", "Command: set_review_analysis - node_id: {m1}, profile_name: EngineProfileName(\"Fake\")",
-       true, true},
+       R"({"nodeId":"{m1}","profileName":"Fake","analysis":)" + json_of(usi_protocol::SearchInfo{}) + "}",
+       "nodeId", "true",
+       "Command: set_review_analysis - node_id: {m1}, profile_name: EngineProfileName(\"Fake\")", true, true},
       {"clear_node_analyses", "{}", "", "", "Command: clear_node_analyses", true, true},
       {"get_display_pvs_for_node", R"({"nodeId":"{m1}"})", "nodeId", "true",
        "Command: get_display_pvs_for_node - node_id: {m1}", false, false},

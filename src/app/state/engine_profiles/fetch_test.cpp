@@ -10,6 +10,7 @@
 
 #include "platform/process/testing/fake_engine_folder.hpp"
 #include "src/app/state/engine_profiles/testing.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -19,11 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using process::testing::FakeEngineFolder;
-using testing::key;
-using testing::stored;
-using ::usi::OptionKind;
 using tavum::shogi::usi::OptionValue;
 using tavum::shogi::usi::OptionWarning;
+using testing::key;
+using testing::stored;
+using usi_protocol::OptionKind;
 
 // Only keeps a broken run from hanging.
 constexpr auto kFetchBound = 30s;

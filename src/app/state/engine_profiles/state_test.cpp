@@ -9,6 +9,7 @@
 
 #include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/state/engine_profiles/testing.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -16,12 +17,12 @@
 namespace tavum::app::state::engine_profiles {
 namespace {
 
+using tavum::shogi::usi::OptionValue;
+using tavum::shogi::usi::OptionWarning;
 using testing::eight_cores_16_gib;
 using testing::key;
 using testing::stored;
-using ::usi::OptionKind;
-using tavum::shogi::usi::OptionValue;
-using tavum::shogi::usi::OptionWarning;
+using usi_protocol::OptionKind;
 using Name = EngineProfilesState::Name;
 
 const std::filesystem::path kBuiltinPath = "/opt/tavum/engines/TavumEngine-v1/TavumEngine";

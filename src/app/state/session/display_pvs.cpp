@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "src/app/state/session/state.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/display.hpp"
 
 namespace tavum::app::state::session {
@@ -19,7 +20,8 @@ struct NodeContext {
   std::optional<workspace::Square> previous_to;
 };
 
-std::vector<::usi::DisplayPv> display_lines(const ::usi::SearchInfo& report, const NodeContext& node) {
+std::vector<usi_protocol::DisplayPv> display_lines(const usi_protocol::SearchInfo& report,
+                                                   const NodeContext& node) {
   return tavum::shogi::usi::display_pvs_for_info(report, node.position, node.previous_to).pvs;
 }
 

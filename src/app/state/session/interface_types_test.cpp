@@ -11,6 +11,7 @@
 #include "src/app/state/session/sessions/session_type.hpp"
 #include "src/app/state/session/types/error.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
 
@@ -40,8 +41,8 @@ constexpr std::string_view kDefaultAnalysisDebug =
     R"(AnalysisSettings { engine_profile: EngineProfileName(""), engine_path: "", engine_options: {}, )"
     "think_time_ms: 3000, start_ply: 0, end_ply: None, multi_pv: 1 }";
 
-::usi::SearchInfo session_report_at(std::uint64_t millis) {
-  ::usi::SearchInfo info;
+usi_protocol::SearchInfo session_report_at(std::uint64_t millis) {
+  usi_protocol::SearchInfo info;
   info.timestamp = UnixTime(millis);
   return info;
 }

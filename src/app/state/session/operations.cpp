@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "src/app/state/session/state.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
@@ -57,8 +58,9 @@ Done SessionState::set_comment(const NodeId& node_id, std::string comment) {
   return refused(kNotSupported);
 }
 
-Done SessionState::set_review_analysis(const NodeId& node_id, tavum::shogi::kifu::EngineProfileName profile_name,
-                                       ::usi::SearchInfo info) {
+Done SessionState::set_review_analysis(const NodeId& node_id,
+                                       tavum::shogi::kifu::EngineProfileName profile_name,
+                                       usi_protocol::SearchInfo info) {
   if (auto* kifu_edit = active_as<KifuEditSession>(active_)) {
     return kifu_edit->set_review_analysis(node_id, std::move(profile_name), std::move(info));
   }

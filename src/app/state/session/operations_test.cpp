@@ -7,6 +7,7 @@
 
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/session/state_test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session {
@@ -72,8 +73,8 @@ using DispatchOp = std::function<std::expected<void, SessionError>(StateRig&)>;
 
 TEST(SessionDispatch, EachOperationForEachKind) {
   const tavum::shogi::kifu::NodeId other("not-the-root");
-  ::usi::SearchInfo info;
-  info.score = ::usi::EvalScore{30, ::usi::ScoreKind::CpExact};
+  usi_protocol::SearchInfo info;
+  info.score = usi_protocol::EvalScore{30, usi_protocol::ScoreKind::CpExact};
   struct Row {
     std::string name;
     DispatchOp op;

@@ -31,6 +31,7 @@
 #include "src/app/state/session/types/settings.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"
 
@@ -135,7 +136,7 @@ class SessionState {
   std::expected<void, SessionError> set_comment(const NodeId& node_id, std::string comment);
   std::expected<void, SessionError> set_review_analysis(const NodeId& node_id,
                                                         tavum::shogi::kifu::EngineProfileName profile_name,
-                                                        ::usi::SearchInfo info);
+                                                        usi_protocol::SearchInfo info);
   std::expected<void, SessionError> set_child_index(const NodeId& parent_id, const NodeId& child_id,
                                                     std::size_t new_index);
   std::expected<void, SessionError> set_game_info(tavum::shogi::kifu::GameInfo info);

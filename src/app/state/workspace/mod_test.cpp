@@ -8,6 +8,7 @@
 #include "src/app/state/workspace/legal/helpers.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::workspace {
@@ -43,7 +44,7 @@ Kifu small_record() {
   node("m2", "m1", {}, move("3c3d"), 3, Color::Black);
   node("b2", "m1", {}, move("8c8d"), 3, Color::Black);
   raw.comment.emplace(NodeId("m2"), "角道を開ける");
-  ::usi::SearchInfo info;
+  usi_protocol::SearchInfo info;
   info.depth = 12;
   raw.node_analyses.emplace(NodeId("m1"), tavum::shogi::kifu::ReviewAnalysis{"engine", info});
   auto kifu = Kifu::try_from_raw(std::move(raw));

@@ -10,6 +10,7 @@
 
 #include "shogi/perft.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/kifu/position.hpp"
 
@@ -103,7 +104,7 @@ inline void grow_line(kifu::Kifu& kifu, std::mt19937_64& random, kifu::NodeId pa
     parent = *added;
     if (random() % 3 == 0) (void)kifu.set_comment(parent, random_comment(random));
     if (!shape.visible_only && random() % 3 == 0) {
-      ::usi::SearchInfo info;
+      usi_protocol::SearchInfo info;
       info.depth = static_cast<std::uint32_t>(random() % 30);
       info.nodes = random() % 100000;
       (void)kifu.set_review_analysis(parent, "engine", info);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "tavum_async/select.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 
 // Runs the start as a task of its own, so that a cancel can end it wherever it waits.
 async::Task<void> start_into(async::Runtime& runtime, std::filesystem::path path,
-                             ::usi::EnginePosition position, usi::OptionValues values,
+                             usi_protocol::EnginePosition position, usi::OptionValues values,
                              async::OneShotSender<EngineStart> out) {
   const usi::Duration timeout = kEngineStartTimeout;
   EngineStart started =
@@ -44,7 +45,7 @@ std::uint32_t whole_milliseconds(std::chrono::steady_clock::duration elapsed) {
 
 async::Task<std::optional<EngineStart>> start_unless_cancelled(async::Runtime& runtime,
                                                                std::filesystem::path path,
-                                                               ::usi::EnginePosition position,
+                                                               usi_protocol::EnginePosition position,
                                                                usi::OptionValues values,
                                                                async::SignalReceiver& cancel) {
   auto [started_tx, started_rx] = async::oneshot<EngineStart>();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/engine.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "src/shogi/usi/options.hpp"
@@ -41,7 +42,7 @@ using EngineStart = std::expected<tavum::shogi::usi::UsiEngine, tavum::shogi::us
 // ended where it waits, which kills and reaps a process it had launched, and the answer is absent.
 async::Task<std::optional<EngineStart>> start_unless_cancelled(async::Runtime& runtime,
                                                                std::filesystem::path path,
-                                                               ::usi::EnginePosition position,
+                                                               usi_protocol::EnginePosition position,
                                                                tavum::shogi::usi::OptionValues values,
                                                                async::SignalReceiver& cancel);
 

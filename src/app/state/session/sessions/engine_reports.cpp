@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/detail/wait.hpp"
 
 namespace tavum::app::state::session::sessions {
@@ -50,15 +51,15 @@ bool is_terminal_in(const Kifu& kifu, const NodeId& node) {
   return position && !position->has_legal_move();
 }
 
-::usi::SearchInfo empty_report() {
-  ::usi::SearchInfo report;
-  report.timestamp = ::usi::UnixTime::now();
+usi_protocol::SearchInfo empty_report() {
+  usi_protocol::SearchInfo report;
+  report.timestamp = usi_protocol::UnixTime::now();
   return report;
 }
 
-bool is_empty_report(const ::usi::SearchInfo& report) {
+bool is_empty_report(const usi_protocol::SearchInfo& report) {
   if (report.score || report.terminal) return false;
-  for (const ::usi::Pv& pv : report.pv) {
+  for (const usi_protocol::Pv& pv : report.pv) {
     if (!pv.moves.empty() || pv.score || pv.terminal) return false;
   }
   return true;

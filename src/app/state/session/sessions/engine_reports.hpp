@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/kifu/position.hpp"
 #include "tavum_async/oneshot.hpp"
@@ -23,10 +24,10 @@ bool ends_in_game_end(const tavum::shogi::kifu::Kifu& kifu, const tavum::shogi::
 bool is_terminal_in(const tavum::shogi::kifu::Kifu& kifu, const tavum::shogi::kifu::NodeId& node);
 
 // A report with nothing in it yet, stamped now: what a search shows before the engine's first line.
-::usi::SearchInfo empty_report();
+usi_protocol::SearchInfo empty_report();
 
 // No score, no conclusion, and no variation with a move, a score or an end marker.
-bool is_empty_report(const ::usi::SearchInfo& report);
+bool is_empty_report(const usi_protocol::SearchInfo& report);
 
 // Whether the signal has been sent or its sender dropped, without waiting; a sent signal is taken.
 bool signal_arrived(async::SignalReceiver& signal);

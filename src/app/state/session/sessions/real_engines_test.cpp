@@ -13,6 +13,7 @@
 #include "src/app/state/session/sessions/analysis/session.hpp"
 #include "src/app/state/session/state.hpp"
 #include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/position.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_json/json.hpp"
@@ -57,7 +58,7 @@ std::vector<::shogi::Move> opening(std::size_t plies) {
 }
 
 // The first variation shown must replay move by move from the node's position.
-void expect_replays(const Kifu& kifu, const NodeId& node, const ::usi::DisplayPv& shown) {
+void expect_replays(const Kifu& kifu, const NodeId& node, const usi_protocol::DisplayPv& shown) {
   auto position = kifu.position_at(node);
   ASSERT_TRUE(position);
   ASSERT_FALSE(shown.moves.empty());

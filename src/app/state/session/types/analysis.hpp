@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "src/app/state/workspace/mod.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::analysis {
@@ -65,7 +66,7 @@ class AnalysisPhase {
     tavum::json::usize total = 0;
     tavum::json::usize current_index = 0;  // from 0
     tavum::shogi::kifu::NodeId current_node_id;
-    std::optional<::usi::SearchInfo> current_info;
+    std::optional<usi_protocol::SearchInfo> current_info;
     friend bool operator==(const Running&, const Running&) = default;
   };
   struct Stopping {
@@ -115,8 +116,8 @@ struct AnalysisProgress {
   std::uint32_t total = 0;
   std::uint32_t completed = 0;
   std::optional<tavum::shogi::kifu::NodeId> current_node_id;
-  std::optional<::usi::SearchInfo> current_info;
-  std::vector<::usi::DisplayPv> current_display_pvs;
+  std::optional<usi_protocol::SearchInfo> current_info;
+  std::vector<usi_protocol::DisplayPv> current_display_pvs;
   AnalysisPhase phase;
   std::optional<util::time::UnixTime> current_started_at;
   std::optional<tavum::shogi::kifu::NodeId> last_completed_node_id;

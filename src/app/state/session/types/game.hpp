@@ -22,6 +22,7 @@
 #include "shogi/types.hpp"
 #include "src/app/state/workspace/mod.hpp"
 #include "src/shogi/core/rules.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
@@ -256,8 +257,8 @@ inline auto describe(tavum::json::type_tag<PlayersSnapshot>) {
 struct EngineThinkingState {
   Color thinking_for = Color::Black;
   bool is_active = false;
-  std::optional<::usi::SearchInfo> current_info;
-  std::vector<::usi::DisplayPv> display_pvs;
+  std::optional<usi_protocol::SearchInfo> current_info;
+  std::vector<usi_protocol::DisplayPv> display_pvs;
   bool is_ponder = false;
 
   friend bool operator==(const EngineThinkingState&, const EngineThinkingState&) = default;

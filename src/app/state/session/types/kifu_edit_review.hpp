@@ -16,10 +16,11 @@
 #include <variant>
 #include <vector>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
+#include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
-#include "src/shogi/usi/options.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {
@@ -62,8 +63,8 @@ class ReviewPhase {
     friend bool operator==(const Starting&, const Starting&) = default;
   };
   struct Thinking {
-    std::optional<::usi::SearchInfo> current_info;
-    std::vector<::usi::DisplayPv> display_pvs;
+    std::optional<usi_protocol::SearchInfo> current_info;
+    std::vector<usi_protocol::DisplayPv> display_pvs;
     std::uint32_t elapsed_ms = 0;
     std::optional<util::time::UnixTime> started_at;
     friend bool operator==(const Thinking&, const Thinking&) = default;

@@ -20,6 +20,7 @@
 #include "src/app/state/session/types/settings.hpp"
 #include "src/app/state/workspace/mod.hpp"
 #include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
 #include "usi/search_info.hpp"
@@ -90,7 +91,7 @@ inline auto describe(tavum::json::type_tag<SessionSnapshot>) {
 
 struct ReviewProgressSnapshot {
   sessions::kifu_edit::ReviewState review;
-  std::optional<::usi::SearchInfo> current_node_analysis;
+  std::optional<usi_protocol::SearchInfo> current_node_analysis;
   tavum::shogi::kifu::NodeId current_node_id;
   tavum::shogi::kifu::EngineProfileName profile_name;
 
@@ -110,7 +111,7 @@ inline auto describe(tavum::json::type_tag<ReviewProgressSnapshot>) {
 
 struct GameSideDisplay {
   tavum::shogi::kifu::EngineProfileName profile_name;
-  std::vector<::usi::DisplayPv> display_pvs;
+  std::vector<usi_protocol::DisplayPv> display_pvs;
   bool is_ponder = false;
 
   friend bool operator==(const GameSideDisplay&, const GameSideDisplay&) = default;
@@ -130,7 +131,7 @@ class NodeDisplayPvs {
  public:
   struct Review {
     tavum::shogi::kifu::EngineProfileName profile_name;
-    std::vector<::usi::DisplayPv> display_pvs;
+    std::vector<usi_protocol::DisplayPv> display_pvs;
     friend bool operator==(const Review&, const Review&) = default;
   };
   struct Game {

@@ -6,6 +6,7 @@
 #include "src/app/state/session/sessions/kifu_edit/context.hpp"
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/session/state_test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 
@@ -146,15 +147,15 @@ TEST(SessionSnapshotReview, ProgressIsAbsentOutsideRecordEditing) {
   return *::shogi::Move::from_usi(usi);
 }
 
-::usi::Pv snap_pv(std::vector<const char*> moves, std::int32_t score) {
-  ::usi::Pv pv;
+usi_protocol::Pv snap_pv(std::vector<const char*> moves, std::int32_t score) {
+  usi_protocol::Pv pv;
   for (const char* text : moves) pv.moves.push_back(snap_move(text));
-  pv.score = ::usi::EvalScore{score, ::usi::ScoreKind::CpExact};
+  pv.score = usi_protocol::EvalScore{score, usi_protocol::ScoreKind::CpExact};
   return pv;
 }
 
-::usi::SearchInfo snap_report(std::vector<::usi::Pv> pvs) {
-  ::usi::SearchInfo report;
+usi_protocol::SearchInfo snap_report(std::vector<usi_protocol::Pv> pvs) {
+  usi_protocol::SearchInfo report;
   report.pv = std::move(pvs);
   if (!report.pv.empty()) report.score = report.pv.front().score;
   return report;
@@ -166,11 +167,11 @@ TEST(SessionDisplayPvs, StoredResultsAsDisplayLines) {
   const NodeId root = kifu.root_id();
   const NodeId to_7f = *kifu.add_action(root, snap_move("7g7f"), {});
   const NodeId bare = *kifu.add_action(to_7f, snap_move("7a7b"), {});
-  ::usi::SearchInfo mate;
-  mate.score = ::usi::EvalScore{3, ::usi::ScoreKind::MateExact};
-  mate.terminal = ::usi::TerminalResult{::usi::TerminalKind::Mate, ::shogi::Color::Black, 3};
-  ::usi::SearchInfo nothing;
-  nothing.score = ::usi::EvalScore{0, ::usi::ScoreKind::CpExact};
+  usi_protocol::SearchInfo mate;
+  mate.score = usi_protocol::EvalScore{3, usi_protocol::ScoreKind::MateExact};
+  mate.terminal = usi_protocol::TerminalResult{usi_protocol::TerminalKind::Mate, ::shogi::Color::Black, 3};
+  usi_protocol::SearchInfo nothing;
+  nothing.score = usi_protocol::EvalScore{0, usi_protocol::ScoreKind::CpExact};
 
   struct Case {
     std::string name;
@@ -181,13 +182,13 @@ TEST(SessionDisplayPvs, StoredResultsAsDisplayLines) {
   const auto absent = [](const std::optional<NodeDisplayPvs>& shown) { EXPECT_FALSE(shown); };
   const auto review_lines = [](const std::optional<NodeDisplayPvs>& shown) {
     EXPECT_TRUE(shown);
-    if (!shown) return std::vector<::usi::DisplayPv>{};
+    if (!shown) return std::vector<usi_protocol::DisplayPv>{};
     const auto* review = std::get_if<NodeDisplayPvs::Review>(&shown->variant());
     EXPECT_TRUE(review);
     if (review != nullptr) {
       EXPECT_EQ(review->profile_name, EngineProfileName("E"));
     }
-    return review ? review->display_pvs : std::vector<::usi::DisplayPv>{};
+    return review ? review->display_pvs : std::vector<usi_protocol::DisplayPv>{};
   };
   const std::vector<Case> cases = {
       {"no analysis", [](Kifu&) {}, to_7f, absent},

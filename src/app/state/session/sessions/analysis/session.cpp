@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/app/state/session/sessions/analysis/task.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::analysis {
@@ -33,8 +34,8 @@ void AnalysisSharedState::start_node(std::size_t total, std::size_t index, const
   progress.current_started_at.reset();
 }
 
-void AnalysisSharedState::set_current_info(::usi::SearchInfo report,
-                                           std::vector<::usi::DisplayPv> display_pvs) {
+void AnalysisSharedState::set_current_info(usi_protocol::SearchInfo report,
+                                           std::vector<usi_protocol::DisplayPv> display_pvs) {
   if (const auto* running = std::get_if<AnalysisPhase::Running>(&progress.phase.variant())) {
     AnalysisPhase::Running updated = *running;
     updated.current_info = report;
@@ -44,7 +45,7 @@ void AnalysisSharedState::set_current_info(::usi::SearchInfo report,
   progress.current_display_pvs = std::move(display_pvs);
 }
 
-void AnalysisSharedState::record_result(const NodeId& node, ::usi::SearchInfo report) {
+void AnalysisSharedState::record_result(const NodeId& node, usi_protocol::SearchInfo report) {
   if (workspace.kifu_for_edit().set_review_analysis(node, engine_profile, std::move(report))) {
     workspace.mark_record_changed(/*tree_changed=*/false);
   }

@@ -22,6 +22,7 @@
 #include "src/app/state/session/types/analysis.hpp"
 #include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"
@@ -39,9 +40,9 @@ struct AnalysisSharedState {
 
   // The workspace follows the node; its search has not started yet.
   void start_node(std::size_t total, std::size_t index, const NodeId& node);
-  void set_current_info(::usi::SearchInfo report, std::vector<::usi::DisplayPv> display_pvs);
+  void set_current_info(usi_protocol::SearchInfo report, std::vector<usi_protocol::DisplayPv> display_pvs);
   // Stores the report as the node's review analysis (a failure to store is ignored) and counts it.
-  void record_result(const NodeId& node, ::usi::SearchInfo report);
+  void record_result(const NodeId& node, usi_protocol::SearchInfo report);
   void finish(std::uint32_t analysed);
   void set_error(std::string message);
 };

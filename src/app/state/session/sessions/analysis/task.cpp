@@ -8,6 +8,7 @@
 #include "src/app/state/session/sessions/analysis/range.hpp"
 #include "src/app/state/session/sessions/engine_launch.hpp"
 #include "src/app/state/session/sessions/engine_reports.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/display.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "tavum_async/latest.hpp"
@@ -48,7 +49,7 @@ class AnalysisRun {
       co_return;
     }
     // The engine is told each node's position before it searches; until then it stands at the start.
-    ::usi::EnginePosition start_position = *inputs_.kifu.usi_position_at(inputs_.kifu.root_id());
+    usi_protocol::EnginePosition start_position = *inputs_.kifu.usi_position_at(inputs_.kifu.root_id());
     usi::OptionValues values = with_multi_pv(inputs_.settings.engine_options, inputs_.settings.multi_pv);
     auto started = co_await start_unless_cancelled(runtime_, inputs_.engine->path, std::move(start_position),
                                                    std::move(values), inputs_.cancel);
@@ -91,8 +92,9 @@ class AnalysisRun {
     const std::optional<tavum::shogi::Position> position = position_of(inputs_.kifu, node);
     if (position && !position->has_legal_move()) {
       // Mated: the engine is not asked.
-      ::usi::SearchInfo mated = empty_report();
-      mated.terminal = ::usi::TerminalResult{::usi::TerminalKind::Mate, ::shogi::flip(position->turn()), 0};
+      usi_protocol::SearchInfo mated = empty_report();
+      mated.terminal =
+          usi_protocol::TerminalResult{usi_protocol::TerminalKind::Mate, ::shogi::flip(position->turn()), 0};
       update([&](AnalysisSharedState& state) { state.record_result(node, std::move(mated)); });
       ++analysed_;
       co_return true;
@@ -112,11 +114,13 @@ class AnalysisRun {
     engine_.emplace(std::move(*positioned));
 
     auto [finished_tx, finished_rx] = async::signal();
-    auto [reports_tx, reports_rx] = async::latest_channel<::usi::SearchInfo>();
+    auto [reports_tx, reports_rx] = async::latest_channel<usi_protocol::SearchInfo>();
     reports_tx.publish(empty_report());
     usi::search(*engine_, usi::SearchMode::normal(usi::TimeLimit<usi::SearchClock>::infinite()),
                 std::move(finished_tx), std::move(reports_tx), kReportPeriod);
-    update([](AnalysisSharedState& state) { state.progress.current_started_at = ::usi::UnixTime::now(); });
+    update([](AnalysisSharedState& state) {
+      state.progress.current_started_at = usi_protocol::UnixTime::now();
+    });
     const async::TimePoint search_start = runtime_.clock().now();
     const async::Duration think_time = std::chrono::milliseconds(inputs_.settings.think_time_ms);
 
@@ -155,7 +159,7 @@ class AnalysisRun {
       co_return false;
     }
     engine_.emplace(std::move(stopped->engine));
-    ::usi::SearchInfo final_report = std::move(stopped->result.info);
+    usi_protocol::SearchInfo final_report = std::move(stopped->result.info);
     conclude(final_report, node, stopped->result.bestmove);
     if (is_empty_report(final_report)) {
       log::info(kLogTarget, "Analysis: skipping empty result for {}", node);
@@ -168,10 +172,10 @@ class AnalysisRun {
   }
 
   // Shows a running report unless it equals the last one shown.
-  void follow(const NodeId& node, ::usi::SearchInfo report) {
+  void follow(const NodeId& node, usi_protocol::SearchInfo report) {
     conclude(report, node, std::nullopt);
     if (last_report_ && *last_report_ == report) return;
-    std::vector<::usi::DisplayPv> display_pvs = display_pvs_at(report, node);
+    std::vector<usi_protocol::DisplayPv> display_pvs = display_pvs_at(report, node);
     last_report_ = report;
     update([&](AnalysisSharedState& state) {
       state.set_current_info(std::move(report), std::move(display_pvs));
@@ -180,7 +184,7 @@ class AnalysisRun {
 
   // The report's conclusion from the engine's own signs, then its scores from Black's view, whenever
   // the node's position is known.
-  void conclude(::usi::SearchInfo& report, const NodeId& node,
+  void conclude(usi_protocol::SearchInfo& report, const NodeId& node,
                 const std::optional<usi::BestMoveKind>& best_move) const {
     const auto position = position_of(inputs_.kifu, node);
     if (!position) return;
@@ -188,14 +192,15 @@ class AnalysisRun {
     usi::normalize_to_black_view(report, position->turn());
   }
 
-  std::vector<::usi::DisplayPv> display_pvs_at(const ::usi::SearchInfo& report, const NodeId& node) const {
+  std::vector<usi_protocol::DisplayPv> display_pvs_at(const usi_protocol::SearchInfo& report,
+                                                      const NodeId& node) const {
     const auto position = position_of(inputs_.kifu, node);
     if (position) {
       return usi::display_pvs_for_info(report, *position, arrival_square(inputs_.kifu, node)).pvs;
     }
-    std::vector<::usi::DisplayPv> conclusion_only;
+    std::vector<usi_protocol::DisplayPv> conclusion_only;
     if (report.terminal) {
-      ::usi::DisplayPv conclusion;
+      usi_protocol::DisplayPv conclusion;
       conclusion.score = report.score;
       conclusion.terminal = report.terminal;
       conclusion_only.push_back(std::move(conclusion));
@@ -221,7 +226,7 @@ class AnalysisRun {
   AnalysisTaskInputs& inputs_;
   async::Runtime& runtime_;
   std::optional<usi::UsiEngine> engine_;
-  std::optional<::usi::SearchInfo> last_report_;
+  std::optional<usi_protocol::SearchInfo> last_report_;
   std::uint64_t analysed_ = 0;
   bool cancelled_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include "src/app/state/session/sessions/analysis/range.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_log/log.hpp"
 
@@ -107,7 +108,7 @@ class AnalysisTaskTest : public ::testing::Test {
     return std::holds_alternative<AnalysisPhase::Completed>(phase.variant()) ||
            std::holds_alternative<AnalysisPhase::Error>(phase.variant());
   }
-  std::optional<::usi::SearchInfo> stored_on(const NodeId& node) const {
+  std::optional<usi_protocol::SearchInfo> stored_on(const NodeId& node) const {
     const auto& analyses = workspace->kifu().node_analyses();
     auto found = analyses.find(node);
     if (found == analyses.end()) return std::nullopt;
@@ -204,7 +205,7 @@ TEST_F(AnalysisTaskTest, IdenticalReportsArePublishedOnce) {
       "await go infinite\nrepeat 10 info depth 3 score cp 11 pv 7g7f\nawait stop\nsend bestmove 7g7f\n");
   int with_score = 0;
   run(line, folder, settings_for(800, 0, std::nullopt), true, [&](AnalysisSession& s) {
-    std::optional<::usi::SearchInfo> seen;
+    std::optional<usi_protocol::SearchInfo> seen;
     while (!ended(s.progress().phase)) {
       const auto progress = s.progress();
       if (progress.current_info && progress.current_info->score && progress.current_info != seen) {
@@ -231,7 +232,8 @@ TEST_F(AnalysisTaskTest, AMatedNodeIsStoredWithoutAskingTheEngine) {
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->pv.empty());
   EXPECT_FALSE(stored->score);
-  EXPECT_EQ(stored->terminal, (::usi::TerminalResult{::usi::TerminalKind::Mate, ::shogi::Color::White, 0}));
+  EXPECT_EQ(stored->terminal,
+            (usi_protocol::TerminalResult{usi_protocol::TerminalKind::Mate, ::shogi::Color::White, 0}));
   EXPECT_EQ(lines_equal(folder.received(), "go infinite"), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+#include "src/shogi/core/usi_protocol.hpp"
 #include "usi/command.hpp"
 
 namespace tavum::app::state::session::sessions::game {
@@ -40,7 +41,8 @@ std::string go_text(const GameClock& clock, Color side) {
   using tavum::shogi::usi::SearchClock;
   using tavum::shogi::usi::TimeLimit;
   const auto limit = TimeLimit<SearchClock>::finite(*clock.search_clock(side));
-  return *::usi::command_text(::usi::UsiCommand::go(tavum::shogi::usi::go_params(SearchMode::normal(limit))));
+  return *usi_protocol::command_text(
+      usi_protocol::UsiCommand::go(tavum::shogi::usi::go_params(SearchMode::normal(limit))));
 }
 
 struct ClockScenario {

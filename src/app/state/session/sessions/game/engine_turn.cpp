@@ -1,6 +1,7 @@
 #include "src/app/state/session/sessions/game/engine_turn.hpp"
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_async/timer.hpp"
@@ -21,8 +22,8 @@ enum class Ending { TimeUp, TimeUpAtFinish, Abort, InstantMove, Finished, Resign
 
 // The engine's own report: dropped when equal to the last one shown; else written and announced.
 void show_own_report(GameTurnContext& turn, Color color, const std::optional<EngineProfileName>& profile,
-                     ::usi::SearchInfo report, std::optional<::usi::SearchInfo>& last_shown) {
-  ::usi::SearchInfo shown = in_black_view(std::move(report), color);
+                     usi_protocol::SearchInfo report, std::optional<usi_protocol::SearchInfo>& last_shown) {
+  usi_protocol::SearchInfo shown = in_black_view(std::move(report), color);
   if (last_shown && *last_shown == shown) return;
   turn.shared.write([&](GameSharedState& game) { apply_own_report(game, color, profile, shown); });
   turn.notify();
@@ -94,7 +95,7 @@ async::Task<EngineTurnOutcome> run_engine_turn(GameTurnContext& turn, UsiEngine 
     const auto limit =
         clock ? usi::TimeLimit<usi::SearchClock>::finite(*clock) : usi::TimeLimit<usi::SearchClock>::infinite();
     auto [done_tx, done_rx] = async::signal();
-    auto [reports_tx, reports_rx] = async::latest_channel<::usi::SearchInfo>();
+    auto [reports_tx, reports_rx] = async::latest_channel<usi_protocol::SearchInfo>();
     reports_tx.publish(empty_report());
     usi::search(engine, usi::SearchMode::normal(limit), std::move(done_tx), std::move(reports_tx),
                 turn.timings.report_interval);
@@ -103,8 +104,8 @@ async::Task<EngineTurnOutcome> run_engine_turn(GameTurnContext& turn, UsiEngine 
   show_fresh_thinking(turn.shared, turn.notifier, color, /*is_ponder=*/false);
 
   async::Interval ticks(turn.runtime.clock(), turn.timings.tick);
-  std::optional<::usi::SearchInfo> last_own;
-  std::optional<::usi::SearchInfo> last_opponent;
+  std::optional<usi_protocol::SearchInfo> last_own;
+  std::optional<usi_protocol::SearchInfo> last_opponent;
   bool own_open = true;
   bool opponent_open = opponent.has_value();
   // Without an opponent view its branch is left out; the own receiver only stands in for it.

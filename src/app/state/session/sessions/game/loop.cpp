@@ -4,6 +4,7 @@
 
 #include "src/app/state/session/sessions/game/engine_turn.hpp"
 #include "src/app/state/session/sessions/game/ponder.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_async/timer.hpp"
@@ -39,10 +40,10 @@ bool still_to_move(const SharedGame& shared, Color side) {
 async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, Color side,
                                               std::optional<OpponentPonderView> view) {
   async::Interval ticks(turn.runtime.clock(), turn.timings.tick);
-  std::optional<::usi::SearchInfo> last_shown;
+  std::optional<usi_protocol::SearchInfo> last_shown;
   bool watching = view.has_value();
   // Without a view its branch is left out; this receiver only stands in for it.
-  auto [idle_tx, idle_rx] = async::latest_channel<::usi::SearchInfo>();
+  auto [idle_tx, idle_rx] = async::latest_channel<usi_protocol::SearchInfo>();
   ReportReceiver& reports = view ? view->info : idle_rx;
   for (;;) {
     auto event = co_await async::select(async::when_ticked(ticks), async::when_received(turn.commands),

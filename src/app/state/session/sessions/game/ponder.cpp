@@ -1,6 +1,7 @@
 #include "src/app/state/session/sessions/game/ponder.hpp"
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_async/timer.hpp"
@@ -50,7 +51,7 @@ async::Task<std::expected<void, std::string>> start_ponder(GameTurnContext& turn
     log::error(kTask, "start_ponder: the record cannot give the position of the current node");
     co_return std::unexpected(std::string("PositionUnavailable"));
   }
-  ::usi::EnginePosition position = ponder_position(*from, predicted);
+  usi_protocol::EnginePosition position = ponder_position(*from, predicted);
   const auto clock = turn.shared.read([&](const GameSharedState& game) { return game.clock.search_clock(side); });
   const usi::SearchMode mode = usi::SearchMode::ponder(limit_of(clock));
   log::info(kTask, "start_ponder: position={} time={}", position.sfen, usi::debug_text(mode));
@@ -60,7 +61,7 @@ async::Task<std::expected<void, std::string>> start_ponder(GameTurnContext& turn
   UsiEngine ready = std::move(*positioned);
 
   auto [done_tx, done_rx] = async::signal();
-  auto [reports_tx, reports_rx] = async::latest_channel<::usi::SearchInfo>();
+  auto [reports_tx, reports_rx] = async::latest_channel<usi_protocol::SearchInfo>();
   reports_tx.publish(empty_report());
   usi::search(ready, mode, std::move(done_tx), std::move(reports_tx), turn.timings.report_interval);
   turn.engines.put(side, std::move(ready));
@@ -111,7 +112,7 @@ async::Task<bool> run_initial_ponder(GameTurnContext& turn) {
     const usi::SearchMode mode = usi::SearchMode::normal(
         usi::TimeLimit<usi::SearchClock>::finite(usi::Byoyomi{usi::Duration::zero(), usi::Duration::zero(), search_time}));
     auto [done_tx, done_rx] = async::signal();
-    auto [reports_tx, reports_rx] = async::latest_channel<::usi::SearchInfo>();
+    auto [reports_tx, reports_rx] = async::latest_channel<usi_protocol::SearchInfo>();
     reports_tx.publish(empty_report());
     usi::search(engine, mode, std::move(done_tx), std::move(reports_tx), turn.timings.report_interval);
 

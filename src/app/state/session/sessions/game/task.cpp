@@ -5,6 +5,7 @@
 
 #include "src/app/state/session/sessions/engine_launch.hpp"
 #include "src/app/state/session/sessions/game/loop.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/select.hpp"
@@ -24,8 +25,9 @@ using Started = std::expected<UsiEngine, UsiError>;
 
 // The start as a task of its own, so that an abort can end it where it waits (which kills a process
 // it had launched).
-async::Task<void> start_into(async::Runtime& runtime, std::filesystem::path path, ::usi::EnginePosition position,
-                             usi::OptionValues values, async::Duration timeout, async::OneShotSender<Started> out) {
+async::Task<void> start_into(async::Runtime& runtime, std::filesystem::path path,
+                             usi_protocol::EnginePosition position, usi::OptionValues values,
+                             async::Duration timeout, async::OneShotSender<Started> out) {
   Started started = co_await usi::start(runtime, std::move(path), std::move(position), std::move(values), timeout);
   out.send(std::move(started));
 }
@@ -38,8 +40,10 @@ struct StartEnd {
 // Starts the engine while watching the commands: an `Abort` abandons the start; anything else is
 // consumed. The watch ends only when the command channel closes.
 async::Task<StartEnd> start_watching_commands(GameTaskEnvironment& environment,
-                                              async::Receiver<GameCommand>& commands, std::filesystem::path path,
-                                              ::usi::EnginePosition position, usi::OptionValues values) {
+                                              async::Receiver<GameCommand>& commands,
+                                              std::filesystem::path path,
+                                              usi_protocol::EnginePosition position,
+                                              usi::OptionValues values) {
   async::Runtime& runtime = *environment.runtime;
   auto [started_tx, started_rx] = async::oneshot<Started>();
   auto starter = runtime.spawn(start_into(runtime, std::move(path), std::move(position), std::move(values),

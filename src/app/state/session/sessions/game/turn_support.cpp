@@ -4,6 +4,7 @@
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
 #include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/display.hpp"
 #include "tavum_json/json.hpp"
 
@@ -39,9 +40,10 @@ std::optional<OpponentPonderView> opponent_view(GameTurnContext& turn, Color mov
                             pending->predicted};
 }
 
-void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view, ::usi::SearchInfo report,
-                        std::optional<::usi::SearchInfo>& last_shown) {
-  ::usi::SearchInfo shown = in_black_view(std::move(report), view.color);
+void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view,
+                        usi_protocol::SearchInfo report,
+                        std::optional<usi_protocol::SearchInfo>& last_shown) {
+  usi_protocol::SearchInfo shown = in_black_view(std::move(report), view.color);
   if (last_shown && *last_shown == shown) return;
   turn.shared.write([&](GameSharedState& game) {
     // The lines start from the node the ponder searched, whatever the board shows now.
@@ -62,7 +64,7 @@ void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view, :
 }
 
 void apply_own_report(GameSharedState& game, Color color, const std::optional<EngineProfileName>& profile,
-                      const ::usi::SearchInfo& shown) {
+                      const usi_protocol::SearchInfo& shown) {
   const NodeId node = game.workspace.current_node_id();
   auto lines = build_display_pvs(game.workspace.kifu(), node, shown);
   if (auto& thinking = thinking_of(game, color)) {
@@ -125,48 +127,51 @@ std::optional<GameMove> current_node_move(const SharedGame& shared) {
   });
 }
 
-std::optional<::usi::EnginePosition> current_engine_position(const GameSharedState& game) {
+std::optional<usi_protocol::EnginePosition> current_engine_position(const GameSharedState& game) {
   return game.workspace.kifu().usi_position_at(game.workspace.current_node_id());
 }
 
-::usi::EnginePosition ponder_position(const ::usi::EnginePosition& position, const GameMove& predicted) {
+usi_protocol::EnginePosition ponder_position(const usi_protocol::EnginePosition& position,
+                                             const GameMove& predicted) {
   std::string text = position.sfen;
   text += text.find(" moves ") != std::string::npos ? " " : " moves ";
   text += predicted.to_usi();
   std::string resolved = tavum::shogi::resolve_startpos(text);
-  return ::usi::EnginePosition{std::move(text), std::move(resolved), {}};
+  return usi_protocol::EnginePosition{std::move(text), std::move(resolved), {}};
 }
 
-std::expected<void, tavum::shogi::kifu::KifuError> record_game_analysis(workspace::legal::LegalWorkspace& workspace,
-                                                                        const NodeId& node_id, Color color,
-                                                                        EngineProfileName profile_name,
-                                                                        ::usi::SearchInfo info, bool is_ponder) {
+std::expected<void, tavum::shogi::kifu::KifuError> record_game_analysis(
+    workspace::legal::LegalWorkspace& workspace, const NodeId& node_id, Color color,
+    EngineProfileName profile_name, usi_protocol::SearchInfo info, bool is_ponder) {
   auto stored =
       workspace.kifu_for_edit().set_game_analysis(node_id, color, std::move(profile_name), std::move(info), is_ponder);
   if (stored) workspace.mark_record_changed(false);
   return stored;
 }
 
-::usi::SearchInfo in_black_view(::usi::SearchInfo report, Color engine_side) {
+usi_protocol::SearchInfo in_black_view(usi_protocol::SearchInfo report, Color engine_side) {
   tavum::shogi::usi::normalize_to_black_view(report, engine_side);
   return report;
 }
 
-::usi::SearchInfo prepend_predicted_move(::usi::SearchInfo report, const GameMove& predicted) {
-  for (::usi::Pv& pv : report.pv) pv.moves.insert(pv.moves.begin(), predicted);
+usi_protocol::SearchInfo prepend_predicted_move(usi_protocol::SearchInfo report, const GameMove& predicted) {
+  for (usi_protocol::Pv& pv : report.pv)
+    pv.moves.insert(pv.moves.begin(), predicted);
   return report;
 }
 
-std::vector<::usi::DisplayPv> build_display_pvs(const tavum::shogi::kifu::Kifu& record, const NodeId& node_id,
-                                                const ::usi::SearchInfo& report) {
+std::vector<usi_protocol::DisplayPv> build_display_pvs(const tavum::shogi::kifu::Kifu& record,
+                                                       const NodeId& node_id,
+                                                       const usi_protocol::SearchInfo& report) {
   auto position = position_of(record, node_id);
   if (!position) return {};
   return tavum::shogi::usi::to_display_pvs(report.pv, *position, arrival_square(record, node_id)).pvs;
 }
 
-std::vector<::usi::DisplayPv> build_ponder_display_pvs(const tavum::shogi::kifu::Kifu& record,
-                                                       const NodeId& node_id, const ::usi::SearchInfo& report,
-                                                       const GameMove& predicted) {
+std::vector<usi_protocol::DisplayPv> build_ponder_display_pvs(const tavum::shogi::kifu::Kifu& record,
+                                                              const NodeId& node_id,
+                                                              const usi_protocol::SearchInfo& report,
+                                                              const GameMove& predicted) {
   return build_display_pvs(record, node_id, prepend_predicted_move(report, predicted));
 }
 

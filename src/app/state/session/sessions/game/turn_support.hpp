@@ -20,6 +20,7 @@
 #include "src/app/state/session/sessions/game/shared_state.hpp"
 #include "src/app/state/session/types/game.hpp"
 #include "src/app/state/session/types/notifier.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/mod.hpp"
 #include "src/shogi/usi/engine.hpp"
 #include "src/shogi/usi/error.hpp"
@@ -38,7 +39,7 @@ using tavum::shogi::kifu::NodeId;
 using tavum::shogi::usi::UsiEngine;
 using tavum::shogi::usi::UsiError;
 using GameMove = tavum::shogi::rules::Move;
-using ReportReceiver = async::Subscriber<::usi::SearchInfo>;
+using ReportReceiver = async::Subscriber<usi_protocol::SearchInfo>;
 
 // At most one value per side.
 template <class T>
@@ -124,14 +125,14 @@ std::optional<OpponentPonderView> opponent_view(GameTurnContext& turn, Color mov
 // A changed report of the opponent's ponder search: in Black's view, dropped when equal to the last
 // one shown; else it becomes the opponent's thinking (active, pondering) and, with a profile name,
 // its ponder analysis on the ponder's node, and Session is notified.
-void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view, ::usi::SearchInfo report,
-                        std::optional<::usi::SearchInfo>& last_shown);
+void show_ponder_report(GameTurnContext& turn, const OpponentPonderView& view,
+                        usi_protocol::SearchInfo report, std::optional<usi_protocol::SearchInfo>& last_shown);
 
 // The write section of an engine's own report (scores already in Black's view), at the node it
 // searches (the current one: nobody moves while an engine thinks on its turn): the side's display
 // lines and thinking state, and, with a profile name, its game analysis there.
 void apply_own_report(GameSharedState& game, Color color, const std::optional<EngineProfileName>& profile,
-                      const ::usi::SearchInfo& shown);
+                      const usi_protocol::SearchInfo& shown);
 
 // "Black" or "White".
 std::string side_name(Color side);
@@ -152,29 +153,31 @@ std::optional<GameMove> current_node_move(const SharedGame& shared);
 
 // The record position of the workspace's current node as the engine is told it; none when the
 // record cannot build it (the caller ends the game: an engine never plays from a guessed position).
-std::optional<::usi::EnginePosition> current_engine_position(const GameSharedState& game);
+std::optional<usi_protocol::EnginePosition> current_engine_position(const GameSharedState& game);
 // The position after `predicted` played from `position`: " moves " and the move, or the move after a
 // blank when the text already lists moves.
-::usi::EnginePosition ponder_position(const ::usi::EnginePosition& position, const GameMove& predicted);
+usi_protocol::EnginePosition ponder_position(const usi_protocol::EnginePosition& position,
+                                             const GameMove& predicted);
 
 // Stores the report as the side's game analysis on the node; a success marks the record changed.
-std::expected<void, tavum::shogi::kifu::KifuError> record_game_analysis(workspace::legal::LegalWorkspace& workspace,
-                                                                        const NodeId& node_id, Color color,
-                                                                        EngineProfileName profile_name,
-                                                                        ::usi::SearchInfo info, bool is_ponder);
+std::expected<void, tavum::shogi::kifu::KifuError> record_game_analysis(
+    workspace::legal::LegalWorkspace& workspace, const NodeId& node_id, Color color,
+    EngineProfileName profile_name, usi_protocol::SearchInfo info, bool is_ponder);
 
 // Scores from Black's point of view: negated for a report of White's engine.
-::usi::SearchInfo in_black_view(::usi::SearchInfo report, Color engine_side);
+usi_protocol::SearchInfo in_black_view(usi_protocol::SearchInfo report, Color engine_side);
 // Each variation begins with the predicted move; everything else is copied.
-::usi::SearchInfo prepend_predicted_move(::usi::SearchInfo report, const GameMove& predicted);
+usi_protocol::SearchInfo prepend_predicted_move(usi_protocol::SearchInfo report, const GameMove& predicted);
 // The display lines of a report searched at `node_id`.
-std::vector<::usi::DisplayPv> build_display_pvs(const tavum::shogi::kifu::Kifu& record, const NodeId& node_id,
-                                                const ::usi::SearchInfo& report);
+std::vector<usi_protocol::DisplayPv> build_display_pvs(const tavum::shogi::kifu::Kifu& record,
+                                                       const NodeId& node_id,
+                                                       const usi_protocol::SearchInfo& report);
 // The display lines of a ponder report searched at `node_id` on `predicted`: they start before the
 // predicted move, which leads each of them.
-std::vector<::usi::DisplayPv> build_ponder_display_pvs(const tavum::shogi::kifu::Kifu& record,
-                                                       const NodeId& node_id, const ::usi::SearchInfo& report,
-                                                       const GameMove& predicted);
+std::vector<usi_protocol::DisplayPv> build_ponder_display_pvs(const tavum::shogi::kifu::Kifu& record,
+                                                              const NodeId& node_id,
+                                                              const usi_protocol::SearchInfo& report,
+                                                              const GameMove& predicted);
 
 // A fresh thinking state for the side: active, empty, pondering or not.
 void show_fresh_thinking(SharedGame& shared, SessionNotifier& notifier, Color side, bool is_ponder);

@@ -7,6 +7,7 @@
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
 #include "src/shogi/core/board_sfen.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {
@@ -22,10 +23,10 @@ constexpr std::string_view kLogTarget = "tavum_lib::app::state::session::session
 
 using tavum::shogi::kifu::Kifu;
 
-::usi::EnginePosition engine_position_of(const tavum::shogi::Position& position) {
+usi_protocol::EnginePosition engine_position_of(const tavum::shogi::Position& position) {
   std::string text = position.rules_position().to_usi_position();
   std::string resolved = tavum::shogi::resolve_startpos(text);
-  return ::usi::EnginePosition{std::move(text), std::move(resolved), {}};
+  return usi_protocol::EnginePosition{std::move(text), std::move(resolved), {}};
 }
 
 }  // namespace
@@ -39,12 +40,12 @@ NodeId ReviewContext::current_node_id() const {
   return shared_->workspace.current_node_id();
 }
 
-::usi::EnginePosition ReviewContext::current_usi_position() const {
+usi_protocol::EnginePosition ReviewContext::current_usi_position() const {
   std::shared_lock lock(shared_->mutex);
   return engine_position_of(shared_->workspace.position());
 }
 
-std::optional<::usi::EnginePosition> ReviewContext::usi_position_at(const NodeId& node) const {
+std::optional<usi_protocol::EnginePosition> ReviewContext::usi_position_at(const NodeId& node) const {
   std::shared_lock lock(shared_->mutex);
   return shared_->workspace.kifu().usi_position_at(node);
 }
@@ -71,9 +72,9 @@ void ReviewContext::set_target_node(const NodeId& node) {
   shared_->review.target_node_id = node;
 }
 
-void ReviewContext::set_thinking(std::optional<::usi::SearchInfo> info,
-                                 std::vector<::usi::DisplayPv> display_pvs, std::uint32_t elapsed_ms,
-                                 std::optional<::usi::UnixTime> started_at) {
+void ReviewContext::set_thinking(std::optional<usi_protocol::SearchInfo> info,
+                                 std::vector<usi_protocol::DisplayPv> display_pvs, std::uint32_t elapsed_ms,
+                                 std::optional<usi_protocol::UnixTime> started_at) {
   ReviewPhase phase(ReviewPhase::Thinking{std::move(info), std::move(display_pvs), elapsed_ms, started_at});
   {
     std::unique_lock lock(shared_->mutex);
@@ -83,15 +84,16 @@ void ReviewContext::set_thinking(std::optional<::usi::SearchInfo> info,
 }
 
 void ReviewContext::set_terminal_phase(const NodeId& node) {
-  std::vector<::usi::DisplayPv> display_pvs;
+  std::vector<usi_protocol::DisplayPv> display_pvs;
   {
     std::shared_lock lock(shared_->mutex);
     const Kifu& kifu = shared_->workspace.kifu();
     if (kifu.node(node) != nullptr && !sessions::ends_in_game_end(kifu, node)) {
       auto position = position_of(kifu, node);
       if (position && !position->has_legal_move()) {
-        ::usi::DisplayPv mate;
-        mate.terminal = ::usi::TerminalResult{::usi::TerminalKind::Mate, ::shogi::flip(position->turn()), 0};
+        usi_protocol::DisplayPv mate;
+        mate.terminal = usi_protocol::TerminalResult{usi_protocol::TerminalKind::Mate,
+                                                     ::shogi::flip(position->turn()), 0};
         display_pvs.push_back(std::move(mate));
       }
     }
@@ -116,7 +118,7 @@ void ReviewContext::set_error(std::string message) {
   notify(notifier_, SessionUpdate::Session);
 }
 
-void ReviewContext::prepare_info(::usi::SearchInfo& report, const NodeId& node,
+void ReviewContext::prepare_info(usi_protocol::SearchInfo& report, const NodeId& node,
                                  const std::optional<tavum::shogi::usi::BestMoveKind>& best_move) const {
   ::shogi::Color side;
   {
@@ -128,7 +130,7 @@ void ReviewContext::prepare_info(::usi::SearchInfo& report, const NodeId& node,
   tavum::shogi::usi::normalize_to_black_view(report, side);
 }
 
-tavum::shogi::usi::DisplayPvs ReviewContext::build_display_pvs(const ::usi::SearchInfo& report,
+tavum::shogi::usi::DisplayPvs ReviewContext::build_display_pvs(const usi_protocol::SearchInfo& report,
                                                                const NodeId& node) const {
   std::optional<tavum::shogi::Position> position;
   std::optional<::shogi::Square> previous_to;
@@ -147,7 +149,7 @@ tavum::shogi::usi::DisplayPvs ReviewContext::build_display_pvs(const ::usi::Sear
   return tavum::shogi::usi::display_pvs_for_info(report, *position, previous_to);
 }
 
-void ReviewContext::save_analysis(const NodeId& node, const ::usi::SearchInfo& report) {
+void ReviewContext::save_analysis(const NodeId& node, const usi_protocol::SearchInfo& report) {
   if (is_empty_report(report)) {
     log::debug(kLogTarget, "save_analysis: skipping empty info for {}", node);
     return;

@@ -19,6 +19,7 @@
 
 #include "src/app/state/session/sessions/kifu_edit/shared.hpp"
 #include "src/app/state/session/types/notifier.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/display.hpp"
 #include "src/shogi/usi/info_merge.hpp"
 #include "usi/position.hpp"
@@ -38,9 +39,9 @@ class ReviewContext {
   const EngineProfileName& profile_name() const { return profile_name_; }
 
   NodeId current_node_id() const;
-  ::usi::EnginePosition current_usi_position() const;
+  usi_protocol::EnginePosition current_usi_position() const;
   // Absent when the record lacks the node or its position cannot be built.
-  std::optional<::usi::EnginePosition> usi_position_at(const NodeId& node) const;
+  std::optional<usi_protocol::EnginePosition> usi_position_at(const NodeId& node) const;
   // A game end, or a side to move without a legal move; an unknown node is not terminal.
   bool is_terminal_node(const NodeId& node) const;
 
@@ -50,8 +51,9 @@ class ReviewContext {
 
   void set_target_node(const NodeId& node);
   // Signals ReviewProgress.
-  void set_thinking(std::optional<::usi::SearchInfo> info, std::vector<::usi::DisplayPv> display_pvs,
-                    std::uint32_t elapsed_ms, std::optional<::usi::UnixTime> started_at);
+  void set_thinking(std::optional<usi_protocol::SearchInfo> info,
+                    std::vector<usi_protocol::DisplayPv> display_pvs, std::uint32_t elapsed_ms,
+                    std::optional<usi_protocol::UnixTime> started_at);
   // What the review shows at a terminal node: nothing, or the mate that ends the game there.
   void set_terminal_phase(const NodeId& node);
   // Keeps an Error phase.
@@ -60,12 +62,13 @@ class ReviewContext {
   void set_error(std::string message);
 
   // Sets the report's conclusion from the engine's own signs, then turns its scores to Black's view.
-  void prepare_info(::usi::SearchInfo& report, const NodeId& node,
+  void prepare_info(usi_protocol::SearchInfo& report, const NodeId& node,
                     const std::optional<tavum::shogi::usi::BestMoveKind>& best_move) const;
   // The report's variations in KI2 text from the node's position.
-  tavum::shogi::usi::DisplayPvs build_display_pvs(const ::usi::SearchInfo& report, const NodeId& node) const;
+  tavum::shogi::usi::DisplayPvs build_display_pvs(const usi_protocol::SearchInfo& report,
+                                                  const NodeId& node) const;
   // Stores a non-empty report as the node's review analysis; the first one signals Session.
-  void save_analysis(const NodeId& node, const ::usi::SearchInfo& report);
+  void save_analysis(const NodeId& node, const usi_protocol::SearchInfo& report);
 
  private:
   std::shared_ptr<KifuEditShared> shared_;

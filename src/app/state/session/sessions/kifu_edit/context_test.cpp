@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {
@@ -16,10 +17,10 @@ namespace {
 using tavum::shogi::kifu::Kifu;
 using tavum::shogi::usi::BestMove;
 using tavum::shogi::usi::BestMoveKind;
-using ::usi::EvalScore;
-using ::usi::ScoreKind;
-using ::usi::TerminalKind;
-using ::usi::TerminalResult;
+using usi_protocol::EvalScore;
+using usi_protocol::ScoreKind;
+using usi_protocol::TerminalKind;
+using usi_protocol::TerminalResult;
 using workspace::test_support::move;
 
 constexpr ::shogi::Color kBlack = ::shogi::Color::Black;
@@ -27,9 +28,10 @@ constexpr ::shogi::Color kWhite = ::shogi::Color::White;
 // Black to move and mated: a White gold on 5h, guarded by a pawn on 5g, against the king on 5i.
 constexpr std::string_view kBlackMated = "4k4/9/9/9/9/9/4p4/4g4/4K4 b - 1";
 
-::usi::Pv pv_of(std::vector<const char*> moves, std::optional<::usi::PvTerminal> end = std::nullopt,
-                std::optional<EvalScore> score = std::nullopt) {
-  ::usi::Pv pv;
+usi_protocol::Pv pv_of(std::vector<const char*> moves,
+                       std::optional<usi_protocol::PvTerminal> end = std::nullopt,
+                       std::optional<EvalScore> score = std::nullopt) {
+  usi_protocol::Pv pv;
   for (const char* text : moves)
     pv.moves.push_back(*::shogi::Move::from_usi(text));
   pv.terminal = end;
@@ -72,7 +74,7 @@ class ReviewContextTest : public ::testing::Test {
 TEST_F(ReviewContextTest, ConclusionsFromTheEnginesOwnSigns) {
   struct Case {
     std::string name;
-    std::vector<::usi::Pv> pvs;
+    std::vector<usi_protocol::Pv> pvs;
     std::optional<EvalScore> score;
     std::optional<BestMoveKind> best_move;
     std::optional<TerminalResult> terminal;
@@ -80,22 +82,22 @@ TEST_F(ReviewContextTest, ConclusionsFromTheEnginesOwnSigns) {
   const EvalScore cp{120, ScoreKind::CpExact};
   const std::vector<Case> cases = {
       {"win after 3 plies",
-       {pv_of({"7g7f", "3c3d", "2g2f"}, ::usi::PvTerminal::Win)},
+       {pv_of({"7g7f", "3c3d", "2g2f"}, usi_protocol::PvTerminal::Win)},
        cp,
        std::nullopt,
        TerminalResult{TerminalKind::DeclarationWin, kWhite, 3}},
       {"resign after 2 plies with a cp score",
-       {pv_of({"7g7f", "3c3d"}, ::usi::PvTerminal::Resign)},
+       {pv_of({"7g7f", "3c3d"}, usi_protocol::PvTerminal::Resign)},
        cp,
        std::nullopt,
        TerminalResult{TerminalKind::Resign, kWhite, 2}},
       {"resign with MateExact -5",
-       {pv_of({"7g7f"}, ::usi::PvTerminal::Resign)},
+       {pv_of({"7g7f"}, usi_protocol::PvTerminal::Resign)},
        EvalScore{-5, ScoreKind::MateExact},
        std::nullopt,
        TerminalResult{TerminalKind::Mate, kWhite, 5}},
       {"resign with MateSignOnly +1",
-       {pv_of({}, ::usi::PvTerminal::Resign)},
+       {pv_of({}, usi_protocol::PvTerminal::Resign)},
        EvalScore{1, ScoreKind::MateSignOnly},
        std::nullopt,
        TerminalResult{TerminalKind::Mate, kBlack, 0}},
@@ -117,7 +119,7 @@ TEST_F(ReviewContextTest, ConclusionsFromTheEnginesOwnSigns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ::usi::SearchInfo report;
+    usi_protocol::SearchInfo report;
     report.pv = c.pvs;
     report.score = c.score;
     report.terminal = TerminalResult{TerminalKind::Resign, kBlack, 9};  // stale: always recomputed
@@ -142,7 +144,7 @@ TEST_F(ReviewContextTest, ScoresLeaveInBlacksView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ::usi::SearchInfo report;
+    usi_protocol::SearchInfo report;
     report.score = EvalScore{c.engine, ScoreKind::CpExact};
     report.pv = {pv_of({"7g7f"}, std::nullopt, EvalScore{c.engine, ScoreKind::CpExact}), pv_of({"2g2f"})};
     context.prepare_info(report, c.node, std::nullopt);
@@ -154,7 +156,7 @@ TEST_F(ReviewContextTest, ScoresLeaveInBlacksView) {
 
 TEST_F(ReviewContextTest, DisplayLinesStartFromTheReviewedNode) {
   // The user has moved back to the root; the review still shows the line of the node it reviewed.
-  ::usi::SearchInfo report;
+  usi_protocol::SearchInfo report;
   report.pv = {pv_of({"3c3d", "7f7e"})};
   const auto from_m1 = context.build_display_pvs(report, record.m1);
   ASSERT_EQ(from_m1.pvs.size(), 1u);
@@ -164,7 +166,7 @@ TEST_F(ReviewContextTest, DisplayLinesStartFromTheReviewedNode) {
   // From the root the same line is unplayable.
   EXPECT_TRUE(context.build_display_pvs(report, record.root).conversion_failed);
 
-  ::usi::SearchInfo concluded;
+  usi_protocol::SearchInfo concluded;
   concluded.score = EvalScore{-3, ScoreKind::MateExact};
   concluded.terminal = TerminalResult{TerminalKind::Mate, kWhite, 3};
   const auto alone = context.build_display_pvs(concluded, record.root);
@@ -184,7 +186,7 @@ TEST_F(ReviewContextTest, PhasesAndTheirSignals) {
   EXPECT_EQ(shared->review.target_node_id, record.m1);
   EXPECT_TRUE(signals().empty());
 
-  context.set_thinking(std::nullopt, {}, 0, ::usi::UnixTime::now());
+  context.set_thinking(std::nullopt, {}, 0, usi_protocol::UnixTime::now());
   EXPECT_EQ(signals(), std::vector<SessionUpdate>{SessionUpdate::ReviewProgress});
 
   context.set_terminal_phase(record.resigned);  // a game end shows nothing
@@ -204,15 +206,15 @@ TEST_F(ReviewContextTest, PhasesAndTheirSignals) {
 
 TEST_F(ReviewContextTest, SavedReportsReplaceTheAnalysisAndOnlyTheFirstSignals) {
   log::ScopedLogCapture logs;
-  ::usi::SearchInfo empty;
+  usi_protocol::SearchInfo empty;
   context.save_analysis(record.m1, empty);
   EXPECT_TRUE(logs.contains(log::Level::Debug, "save_analysis: skipping empty info for NodeId("));
   EXPECT_TRUE(signals().empty());
   EXPECT_EQ(shared->workspace.kifu_revision(), 0u);
 
-  ::usi::SearchInfo first;
+  usi_protocol::SearchInfo first;
   first.score = EvalScore{10, ScoreKind::CpExact};
-  ::usi::SearchInfo second;
+  usi_protocol::SearchInfo second;
   second.pv = {pv_of({"3c3d"})};
   context.save_analysis(record.m1, first);
   context.save_analysis(record.m1, second);

@@ -1,13 +1,15 @@
 // The record-editing session's operations: the workspace operations under the shared lock, the
 // review's start, stop and settings, its views and the hand-over of the workspace at its end.
 
+#include "src/app/state/session/sessions/kifu_edit/session.hpp"
+
 #include <mutex>
 #include <shared_mutex>
 #include <utility>
 #include <variant>
 
-#include "src/app/state/session/sessions/kifu_edit/session.hpp"
 #include "src/app/state/workspace/legal/helpers.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session {
@@ -113,7 +115,7 @@ void KifuEditSession::clear_node_analyses() {
 }
 
 std::expected<void, SessionError> KifuEditSession::set_review_analysis(
-    const NodeId& node, tavum::shogi::kifu::EngineProfileName profile_name, ::usi::SearchInfo info) {
+    const NodeId& node, tavum::shogi::kifu::EngineProfileName profile_name, usi_protocol::SearchInfo info) {
   std::unique_lock lock(shared_->mutex);
   auto stored =
       shared_->workspace.kifu_for_edit().set_review_analysis(node, std::move(profile_name), std::move(info));
@@ -240,7 +242,7 @@ std::optional<ReviewProgressSnapshot> KifuEditSession::review_progress_snapshot(
   if (is_stopped(shared_->review.phase)) return std::nullopt;
   const LegalWorkspace& workspace = shared_->workspace;
   const NodeId& current = workspace.current_node_id();
-  std::optional<::usi::SearchInfo> current_analysis;
+  std::optional<usi_protocol::SearchInfo> current_analysis;
   const auto& analyses = workspace.kifu().node_analyses();
   if (auto found = analyses.find(current); found != analyses.end()) {
     if (const auto* review = std::get_if<tavum::shogi::kifu::ReviewAnalysis>(&found->second)) {

@@ -25,6 +25,7 @@
 #include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"
@@ -61,7 +62,7 @@ class KifuEditSession {
   void clear_node_analyses();
   std::expected<void, SessionError> set_review_analysis(const NodeId& node,
                                                         tavum::shogi::kifu::EngineProfileName profile_name,
-                                                        ::usi::SearchInfo info);
+                                                        usi_protocol::SearchInfo info);
   void click_promotion_dialog(bool promote);
   std::expected<void, SessionError> return_to_previous_branch();
   std::expected<void, SessionError> navigate(const NodeId& node, workspace::NavigationAnimationMode mode);

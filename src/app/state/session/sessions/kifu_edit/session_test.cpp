@@ -9,6 +9,7 @@
 #include "src/app/state/session/sessions/kifu_edit/context.hpp"
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_log/log.hpp"
 
@@ -70,8 +71,8 @@ Marks marks_after(KifuEditSession& session, const NodeId& probe,
 TEST(KifuEditWorkspaceOperations, MarksOnSuccessAndFailure) {
   EditRecord r;
   const NodeId missing("no-such-node");
-  ::usi::SearchInfo info;
-  info.score = ::usi::EvalScore{10, ::usi::ScoreKind::CpExact};
+  usi_protocol::SearchInfo info;
+  info.score = usi_protocol::EvalScore{10, usi_protocol::ScoreKind::CpExact};
   struct Case {
     std::string name;
     std::function<bool(KifuEditSession&)> op;
@@ -301,8 +302,8 @@ TEST_F(KifuEditReview, AnErrorPhaseCountsAsNotReviewingAndIsShown) {
 TEST_F(KifuEditReview, AReviewHidesTheRecordsAnalysesAndTheProgressNamesTheRunningEngine) {
   StubTaskLog log;
   KifuEditSession session = record.session_at(record.m1);
-  ::usi::SearchInfo info;
-  info.score = ::usi::EvalScore{42, ::usi::ScoreKind::CpExact};
+  usi_protocol::SearchInfo info;
+  info.score = usi_protocol::EvalScore{42, usi_protocol::ScoreKind::CpExact};
   ASSERT_TRUE(session.set_review_analysis(record.m1, "保存済み", info));
   const auto analyses = [&] {
     return std::get<ActiveSessionSnapshot::KifuEdit>(session.snapshot().variant())

@@ -8,6 +8,7 @@
 #include "src/app/state/session/sessions/engine_launch.hpp"
 #include "src/app/state/session/sessions/engine_reports.hpp"
 #include "src/app/state/session/sessions/kifu_edit/context.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/handshake.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "tavum_async/latest.hpp"
@@ -29,9 +30,9 @@ constexpr async::Duration kTick = 100ms;
 
 // One running search of the review.
 struct ThinkingHandle {
-  async::Subscriber<::usi::SearchInfo> info;
+  async::Subscriber<usi_protocol::SearchInfo> info;
   async::SignalReceiver done;
-  ::usi::UnixTime started_at;
+  usi_protocol::UnixTime started_at;
   async::TimePoint started;
 };
 
@@ -54,7 +55,7 @@ class ReviewRun {
   async::Task<void> run() {
     log::info(kLogTarget, "Review task started");
     target_ = context_.current_node_id();
-    ::usi::EnginePosition start_position = context_.current_usi_position();
+    usi_protocol::EnginePosition start_position = context_.current_usi_position();
     if (!inputs_.engine) {
       log::error(kLogTarget, "Failed to start review engine: the path {} is not a registered engine",
                  inputs_.settings.engine_path.string());
@@ -110,7 +111,7 @@ class ReviewRun {
     }
     if (event.index() == 1) {
       log::info(kLogTarget, "Review finished (bestmove received)");
-      ::usi::SearchInfo report = latest_report();
+      usi_protocol::SearchInfo report = latest_report();
       context_.prepare_info(report, target_, std::nullopt);
       publish(std::move(report));
       co_return false;
@@ -169,7 +170,7 @@ class ReviewRun {
         co_return true;
       }
       log::info(kLogTarget, "Navigated to GameEnd node, pausing review");
-      ::usi::SearchInfo report = latest_report();
+      usi_protocol::SearchInfo report = latest_report();
       context_.prepare_info(report, target_, std::nullopt);
       context_.save_analysis(target_, report);
       thinking_.reset();
@@ -214,14 +215,14 @@ class ReviewRun {
       co_return true;
     }
 
-    ::usi::SearchInfo report = latest_report();
+    usi_protocol::SearchInfo report = latest_report();
     context_.prepare_info(report, target_, std::nullopt);
     if (!last_info_ || *last_info_ != report) publish(std::move(report));
     co_return true;
   }
 
   // Shows the report with its variations and stores it on the target.
-  void publish(::usi::SearchInfo report) {
+  void publish(usi_protocol::SearchInfo report) {
     auto display = context_.build_display_pvs(report, target_);
     if (display.conversion_failed)
       log::warn(kLogTarget, "PV conversion error: some moves could not be converted");
@@ -292,9 +293,9 @@ class ReviewRun {
 
   ThinkingHandle start_thinking(usi::UsiEngine& engine) {
     auto [done_tx, done_rx] = async::signal();
-    auto [reports_tx, reports_rx] = async::latest_channel<::usi::SearchInfo>();
-    ::usi::SearchInfo first = empty_report();
-    const ::usi::UnixTime started_at = first.timestamp;
+    auto [reports_tx, reports_rx] = async::latest_channel<usi_protocol::SearchInfo>();
+    usi_protocol::SearchInfo first = empty_report();
+    const usi_protocol::UnixTime started_at = first.timestamp;
     reports_tx.publish(std::move(first));
     usi::search(engine, usi::SearchMode::normal(usi::TimeLimit<usi::SearchClock>::infinite()),
                 std::move(done_tx), std::move(reports_tx), kTick);
@@ -314,7 +315,7 @@ class ReviewRun {
         log::error(kLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
         context_.set_error(stopped.error().display_text());
       } else {
-        ::usi::SearchInfo report = std::move(stopped->result.info);
+        usi_protocol::SearchInfo report = std::move(stopped->result.info);
         context_.prepare_info(report, target_, stopped->result.bestmove);
         context_.save_analysis(target_, report);
         // The engine goes with `stopped` after the final store: "quit", and the process ends in the
@@ -326,7 +327,7 @@ class ReviewRun {
     log::info(kLogTarget, "Review task ended");
   }
 
-  ::usi::SearchInfo latest_report() const {
+  usi_protocol::SearchInfo latest_report() const {
     if (!thinking_) return empty_report();
     return thinking_->info.latest().value_or(empty_report());
   }
@@ -343,7 +344,7 @@ class ReviewRun {
   std::optional<usi::UsiEngine> engine_;
   std::optional<ThinkingHandle> thinking_;
   bool paused_ = false;
-  std::optional<::usi::SearchInfo> last_info_;
+  std::optional<usi_protocol::SearchInfo> last_info_;
   std::uint32_t last_multi_pv_;
 };
 

@@ -14,6 +14,7 @@
 
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
+#include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/testing.hpp"
 #include "tavum_log/log.hpp"
 
@@ -87,13 +88,14 @@ class ReviewTaskTest : public ::testing::Test {
     return thinking && thinking->current_info && thinking->current_info->score &&
            thinking->current_info->score->value == value;
   }
-  std::optional<::usi::SearchInfo> stored_on(const NodeId& node) {
-    return session->with_workspace([&](workspace::LegalWorkspace& w) -> std::optional<::usi::SearchInfo> {
-      const auto& analyses = w.kifu().node_analyses();
-      auto found = analyses.find(node);
-      if (found == analyses.end()) return std::nullopt;
-      return std::get<tavum::shogi::kifu::ReviewAnalysis>(found->second).search_info;
-    });
+  std::optional<usi_protocol::SearchInfo> stored_on(const NodeId& node) {
+    return session->with_workspace(
+        [&](workspace::LegalWorkspace& w) -> std::optional<usi_protocol::SearchInfo> {
+          const auto& analyses = w.kifu().node_analyses();
+          auto found = analyses.find(node);
+          if (found == analyses.end()) return std::nullopt;
+          return std::get<tavum::shogi::kifu::ReviewAnalysis>(found->second).search_info;
+        });
   }
   void finish() { runtime.block_on(session->stop_review_async()); }
 
@@ -222,7 +224,7 @@ TEST_F(ReviewTaskTest, EndingsOfTheEnginesOwn) {
     EXPECT_TRUE(logs.contains(log::Level::Info, "Review finished (bestmove received)"));
     const auto stored = stored_on(root);
     ASSERT_TRUE(stored && stored->terminal);
-    EXPECT_EQ(stored->terminal->kind, ::usi::TerminalKind::Resign);
+    EXPECT_EQ(stored->terminal->kind, usi_protocol::TerminalKind::Resign);
     EXPECT_EQ(stored->terminal->winner, ::shogi::Color::White);
     finish();
   }
