@@ -6,7 +6,7 @@ for each pair of folders whose files include each other (a folder that needs a h
 needed by it is two layers in one folder). Tests and their helpers are left out: a test may reach
 anywhere.
 
-    tools/folder_layers.py [--root DIR] [--graph] [-I DIR]... [TREE...]
+    tools/folder_layers.py [--root DIR] [--graph] [-I DIR]... [--allow-pair A B]... [TREE...]
 
 Without trees it checks the repository's own: every C++ tree of the application, its libraries,
 the engine, the benchmarks, fuzzers and test programs (as `./dev layers` and the ctest do).
@@ -14,7 +14,9 @@ the engine, the benchmarks, fuzzers and test programs (as `./dev layers` and the
 An include is found where the compiler finds it: the including file's own folder, the repository
 root ("src/app/core/error.hpp"), the library's own src/ and include/ folders, every library's include/
 folder, then each -I folder. Includes found nowhere (the standard library, outside packages) are
-not part of the graph. Standard library only.
+not part of the graph. A pair named by --allow-pair is tolerated while it is being split; once its
+folders no longer include each other the check fails until the allowance is dropped. Standard
+library only.
 """
 
 import argparse
@@ -164,6 +166,8 @@ def main(argv):
     parser.add_argument("--graph", action="store_true", help="print the folder graph")
     parser.add_argument("-I", dest="include_folders", action="append", default=[],
                         help="another include folder, relative to the root")
+    parser.add_argument("--allow-pair", dest="allowed_pairs", action="append", nargs=2, default=[],
+                        metavar=("A", "B"), help="tolerate one pair of folders that include each other")
     args = parser.parse_args(argv)
     if not args.trees:
         args.trees = REPOSITORY_TREES
@@ -173,7 +177,15 @@ def main(argv):
     if args.graph:
         for (a, b), includes in sorted(edges.items()):
             print(f"{a or '.'} -> {b or '.'}  ({len(includes)})")
-    pairs = mutual_pairs(edges)
+    allowed = {tuple(sorted(pair)) for pair in args.allowed_pairs}
+    found = mutual_pairs(edges)
+    stale = sorted(allowed - set(found))
+    for a, b in stale:
+        print(f"folder_layers: {a} and {b} no longer include each other: drop --allow-pair {a} {b}",
+              file=sys.stderr)
+    for a, b in sorted(allowed & set(found)):
+        print(f"folder_layers: {a} and {b} still include each other (allowed)")
+    pairs = [pair for pair in found if pair not in allowed]
     for a, b in pairs:
         print(f"folder_layers: {a} and {b} include each other:", file=sys.stderr)
         for including, included in edges[(a, b)] + edges[(b, a)]:
@@ -189,8 +201,11 @@ def main(argv):
         print(f"folder_layers: {len(pairs)} pairs and {len(circles)} longer circles of folders include "
               "each other; move the files so that each folder is one layer", file=sys.stderr)
         return 1
+    if stale:
+        return 1
     folders = {folder for edge in edges for folder in edge}
-    print(f"folder_layers: {len(folders)} folders, {len(edges)} arrows, none both ways")
+    print(f"folder_layers: {len(folders)} folders, {len(edges)} arrows, none both ways"
+          + (f" but {len(allowed)} allowed pairs" if allowed else ""))
     return 0
 
 

@@ -59,6 +59,19 @@ class FolderLayersTest(unittest.TestCase):
         self.assertIn("src/a -> src/b -> src/c -> src/a include each other in a circle", err)
         self.assertIn("src/c/c.hpp -> src/a/a.hpp", err)
 
+    def test_an_allowed_pair_passes_until_it_is_split(self):
+        both_ways = {
+            "src/main.hpp": '#include "src/lib/cli.hpp"\n',
+            "src/lib/cli.hpp": '#include "src/main.hpp"\n',
+        }
+        status, out, err = run(both_ways, extra=("--allow-pair", "src/lib", "src"))
+        self.assertEqual(status, 0, err)
+        self.assertIn("src and src/lib still include each other (allowed)", out)
+        one_way = {"src/main.hpp": '#include "src/lib/cli.hpp"\n', "src/lib/cli.hpp": ""}
+        status, _, err = run(one_way, extra=("--allow-pair", "src", "src/lib"))
+        self.assertEqual(status, 1)
+        self.assertIn("no longer include each other: drop --allow-pair src src/lib", err)
+
     def test_includes_resolve_where_the_compiler_finds_them(self):
         cases = [
             # The file's own folder, a parent folder by "..", the library's include/ folder from its
