@@ -18,7 +18,7 @@
 #include "src/app/core/event_bus.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/store/store_plugin.hpp"
-#include "src/lib/shell_backend.hpp"
+#include "src/program/shell_backend.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_log/log.hpp"

@@ -1,3 +1,3 @@
-#include "src/lib.hpp"
+#include "src/program/run.hpp"
 
 int main(int argc, char** argv) { return tavum::run(argc, argv); }

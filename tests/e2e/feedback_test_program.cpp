@@ -14,7 +14,7 @@
 
 #include "src/app/commands/feedback/config.hpp"
 #include "src/app/commands/feedback/curl_transport.hpp"
-#include "src/lib.hpp"
+#include "src/program/run.hpp"
 #include "src/testing/loopback_endpoint.hpp"
 
 namespace {

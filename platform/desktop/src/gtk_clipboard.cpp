@@ -11,7 +11,7 @@
 namespace tavum::desktop {
 namespace {
 
-class GtkTextClipboard final : public shell::Clipboard {
+class GtkTextClipboard final : public platform::Clipboard {
  public:
   void read_text(TextAnswer answer) override {
     internal::on_main_thread([answer = std::move(answer)]() mutable {
@@ -49,6 +49,6 @@ class GtkTextClipboard final : public shell::Clipboard {
 
 }  // namespace
 
-std::shared_ptr<shell::Clipboard> gtk_clipboard() { return std::make_shared<GtkTextClipboard>(); }
+std::shared_ptr<platform::Clipboard> gtk_clipboard() { return std::make_shared<GtkTextClipboard>(); }
 
 }  // namespace tavum::desktop

@@ -31,13 +31,13 @@ async::Task<std::expected<T, std::string>> ask(const std::function<void(std::fun
 
 }  // namespace
 
-async::Task<std::expected<std::string, std::string>> read_clipboard_text(std::shared_ptr<shell::Clipboard> clipboard) {
+async::Task<std::expected<std::string, std::string>> read_clipboard_text(std::shared_ptr<platform::Clipboard> clipboard) {
   if (!clipboard) co_return std::unexpected(std::string{kNoClipboard});
   co_return co_await ask<std::string>(
-      [&clipboard](shell::Clipboard::TextAnswer answer) { clipboard->read_text(std::move(answer)); });
+      [&clipboard](platform::Clipboard::TextAnswer answer) { clipboard->read_text(std::move(answer)); });
 }
 
-async::Task<std::expected<void, std::string>> write_clipboard_text(std::shared_ptr<shell::Clipboard> clipboard,
+async::Task<std::expected<void, std::string>> write_clipboard_text(std::shared_ptr<platform::Clipboard> clipboard,
                                                                    std::string text) {
   if (!clipboard) co_return std::unexpected(std::string{kNoClipboard});
   auto written = co_await ask<std::monostate>([&clipboard, &text](std::function<void(std::expected<std::monostate, std::string>)> answer) {

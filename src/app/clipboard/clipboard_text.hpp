@@ -10,13 +10,13 @@
 #include <string>
 
 #include "tavum_async/task.hpp"
-#include "tavum_shell/clipboard.hpp"
+#include "tavum_clipboard/clipboard.hpp"
 
 namespace tavum::app::clipboard {
 
 // A missing clipboard (a shell without one) fails as a clipboard that refused would.
-async::Task<std::expected<std::string, std::string>> read_clipboard_text(std::shared_ptr<shell::Clipboard> clipboard);
-async::Task<std::expected<void, std::string>> write_clipboard_text(std::shared_ptr<shell::Clipboard> clipboard,
+async::Task<std::expected<std::string, std::string>> read_clipboard_text(std::shared_ptr<platform::Clipboard> clipboard);
+async::Task<std::expected<void, std::string>> write_clipboard_text(std::shared_ptr<platform::Clipboard> clipboard,
                                                                    std::string text);
 
 }  // namespace tavum::app::clipboard

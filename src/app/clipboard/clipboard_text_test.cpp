@@ -13,7 +13,7 @@ namespace tavum::app::clipboard {
 namespace {
 
 // Answers from a thread of its own, or drops the request unanswered.
-class ThreadedClipboard final : public shell::Clipboard {
+class ThreadedClipboard final : public platform::Clipboard {
  public:
   explicit ThreadedClipboard(bool answers) : answers_(answers) {}
   ~ThreadedClipboard() override {

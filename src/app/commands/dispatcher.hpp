@@ -18,7 +18,7 @@
 
 #include "src/app/commands/internal/invocation.hpp"
 #include "src/app/commands/internal/window.hpp"
-#include "tavum_shell/clipboard.hpp"
+#include "tavum_clipboard/clipboard.hpp"
 
 namespace tavum::async {
 class Runtime;
@@ -43,7 +43,7 @@ struct CommandContext {
   // Absent where there are no windows: the window commands then find no main window.
   std::shared_ptr<Windows> windows;
   // The shell's clipboard; absent where there is none: the clipboard commands then fail to reach it.
-  std::shared_ptr<shell::Clipboard> clipboard = nullptr;
+  std::shared_ptr<platform::Clipboard> clipboard = nullptr;
   // What the bug-report dump tells about the program and where it finds the user's folders; absent:
   // a dump without versions, masking or log.
   std::shared_ptr<const ::tavum::app::bug_report::DumpEnvironment> dump_environment = nullptr;

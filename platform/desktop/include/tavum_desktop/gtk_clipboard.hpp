@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "tavum_shell/clipboard.hpp"
+#include "tavum_clipboard/clipboard.hpp"
 
 namespace tavum::desktop {
 
-std::shared_ptr<shell::Clipboard> gtk_clipboard();
+std::shared_ptr<platform::Clipboard> gtk_clipboard();
 
 }  // namespace tavum::desktop

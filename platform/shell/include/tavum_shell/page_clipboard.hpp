@@ -21,11 +21,11 @@
 #include <string_view>
 #include <variant>
 
-#include "tavum_shell/clipboard.hpp"
+#include "tavum_clipboard/clipboard.hpp"
 
 namespace tavum::shell {
 
-class PageClipboard final : public Clipboard {
+class PageClipboard final : public platform::Clipboard {
  public:
   // Which page a request went to; only that page's reply is taken.
   using Page = const void*;

@@ -14,7 +14,7 @@
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/store/test_support.hpp"
-#include "src/lib/forwarding.hpp"
+#include "src/app/forwarding/forwarding.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 

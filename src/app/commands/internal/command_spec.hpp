@@ -28,7 +28,7 @@
 #include "src/app/core/error.hpp"
 #include "tavum_async/task.hpp"
 #include "tavum_json/json.hpp"
-#include "tavum_shell/clipboard.hpp"
+#include "tavum_clipboard/clipboard.hpp"
 
 namespace tavum::async {
 class Runtime;
@@ -50,7 +50,7 @@ struct CallContext {
   async::Runtime* runtime = nullptr;
   std::shared_ptr<state::AppState> state;
   std::string_view name;
-  std::shared_ptr<shell::Clipboard> clipboard = nullptr;
+  std::shared_ptr<platform::Clipboard> clipboard = nullptr;
   std::shared_ptr<const ::tavum::app::bug_report::DumpEnvironment> dump_environment = nullptr;
   std::shared_ptr<const feedback::FeedbackConfig> feedback = nullptr;
 };

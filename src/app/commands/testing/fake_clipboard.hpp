@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "tavum_shell/clipboard.hpp"
+#include "tavum_clipboard/clipboard.hpp"
 
 namespace tavum::app::commands::testing {
 
-class FakeClipboard final : public shell::Clipboard {
+class FakeClipboard final : public platform::Clipboard {
  public:
   void holds(std::string text) {
     std::lock_guard lock(mutex_);

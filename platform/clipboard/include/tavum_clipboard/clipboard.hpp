@@ -1,5 +1,6 @@
 // The system clipboard's plain text, as each shell reaches it: the desktop shell through GTK on its
-// main thread, the browser shell through the page's own clipboard, tests through a fake.
+// main thread, the browser shell through the page's own clipboard, tests through a fake. The
+// interface sits below both the application, which calls it, and the shells, which implement it.
 //
 //   clipboard->write_text("lnsgkgsnl/... b - 1", [](std::expected<void, std::string> done) { ... });
 //   clipboard->read_text([](std::expected<std::string, std::string> text) { ... });
@@ -11,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace tavum::shell {
+namespace tavum::platform {
 
 class Clipboard {
  public:
@@ -24,4 +25,4 @@ class Clipboard {
   virtual void write_text(std::string text, WriteAnswer answer) = 0;
 };
 
-}  // namespace tavum::shell
+}  // namespace tavum::platform

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "src/lib.hpp"
+#include "src/program/run.hpp"
 
 namespace tavum {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/lib/window_layout.hpp"
+#include "src/program/window_layout.hpp"
 
 #include <gtest/gtest.h>
 

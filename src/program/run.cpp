@@ -1,4 +1,4 @@
-#include "src/lib.hpp"
+#include "src/program/run.hpp"
 
 #include <fmt/format.h>
 #include <pwd.h>
@@ -19,10 +19,10 @@
 #include "src/app/core/event_bus.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/state/settings_files.hpp"
-#include "src/lib/forwarding.hpp"
-#include "src/lib/serve_instance.hpp"
-#include "src/lib/shell_backend.hpp"
-#include "src/lib/window_layout.hpp"
+#include "src/app/forwarding/forwarding.hpp"
+#include "src/program/serve_instance.hpp"
+#include "src/program/shell_backend.hpp"
+#include "src/program/window_layout.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_async/runtime.hpp"

@@ -1,4 +1,4 @@
-#include "src/lib/forwarding.hpp"
+#include "src/app/forwarding/forwarding.hpp"
 
 #include <gtest/gtest.h>
 

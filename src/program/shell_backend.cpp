@@ -1,4 +1,4 @@
-#include "src/lib/shell_backend.hpp"
+#include "src/program/shell_backend.hpp"
 
 #include "tavum_desktop/desktop_shell.hpp"
 

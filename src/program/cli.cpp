@@ -1,6 +1,6 @@
 #include <CLI/CLI.hpp>
 
-#include "src/lib.hpp"
+#include "src/program/run.hpp"
 
 namespace tavum {
 

@@ -1,4 +1,4 @@
-#include "src/lib/serve_instance.hpp"
+#include "src/program/serve_instance.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
