@@ -18,11 +18,11 @@
 #include "src/app/core/event_bus.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/store/store_plugin.hpp"
+#include "src/program/application_context.hpp"
 #include "src/program/shell_backend.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_log/log.hpp"
-#include "tavum_shell/app_context.hpp"
 #include "tavum_shell/browser_shell.hpp"
 
 namespace {
@@ -44,7 +44,7 @@ void SnapshotRoundTrip(benchmark::State& state) {
   auto [session_tx, session_rx] = tavum::async::unbounded_channel<st::session::SessionUpdate>();
   auto app_state = st::AppState::create(handle, std::move(explorer_tx), std::move(profiles_tx), std::move(session_tx),
                                         st::layout_prefs::LayoutPrefs{});
-  const tavum::shell::ApplicationContext context = tavum::shell::build_application_context();
+  const tavum::shell::ApplicationContext context = tavum::build_application_context();
   auto backend = std::make_shared<tavum::app::ShellBackend>(tavum::app::commands::CommandContext{&runtime, app_state, nullptr});
   auto shell = tavum::shell::BrowserShell::start({}, context, backend);
   if (!shell) {

@@ -17,9 +17,10 @@
 #include "src/app/commands/feedback/config.hpp"
 #include "src/app/commands/feedback/curl_transport.hpp"
 #include "src/app/core/event_bus.hpp"
+#include "src/app/forwarding/forwarding.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/state/settings_files.hpp"
-#include "src/app/forwarding/forwarding.hpp"
+#include "src/program/application_context.hpp"
 #include "src/program/serve_instance.hpp"
 #include "src/program/shell_backend.hpp"
 #include "src/program/window_layout.hpp"
@@ -201,7 +202,7 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
   }
 
-  auto context = async::run_on_own_thread(kContextStackBytes, [] { return shell::build_application_context(); });
+  auto context = async::run_on_own_thread(kContextStackBytes, [] { return build_application_context(); });
   if (!context) {
     if (context.error() == async::ThreadFailure::CannotCreate) async::panic("unable to create thread with 8MiB stack");
     std::fputs("the generated application context panicked during creation\n", stderr);

@@ -3,6 +3,7 @@
 // an event makes it fetch the part the event names; the setup step sees the window; the window's
 // title follows the record; the page is drawn with its style sheet; a burst of resizes settles
 // once; a close request with unsaved changes keeps the window.
+#include "src/program/application_context.hpp"
 #include "tavum_desktop/desktop_shell.hpp"
 
 #include <glib.h>
@@ -90,7 +91,7 @@ bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
 TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheCloseRequest) {
   if (!display_available()) GTEST_SKIP() << "no display";
   log::ScopedLogCapture capture;
-  const shell::ApplicationContext context = shell::build_application_context();
+  const shell::ApplicationContext context = build_application_context();
   auto backend = std::make_shared<RecordingBackend>();
 
   std::vector<shell::WindowReading> settled;

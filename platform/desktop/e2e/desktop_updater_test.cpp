@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "src/program/application_context.hpp"
 #include "tavum_desktop/desktop_shell.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -239,7 +240,7 @@ TEST(DesktopUpdater, FindsDownloadsVerifiesAndInstallsTheUpdateThroughThePage) {
   settings.program = program;
   settings.ca_file = (folder / "ca.pem").string();
   std::atomic<int> restarts{0};
-  const shell::ApplicationContext context = shell::build_application_context();
+  const shell::ApplicationContext context = build_application_context();
   DesktopShell shell(context, std::make_shared<QuietBackend>(),
                      {.updater = std::make_shared<const updater::Updater>(settings),
                       .restart_requested = [&] { ++restarts; }});

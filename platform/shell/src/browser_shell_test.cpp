@@ -93,6 +93,15 @@ Reply get(std::uint16_t port, const Request& request) {
   return reply;
 }
 
+// The shell serves the built interface under the page's policy; nothing else of the context matters.
+ApplicationContext served_context() {
+  ApplicationContext context;
+  context.window.page = "/index.html";
+  context.security.content_security_policy = "default-src 'self'; connect-src 'self'; object-src 'none'";
+  context.assets = &embedded_assets();
+  return context;
+}
+
 class BrowserShellTest : public ::testing::Test {
  protected:
   virtual BrowserShellOptions options() const { return {}; }
@@ -105,7 +114,7 @@ class BrowserShellTest : public ::testing::Test {
     cookie_ = "tavum_token_" + std::to_string(shell_->port()) + "=" + shell_->token();
   }
 
-  ApplicationContext context_ = build_application_context();
+  ApplicationContext context_ = served_context();
   std::shared_ptr<TestBackend> backend_ = std::make_shared<TestBackend>();
   std::unique_ptr<BrowserShell> shell_;
   std::string host_, origin_, cookie_;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "src/app/forwarding/forwarding.hpp"
 #include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/state/settings_files.hpp"
 #include "src/app/store/test_support.hpp"
-#include "src/app/forwarding/forwarding.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_log/startup.hpp"

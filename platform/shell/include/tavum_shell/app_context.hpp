@@ -1,10 +1,11 @@
-// The application's compiled-in context: identity, package metadata, the one main window, the page's
-// security settings and the update facility's endpoint. Made once at start and never changed.
+// The application's compiled-in context as the shells receive it: identity, package metadata, the one
+// main window, the page's security settings, the update facility's endpoint and the embedded
+// interface. The program fills it in once at start; it never changes.
 //
-//   const ApplicationContext context = build_application_context();
-//   context.window.title;   // "盤翠"
+//   shell::BrowserShell::start(options, context, backend);   // the shell serves context.assets
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "tavum_shell/assets.hpp"
@@ -59,9 +60,6 @@ struct ApplicationContext {
   std::string_view update_manifest_path;
   const EmbeddedAssetTable* assets = nullptr;
 };
-
-// Fails only by a malformed version text, which is a fault of the build.
-ApplicationContext build_application_context();
 
 // "1.0.0" → {1, 0, 0}; none for anything that is not three dot-separated decimal numbers.
 std::optional<SemanticVersion> parse_version(std::string_view text);

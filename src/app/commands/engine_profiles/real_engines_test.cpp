@@ -11,10 +11,10 @@
 
 #include "src/app/commands/dispatcher.hpp"
 #include "src/app/commands/testing/call_recorder.hpp"
+#include "src/app/forwarding/forwarding.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/engine_profiles/fetch.hpp"
 #include "src/app/store/test_support.hpp"
-#include "src/app/forwarding/forwarding.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 
