@@ -11,6 +11,7 @@
 #include <span>
 
 #include "kifu_convert/jkf.hpp"
+#include "tavum_text/debug_quote.hpp"
 #include "tavum_text/json_lexis.hpp"
 #include "tavum_text/utf8.hpp"
 
@@ -182,7 +183,7 @@ class Reader {
       case '"': {
         std::string text;
         if (!read_string(&text)) return false;
-        found = fmt::format("string {}", quote(text));
+        found = "string " + tavum::text::debug_quote(text);
         break;
       }
       case 't':
@@ -205,15 +206,6 @@ class Reader {
       }
     }
     return fail_at(start, fmt::format("invalid type: {}, expected {}", found, expected));
-  }
-
-  static std::string quote(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-      if (c == '"' || c == '\\') out += '\\';
-      out += c;
-    }
-    return out + "\"";
   }
 
   bool read_u8(std::uint8_t& value) {

@@ -173,6 +173,9 @@ TEST(JkfReaderTest, FormsAndRefusals) {
          [](const JsonKifuFormat& r) { EXPECT_FALSE(first_move(r).from.has_value()); }),
       refused("comments as a string", with_entry(R"({"comments":"a"})"),
               "invalid type: string \"a\", expected a sequence"),
+      // The string met is quoted as debug text is, the same as the JSON layer's readers say it.
+      refused("comments as a string with a line break", with_entry(R"({"comments":"a\nb\u0301"})"),
+              "invalid type: string \"a\\nb\\u{301}\", expected a sequence"),
       ok("comments and forks", with_entry(R"({"comments":["a",""],"forks":[[],[{}]]})"),
          [](const JsonKifuFormat& r) {
            EXPECT_EQ(r.moves[1].comments, (std::vector<std::string>{"a", ""}));

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavum_text/debug_quote.hpp"
+
 namespace kifu_convert {
 
 struct ConvertError {
@@ -27,8 +29,7 @@ struct ConvertError {
   friend bool operator==(const ConvertError&, const ConvertError&) = default;
 };
 
-// Quotes a text the way debug forms show it: double quotes, with backslash escapes for quotes,
-// backslashes and control characters.
-std::string debug_quote(std::string_view text);
+// The debug forms of record errors quote their texts with the one debug quoter of tavum_text.
+using ::tavum::text::debug_quote;
 
 }  // namespace kifu_convert

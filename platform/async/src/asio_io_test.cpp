@@ -5,37 +5,20 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <string>
 
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/select.hpp"
+#include "test_support.hpp"
 
 namespace tavum::async {
 namespace {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) == 0) {
-      read_end = ends[0];
-      write_end = ends[1];
-    }
-  }
-  ~Pipe() {
-    if (read_end >= 0) ::close(read_end);
-    if (write_end >= 0) ::close(write_end);
-  }
-};
 
 // Reads what arrives on `fd` (taken over by the descriptor).
 Task<std::string> read_some(int fd) {
@@ -47,7 +30,7 @@ Task<std::string> read_some(int fd) {
 
 TEST(AsioIo, APipeReadIsAbandonedAtTheDeadline) {
   Runtime runtime(RuntimeOptions{.workers = 2});
-  Pipe pipe;
+  testing::PipeEnds pipe;
   const int fd = std::exchange(pipe.read_end, -1);
   auto outcome = runtime.block_on(with_deadline(read_some(fd), runtime.clock().after(30ms)));
   ASSERT_TRUE(outcome.has_value());
@@ -56,7 +39,7 @@ TEST(AsioIo, APipeReadIsAbandonedAtTheDeadline) {
 
 TEST(AsioIo, APipeReadCompletesBeforeTheDeadline) {
   Runtime runtime(RuntimeOptions{.workers = 2});
-  Pipe pipe;
+  testing::PipeEnds pipe;
   ASSERT_EQ(::write(pipe.write_end, "usiok\n", 6), 6);
   const int fd = std::exchange(pipe.read_end, -1);
   auto outcome = runtime.block_on(with_deadline(read_some(fd), runtime.clock().after(1h)));
@@ -66,7 +49,7 @@ TEST(AsioIo, APipeReadCompletesBeforeTheDeadline) {
 
 TEST(AsioIo, AbortingATaskAbandonsItsPipeRead) {
   Runtime runtime(RuntimeOptions{.workers = 2});
-  Pipe pipe;
+  testing::PipeEnds pipe;
   auto reader = runtime.spawn(read_some(std::exchange(pipe.read_end, -1)));
   reader.abort();
   auto joined = runtime.block_on(reader.join());

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "held_locks.hpp"
 #include "tavum_async/detail/wait.hpp"
 #include "tavum_async/panic.hpp"
 
@@ -56,6 +57,9 @@ class TaskControl : public std::enable_shared_from_this<TaskControl> {
   bool finished = false;
   TaskOutcome outcome = TaskOutcome::Finished;
   std::vector<Registration<TaskOutcome>> joiners;
+#if TAVUM_LOCK_ORDER_CHECKS
+  std::shared_ptr<HeldLocks> held_locks;
+#endif
 };
 
 class RuntimeCore {
@@ -236,6 +240,10 @@ class RuntimeCore {
 };
 
 void TaskControl::complete(std::exception_ptr error) {
+#if TAVUM_LOCK_ORDER_CHECKS
+  // Before the strand can be reused by a task that is not this one.
+  forget_task_locks(held_locks.get());
+#endif
   TaskOutcome result = TaskOutcome::Finished;
   if (error) {
     if (abort_requested.load() && is_cancellation(error)) {
@@ -294,6 +302,9 @@ class JoinBranch final : public Branch {
 std::shared_ptr<TaskControl> spawn_task(RuntimeCore& core, Task<void> body) {
   auto control = std::make_shared<TaskControl>(core, asio::make_strand(core.executor()));
   const bool accepted = core.register_task(control);
+#if TAVUM_LOCK_ORDER_CHECKS
+  control->held_locks = record_task_locks(control->strand);
+#endif
   asio::co_spawn(control->strand, std::move(body),
                  asio::bind_cancellation_slot(control->signal.slot(),
                                               [control](std::exception_ptr error) { control->complete(error); }));

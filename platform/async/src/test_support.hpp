@@ -1,7 +1,9 @@
 // Helpers shared by the runtime's tests.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +22,25 @@ T run(TestRuntime& runtime, Task<T> task) {
   }
   if constexpr (!std::is_void_v<T>) return std::move(*outcome);
 }
+
+// A pipe's two descriptors, closed at the end unless taken.
+struct PipeEnds {
+  int read_end = -1;
+  int write_end = -1;
+  PipeEnds() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      read_end = ends[0];
+      write_end = ends[1];
+    }
+  }
+  PipeEnds(const PipeEnds&) = delete;
+  PipeEnds& operator=(const PipeEnds&) = delete;
+  ~PipeEnds() {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+  }
+};
 
 // What a scenario saw, in order.
 struct Trace {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "tavum_json/json.hpp"
+#include "tavum_text/debug_quote.hpp"
 
 namespace tavum::json::detail {
 namespace {
@@ -111,7 +112,7 @@ std::string unexpected_double(double value) {
 
 std::string unexpected_string(std::string_view value) {
   std::string out = "string ";
-  append_debug_string(out, value);
+  ::tavum::text::append_debug_quote(out, value);
   return out;
 }
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "src/app/commands/command_names.hpp"
 #include "src/app/commands/dispatcher.hpp"
+#include "src/app/commands/internal/command_names.hpp"
 
 namespace tavum::app::commands {
 

@@ -113,21 +113,21 @@ async::Task<Outcome<state::explorer::ExplorerSnapshot>> get_explorer_snapshot(Ca
 void add_snapshot_commands(std::vector<CommandSpec>& table) {
   using namespace snapshot_bodies;  // NOLINT(google-build-using-namespace): the family's bodies
   table.push_back(async_command(
-      "get_snapshot", kCommandsModule,
+      Command::get_snapshot, kCommandsModule,
       " バックエンドの現在のsnapshotを取得\n\n"
       " フロントエンドが保持する状態とバックエンドの状態が一致しているかを確かめるときにも使う。",
       {}, &get_snapshot));
   table.push_back(
-      async_command("get_session_snapshot", kCommandsModule, " セッションのスナップショットを取得", {}, &get_session_snapshot));
-  table.push_back(async_command("get_review_progress_snapshot", kCommandsModule, " 検討進捗の軽量スナップショットを取得",
+      async_command(Command::get_session_snapshot, kCommandsModule, " セッションのスナップショットを取得", {}, &get_session_snapshot));
+  table.push_back(async_command(Command::get_review_progress_snapshot, kCommandsModule, " 検討進捗の軽量スナップショットを取得",
                                 {}, &get_review_progress_snapshot));
-  table.push_back(async_command("get_board_design_snapshot", kCommandsModule, " 盤駒デザイン設定のスナップショットを取得",
+  table.push_back(async_command(Command::get_board_design_snapshot, kCommandsModule, " 盤駒デザイン設定のスナップショットを取得",
                                 {}, &get_board_design_snapshot));
-  table.push_back(async_command("get_engine_profiles_snapshot", kCommandsModule,
+  table.push_back(async_command(Command::get_engine_profiles_snapshot, kCommandsModule,
                                 " エンジンプロファイルのスナップショットを取得", {}, &get_engine_profiles_snapshot));
-  table.push_back(async_command("get_file_snapshot", kCommandsModule, " ファイルコンテキストのスナップショットを取得", {},
+  table.push_back(async_command(Command::get_file_snapshot, kCommandsModule, " ファイルコンテキストのスナップショットを取得", {},
                                 &get_file_snapshot));
-  table.push_back(async_command("get_explorer_snapshot", kCommandsModule, " エクスプローラーのスナップショットを取得", {},
+  table.push_back(async_command(Command::get_explorer_snapshot, kCommandsModule, " エクスプローラーのスナップショットを取得", {},
                                 &get_explorer_snapshot));
 }
 

@@ -1,6 +1,6 @@
 #include <cctype>
 
-#include "src/app/commands/command_names.hpp"
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "tavum_async/panic.hpp"
 
@@ -55,7 +55,8 @@ bool holds_nul(const tavum::json::JsonValue& value) {
   }
 }
 
-CommandSpec window_command(std::string_view name, std::string documentation, WindowBody body) {
+CommandSpec window_command(Command command, std::string documentation, WindowBody body) {
+  const std::string_view name = command_name(command);
   CommandSpec spec{name, kCommandsModule, documentation, {}, body, {}};
   spec.describe = [name, documentation](tavum::json::TypeCatalogue& catalogue) {
     return describe_command<void, std::string>(catalogue, name, kCommandsModule, documentation, false, {});

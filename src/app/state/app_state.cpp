@@ -14,8 +14,8 @@ namespace tavum::app::state {
 namespace {
 
 template <class T>
-Part<T> part(T value) {
-  return std::make_shared<async::RwLock<T>>(std::move(value));
+Part<T> part(T value, async::LockRank rank) {
+  return std::make_shared<async::RwLock<T>>(std::move(value), rank);
 }
 
 }  // namespace
@@ -70,10 +70,13 @@ std::shared_ptr<AppState> AppState::create(AppHandle handle, explorer::ExplorerN
   advanced_settings::AdvancedSettings advanced = held_to_rules(load_settings<stored::AdvancedSettings>(plugin));
   apply_log_level(advanced.log_level);
 
+  // The lock order is the order of the fields.
   return std::make_shared<AppState>(
-      std::move(shared_handle), part(std::move(session_state)), part(std::move(board_design_value)),
-      part(std::move(profiles)), part(std::move(file_state)), part(std::move(layout_prefs_value)),
-      part(display), part(std::move(explorer_state)), part(advanced));
+      std::move(shared_handle), part(std::move(session_state), {1, "session"}),
+      part(std::move(board_design_value), {2, "board_design"}), part(std::move(profiles), {3, "engine_profiles"}),
+      part(std::move(file_state), {4, "file"}), part(std::move(layout_prefs_value), {5, "layout_prefs"}),
+      part(display, {6, "display_settings"}), part(std::move(explorer_state), {7, "explorer"}),
+      part(advanced, {8, "advanced_settings"}));
 }
 
 async::Task<AppSnapshot> AppState::snapshot() const {

@@ -12,7 +12,9 @@
 // Lock order: code that holds several parts' locks at once takes them in the order of the fields
 // below (session first, advanced settings last) and never waits for an earlier part while it holds
 // a later one; the snapshot holds all eight read locks at once, so breaking the order deadlocks
-// against it. A part lives as long as anyone holds its pointer; no field is replaced after
+// against it. Each part's lock carries its rank in that order, so where assertions are on a task
+// that waits for an earlier part while it holds a later one panics, naming both
+// (tavum_async/lock_order.hpp). A part lives as long as anyone holds its pointer; no field is replaced after
 // construction, and parts change only in place under their write lock.
 #pragma once
 

@@ -274,6 +274,54 @@ TEST_F(AppStateTest, RandomCommandsAndSnapshotsInLockOrderNeverDeadlock) {
   EXPECT_EQ(finished.load(), 8);
 }
 
+#if TAVUM_LOCK_ORDER_CHECKS
+template <class T>
+async::Task<std::shared_ptr<void>> guard_of_part(const Part<T>& part) {
+  async::ReadGuard<T> guard = co_await part->read();
+  co_return std::make_shared<async::ReadGuard<T>>(std::move(guard));
+}
+
+// The read guard of the part at `index` in field order.
+async::Task<std::shared_ptr<void>> guard_of_part(const AppState& s, int index) {
+  switch (index) {
+    case 0: co_return co_await guard_of_part(s.session);
+    case 1: co_return co_await guard_of_part(s.board_design);
+    case 2: co_return co_await guard_of_part(s.engine_profiles);
+    case 3: co_return co_await guard_of_part(s.file);
+    case 4: co_return co_await guard_of_part(s.layout_prefs);
+    case 5: co_return co_await guard_of_part(s.display_settings);
+    case 6: co_return co_await guard_of_part(s.explorer);
+    default: co_return co_await guard_of_part(s.advanced_settings);
+  }
+}
+
+// Holding one part, the task takes another: a breach of the field order is caught, naming both.
+async::Task<std::string> hold_then_take(std::shared_ptr<AppState> s, int held, int taken) {
+  auto first = co_await guard_of_part(*s, held);
+  try {
+    auto second = co_await guard_of_part(*s, taken);
+  } catch (const async::Panic& breach) {
+    co_return breach.message();
+  }
+  co_return std::string();
+}
+
+TEST_F(AppStateTest, ThePartsAreRankedInFieldOrder) {
+  auto state = create();
+  async::TestRuntime runtime;
+  for (int held = 0; held < 8; ++held) {
+    for (int taken = 0; taken < 8; ++taken) {
+      const std::string breach = *runtime.block_on(hold_then_take(state, held, taken));
+      EXPECT_EQ(!breach.empty(), taken < held) << held << " then " << taken << ": " << breach;
+    }
+  }
+  EXPECT_EQ(*runtime.block_on(hold_then_take(state, 7, 0)),
+            "lock order: session is taken while advanced_settings is held, which comes after it");
+  EXPECT_EQ(*runtime.block_on(hold_then_take(state, 4, 3)),
+            "lock order: file is taken while layout_prefs is held, which comes after it");
+}
+#endif
+
 TEST_F(AppStateTest, TheStartupCheckFetchesTheBuiltInProfileOnlyWhenItNeedsIt) {
   struct Case {
     const char* name;

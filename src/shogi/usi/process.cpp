@@ -1,20 +1,14 @@
 #include "src/shogi/usi/process.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <array>
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/buffer.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
-#include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/write.hpp>
 #include <optional>
 #include <vector>
 
 #include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/line_decoder.hpp"
+#include "tavum_async/pipe.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -22,18 +16,15 @@
 namespace tavum::shogi::usi {
 namespace {
 
-namespace asio = boost::asio;
-constexpr auto kAwaitTuple = asio::as_tuple(asio::use_awaitable);
-
 async::Task<void> stdin_task(pid_t pid, process::UniqueFd pipe, LineReceiver commands) {
   log::trace(kLogTarget, "[pid={}] stdin task started", pid);
-  asio::posix::stream_descriptor input(co_await asio::this_coro::executor, pipe.release());
+  async::Pipe input = co_await async::Pipe::open(pipe.get());
+  (void)pipe.release();  // the pipe's now
   while (std::optional<std::string> text = co_await commands.receive()) {
     log::trace(kLogTarget, "[pid={}] stdin: {}", pid, *text);
     text->push_back('\n');
     // A failed write ends the task at once; the released receiver makes later sends fail.
-    auto [error, written] = co_await asio::async_write(input, asio::buffer(*text), kAwaitTuple);
-    if (error || written == 0) co_return;
+    if (!(co_await input.write_all(*text))) co_return;
   }
   log::trace(kLogTarget, "[pid={}] stdin task ended", pid);
 }
@@ -43,23 +34,25 @@ async::Task<void> stdin_task(pid_t pid, process::UniqueFd pipe, LineReceiver com
 async::Task<void> read_task(pid_t pid, std::string_view stream, process::UniqueFd pipe,
                             std::optional<CommandSender> lines) {
   log::trace(kLogTarget, "[pid={}] {} task started", pid, stream);
-  asio::posix::stream_descriptor output(co_await asio::this_coro::executor, pipe.release());
+  async::Pipe output = co_await async::Pipe::open(pipe.get());
+  (void)pipe.release();  // the pipe's now
   EngineLineDecoder decoder;
   std::vector<DecodedLine> decoded;
   std::array<char, 8192> buffer{};
   bool reading = true;
   while (reading) {
-    auto [error, got] = co_await output.async_read_some(asio::buffer(buffer), kAwaitTuple);
-    if (error == asio::error::operation_aborted) co_return;
-    if (error == asio::error::eof) {
-      log::trace(kLogTarget, "[pid={}] {} EOF", pid, stream);
+    auto got = co_await output.read_some(buffer);
+    if (!got) {
+      using Kind = async::PipeReadError::Kind;
+      if (got.error().kind == Kind::Abandoned) co_return;
+      if (got.error().kind == Kind::EndOfFile) {
+        log::trace(kLogTarget, "[pid={}] {} EOF", pid, stream);
+      } else {
+        log::error(kLogTarget, "[pid={}] {} read error: {}", pid, stream, got.error().reason);
+      }
       break;
     }
-    if (error) {
-      log::error(kLogTarget, "[pid={}] {} read error: {}", pid, stream, error.message());
-      break;
-    }
-    decoder.feed(std::string_view(buffer.data(), got), decoded);
+    decoder.feed(std::string_view(buffer.data(), *got), decoded);
     for (DecodedLine& line : decoded) {
       if (line.cut) {
         log::warn(kLogTarget, "[pid={}] {}: line longer than {} bytes, cut there and the rest of it discarded", pid,
@@ -75,12 +68,6 @@ async::Task<void> read_task(pid_t pid, std::string_view stream, process::UniqueF
     decoded.clear();
   }
   log::trace(kLogTarget, "[pid={}] {} task ended", pid, stream);
-}
-
-async::Task<void> wait_readable(int pidfd) {
-  // A copy of its own: the descriptor object closes what it holds, the child keeps its pidfd.
-  asio::posix::stream_descriptor descriptor(co_await asio::this_coro::executor, ::dup(pidfd));
-  co_await descriptor.async_wait(asio::posix::descriptor_base::wait_read, asio::use_awaitable);
 }
 
 std::expected<std::string, UsiError> checked_text(const usi_protocol::UsiCommand& command) {
@@ -140,7 +127,7 @@ async::Task<std::expected<void, UsiError>> send_command_until(CommandSender& sen
 
 async::Task<bool> wait_for_process_end(process::ChildProcess& child, async::Deadline deadline) {
   if (child.try_wait()) co_return true;
-  auto ended = co_await async::with_deadline(wait_readable(child.pidfd()), deadline);
+  auto ended = co_await async::with_deadline(async::wait_readable(child.pidfd()), deadline);
   co_return ended.has_value() && child.try_wait().has_value();
 }
 

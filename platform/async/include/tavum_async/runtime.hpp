@@ -10,9 +10,9 @@
 // A task that panics ends alone (panic.hpp); the others keep running. Dropping a JoinHandle leaves
 // its task running; handles must not outlive their runtime. Destroying the runtime aborts every
 // task still alive and waits for them to unwind. Each task runs on a strand of its own: inside it,
-// `co_await boost::asio::this_coro::executor` is the executor for Asio I/O objects (pipes), whose
-// operations are abandoned like the runtime's own waits when the task is aborted or its deadline
-// passes.
+// `co_await boost::asio::this_coro::executor` is the executor for Asio I/O objects (the pipes of
+// pipe.hpp), whose operations are abandoned like the runtime's own waits when the task is aborted
+// or its deadline passes.
 //
 // `TestRuntime` runs the same tasks on the calling thread under a `VirtualClock`: time moves only
 // in `advance`, so time-based behaviour is tested without waiting and without timed assertions.

@@ -12,6 +12,9 @@
 // reader that comes after it, so writers are never starved. A run of waiting readers is let in
 // together. A wait that is abandoned (its task aborted, its deadline reached) leaves the queue
 // without taking the lock. Guards must not outlive their lock.
+//
+// A lock may be given a rank in a lock order (lock_order.hpp); where assertions are on, `read` and
+// `write` then panic when the calling task holds a lock of a later rank.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include <utility>
 
 #include "tavum_async/detail/wait.hpp"
+#include "tavum_async/lock_order.hpp"
 #include "tavum_async/task.hpp"
 
 namespace tavum::async {
@@ -72,7 +76,14 @@ class RwLock;
 template <class T>
 class ReadGuard {
  public:
-  ReadGuard(ReadGuard&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+  ReadGuard(ReadGuard&& other) noexcept
+      : lock_(std::exchange(other.lock_, nullptr))
+#if TAVUM_LOCK_ORDER_CHECKS
+        ,
+        counted_(std::move(other.counted_))
+#endif
+  {
+  }
   ReadGuard& operator=(ReadGuard&&) = delete;
   ~ReadGuard() {
     if (lock_) lock_->state_.unlock(detail::RwLockState::Kind::Read);
@@ -83,13 +94,26 @@ class ReadGuard {
  private:
   friend class RwLock<T>;
   explicit ReadGuard(RwLock<T>& lock) : lock_(&lock) {}
+#if TAVUM_LOCK_ORDER_CHECKS
+  ReadGuard(RwLock<T>& lock, detail::CountedLock counted) : lock_(&lock), counted_(std::move(counted)) {}
+#endif
   RwLock<T>* lock_;
+#if TAVUM_LOCK_ORDER_CHECKS
+  detail::CountedLock counted_;
+#endif
 };
 
 template <class T>
 class WriteGuard {
  public:
-  WriteGuard(WriteGuard&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)) {}
+  WriteGuard(WriteGuard&& other) noexcept
+      : lock_(std::exchange(other.lock_, nullptr))
+#if TAVUM_LOCK_ORDER_CHECKS
+        ,
+        counted_(std::move(other.counted_))
+#endif
+  {
+  }
   WriteGuard& operator=(WriteGuard&&) = delete;
   ~WriteGuard() {
     if (lock_) lock_->state_.unlock(detail::RwLockState::Kind::Write);
@@ -100,26 +124,53 @@ class WriteGuard {
  private:
   friend class RwLock<T>;
   explicit WriteGuard(RwLock<T>& lock) : lock_(&lock) {}
+#if TAVUM_LOCK_ORDER_CHECKS
+  WriteGuard(RwLock<T>& lock, detail::CountedLock counted) : lock_(&lock), counted_(std::move(counted)) {}
+#endif
   RwLock<T>* lock_;
+#if TAVUM_LOCK_ORDER_CHECKS
+  detail::CountedLock counted_;
+#endif
 };
 
 template <class T>
 class RwLock {
  public:
-  explicit RwLock(T value) : value_(std::move(value)) {}
+  explicit RwLock(T value, [[maybe_unused]] LockRank rank = {})
+      : value_(std::move(value))
+#if TAVUM_LOCK_ORDER_CHECKS
+        ,
+        rank_(rank)
+#endif
+  {
+  }
   RwLock(const RwLock&) = delete;
   RwLock& operator=(const RwLock&) = delete;
 
   Task<ReadGuard<T>> read() {
+#if TAVUM_LOCK_ORDER_CHECKS
+    std::shared_ptr<detail::HeldLocks> held;
+    if (rank_.order != 0) held = co_await detail::check_lock_order(rank_);
+#endif
     detail::LockBranch branch(state_, detail::RwLockState::Kind::Read);
     detail::Branch* branches[] = {&branch};
     co_await detail::wait_any(branches);
+#if TAVUM_LOCK_ORDER_CHECKS
+    if (held) co_return ReadGuard<T>(*this, detail::CountedLock(std::move(held), rank_));
+#endif
     co_return ReadGuard<T>(*this);
   }
   Task<WriteGuard<T>> write() {
+#if TAVUM_LOCK_ORDER_CHECKS
+    std::shared_ptr<detail::HeldLocks> held;
+    if (rank_.order != 0) held = co_await detail::check_lock_order(rank_);
+#endif
     detail::LockBranch branch(state_, detail::RwLockState::Kind::Write);
     detail::Branch* branches[] = {&branch};
     co_await detail::wait_any(branches);
+#if TAVUM_LOCK_ORDER_CHECKS
+    if (held) co_return WriteGuard<T>(*this, detail::CountedLock(std::move(held), rank_));
+#endif
     co_return WriteGuard<T>(*this);
   }
   // Take the lock only when that is possible at once and nobody is queued before.
@@ -137,6 +188,9 @@ class RwLock {
   friend class WriteGuard<T>;
   detail::RwLockState state_;
   T value_;
+#if TAVUM_LOCK_ORDER_CHECKS
+  LockRank rank_;
+#endif
 };
 
 }  // namespace tavum::async

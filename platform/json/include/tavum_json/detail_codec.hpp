@@ -33,6 +33,7 @@
 #include "tavum_json/detail_reader.hpp"
 #include "tavum_json/detail_writer.hpp"
 #include "tavum_json/value.hpp"
+#include "tavum_text/debug_quote.hpp"
 
 namespace tavum::json::detail {
 
@@ -242,7 +243,7 @@ struct Codec<std::string> {
     out = v.as_string();
     return true;
   }
-  static void debug(std::string& out, const std::string& value) { append_debug_string(out, value); }
+  static void debug(std::string& out, const std::string& value) { ::tavum::text::append_debug_quote(out, value); }
   static TypeExpr type_expr(TypeCatalogue&) { return expr_of(TypeExpr::Kind::String); }
 };
 
@@ -267,7 +268,7 @@ struct Codec<std::filesystem::path> {
     return true;
   }
   static void debug(std::string& out, const std::filesystem::path& value) {
-    append_debug_string(out, value.native());
+    ::tavum::text::append_debug_quote(out, value.native());
   }
   static TypeExpr type_expr(TypeCatalogue&) { return expr_of(TypeExpr::Kind::String); }
 };

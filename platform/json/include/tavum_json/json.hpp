@@ -66,8 +66,6 @@ std::expected<std::string, JsonError> serialize_fields(const NamedField<Ts>&... 
 // The one-line debug text of a value, for log records.
 template <class T>
 std::string debug_text(const T& value);
-// Appends the debug text of a string or path: in double quotes, with escapes.
-void append_debug_string(std::string& out, std::string_view text);
 
 }  // namespace tavum::json
 

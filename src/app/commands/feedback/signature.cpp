@@ -5,8 +5,9 @@
 #include <openssl/params.h>
 
 #include <array>
-#include <cstdlib>
 #include <memory>
+
+#include "tavum_log/fatal.hpp"
 
 namespace tavum::app::commands::feedback {
 
@@ -19,7 +20,8 @@ struct MacDeleter {
 
 // Only a library without SHA-256 or without memory fails here; the program cannot sign without it.
 [[noreturn]] void crypto_failed() {
-  std::abort();
+  tavum::log::fatal("tavum_lib::app::commands::feedback::signature",
+                    "hmac_sha256_hex: the crypto library cannot compute HMAC-SHA256");
 }
 
 }  // namespace

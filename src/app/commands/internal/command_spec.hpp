@@ -3,7 +3,7 @@
 // the table's family files include this header: every body's argument types are instantiated here.
 //
 //   table.push_back(async_command<void, AppError, NodeId, NavigationAnimationMode>(
-//       "navigate", kSessionModule, " 指定ノードに移動", {param("node_id"), param("animation_mode")},
+//       Command::navigate, kSessionModule, " 指定ノードに移動", {param("node_id"), param("animation_mode")},
 //       &navigate_body));
 #pragma once
 
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/description.hpp"
 #include "src/app/commands/internal/invocation.hpp"
 #include "src/app/commands/internal/window.hpp"
@@ -216,8 +217,9 @@ CommandDescription describe_command(tavum::json::TypeCatalogue& catalogue, std::
 }
 
 template <class R, class E, class... Ts>
-CommandSpec async_command(std::string_view name, std::string_view module, std::string documentation,
+CommandSpec async_command(Command command, std::string_view module, std::string documentation,
                           std::array<Param, sizeof...(Ts)> declared, Body<R, E, Ts...> body) {
+  const std::string_view name = command_name(command);
   std::vector<Param> params(declared.begin(), declared.end());
   CommandSpec spec{name, module, documentation, {}, nullptr, {}};
   spec.run = [params, body](CallContext call, Arguments arguments) {
@@ -230,7 +232,7 @@ CommandSpec async_command(std::string_view name, std::string_view module, std::s
   return spec;
 }
 
-CommandSpec window_command(std::string_view name, std::string documentation, WindowBody body);
+CommandSpec window_command(Command command, std::string documentation, WindowBody body);
 
 // ---------------------------------------------------------------------------------------------------
 // The table, one family per file, in list order.

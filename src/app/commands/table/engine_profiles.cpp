@@ -11,38 +11,38 @@ namespace kifu = tavum::shogi::kifu;
 
 void add_engine_profile_commands(std::vector<CommandSpec>& table) {
   table.push_back(async_command<state::engine_profiles::EngineProfileId, AppError>(
-      "add_engine_profile", "tavum_lib::app::commands::engine_profiles",
+      Command::add_engine_profile, "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルを追加\n"
       "\n"
       " 新しい id とユニークな表示名を採番して末尾に追加し、新しい id を返す。",
       {},
       &engine_profiles::add_engine_profile));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
-      "remove_engine_profile", "tavum_lib::app::commands::engine_profiles",
+      Command::remove_engine_profile, "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルを削除",
       {param("id")},
       &engine_profiles::remove_engine_profile));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId, kifu::EngineProfileName>(
-      "rename_engine_profile", "tavum_lib::app::commands::engine_profiles",
+      Command::rename_engine_profile, "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルを名前変更",
       {param("id"), path_param("new_name")},
       &engine_profiles::rename_engine_profile));
   table.push_back(async_command<std::optional<state::engine_profiles::EngineProfileId>, AppError, state::engine_profiles::EngineProfileId>(
-      "copy_engine_profile", "tavum_lib::app::commands::engine_profiles",
+      Command::copy_engine_profile, "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルをコピー\n"
       "\n"
       " src の内容を複製し、新しい id を発行して末尾に追加。新規 id を返す。",
       {param("id")},
       &engine_profiles::copy_engine_profile));
   table.push_back(async_command<void, AppError, std::vector<state::engine_profiles::EngineProfileId>>(
-      "reorder_engine_profiles", "tavum_lib::app::commands::engine_profiles",
+      Command::reorder_engine_profiles, "tavum_lib::app::commands::engine_profiles",
       " エンジンプロファイルの並び順を変更\n"
       "\n"
       " 与えられた id 列の順序で並び替える。集合不一致や重複ありなら何もしない(false)。",
       {param("ids")},
       &engine_profiles::reorder_engine_profiles));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
-      "check_engine_profile_info", "tavum_lib::app::commands::engine_profiles",
+      Command::check_engine_profile_info, "tavum_lib::app::commands::engine_profiles",
       " エンジン情報を確認\n"
       "\n"
       " 取得処理が実際に開始された場合のみ Fetching 状態への遷移を即時通知する。\n"
@@ -51,24 +51,24 @@ void add_engine_profile_commands(std::vector<CommandSpec>& table) {
       {param("id")},
       &engine_profiles::check_engine_profile_info));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
-      "retry_engine_profile_info", "tavum_lib::app::commands::engine_profiles",
+      Command::retry_engine_profile_info, "tavum_lib::app::commands::engine_profiles",
       " エンジン情報の取得をやり直す\n"
       "\n"
       " 失敗したままだと自動では再取得しないため、明示的にやり直す口を用意する。",
       {param("id")},
       &engine_profiles::retry_engine_profile_info));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId, std::string>(
-      "update_engine_profile_path", "tavum_lib::app::commands::engine_profiles",
+      Command::update_engine_profile_path, "tavum_lib::app::commands::engine_profiles",
       " エンジンパスを更新",
       {param("id"), path_param("path")},
       &engine_profiles::update_engine_profile_path));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId, tavum::shogi::usi::OptionValues>(
-      "update_engine_profile_option_values", "tavum_lib::app::commands::engine_profiles",
+      Command::update_engine_profile_option_values, "tavum_lib::app::commands::engine_profiles",
       " USIオプション値を更新",
       {param("id"), param("option_values")},
       &engine_profiles::update_engine_profile_option_values));
   table.push_back(async_command<void, AppError, state::engine_profiles::EngineProfileId>(
-      "reset_engine_profile_option_values", "tavum_lib::app::commands::engine_profiles",
+      Command::reset_engine_profile_option_values, "tavum_lib::app::commands::engine_profiles",
       " USIオプション値を既定に戻す\n"
       "\n"
       " 標準搭載エンジンは推奨既定（Threads / USI_Hash / USI_OwnBook）へ、外部エンジンは\n"

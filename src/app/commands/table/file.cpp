@@ -8,23 +8,23 @@ namespace tavum::app::commands::internal {
 
 void add_file_commands(std::vector<CommandSpec>& table) {
   table.push_back(async_command<Shown<state::file::FileState>, AppError>(
-      "get_file_context", "tavum_lib::app::commands::file",
+      Command::get_file_context, "tavum_lib::app::commands::file",
       " ファイルコンテキストを取得",
       {}, &commands::file::get_file_context));
   table.push_back(async_command<void, AppError, std::optional<std::string>>(
-      "set_current_file", "tavum_lib::app::commands::file",
+      Command::set_current_file, "tavum_lib::app::commands::file",
       " 現在のファイルパスを設定",
       {path_param("path")}, &commands::file::set_current_file));
   table.push_back(async_command<void, AppError, std::string>(
-      "open_kifu_file", "tavum_lib::app::commands::file",
+      Command::open_kifu_file, "tavum_lib::app::commands::file",
       " 棋譜ファイルを開く",
       {path_param("path")}, &commands::file::open_kifu_file));
   table.push_back(async_command<void, AppError, std::string>(
-      "save_kifu_file", "tavum_lib::app::commands::file",
+      Command::save_kifu_file, "tavum_lib::app::commands::file",
       " 棋譜ファイルを保存",
       {path_param("path")}, &commands::file::save_kifu_file));
   table.push_back(async_command<bool, AppError, std::string>(
-      "kifu_file_exists", "tavum_lib::app::commands::file",
+      Command::kifu_file_exists, "tavum_lib::app::commands::file",
       " ファイルが既に存在するか\n"
       "\n"
       " 「名前を付けて保存」でドットを含む名前（例: 2026.8.19対局）を入れると、\n"
@@ -33,27 +33,27 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       " 上書きしてしまうため、補完後のパスで確認し直すのに使う。",
       {path_param("path")}, &commands::file::kifu_file_exists));
   table.push_back(async_command<void, AppError>(
-      "create_new_kifu", "tavum_lib::app::commands::file",
+      Command::create_new_kifu, "tavum_lib::app::commands::file",
       " 新規棋譜を作成",
       {}, &commands::file::create_new_kifu));
   table.push_back(async_command<void, AppError, bool>(
-      "set_auto_save_enabled", "tavum_lib::app::commands::file",
+      Command::set_auto_save_enabled, "tavum_lib::app::commands::file",
       " 自動保存の有効/無効を設定",
       {param("enabled")}, &commands::file::set_auto_save_enabled));
   table.push_back(async_command<void, AppError, bool>(
-      "set_confirm_analysis_overwrite", "tavum_lib::app::commands::file",
+      Command::set_confirm_analysis_overwrite, "tavum_lib::app::commands::file",
       " 解析結果の上書き確認の有効/無効を設定",
       {param("enabled")}, &commands::file::set_confirm_analysis_overwrite));
   table.push_back(async_command<tavum::shogi::converter::KifuFormat, AppError>(
-      "load_kifu_from_clipboard", "tavum_lib::app::commands::file",
+      Command::load_kifu_from_clipboard, "tavum_lib::app::commands::file",
       " クリップボードから棋譜を読み込む",
       {}, &commands::file::load_kifu_from_clipboard));
   table.push_back(async_command<void, AppError>(
-      "copy_kifu_to_clipboard", "tavum_lib::app::commands::file",
+      Command::copy_kifu_to_clipboard, "tavum_lib::app::commands::file",
       " 棋譜をKIF形式でクリップボードにコピー",
       {}, &commands::file::copy_kifu_to_clipboard));
   table.push_back(async_command<void, AppError>(
-      "copy_current_sfen_to_clipboard", "tavum_lib::app::commands::file",
+      Command::copy_current_sfen_to_clipboard, "tavum_lib::app::commands::file",
       " 現在局面のSFENをクリップボードにコピー",
       {}, &commands::file::copy_current_sfen_to_clipboard));
 }

@@ -13,35 +13,35 @@ namespace kifu = tavum::shogi::kifu;
 
 void add_game_commands(std::vector<CommandSpec>& table) {
   table.push_back(async_command<void, AppError, state::session::sessions::game::GameConfig>(
-      "set_game_config", "tavum_lib::app::commands::session",
+      Command::set_game_config, "tavum_lib::app::commands::session",
       " 対局設定を更新",
       {param("config")}, &session::set_game_config));
   table.push_back(async_command<kifu::GameEnd, AppError>(
-      "abort_game", "tavum_lib::app::commands::session",
+      Command::abort_game, "tavum_lib::app::commands::session",
       " 対局を中断\n"
       " 成功時は GameEnd を返す",
       {}, &session::abort_game));
   table.push_back(async_command<void, AppError>(
-      "instant_move", "tavum_lib::app::commands::session",
+      Command::instant_move, "tavum_lib::app::commands::session",
       " 即指し\n"
       " エンジンの思考を停止し、現在の最善手を即座に着手する",
       {}, &session::instant_move));
   table.push_back(async_command<void, AppError, shogi::rules::Color>(
-      "resign", "tavum_lib::app::commands::session",
+      Command::resign, "tavum_lib::app::commands::session",
       " 投了\n"
       " 成功時は GameEnd を返す",
       {param("color")}, &session::resign));
   table.push_back(async_command<void, AppError, shogi::rules::Color>(
-      "declare_win", "tavum_lib::app::commands::session",
+      Command::declare_win, "tavum_lib::app::commands::session",
       " 入玉宣言\n"
       " ゲームタスクに入玉宣言を通知する。終局状態はセッションスナップショットから取得可能。",
       {param("color")}, &session::declare_win));
   table.push_back(async_command<void, AppError, tavum::json::usize>(
-      "take_back", "tavum_lib::app::commands::session",
+      Command::take_back, "tavum_lib::app::commands::session",
       " 待った（手を戻す）",
       {param("move_count")}, &session::take_back));
   table.push_back(async_command<std::optional<state::session::sessions::game::GameSessionSnapshot>, AppError>(
-      "get_game_state", "tavum_lib::app::commands::session",
+      Command::get_game_state, "tavum_lib::app::commands::session",
       " 対局状態を取得",
       {}, &session::get_game_state));
 }

@@ -10,47 +10,47 @@ namespace tavum::app::commands::internal {
 
 void add_preference_commands(std::vector<CommandSpec>& table) {
   table.push_back(async_command(
-      "get_display_settings", "tavum_lib::app::commands::display",
+      Command::get_display_settings, "tavum_lib::app::commands::display",
       " グローバル表示設定を取得",
       {}, &display::get_display_settings));
   table.push_back(async_command(
-      "set_global_animation_enabled", "tavum_lib::app::commands::display",
+      Command::set_global_animation_enabled, "tavum_lib::app::commands::display",
       " グローバルアニメーション有効化を設定",
       {param("enabled")}, &display::set_global_animation_enabled));
   table.push_back(async_command(
-      "set_animation_duration", "tavum_lib::app::commands::display",
+      Command::set_animation_duration, "tavum_lib::app::commands::display",
       " アニメーション時間を設定",
       {param("duration")}, &display::set_animation_duration));
   table.push_back(async_command(
-      "set_piece_sound_volume", "tavum_lib::app::commands::display",
+      Command::set_piece_sound_volume, "tavum_lib::app::commands::display",
       " 駒音の音量を設定（0〜10、0 で無音）",
       {param("volume")}, &display::set_piece_sound_volume));
   table.push_back(async_command(
-      "get_advanced_settings", "tavum_lib::app::commands::advanced_settings",
+      Command::get_advanced_settings, "tavum_lib::app::commands::advanced_settings",
       " 高度な設定を取得",
       {}, &advanced_settings::get_advanced_settings));
   table.push_back(async_command(
-      "set_advanced_mode", "tavum_lib::app::commands::advanced_settings",
+      Command::set_advanced_mode, "tavum_lib::app::commands::advanced_settings",
       " 高度な設定モードを切り替え",
       {param("enabled")}, &advanced_settings::set_advanced_mode));
   table.push_back(async_command(
-      "set_log_level", "tavum_lib::app::commands::advanced_settings",
+      Command::set_log_level, "tavum_lib::app::commands::advanced_settings",
       " ログレベルを変更",
       {param("level")}, &advanced_settings::set_log_level));
   table.push_back(async_command(
-      "set_evaluation_thresholds", "tavum_lib::app::commands::advanced_settings",
+      Command::set_evaluation_thresholds, "tavum_lib::app::commands::advanced_settings",
       " 形勢判断の閾値を変更",
       {param("even"), param("advantage"), param("superior")}, &advanced_settings::set_evaluation_thresholds));
   table.push_back(async_command(
-      "reset_evaluation_thresholds", "tavum_lib::app::commands::advanced_settings",
+      Command::reset_evaluation_thresholds, "tavum_lib::app::commands::advanced_settings",
       " 形勢判断の閾値をデフォルトに戻す",
       {}, &advanced_settings::reset_evaluation_thresholds));
   table.push_back(async_command(
-      "set_win_rate_constant", "tavum_lib::app::commands::advanced_settings",
+      Command::set_win_rate_constant, "tavum_lib::app::commands::advanced_settings",
       " 勝率変換の定数を変更",
       {param("value")}, &advanced_settings::set_win_rate_constant));
   table.push_back(async_command(
-      "reset_win_rate_constant", "tavum_lib::app::commands::advanced_settings",
+      Command::reset_win_rate_constant, "tavum_lib::app::commands::advanced_settings",
       " 勝率変換の定数をデフォルトに戻す",
       {}, &advanced_settings::reset_win_rate_constant));
 }
