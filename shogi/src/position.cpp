@@ -67,6 +67,25 @@ std::expected<Position, SfenError> Position::from_sfen(std::string_view sfen) {
   return position;
 }
 
+std::expected<Position, SfenError> Position::from_setup(const PositionSetup& setup) {
+  Position position;
+  for (std::uint8_t square = 0; square < Square::COUNT; ++square) {
+    if (setup.board[square]) position.put_piece(Square{square}, *setup.board[square]);
+  }
+  for (Color color : ALL_COLORS) {
+    for (std::size_t i = 0; i < HAND_PIECE_TYPE_COUNT; ++i) {
+      const PieceType kind = HAND_PIECE_TYPES[i];
+      const unsigned count = setup.hands[index(color)][i];
+      if (count > full_set_count(kind)) return std::unexpected(SfenError::IllegalHandCount);
+      position.hand_slot(color, kind) = static_cast<std::uint8_t>(count);
+    }
+  }
+  position.side_to_move_ = setup.side_to_move;
+  position.start_ply_ = setup.move_number;
+  position.start_text_ = position.fmt();
+  return position;
+}
+
 // Rows from rank a down; within a row, files from 9 down. Rows and boards may stop short: the squares
 // not mentioned stay empty.
 std::expected<void, SfenError> Position::read_board(std::string_view board) {

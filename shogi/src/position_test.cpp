@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <variant>
 
 #include "shogi/perft.hpp"
@@ -164,6 +165,31 @@ TEST(PositionFromSfen, HandCountsOnlyKindsThatCanBeHeld) {
   EXPECT_EQ(position.hand_count(Color::White, PieceType::Bishop), 1);
   EXPECT_EQ(position.hand_count(Color::Black, PieceType::King), 0);
   EXPECT_EQ(position.hand_count(Color::Black, PieceType::ProPawn), 0);
+}
+
+TEST(PositionFromSetup, LaysOutTheBoardAndHandsAsTheSfenWouldRead) {
+  PositionSetup setup;
+  setup.board[sq("5a").inner] = Piece{PieceType::King, Color::White};
+  setup.board[sq("5i").inner] = Piece{PieceType::King, Color::Black};
+  setup.board[sq("1a").inner] = Piece{PieceType::ProRook, Color::Black};
+  setup.hands[0] = {1, 0, 0, 0, 0, 0, 18};  // a rook and every pawn
+  setup.hands[1] = {0, 2, 0, 0, 0, 4, 0};
+  setup.side_to_move = Color::White;
+  setup.move_number = 31;
+  const auto position = Position::from_setup(setup);
+  ASSERT_TRUE(position.has_value());
+  EXPECT_EQ(position->to_sfen(), "4k3+R/9/9/9/9/9/9/9/4K4 w R18P2b4l 31");
+  EXPECT_EQ(position->to_sfen(), read(position->to_sfen()).to_sfen());
+  EXPECT_EQ(position->to_usi_position(), "4k3+R/9/9/9/9/9/9/9/4K4 w R18P2b4l 31");
+  EXPECT_TRUE(position->move_history().empty());
+
+  for (const auto& [side, slot, count] : {std::tuple{0, 6, 19u}, {1, 0, 3u}, {0, 2, 5u}}) {
+    PositionSetup over;
+    over.hands[static_cast<std::size_t>(side)][static_cast<std::size_t>(slot)] = count;
+    const auto refused = Position::from_setup(over);
+    ASSERT_FALSE(refused.has_value()) << count;
+    EXPECT_EQ(refused.error(), SfenError::IllegalHandCount);
+  }
 }
 
 struct LegalityCase {

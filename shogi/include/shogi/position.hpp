@@ -35,6 +35,16 @@ struct SfenHistoryEntry {
   friend bool operator==(const SfenHistoryEntry&, const SfenHistoryEntry&) = default;
 };
 
+// A position laid out piece by piece, as a record's diagram gives it, for `Position::from_setup`.
+struct PositionSetup {
+  // Indexed by `Square`; empty squares hold nothing.
+  std::array<std::optional<Piece>, Square::COUNT> board{};
+  // How many of each kind a side holds, in the order of `HAND_PIECE_TYPES`; Black's first.
+  std::array<std::array<unsigned, HAND_PIECE_TYPE_COUNT>, 2> hands{};
+  Color side_to_move = Color::Black;
+  std::uint16_t move_number = 1;
+};
+
 class Position {
  public:
   // An empty board, empty hands, Black to move, move number 1 and empty histories.
@@ -43,6 +53,9 @@ class Position {
   // The position of a SFEN text ("<board> <side> <hands> <move number>", optionally followed by
   // "moves" and USI moves, which are played up to the first one that is refused).
   static std::expected<Position, SfenError> from_sfen(std::string_view sfen);
+  // The position laid out in `setup`. As in a SFEN's hands, a hand count beyond what a game set holds
+  // is refused (`IllegalHandCount`); the board is taken as it is.
+  static std::expected<Position, SfenError> from_setup(const PositionSetup& setup);
 
   // Plays a move after checking every rule; on failure the position is exactly as before.
   std::expected<void, MoveError> make_move(const Move& move);

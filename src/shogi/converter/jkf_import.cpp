@@ -101,100 +101,42 @@ PieceType piece_type_of(kifu_convert::Kind kind) {
   return PieceType::Pawn;
 }
 
-char sfen_letter(kifu_convert::Kind kind) {
-  using K = kifu_convert::Kind;
-  switch (kind) {
-    case K::Fu:
-    case K::To:
-      return 'P';
-    case K::Ky:
-    case K::Ny:
-      return 'L';
-    case K::Ke:
-    case K::Nk:
-      return 'N';
-    case K::Gi:
-    case K::Ng:
-      return 'S';
-    case K::Ki:
-      return 'G';
-    case K::Ka:
-    case K::Um:
-      return 'B';
-    case K::Hi:
-    case K::Ry:
-      return 'R';
-    case K::Ou:
-      return 'K';
-  }
-  return 'P';
-}
-
-bool is_promoted_kind(kifu_convert::Kind kind) {
-  return static_cast<std::size_t>(kind) >= static_cast<std::size_t>(kifu_convert::Kind::To);
-}
-
-void push_hand_count(std::string& out, char letter, std::uint8_t count) {
-  if (count == 0) return;
-  if (count > 1) out += std::to_string(count);
-  out += letter;
-}
-
-std::string sfen_of_state(const kifu_convert::StateFormat& state) {
-  std::string out;
-  for (std::size_t rank = 0; rank < 9; ++rank) {
-    if (rank > 0) out += '/';
-    int empty = 0;
-    for (std::size_t file = 9; file-- > 0;) {
+// The diagram of a record as the rules library's position: board[x - 1][y - 1] is file x, rank y.
+std::expected<rules::Position, rules::SfenError> position_of(const kifu_convert::StateFormat& state) {
+  rules::PositionSetup setup;
+  for (std::size_t file = 0; file < 9; ++file) {
+    for (std::size_t rank = 0; rank < 9; ++rank) {
       const kifu_convert::Piece& piece = state.board[file][rank];
-      if (!piece.color || !piece.kind) {
-        ++empty;
-        continue;
-      }
-      if (empty > 0) out += std::to_string(empty);
-      empty = 0;
-      if (is_promoted_kind(*piece.kind)) out += '+';
-      const char letter = sfen_letter(*piece.kind);
-      out += *piece.color == JkfColor::Black ? letter : static_cast<char>(letter - 'A' + 'a');
+      if (!piece.color || !piece.kind) continue;
+      setup.board[file * 9 + rank] = rules::Piece{piece_type_of(*piece.kind), color_of(*piece.color)};
     }
-    if (empty > 0) out += std::to_string(empty);
   }
-  out += state.color == JkfColor::White ? " w " : " b ";
-  std::string hands;
   for (std::size_t side = 0; side < 2; ++side) {
     const kifu_convert::Hand& hand = state.hands[side];
-    const auto letter = [side](char upper) {
-      return side == 0 ? upper : static_cast<char>(upper - 'A' + 'a');
-    };
-    push_hand_count(hands, letter('R'), hand.hi);
-    push_hand_count(hands, letter('B'), hand.ka);
-    push_hand_count(hands, letter('G'), hand.ki);
-    push_hand_count(hands, letter('S'), hand.gi);
-    push_hand_count(hands, letter('N'), hand.ke);
-    push_hand_count(hands, letter('L'), hand.ky);
-    push_hand_count(hands, letter('P'), hand.fu);
+    // In the order of the rules library's hand kinds: rook, bishop, gold, silver, knight, lance, pawn.
+    setup.hands[side] = {hand.hi, hand.ka, hand.ki, hand.gi, hand.ke, hand.ky, hand.fu};
   }
-  out += hands.empty() ? "-" : hands;
-  out += " 1";
-  return out;
+  setup.side_to_move = color_of(state.color);
+  return rules::Position::from_setup(setup);
 }
 
 std::expected<BoardSfen, JkfImportError> start_of(const kifu_convert::JsonKifuFormat& record) {
-  std::string text;
-  if (!record.initial) {
-    text = std::string(hirate_sfen());
-  } else if (record.initial->preset != kifu_convert::Preset::Other) {
-    text = std::string(*start_sfen(static_cast<Handicap>(record.initial->preset)));
-  } else if (!record.initial->data) {
-    return std::unexpected(JkfImportError::tree_construction("PresetOther requires data field"));
-  } else {
-    text = sfen_of_state(*record.initial->data);
-  }
-  auto sfen = BoardSfen::create_record_start(text);
-  if (!sfen) {
+  const auto refused = [](rules::SfenError error) {
     return std::unexpected(JkfImportError::tree_construction(
-        fmt::format("Failed to create BoardSfen from StateFormat: {}", rules::name(sfen.error()))));
+        fmt::format("Failed to create BoardSfen from StateFormat: {}", rules::name(error))));
+  };
+  if (!record.initial) return BoardSfen();
+  if (record.initial->preset != kifu_convert::Preset::Other) {
+    auto sfen = BoardSfen::create_record_start(*start_sfen(static_cast<Handicap>(record.initial->preset)));
+    if (!sfen) return refused(sfen.error());
+    return *sfen;
   }
+  if (!record.initial->data)
+    return std::unexpected(JkfImportError::tree_construction("PresetOther requires data field"));
+  auto position = position_of(*record.initial->data);
+  if (!position) return refused(position.error());
+  auto sfen = BoardSfen::create_record_start(*position);
+  if (!sfen) return refused(sfen.error());
   return *sfen;
 }
 

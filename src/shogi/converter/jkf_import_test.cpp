@@ -1,5 +1,6 @@
 #include "src/shogi/converter/jkf_import.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -395,6 +396,62 @@ TEST(JkfToKifu, PlainConversionCases) {
     auto kifu = jkf_to_kifu(record);
     ASSERT_TRUE(kifu.has_value());
     EXPECT_EQ(kifu->start_position().sfen.text(), "4k4/9/9/9/9/9/9/9/4K4 w R2P 1");
+  }
+  {  // A diagram is checked as a record's start: problem diagrams pass, what the rules cannot play fails.
+    const auto with_kings = [] {
+      kifu_convert::StateFormat state;
+      state.board[4][0] = {JkfColor::White, Kind::Ou};
+      state.board[4][8] = {JkfColor::Black, Kind::Ou};
+      return state;
+    };
+    struct DiagramCase {
+      std::string_view name;
+      kifu_convert::StateFormat state;
+      std::string_view sfen_or_error;
+    };
+    std::vector<DiagramCase> cases;
+    {
+      auto state = with_kings();
+      state.board[0][0] = {JkfColor::Black, Kind::Fu};  // a pawn that can never move
+      state.board[1][4] = {JkfColor::Black, Kind::Fu};
+      state.board[1][5] = {JkfColor::Black, Kind::Fu};  // two pawns on file 2
+      cases.push_back({"problem diagram", state, "4k3P/9/9/9/7P1/7P1/9/9/4K4 b - 1"});
+    }
+    {
+      auto state = with_kings();
+      state.hands[1].fu = 19;
+      cases.push_back({"nineteen pawns in hand", state, "IllegalHandCount"});
+    }
+    {
+      auto state = with_kings();
+      state.hands[0].ki = 3;
+      state.hands[1].ki = 2;
+      cases.push_back({"five golds", state, "IllegalBoardState"});
+    }
+    {
+      auto state = with_kings();
+      state.board[3][8] = {JkfColor::Black, Kind::Ou};
+      cases.push_back({"two black kings", state, "IllegalBoardState"});
+    }
+    {
+      auto state = with_kings();
+      state.board[4][1] = {JkfColor::Black, Kind::Hi};  // White's king attacked with Black to move
+      cases.push_back({"the side that has moved in check", state, "IllegalBoardState"});
+    }
+    for (const DiagramCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      JsonKifuFormat record;
+      record.moves.emplace_back();
+      record.initial = kifu_convert::Initial{kifu_convert::Preset::Other, c.state};
+      auto kifu = jkf_to_kifu(record);
+      if (kifu) {
+        EXPECT_EQ(kifu->start_position().sfen.text(), c.sfen_or_error);
+      } else {
+        EXPECT_EQ(kifu.error().debug(), fmt::format("TreeConstruction {{ reason: \"Failed to create BoardSfen "
+                                                    "from StateFormat: {}\" }}",
+                                                    c.sfen_or_error));
+      }
+    }
   }
   {  // KACHI is a win of the side to move; the preset KA starts with White to move.
     JsonKifuFormat record;

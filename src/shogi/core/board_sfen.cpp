@@ -50,108 +50,61 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Counts every piece of the board and both hands by unpromoted kind, refuses a board letter or hand
-// entry that names no piece (a King in hand among them), and refuses two kings of one colour: the
-// second king could be captured like any other piece, which no later step can handle.
-bool piece_counts_fit(std::string_view board, std::string_view hands) {
-  std::array<std::uint32_t, rules::PIECE_TYPE_COUNT> counts{};
-  std::array<std::uint32_t, 2> kings{};
-  for (char c : board) {
-    if (c == '+' || c == '/' || is_digit(c)) continue;
-    const auto piece = rules::Piece::from_sfen(c);
-    if (!piece) return false;
-    ++counts[rules::index(piece->piece_type)];
-    if (piece->piece_type == PieceType::King) ++kings[rules::index(piece->color)];
+// A hand entry of the text that names a kind no hand can hold (a king, say): the rules library passes
+// over it, so only the text shows it, and a start that names one is refused.
+bool hands_name_only_hand_kinds(std::string_view hands) {
+  if (hands == "-") return true;
+  for (char c : hands) {
+    if (is_digit(c)) continue;
+    const auto piece_type = rules::piece_type_from_sfen(c);
+    if (!piece_type || !rules::can_be_in_hand(*piece_type)) return false;
   }
-  if (hands != "-") {
-    std::uint32_t count = 0;
-    bool has_count = false;
-    for (char c : hands) {
-      if (is_digit(c)) {
-        // Any count past the largest limit fails anyway; stop growing before it could wrap.
-        if (count < 1000) count = count * 10 + static_cast<std::uint32_t>(c - '0');
-        has_count = true;
-        continue;
-      }
-      const auto piece_type = rules::piece_type_from_sfen(c);
-      if (!piece_type || !rules::can_be_in_hand(*piece_type)) return false;
-      counts[rules::index(*piece_type)] += (has_count && count > 0) ? count : 1;
-      count = 0;
-      has_count = false;
-    }
+  return true;
+}
+
+// No more pieces of a kind, counted unpromoted over the board and both hands, than a game set holds,
+// and at most one king of a colour: the second king could be captured like any other piece, which no
+// later step can handle.
+bool piece_counts_fit(const rules::Position& position) {
+  std::array<unsigned, rules::PIECE_TYPE_COUNT> counts{};
+  for (std::uint8_t i = 0; i < rules::Square::COUNT; ++i) {
+    if (const auto piece = position.piece_at(rules::Square{i})) ++counts[rules::index(rules::hand_kind(piece->piece_type))];
+  }
+  for (Color color : rules::ALL_COLORS) {
+    for (PieceType kind : rules::HAND_PIECE_TYPES) counts[rules::index(kind)] += position.hand_count(color, kind);
+    if (position.pieces(color, PieceType::King).count() > 1) return false;
   }
   for (PieceType piece_type : rules::ALL_PIECE_TYPES) {
     if (rules::is_promoted(piece_type)) continue;
     if (counts[rules::index(piece_type)] > rules::full_set_count(piece_type)) return false;
   }
-  return kings[0] <= 1 && kings[1] <= 1;
-}
-
-// A pawn or lance on its side's last rank, or a knight on its last two ranks, could never move.
-bool no_piece_is_stuck(std::string_view board) {
-  std::size_t row = 0;
-  bool promoted = false;
-  for (char c : board) {
-    if (c == '/') {
-      ++row;
-      promoted = false;
-      continue;
-    }
-    if (c == '+') {
-      promoted = true;
-      continue;
-    }
-    if (is_digit(c)) continue;
-    const bool was_promoted = std::exchange(promoted, false);
-    if (was_promoted) continue;
-    switch (c) {
-      case 'P':
-      case 'L':
-        if (row == 0) return false;
-        break;
-      case 'N':
-        if (row <= 1) return false;
-        break;
-      case 'p':
-      case 'l':
-        if (row == 8) return false;
-        break;
-      case 'n':
-        if (row >= 7) return false;
-        break;
-      default:
-        break;
-    }
-  }
   return true;
 }
 
-// Two unpromoted pawns of one colour on one file. The columns are counted the way the SFEN reader
-// places pieces: a digit skips that many squares ("0" none), "+" belongs to the letter after it.
-bool no_double_pawn(std::string_view board) {
-  std::array<std::array<std::uint8_t, 9>, 2> pawns{};
-  std::size_t column = 0;
-  bool promoted = false;
-  for (char c : board) {
-    if (c == '/') {
-      column = 0;
-      promoted = false;
-      continue;
+// A pawn or lance on its side's last rank, or a knight on its last two ranks, could never move; two
+// unpromoted pawns of one colour on one file break the pawn rule.
+bool no_piece_is_stuck_nor_doubled(const rules::Position& position) {
+  for (Color color : rules::ALL_COLORS) {
+    std::array<bool, 9> pawn_on_file{};
+    for (std::uint8_t i = 0; i < rules::Square::COUNT; ++i) {
+      const rules::Square square{i};
+      const auto piece = position.piece_at(square);
+      if (!piece || piece->color != color) continue;
+      const std::uint8_t rank = square.relative_rank(color);
+      switch (piece->piece_type) {
+        case PieceType::Pawn:
+          if (std::exchange(pawn_on_file[i / 9], true)) return false;
+          [[fallthrough]];
+        case PieceType::Lance:
+          if (rank == 0) return false;
+          break;
+        case PieceType::Knight:
+          if (rank <= 1) return false;
+          break;
+        default:
+          break;
+      }
     }
-    if (c == '+') {
-      promoted = true;
-      continue;
-    }
-    if (is_digit(c)) {
-      column += static_cast<std::size_t>(c - '0');
-      continue;
-    }
-    const bool was_promoted = std::exchange(promoted, false);
-    if (!was_promoted && (c == 'P' || c == 'p') && column < 9) {
-      auto& count = pawns[c == 'P' ? 0 : 1][column];
-      if (++count > 1) return false;
-    }
-    ++column;
   }
   return true;
 }
@@ -186,6 +139,17 @@ namespace {
 
 enum class Strictness { EditedStart, RecordStart };
 
+// What every start must satisfy, checked on the position itself: a move number from 1, the piece
+// counts, and the side that has just moved not left in check; an edited start also has no piece that
+// could never move and no two pawns of a side on a file.
+std::expected<void, SfenError> check_start(const rules::Position& position, Strictness strictness) {
+  if (position.ply() < 1 || !piece_counts_fit(position)) return std::unexpected(SfenError::IllegalBoardState);
+  if (strictness == Strictness::EditedStart && !no_piece_is_stuck_nor_doubled(position))
+    return std::unexpected(SfenError::IllegalBoardState);
+  if (position.in_check(rules::flip(position.side_to_move()))) return std::unexpected(SfenError::IllegalBoardState);
+  return {};
+}
+
 std::expected<std::string, SfenError> validated(std::string_view text, Strictness strictness) {
   std::string sfen = resolve_startpos(text);
   auto rules_position = rules::Position::from_sfen(sfen);
@@ -193,16 +157,8 @@ std::expected<std::string, SfenError> validated(std::string_view text, Strictnes
 
   const auto tokens = split_whitespace(sfen);
   // The rules library has read four fields; a fifth would be a move list, which a start never holds.
-  if (tokens.size() != 4) return std::unexpected(SfenError::IllegalBoardState);
-  const auto move_number = parse_move_number(tokens[3]);
-  if (!move_number || *move_number < 1) return std::unexpected(SfenError::IllegalBoardState);
-  if (!piece_counts_fit(tokens[0], tokens[2])) return std::unexpected(SfenError::IllegalBoardState);
-  if (strictness == Strictness::EditedStart && (!no_piece_is_stuck(tokens[0]) || !no_double_pawn(tokens[0])))
-    return std::unexpected(SfenError::IllegalBoardState);
-  // The side that has just moved may not have left its king attacked.
-  if (rules_position->in_check(rules::flip(rules_position->side_to_move()))) {
-    return std::unexpected(SfenError::IllegalBoardState);
-  }
+  if (tokens.size() != 4 || !hands_name_only_hand_kinds(tokens[2])) return std::unexpected(SfenError::IllegalBoardState);
+  if (auto checked = check_start(*rules_position, strictness); !checked) return std::unexpected(checked.error());
   return sfen;
 }
 
@@ -225,6 +181,12 @@ std::expected<BoardSfen, SfenError> BoardSfen::create_record_start(std::string_v
   auto sfen = validated(text, Strictness::RecordStart);
   if (!sfen) return std::unexpected(sfen.error());
   return BoardSfen(std::move(*sfen));
+}
+
+std::expected<BoardSfen, SfenError> BoardSfen::create_record_start(const rules::Position& position) {
+  if (!position.move_history().empty()) return std::unexpected(SfenError::IllegalBoardState);
+  if (auto checked = check_start(position, Strictness::RecordStart); !checked) return std::unexpected(checked.error());
+  return BoardSfen(position.to_sfen());
 }
 
 std::uint32_t BoardSfen::ply() const {

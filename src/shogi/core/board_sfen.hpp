@@ -22,6 +22,10 @@
 #include "src/shogi/core/rules.hpp"
 #include "tavum_json/describe.hpp"
 
+namespace shogi {
+class Position;
+}
+
 namespace tavum::shogi {
 
 namespace kifu {
@@ -53,6 +57,9 @@ class BoardSfen {
   // at most one king a side, the side that has just moved not in check) is still required, and legal
   // moves from such a position reach only positions it accepts too.
   static std::expected<BoardSfen, rules::SfenError> create_record_start(std::string_view text);
+  // A record's start position built piece by piece (a record's diagram), checked as the text form is;
+  // the text becomes the position's SFEN. A position with moves played is no start (`IllegalBoardState`).
+  static std::expected<BoardSfen, rules::SfenError> create_record_start(const rules::Position& position);
 
   const std::string& text() const { return text_; }
   // The move number (fourth field).

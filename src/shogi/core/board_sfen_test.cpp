@@ -122,6 +122,24 @@ TEST(BoardSfenTest, ARecordStartAcceptsProblemDiagrams) {
   EXPECT_TRUE(BoardSfen::create_record_start("7pk/7p1/7p1/7p1/7p1/7p1/7p1/7p1/7p1 b 2R4L4s4n 1").has_value());
 }
 
+// A record's start laid out as a position (a record's diagram) is checked as its text is; only what the
+// position cannot show is the text's alone (a king in hand, which the rules library passes over).
+TEST(BoardSfenTest, ARecordStartFromAPositionAnswersAsItsText) {
+  for (const BoardSfenCase& c : kBoardSfenCases) {
+    SCOPED_TRACE(c.name);
+    const auto position = rules::Position::from_sfen(c.text);
+    if (!position || c.name == "king in hand") continue;
+    const auto from_text = BoardSfen::create_record_start(c.text);
+    const auto from_position = BoardSfen::create_record_start(*position);
+    ASSERT_EQ(from_position.has_value(), from_text.has_value());
+    if (from_position) {
+      EXPECT_EQ(from_position->text(), position->to_sfen());
+    } else {
+      EXPECT_EQ(from_position.error(), from_text.error());
+    }
+  }
+}
+
 TEST(BoardSfenTest, DefaultIsTheEvenGame) {
   EXPECT_EQ(BoardSfen().text(), kHirate);
   EXPECT_EQ(BoardSfen(), *BoardSfen::create("startpos"));
