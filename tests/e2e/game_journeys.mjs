@@ -195,6 +195,38 @@ async function againstTheEngine(page, ok) {
   check((await sessionKind(ok)) === "KifuEdit", "after the abort the record is edited again");
 }
 
+// --- "対" during a game: the question, the abort, the game's end dialog and the game dialog. ---
+async function newGameDuringAGame(page, ok) {
+  let dialog = await openGameDialog(page);
+  await dialog.getByTestId("gd-white").getByLabel("人間").check();
+  await dialog.getByRole("button", { name: "対局開始", exact: true }).click();
+  const panel = page.getByTestId("game-panel");
+  await panel.waitFor({ timeout: PATIENCE_MS });
+  await until(async () => (await panel.getByTestId("game-status").textContent()) === "対局中", "the game under way");
+
+  await page.getByRole("button", { name: "対局", exact: true }).click();
+  const question = page.getByTestId("mode-switch-dialog");
+  await question.waitFor({ timeout: PATIENCE_MS });
+  check((await question.textContent()).includes("対局を中断しますか？"), "対 during a game asks first");
+  await question.getByRole("button", { name: "中断する" }).click();
+  const end = page.getByTestId("game-end-dialog");
+  await end.waitFor({ timeout: PATIENCE_MS });
+  check((await end.textContent()).includes("終局理由: 中断"), "the aborted game shows its end dialog");
+  dialog = page.getByTestId("game-dialog");
+  await dialog.waitFor({ timeout: PATIENCE_MS });
+  check((await sessionKind(ok)) === "KifuEdit", "the abort went back to record editing");
+  await settled(end);
+  await settled(dialog);
+  await page.screenshot({ path: join(shots, "game-aborted-by-new-game.png") });
+  // The end comes first: it stands above the game dialog, and closing it leaves that dialog open.
+  await end.getByRole("button", { name: "終了", exact: true }).click();
+  await end.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  check(await dialog.isVisible(), "the game dialog waits behind the end dialog");
+  await dialog.getByRole("button", { name: "キャンセル" }).click();
+  await dialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  check((await sessionKind(ok)) === "KifuEdit", "still editing the record");
+}
+
 // --- The time settings and the ponder switch over a restart of the browser. ---
 async function freePort() {
   const server = net.createServer();
@@ -256,6 +288,7 @@ const browser = await launchChromium(playwright);
 try {
   await journey("game-two-humans", humanAgainstHuman, { browser });
   await journey("game-against-engine", againstTheEngine, { browser });
+  await journey("game-new-during-game", newGameDuringAGame, { browser });
 } finally {
   await browser.close();
 }

@@ -39,7 +39,7 @@ export function GameEndDialog() {
   const result = end ? gameResultText(end) : "";
   return createPortal(
     // Presses inside never reach the title bar, which drags the window.
-    <div onPointerDown={(event) => event.stopPropagation()}>
+    <div className="gp-end-layer" onPointerDown={(event) => event.stopPropagation()}>
       <Dialog
       open={end !== null}
       title="対局終了"

@@ -4,6 +4,7 @@ import { commands } from "../../generated/commands";
 import { validationErrorText } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
 import { selectValidationErrors } from "../../store/selectors";
+import { gameEndStore } from "../game/gameStores";
 import { ConfirmDialog, Dialog, DialogButton } from "../common/Dialog";
 import { createModeSwitchController, type ModeSwitchController } from "./modeSwitchController";
 
@@ -11,7 +12,13 @@ import { createModeSwitchController, type ModeSwitchController } from "./modeSwi
 export function useModeTransition() {
   const [controller] = useState(() =>
     createModeSwitchController(() => appStore.getState().snapshot?.session?.active, {
-      abortGame: () => commands.abortGame(),
+      abortGame: async () => {
+        const answer = await commands.abortGame();
+        // The backend is back in record editing at once, which removes the game panel before it has
+        // seen the end; the end dialog is shown all the same, as after the panel's own "中断".
+        if (answer.status === "ok") gameEndStore.getState().show(answer.data);
+        return answer;
+      },
       startKifuEdit: () => commands.startSession("KifuEdit"),
       stopReview: () => commands.stopReview(),
       finishStartPositionEdit: async () => (await commands.finishStartPositionEdit()).status === "ok",
