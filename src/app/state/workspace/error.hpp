@@ -98,12 +98,12 @@ inline auto describe(tavum::json::type_tag<WorkspaceError>) {
 
 }  // namespace tavum::app::state::workspace
 
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceError);
+
 template <>
 struct fmt::formatter<tavum::app::state::workspace::WorkspaceError> : fmt::formatter<std::string_view> {
   auto format(const tavum::app::state::workspace::WorkspaceError& error, fmt::format_context& context) const {
     return fmt::formatter<std::string_view>::format(error.debug(), context);
   }
 };
-
-// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
-TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceError);
