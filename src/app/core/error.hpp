@@ -10,13 +10,12 @@
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "src/app/state/session/types/error.hpp"
 #include "src/app/state/workspace/error.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::app {
 
@@ -32,9 +31,9 @@ inline auto describe(tavum::json::type_tag<PasteError>) {
                                      json::unit("InvalidKifu", " 有効な棋譜がない"));
 }
 
-class AppError {
- public:
-  // The kinds that carry a message, each a type of its own.
+// The kinds of `AppError`: the state parts' errors, and the kinds that carry a message, each a type
+// of its own.
+struct AppErrorKinds {
   struct EventEmit {
     std::string message;
     friend bool operator==(const EventEmit&, const EventEmit&) = default;
@@ -76,19 +75,12 @@ class AppError {
   using Variant =
       std::variant<state::session::SessionError, state::workspace::WorkspaceError, EventEmit, Parse, Export,
                    Io, InvalidState, PasteError, NotFound, InvalidOperation, FeedbackDisabled, Network>;
+};
 
-  // A state part's error converts without further code; nothing is lost or reworded.
-  template <class Kind>
-  requires(!std::is_same_v<std::decay_t<Kind>, AppError> && std::is_constructible_v<Variant, Kind>)
-      AppError(Kind kind)
-      : value_(std::move(kind)) {}  // NOLINT(google-explicit-constructor): wrapping
-
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const AppError&, const AppError&) = default;
-
- private:
-  Variant value_;
+// A state part's error converts without further code; nothing is lost or reworded.
+class AppError : public tavum::json::OneOf<AppError, AppErrorKinds, tavum::json::FromKind::Implicit> {
+ public:
+  using OneOf::OneOf;
 };
 
 inline auto describe(tavum::json::type_tag<AppError>) {

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::app::state::design_profiles {
 
@@ -39,8 +40,7 @@ inline auto describe(tavum::json::type_tag<BuiltInPieceDesign>) {
 }
 
 // A built-in piece design, or the custom sprite sheet. Written {"BuiltIn":"HitomojiWood"} or "Custom".
-class PieceImageSource {
- public:
+struct PieceImageSourceKinds {
   struct BuiltIn {
     BuiltInPieceDesign design = BuiltInPieceDesign::HitomojiWood;
     friend bool operator==(const BuiltIn&, const BuiltIn&) = default;
@@ -49,19 +49,16 @@ class PieceImageSource {
     friend bool operator==(const Custom&, const Custom&) = default;
   };
   using Variant = std::variant<BuiltIn, Custom>;
+};
+
+class PieceImageSource : public tavum::json::OneOf<PieceImageSource, PieceImageSourceKinds> {
+ public:
+  using OneOf::OneOf;
 
   // The one built-in design, as a fresh record has it.
-  PieceImageSource() : value_(BuiltIn{}) {}
-  explicit PieceImageSource(BuiltIn built_in) : value_(built_in) {}
-  explicit PieceImageSource(Custom custom) : value_(custom) {}
+  PieceImageSource() : OneOf(BuiltIn{}) {}
 
-  bool is_built_in() const { return std::holds_alternative<BuiltIn>(value_); }
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const PieceImageSource&, const PieceImageSource&) = default;
-
- private:
-  Variant value_;
+  bool is_built_in() const { return std::holds_alternative<BuiltIn>(variant()); }
 };
 
 inline auto describe(tavum::json::type_tag<PieceImageSource>) {

@@ -39,7 +39,7 @@ using rules::Square;
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::converter::jkf::import";
 
 std::string kifu_error_debug(const KifuError& error) {
-  const std::string_view name = kifu::kifu_error_kind_name(error.kind());
+  const std::string_view name = error.kind_name();
   return std::visit(
       [name](const auto& value) -> std::string {
         using T = std::decay_t<decltype(value)>;

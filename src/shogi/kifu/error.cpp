@@ -27,27 +27,7 @@ std::string KifuError::message() const {
       return fmt::format("ノード {} から指し手を追加できません: 非合法な手です", e.parent_id.text());
     }
   };
-  return std::visit(Text{}, value_);
-}
-
-std::string_view kifu_error_kind_name(KifuError::Kind kind) {
-  switch (kind) {
-    case KifuError::Kind::NodeNotFound:
-      return "NodeNotFound";
-    case KifuError::Kind::CannotDeleteRootNode:
-      return "CannotDeleteRootNode";
-    case KifuError::Kind::ParentNotFound:
-      return "ParentNotFound";
-    case KifuError::Kind::NodeNotInParentChildren:
-      return "NodeNotInParentChildren";
-    case KifuError::Kind::AlreadyAtTargetIndex:
-      return "AlreadyAtTargetIndex";
-    case KifuError::Kind::CommentUnchanged:
-      return "CommentUnchanged";
-    case KifuError::Kind::IllegalAction:
-      return "IllegalAction";
-  }
-  return {};
+  return std::visit(Text{}, variant());
 }
 
 std::string KifuValidationError::message() const {

@@ -17,13 +17,13 @@
 #include <variant>
 
 #include "src/shogi/kifu/types.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::shogi::kifu {
 
-// The refusal of a tree operation. Each kind carries the ids it is about; an operation that took an id
-// by value hands it back here.
-class KifuError {
- public:
+// The kinds of `KifuError`. Each carries the ids it is about; an operation that took an id by value
+// hands it back here.
+struct KifuErrorKinds {
   struct NodeNotFound {
     NodeId node_id;
     friend bool operator==(const NodeNotFound&, const NodeNotFound&) = default;
@@ -67,10 +67,12 @@ class KifuError {
     CommentUnchanged,
     IllegalAction,
   };
+};
 
-  template <class Alternative>
-  requires std::is_constructible_v<Variant, Alternative>
-  explicit KifuError(Alternative alternative) : value_(std::move(alternative)) {}
+// The refusal of a tree operation.
+class KifuError : public json::OneOf<KifuError, KifuErrorKinds> {
+ public:
+  using OneOf::OneOf;
 
   static KifuError node_not_found(NodeId node_id) { return KifuError(NodeNotFound{std::move(node_id)}); }
   static KifuError cannot_delete_root_node(NodeId node_id) {
@@ -90,18 +92,9 @@ class KifuError {
     return KifuError(IllegalAction{std::move(parent_id), std::move(action), std::move(error)});
   }
 
-  Kind kind() const { return static_cast<Kind>(value_.index()); }
-  const Variant& variant() const { return value_; }
   // The text shown to the user.
   std::string message() const;
-
-  friend bool operator==(const KifuError&, const KifuError&) = default;
-
- private:
-  Variant value_;
 };
-
-std::string_view kifu_error_kind_name(KifuError::Kind kind);
 
 struct KifuValidationError {
   enum class Kind : std::uint8_t {

@@ -27,6 +27,7 @@
 #include "src/shogi/core/rules.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::shogi {
 
@@ -46,21 +47,16 @@ inline auto describe(tavum::json::type_tag<PositionError>) {
 }
 
 // How the last action of a node is shown: a played move (Normal) or the game end (GameEnd).
-class ExtendedMoveRecord {
- public:
+struct ExtendedMoveRecordKinds {
   using Variant = std::variant<rules::MoveRecord, kifu::GameEnd>;
+};
 
-  explicit ExtendedMoveRecord(rules::MoveRecord record) : value_(std::move(record)) {}
-  explicit ExtendedMoveRecord(kifu::GameEnd game_end) : value_(std::move(game_end)) {}
+class ExtendedMoveRecord : public tavum::json::OneOf<ExtendedMoveRecord, ExtendedMoveRecordKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const rules::MoveRecord* as_move_record() const { return std::get_if<rules::MoveRecord>(&value_); }
-  const kifu::GameEnd* as_game_end() const { return std::get_if<kifu::GameEnd>(&value_); }
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const ExtendedMoveRecord&, const ExtendedMoveRecord&) = default;
-
- private:
-  Variant value_;
+  const rules::MoveRecord* as_move_record() const { return std::get_if<rules::MoveRecord>(&variant()); }
+  const kifu::GameEnd* as_game_end() const { return std::get_if<kifu::GameEnd>(&variant()); }
 };
 
 // JSON form: {"Normal":<MoveRecord>} or {"GameEnd":<GameEnd>}.
@@ -106,7 +102,7 @@ class Position {
   // The squares, ascending, from which a piece of `piece_type` and `color` can legally reach `to`,
   // with or without promotion. Empty once a game end is recorded.
   std::vector<rules::Square> candidate_sources(rules::PieceType piece_type, rules::Color color,
-                                                 rules::Square to);
+                                               rules::Square to);
 
   const rules::Position& rules_position() const { return rules_position_; }
   const std::optional<kifu::GameEnd>& game_end() const { return game_end_; }

@@ -16,8 +16,8 @@ std::string UsiError::display_text() const {
       "レポートの送信に失敗しました",
       "エンジンがid nameを返しませんでした",
   };
-  std::string text(kTexts[value_.index()]);
-  if (const auto* parse_error = std::get_if<ParseError>(&value_)) text += parse_error->raw_str;
+  std::string text(kTexts[variant().index()]);
+  if (const auto* parse_error = get_if<ParseError>()) text += parse_error->raw_str;
   return text;
 }
 

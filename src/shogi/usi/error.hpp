@@ -7,17 +7,15 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "src/shogi/usi/options.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::shogi::usi {
 
-class UsiError {
- public:
+struct UsiErrorKinds {
   // The executable does not exist.
   struct PathNotFound {
     friend bool operator==(const PathNotFound&, const PathNotFound&) = default;
@@ -48,24 +46,15 @@ class UsiError {
   struct IdNameNotReturned {
     friend bool operator==(const IdNameNotReturned&, const IdNameNotReturned&) = default;
   };
-  using Variant = std::variant<PathNotFound, LaunchProcessFailed, ProcessExited, ParseError, UnexpectedCommand,
-                               Timeout, ReportFailed, IdNameNotReturned>;
+  using Variant = std::variant<PathNotFound, LaunchProcessFailed, ProcessExited, ParseError,
+                               UnexpectedCommand, Timeout, ReportFailed, IdNameNotReturned>;
+};
 
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit UsiError(Alternative alternative) : value_(std::move(alternative)) {}
+class UsiError : public tavum::json::OneOf<UsiError, UsiErrorKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-  template <class Alternative>
-  bool is() const {
-    return std::holds_alternative<Alternative>(value_);
-  }
   std::string display_text() const;
-
-  friend bool operator==(const UsiError&, const UsiError&) = default;
-
- private:
-  Variant value_;
 };
 
 inline auto describe(tavum::json::type_tag<UsiError>) {
@@ -76,8 +65,8 @@ inline auto describe(tavum::json::type_tag<UsiError>) {
       json::unit_variant<E::LaunchProcessFailed>("LaunchProcessFailed"),
       json::unit_variant<E::ProcessExited>("ProcessExited"),
       json::struct_variant<E::ParseError>("ParseError", json::field("raw_str", &E::ParseError::raw_str)),
-      json::unit_variant<E::UnexpectedCommand>("UnexpectedCommand"), json::unit_variant<E::Timeout>("Timeout"),
-      json::unit_variant<E::ReportFailed>("ReportFailed"),
+      json::unit_variant<E::UnexpectedCommand>("UnexpectedCommand"),
+      json::unit_variant<E::Timeout>("Timeout"), json::unit_variant<E::ReportFailed>("ReportFailed"),
       json::unit_variant<E::IdNameNotReturned>("IdNameNotReturned"));
 }
 

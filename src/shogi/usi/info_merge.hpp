@@ -22,6 +22,7 @@
 #include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/engine_line.hpp"
 #include "usi/search_info.hpp"
 
@@ -37,8 +38,7 @@ struct BestMove {
   friend bool operator==(const BestMove&, const BestMove&) = default;
 };
 
-class BestMoveKind {
- public:
+struct BestMoveKindKinds {
   // The engine declares an entering-king win.
   struct Win {
     friend bool operator==(const Win&, const Win&) = default;
@@ -47,23 +47,14 @@ class BestMoveKind {
     friend bool operator==(const Resign&, const Resign&) = default;
   };
   using Variant = std::variant<BestMove, Win, Resign>;
-
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit BestMoveKind(Alternative alternative) : value_(std::move(alternative)) {}
-  const Variant& variant() const { return value_; }
-  template <class Alternative>
-  const Alternative* get_if() const {
-    return std::get_if<Alternative>(&value_);
-  }
-  friend bool operator==(const BestMoveKind&, const BestMoveKind&) = default;
-
- private:
-  Variant value_;
 };
 
-class CheckmateResult {
+class BestMoveKind : public tavum::json::OneOf<BestMoveKind, BestMoveKindKinds> {
  public:
+  using OneOf::OneOf;
+};
+
+struct CheckmateResultKinds {
   struct NotImplemented {
     friend bool operator==(const NotImplemented&, const NotImplemented&) = default;
   };
@@ -79,19 +70,11 @@ class CheckmateResult {
     friend bool operator==(const NoMate&, const NoMate&) = default;
   };
   using Variant = std::variant<NotImplemented, Timeout, Mate, NoMate>;
+};
 
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit CheckmateResult(Alternative alternative) : value_(std::move(alternative)) {}
-  const Variant& variant() const { return value_; }
-  template <class Alternative>
-  const Alternative* get_if() const {
-    return std::get_if<Alternative>(&value_);
-  }
-  friend bool operator==(const CheckmateResult&, const CheckmateResult&) = default;
-
- private:
-  Variant value_;
+class CheckmateResult : public tavum::json::OneOf<CheckmateResult, CheckmateResultKinds> {
+ public:
+  using OneOf::OneOf;
 };
 
 // Merges one info line (its items in the order of the line) into `report`. Items applied before a
@@ -117,11 +100,10 @@ inline auto describe(tavum::json::type_tag<BestMoveKind>) {
 inline auto describe(tavum::json::type_tag<CheckmateResult>) {
   namespace json = tavum::json;
   using C = CheckmateResult;
-  return json::variants<C>({"CheckmateResult", kUsiModule, ""},
-                           json::unit_variant<C::NotImplemented>("NotImplemented"),
-                           json::unit_variant<C::Timeout>("Timeout"),
-                           json::newtype_variant<C::Mate>("Mate", &C::Mate::moves),
-                           json::unit_variant<C::NoMate>("NoMate"));
+  return json::variants<C>(
+      {"CheckmateResult", kUsiModule, ""}, json::unit_variant<C::NotImplemented>("NotImplemented"),
+      json::unit_variant<C::Timeout>("Timeout"), json::newtype_variant<C::Mate>("Mate", &C::Mate::moves),
+      json::unit_variant<C::NoMate>("NoMate"));
 }
 
 }  // namespace tavum::shogi::usi

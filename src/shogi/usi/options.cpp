@@ -34,7 +34,7 @@ bool fits(const Kind&, const OptionValue& value) {
 std::string OptionValue::to_usi_string() const {
   if (const auto* str = get_if<Str>()) return str->text;
   if (const auto* number = get_if<Int>()) return std::to_string(number->number);
-  return std::get<Bool>(value_).flag ? "true" : "false";
+  return std::get<Bool>(variant()).flag ? "true" : "false";
 }
 
 std::string_view option_warning_name(OptionWarning warning) {

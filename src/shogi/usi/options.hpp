@@ -23,6 +23,7 @@
 
 #include "src/shogi/core/usi_protocol.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/option_kind.hpp"
 
 namespace tavum::shogi::usi {
@@ -37,8 +38,7 @@ struct OptionKey {
   friend bool operator==(const OptionKey&, const OptionKey&) = default;
 };
 
-class OptionValue {
- public:
+struct OptionValueKinds {
   // For String, Filename, Combo and Button options.
   struct Str {
     std::string text;
@@ -55,29 +55,20 @@ class OptionValue {
     friend bool operator==(const Bool&, const Bool&) = default;
   };
   using Variant = std::variant<Str, Int, Bool>;
+};
 
-  OptionValue() : value_(Str{}) {}
-  explicit OptionValue(Str str) : value_(std::move(str)) {}
-  explicit OptionValue(Int number) : value_(number) {}
-  explicit OptionValue(Bool flag) : value_(flag) {}
+class OptionValue : public tavum::json::OneOf<OptionValue, OptionValueKinds> {
+ public:
+  using OneOf::OneOf;
+
+  OptionValue() : OneOf(Str{}) {}
   static OptionValue text(std::string text) { return OptionValue(Str{std::move(text)}); }
   static OptionValue integer(std::int32_t number) { return OptionValue(Int{number}); }
   static OptionValue boolean(bool flag) { return OptionValue(Bool{flag}); }
 
-  const Variant& variant() const { return value_; }
-  template <class Alternative>
-  const Alternative* get_if() const {
-    return std::get_if<Alternative>(&value_);
-  }
-
   // The text of the value part of "setoption": a text unchanged, a number in plain decimal with "-"
   // when negative, a flag "true" or "false".
   std::string to_usi_string() const;
-
-  friend bool operator==(const OptionValue&, const OptionValue&) = default;
-
- private:
-  Variant value_;
 };
 
 enum class OptionWarning : std::uint8_t {
@@ -115,7 +106,8 @@ bool has_control_character(std::string_view text);
 // its name; the declared options as an object from name to the OptionKind object.
 inline auto describe(tavum::json::type_tag<OptionKey>) {
   return tavum::json::newtype<OptionKey>(
-      {"OptionKey", kUsiModule, " USIエンジンのオプションキー\n\n オプション名を表す文字列のラッパー型です。"},
+      {"OptionKey", kUsiModule,
+       " USIエンジンのオプションキー\n\n オプション名を表す文字列のラッパー型です。"},
       &OptionKey::value);
 }
 

@@ -22,6 +22,8 @@
 #include <utility>
 #include <variant>
 
+#include "tavum_json/one_of.hpp"
+
 namespace usi {
 
 // Durations keep sub-millisecond precision and are written as whole milliseconds, the rest dropped.
@@ -33,8 +35,7 @@ enum class GameOverResult : std::uint8_t { Win, Lose, Draw };
 std::string_view game_over_result_text(GameOverResult result);
 
 // How long a "go mate" search may run.
-class MateLimit {
- public:
+struct MateLimitKinds {
   struct Timeout {
     Duration duration{};
     friend bool operator==(const Timeout&, const Timeout&) = default;
@@ -43,17 +44,14 @@ class MateLimit {
     friend bool operator==(const Infinite&, const Infinite&) = default;
   };
   using Variant = std::variant<Timeout, Infinite>;
+};
 
-  explicit MateLimit(Timeout timeout) : value_(timeout) {}
-  explicit MateLimit(Infinite infinite) : value_(infinite) {}
+class MateLimit : public tavum::json::OneOf<MateLimit, MateLimitKinds> {
+ public:
+  using OneOf::OneOf;
+
   static MateLimit timeout(Duration duration) { return MateLimit(Timeout{duration}); }
   static MateLimit infinite() { return MateLimit(Infinite{}); }
-
-  const Variant& variant() const { return value_; }
-  friend bool operator==(const MateLimit&, const MateLimit&) = default;
-
- private:
-  Variant value_;
 };
 
 // The parameters of "go". Absent values write nothing, not even their keyword; a negative duration
@@ -113,7 +111,7 @@ class UsiCommand {
       std::variant<GameOver, Go, IsReady, PonderHit, Position, SetOption, Stop, Usi, UsiNewGame, Quit>;
 
   template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
+  requires std::is_constructible_v<Variant, Alternative>
   explicit UsiCommand(Alternative alternative) : value_(std::move(alternative)) {}
 
   static UsiCommand game_over(GameOverResult result) { return UsiCommand(GameOver{result}); }

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/option_kind.hpp"
 #include "usi/score_kind.hpp"
 #include "usi/time.hpp"
 
 namespace usi {
 
-class IdEntry {
- public:
+struct IdEntryKinds {
   struct Name {
     std::string text;
     friend bool operator==(const Name&, const Name&) = default;
@@ -38,18 +38,14 @@ class IdEntry {
     friend bool operator==(const Author&, const Author&) = default;
   };
   using Variant = std::variant<Name, Author>;
-
-  explicit IdEntry(Name name) : value_(std::move(name)) {}
-  explicit IdEntry(Author author) : value_(std::move(author)) {}
-  const Variant& variant() const { return value_; }
-  friend bool operator==(const IdEntry&, const IdEntry&) = default;
-
- private:
-  Variant value_;
 };
 
-class BestMoveReply {
+class IdEntry : public tavum::json::OneOf<IdEntry, IdEntryKinds> {
  public:
+  using OneOf::OneOf;
+};
+
+struct BestMoveReplyKinds {
   struct MakeMove {
     std::string move;
     std::optional<std::string> ponder;
@@ -63,19 +59,14 @@ class BestMoveReply {
     friend bool operator==(const Win&, const Win&) = default;
   };
   using Variant = std::variant<MakeMove, Resign, Win>;
-
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit BestMoveReply(Alternative alternative) : value_(std::move(alternative)) {}
-  const Variant& variant() const { return value_; }
-  friend bool operator==(const BestMoveReply&, const BestMoveReply&) = default;
-
- private:
-  Variant value_;
 };
 
-class CheckmateReply {
+class BestMoveReply : public tavum::json::OneOf<BestMoveReply, BestMoveReplyKinds> {
  public:
+  using OneOf::OneOf;
+};
+
+struct CheckmateReplyKinds {
   struct Mate {
     std::vector<std::string> moves;
     friend bool operator==(const Mate&, const Mate&) = default;
@@ -90,20 +81,15 @@ class CheckmateReply {
     friend bool operator==(const Timeout&, const Timeout&) = default;
   };
   using Variant = std::variant<Mate, NoMate, NotImplemented, Timeout>;
+};
 
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit CheckmateReply(Alternative alternative) : value_(std::move(alternative)) {}
-  const Variant& variant() const { return value_; }
-  friend bool operator==(const CheckmateReply&, const CheckmateReply&) = default;
-
- private:
-  Variant value_;
+class CheckmateReply : public tavum::json::OneOf<CheckmateReply, CheckmateReplyKinds> {
+ public:
+  using OneOf::OneOf;
 };
 
 // One key of an "info" line with its value.
-class InfoItem {
- public:
+struct InfoItemKinds {
   struct CurrMove {
     std::string move;
     friend bool operator==(const CurrMove&, const CurrMove&) = default;
@@ -148,15 +134,11 @@ class InfoItem {
     friend bool operator==(const Time&, const Time&) = default;
   };
   using Variant = std::variant<CurrMove, Depth, HashFull, MultiPv, Nodes, Nps, Pv, Score, Text, Time>;
+};
 
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit InfoItem(Alternative alternative) : value_(std::move(alternative)) {}
-  const Variant& variant() const { return value_; }
-  friend bool operator==(const InfoItem&, const InfoItem&) = default;
-
- private:
-  Variant value_;
+class InfoItem : public tavum::json::OneOf<InfoItem, InfoItemKinds> {
+ public:
+  using OneOf::OneOf;
 };
 
 struct OptionParams {
@@ -165,8 +147,7 @@ struct OptionParams {
   friend bool operator==(const OptionParams&, const OptionParams&) = default;
 };
 
-class UsiResponse {
- public:
+struct UsiResponseKinds {
   struct Id {
     IdEntry entry;
     friend bool operator==(const Id&, const Id&) = default;
@@ -198,26 +179,17 @@ class UsiResponse {
     friend bool operator==(const Unknown&, const Unknown&) = default;
   };
   using Variant = std::variant<Id, BestMove, Checkmate, Info, Option, ReadyOk, UsiOk, Unknown>;
+};
 
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit UsiResponse(Alternative alternative) : value_(std::move(alternative)) {}
-  const Variant& variant() const { return value_; }
-  template <class Alternative>
-  const Alternative* get_if() const {
-    return std::get_if<Alternative>(&value_);
-  }
-  friend bool operator==(const UsiResponse&, const UsiResponse&) = default;
-
- private:
-  Variant value_;
+class UsiResponse : public tavum::json::OneOf<UsiResponse, UsiResponseKinds> {
+ public:
+  using OneOf::OneOf;
 };
 
 // Why a number did not read.
 enum class IntegerError : std::uint8_t { InvalidDigit, TooLarge, TooSmall };
 
-class UsiParseError {
- public:
+struct UsiParseErrorKinds {
   // The line does not follow the grammar.
   struct Malformed {
     friend bool operator==(const Malformed&, const Malformed&) = default;
@@ -228,14 +200,11 @@ class UsiParseError {
     friend bool operator==(const BadInteger&, const BadInteger&) = default;
   };
   using Variant = std::variant<Malformed, BadInteger>;
+};
 
-  explicit UsiParseError(Malformed malformed) : value_(malformed) {}
-  explicit UsiParseError(BadInteger bad_integer) : value_(bad_integer) {}
-  const Variant& variant() const { return value_; }
-  friend bool operator==(const UsiParseError&, const UsiParseError&) = default;
-
- private:
-  Variant value_;
+class UsiParseError : public tavum::json::OneOf<UsiParseError, UsiParseErrorKinds> {
+ public:
+  using OneOf::OneOf;
 };
 
 // Parses one engine line. Keeps no state; every text in the result is an owned copy, and a failure
@@ -258,18 +227,19 @@ inline auto describe(tavum::json::type_tag<IdEntry>) {
 inline auto describe(tavum::json::type_tag<BestMoveReply>) {
   namespace json = tavum::json;
   using B = BestMoveReply;
-  return json::variants<B>({"BestMoveReply", kProtocolModule, ""},
-                           json::tuple_variant<B::MakeMove>("MakeMove", &B::MakeMove::move, &B::MakeMove::ponder),
-                           json::unit_variant<B::Resign>("Resign"), json::unit_variant<B::Win>("Win"));
+  return json::variants<B>(
+      {"BestMoveReply", kProtocolModule, ""},
+      json::tuple_variant<B::MakeMove>("MakeMove", &B::MakeMove::move, &B::MakeMove::ponder),
+      json::unit_variant<B::Resign>("Resign"), json::unit_variant<B::Win>("Win"));
 }
 
 inline auto describe(tavum::json::type_tag<CheckmateReply>) {
   namespace json = tavum::json;
   using C = CheckmateReply;
-  return json::variants<C>({"CheckmateReply", kProtocolModule, ""}, json::newtype_variant("Mate", &C::Mate::moves),
-                           json::unit_variant<C::NoMate>("NoMate"),
-                           json::unit_variant<C::NotImplemented>("NotImplemented"),
-                           json::unit_variant<C::Timeout>("Timeout"));
+  return json::variants<C>(
+      {"CheckmateReply", kProtocolModule, ""}, json::newtype_variant("Mate", &C::Mate::moves),
+      json::unit_variant<C::NoMate>("NoMate"), json::unit_variant<C::NotImplemented>("NotImplemented"),
+      json::unit_variant<C::Timeout>("Timeout"));
 }
 
 inline auto describe(tavum::json::type_tag<InfoItem>) {
@@ -295,23 +265,25 @@ inline auto describe(tavum::json::type_tag<OptionParams>) {
 inline auto describe(tavum::json::type_tag<UsiResponse>) {
   namespace json = tavum::json;
   using R = UsiResponse;
-  return json::variants<R>(
-      {"UsiResponse", kProtocolModule, ""}, json::newtype_variant("Id", &R::Id::entry),
-      json::newtype_variant("BestMove", &R::BestMove::reply), json::newtype_variant("Checkmate", &R::Checkmate::reply),
-      json::newtype_variant("Info", &R::Info::items), json::newtype_variant("Option", &R::Option::params),
-      json::unit_variant<R::ReadyOk>("ReadyOk"), json::unit_variant<R::UsiOk>("UsiOk"),
-      json::unit_variant<R::Unknown>("Unknown"));
+  return json::variants<R>({"UsiResponse", kProtocolModule, ""}, json::newtype_variant("Id", &R::Id::entry),
+                           json::newtype_variant("BestMove", &R::BestMove::reply),
+                           json::newtype_variant("Checkmate", &R::Checkmate::reply),
+                           json::newtype_variant("Info", &R::Info::items),
+                           json::newtype_variant("Option", &R::Option::params),
+                           json::unit_variant<R::ReadyOk>("ReadyOk"), json::unit_variant<R::UsiOk>("UsiOk"),
+                           json::unit_variant<R::Unknown>("Unknown"));
 }
 
 inline auto describe(tavum::json::type_tag<IntegerError>) {
-  return tavum::json::unit_enum<IntegerError>({"IntegerError", kProtocolModule, ""}, "InvalidDigit", "TooLarge",
-                                              "TooSmall");
+  return tavum::json::unit_enum<IntegerError>({"IntegerError", kProtocolModule, ""}, "InvalidDigit",
+                                              "TooLarge", "TooSmall");
 }
 
 inline auto describe(tavum::json::type_tag<UsiParseError>) {
   namespace json = tavum::json;
   using E = UsiParseError;
-  return json::variants<E>({"UsiParseError", kProtocolModule, ""}, json::unit_variant<E::Malformed>("Malformed"),
+  return json::variants<E>({"UsiParseError", kProtocolModule, ""},
+                           json::unit_variant<E::Malformed>("Malformed"),
                            json::newtype_variant("BadInteger", &E::BadInteger::reason));
 }
 

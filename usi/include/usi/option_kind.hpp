@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/score_kind.hpp"
 
 namespace usi {
 
-class OptionKind {
- public:
+struct OptionKindKinds {
   struct Check {
     std::optional<bool> default_value;
     friend bool operator==(const Check&, const Check&) = default;
@@ -48,21 +48,13 @@ class OptionKind {
     friend bool operator==(const Filename&, const Filename&) = default;
   };
   using Variant = std::variant<Check, Spin, Combo, Button, String, Filename>;
+};
 
-  OptionKind() : value_(Check{}) {}
-  template <class Alternative>
-    requires std::is_constructible_v<Variant, Alternative>
-  explicit OptionKind(Alternative alternative) : value_(std::move(alternative)) {}
+class OptionKind : public tavum::json::OneOf<OptionKind, OptionKindKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-  template <class Alternative>
-  const Alternative* get_if() const {
-    return std::get_if<Alternative>(&value_);
-  }
-  friend bool operator==(const OptionKind&, const OptionKind&) = default;
-
- private:
-  Variant value_;
+  OptionKind() : OneOf(Check{}) {}
 };
 
 // JSON form: externally tagged, the fields in order, an absent field as null:

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "src/shogi/kifu/types.hpp"
-#include "tavum_json/describe.hpp"
 #include "src/shogi/usi/options.hpp"
+#include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::app::state::engine_profiles {
 
@@ -53,8 +54,7 @@ class EngineProfileId {
 };
 
 // What is known of the engine at a profile's path.
-class EngineInfo {
- public:
+struct EngineInfoKinds {
   struct PathNotSet {
     friend bool operator==(const PathNotSet&, const PathNotSet&) = default;
   };
@@ -75,18 +75,13 @@ class EngineInfo {
     friend bool operator==(const FailedToFetch&, const FailedToFetch&) = default;
   };
   using Variant = std::variant<PathNotSet, NotFetched, Fetching, Fetched, FailedToFetch>;
+};
 
-  EngineInfo() = default;
-  template <class Kind>
-  requires std::is_constructible_v<Variant, Kind>
-  explicit EngineInfo(Kind kind) : value_(std::move(kind)) {}
+class EngineInfo : public tavum::json::OneOf<EngineInfo, EngineInfoKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const EngineInfo&, const EngineInfo&) = default;
-
- private:
-  Variant value_;
+  EngineInfo() : OneOf(PathNotSet{}) {}
 };
 
 inline auto describe(tavum::json::type_tag<EngineInfo>) {

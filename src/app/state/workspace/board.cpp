@@ -117,58 +117,7 @@ std::string BoardError::message() const {
           return fmt::format("SFEN変換エラー: {}", shogi::rules::message(e.error));
         }
       },
-      value);
-}
-
-std::string_view BoardError::kind_name() const {
-  static constexpr std::array<std::string_view, std::variant_size_v<Variant>> kNames = {
-      "SameSquareMove",         "DestinationOccupied", "SourceSquareEmpty",       "SourceSquareOccupied",
-      "PieceNotFound",          "PieceMismatch",       "InsufficientHandPieces",  "InsufficientBoxPieces",
-      "HandPieceNotFound",      "BoxPieceNotFound",    "CannotConvertToHandType", "CannotConvertToBasicType",
-      "CannotCaptureSameColor", "CannotPromote",       "KingCannotBeHeld",        "SfenConversion"};
-  return kNames[value.index()];
-}
-
-std::string BoardError::debug() const {
-  using E = BoardError;
-  const std::string_view kind = kind_name();
-  return std::visit(
-      [kind](const auto& e) -> std::string {
-        using T = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<T, E::SameSquareMove> || std::is_same_v<T, E::DestinationOccupied> ||
-                      std::is_same_v<T, E::SourceSquareEmpty> || std::is_same_v<T, E::SourceSquareOccupied> ||
-                      std::is_same_v<T, E::PieceNotFound> || std::is_same_v<T, E::PieceMismatch>) {
-          return fmt::format("{} {{ square: {} }}", kind, square_debug(e.square));
-        } else if constexpr (std::is_same_v<T, E::InsufficientHandPieces>) {
-          return fmt::format("{} {{ color: {}, piece_type: {}, required: {}, available: {} }}", kind,
-                             shogi::rules::name(e.color), e.piece_type, e.required, e.available);
-        } else if constexpr (std::is_same_v<T, E::InsufficientBoxPieces>) {
-          return fmt::format("{} {{ piece_type: {}, required: {}, available: {} }}", kind, e.piece_type,
-                             e.required, e.available);
-        } else if constexpr (std::is_same_v<T, E::HandPieceNotFound>) {
-          return fmt::format("{} {{ color: {}, piece_type: {} }}", kind, shogi::rules::name(e.color),
-                             e.piece_type);
-        } else if constexpr (std::is_same_v<T, E::BoxPieceNotFound>) {
-          return fmt::format("{} {{ piece_type: {} }}", kind, e.piece_type);
-        } else if constexpr (std::is_same_v<T, E::CannotConvertToHandType> ||
-                             std::is_same_v<T, E::CannotConvertToBasicType> ||
-                             std::is_same_v<T, E::CannotPromote>) {
-          return fmt::format("{} {{ piece_type: {} }}", kind, shogi::rules::name(e.piece_type));
-        } else if constexpr (std::is_same_v<T, E::CannotCaptureSameColor>) {
-          return fmt::format("{} {{ moving_color: {}, captured_piece: {} }}", kind,
-                             shogi::rules::name(e.moving_color), piece_debug(e.captured_piece));
-        } else if constexpr (std::is_same_v<T, E::KingCannotBeHeld>) {
-          return std::string(kind);
-        } else {
-          return fmt::format("{}({})", kind, shogi::rules::name(e.error));
-        }
-      },
-      value);
-}
-
-bool operator==(const BoardError& a, const BoardError& b) {
-  // Every kind is a plain aggregate; comparing the texts compares all fields.
-  return a.value.index() == b.value.index() && a.debug() == b.debug();
+      variant());
 }
 
 // ---- Building ----

@@ -30,6 +30,7 @@
 #include "src/shogi/core/piece_types.hpp"
 #include "src/shogi/core/rules.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -101,84 +102,92 @@ std::string debug_text(const PlacementTarget& target);
 
 // ---- Errors ----
 
-struct BoardError {
+// The kinds of `BoardError`; every kind is an error of its own.
+struct BoardErrorKinds {
   struct SameSquareMove {
     Square square;
+    friend bool operator==(const SameSquareMove&, const SameSquareMove&) = default;
   };
   struct DestinationOccupied {
     Square square;
+    friend bool operator==(const DestinationOccupied&, const DestinationOccupied&) = default;
   };
   struct SourceSquareEmpty {
     Square square;
+    friend bool operator==(const SourceSquareEmpty&, const SourceSquareEmpty&) = default;
   };
   struct SourceSquareOccupied {
     Square square;
+    friend bool operator==(const SourceSquareOccupied&, const SourceSquareOccupied&) = default;
   };
   struct PieceNotFound {
     Square square;
+    friend bool operator==(const PieceNotFound&, const PieceNotFound&) = default;
   };
   struct PieceMismatch {
     Square square;
+    friend bool operator==(const PieceMismatch&, const PieceMismatch&) = default;
   };
   struct InsufficientHandPieces {
     Color color;
     HandPieceType piece_type;
     std::uint8_t required;
     std::uint8_t available;
+    friend bool operator==(const InsufficientHandPieces&, const InsufficientHandPieces&) = default;
   };
   struct InsufficientBoxPieces {
     BasicPieceType piece_type;
     std::uint8_t required;
     std::uint8_t available;
+    friend bool operator==(const InsufficientBoxPieces&, const InsufficientBoxPieces&) = default;
   };
   struct HandPieceNotFound {
     Color color;
     HandPieceType piece_type;
+    friend bool operator==(const HandPieceNotFound&, const HandPieceNotFound&) = default;
   };
   struct BoxPieceNotFound {
     BasicPieceType piece_type;
+    friend bool operator==(const BoxPieceNotFound&, const BoxPieceNotFound&) = default;
   };
   struct CannotConvertToHandType {
     PieceType piece_type;
+    friend bool operator==(const CannotConvertToHandType&, const CannotConvertToHandType&) = default;
   };
   struct CannotConvertToBasicType {
     PieceType piece_type;
+    friend bool operator==(const CannotConvertToBasicType&, const CannotConvertToBasicType&) = default;
   };
   struct CannotCaptureSameColor {
     Color moving_color;
     Piece captured_piece;
+    friend bool operator==(const CannotCaptureSameColor&, const CannotCaptureSameColor&) = default;
   };
   struct CannotPromote {
     PieceType piece_type;
+    friend bool operator==(const CannotPromote&, const CannotPromote&) = default;
   };
-  struct KingCannotBeHeld {};
+  struct KingCannotBeHeld {
+    friend bool operator==(const KingCannotBeHeld&, const KingCannotBeHeld&) = default;
+  };
   struct SfenConversion {
     shogi::rules::SfenError error;
+    friend bool operator==(const SfenConversion&, const SfenConversion&) = default;
   };
   using Variant =
       std::variant<SameSquareMove, DestinationOccupied, SourceSquareEmpty, SourceSquareOccupied,
                    PieceNotFound, PieceMismatch, InsufficientHandPieces, InsufficientBoxPieces,
                    HandPieceNotFound, BoxPieceNotFound, CannotConvertToHandType, CannotConvertToBasicType,
                    CannotCaptureSameColor, CannotPromote, KingCannotBeHeld, SfenConversion>;
+};
 
-  Variant value;
-
-  template <class Kind>
-  requires(!std::is_same_v<std::decay_t<Kind>, BoardError> && std::is_constructible_v<Variant, Kind>)
-      BoardError(Kind kind)
-      : value(kind) {}  // NOLINT(google-explicit-constructor): every kind is an error
-
-  const Variant& variant() const { return value; }
+// The refusal of a board operation.
+class BoardError : public json::OneOf<BoardError, BoardErrorKinds, json::FromKind::Implicit> {
+ public:
+  using OneOf::OneOf;
 
   // The Japanese text shown to the user: "移動元のマス Square { inner: 40 } に駒がありません".
   std::string message() const;
-  // "SourceSquareEmpty { square: Square { inner: 40 } }", "KingCannotBeHeld",
-  // "SfenConversion(IllegalBoardState)".
-  std::string debug() const;
-  // "SourceSquareEmpty", "KingCannotBeHeld", ...
-  std::string_view kind_name() const;
-
-  friend bool operator==(const BoardError& a, const BoardError& b);
 };
 
 // ---- The board ----

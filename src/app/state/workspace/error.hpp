@@ -8,7 +8,7 @@
 
 #include <string>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "src/app/state/workspace/board.hpp"
@@ -16,51 +16,48 @@
 #include "src/shogi/kifu/position.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::app::state::workspace {
 
-struct WorkspaceError {
+// The kinds of `WorkspaceError`: the lower errors as they are, then the workspace's own.
+struct WorkspaceErrorKinds {
   struct CannotDeleteCurrentOrAncestor {
     tavum::shogi::kifu::NodeId node_id;
+    friend bool operator==(const CannotDeleteCurrentOrAncestor&,
+                           const CannotDeleteCurrentOrAncestor&) = default;
   };
-  struct CannotDeleteRoot {};
+  struct CannotDeleteRoot {
+    friend bool operator==(const CannotDeleteRoot&, const CannotDeleteRoot&) = default;
+  };
   struct NavigationLcaNotFound {
     tavum::shogi::kifu::NodeId from;
     tavum::shogi::kifu::NodeId to;
+    friend bool operator==(const NavigationLcaNotFound&, const NavigationLcaNotFound&) = default;
   };
-  struct InvalidPosition {};
+  struct InvalidPosition {
+    friend bool operator==(const InvalidPosition&, const InvalidPosition&) = default;
+  };
   struct InternalError {
     std::string text;
+    friend bool operator==(const InternalError&, const InternalError&) = default;
   };
   // Kinds in declaration order: Position, Board, Kifu, then the workspace's own.
   using Variant = std::variant<tavum::shogi::PositionError, BoardError, tavum::shogi::kifu::KifuError,
                                CannotDeleteCurrentOrAncestor, CannotDeleteRoot, NavigationLcaNotFound,
                                InvalidPosition, InternalError>;
+};
 
-  Variant value;
-
-  template <class Kind>
-  requires(!std::is_same_v<std::decay_t<Kind>, WorkspaceError> && std::is_constructible_v<Variant, Kind>)
-      WorkspaceError(Kind kind)
-      : value(std::move(kind)) {}  // NOLINT(google-explicit-constructor): wrapping
-
-  const Variant& variant() const { return value; }
+class WorkspaceError
+    : public tavum::json::OneOf<WorkspaceError, WorkspaceErrorKinds, tavum::json::FromKind::Implicit> {
+ public:
+  using OneOf::OneOf;
 
   static WorkspaceError internal(std::string text) { return WorkspaceError(InternalError{std::move(text)}); }
 
-  std::string_view kind_name() const;
   // "局面エラー: 違法な手です", "ルートノードは削除できません", "内部エラー: …".
   std::string message() const;
-  // "Position(IllegalMove)", "NavigationLcaNotFound { from: NodeId(\"a\"), to: NodeId(\"b\") }".
-  std::string debug() const;
-
-  template <class Kind>
-  const Kind* as() const {
-    return std::get_if<Kind>(&value);
-  }
 };
-
-bool operator==(const WorkspaceError& a, const WorkspaceError& b);
 
 inline auto describe(tavum::json::type_tag<WorkspaceError>) {
   namespace json = tavum::json;
@@ -70,7 +67,8 @@ inline auto describe(tavum::json::type_tag<WorkspaceError>) {
        " ワークスペース操作のエラー型\n\n LegalWorkspace と FreeWorkspace で共通のエラー型。\n"
        " 下位のエラー（Position, Board, Kifu）をラップし、ワークスペース固有のエラーを定義する。"},
       json::newtype_variant<tavum::shogi::PositionError>("Position")
-          .documented(" 局面エラー（LegalWorkspace のみ）\n\n 違法な手、ゲーム終了後の操作、履歴がない場合の undo など"),
+          .documented(" 局面エラー（LegalWorkspace のみ）\n\n 違法な手、ゲーム終了後の操作、履歴がない場合の "
+                      "undo など"),
       json::newtype_variant<BoardError>("Board").documented(
           " 盤面エラー（両ワークスペース）\n\n 駒の移動、持ち駒操作、SFEN 変換などのエラー"),
       json::newtype_variant<tavum::shogi::kifu::KifuError>("Kifu").documented(
@@ -100,12 +98,12 @@ inline auto describe(tavum::json::type_tag<WorkspaceError>) {
 
 }  // namespace tavum::app::state::workspace
 
+// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceError);
+
 template <>
 struct fmt::formatter<tavum::app::state::workspace::WorkspaceError> : fmt::formatter<std::string_view> {
   auto format(const tavum::app::state::workspace::WorkspaceError& error, fmt::format_context& context) const {
     return fmt::formatter<std::string_view>::format(error.debug(), context);
   }
 };
-
-// Converters compiled once, in error_json.cpp (tavum_json/sealed.hpp).
-TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceError);

@@ -22,6 +22,7 @@
 #include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::analysis {
@@ -57,8 +58,7 @@ inline auto describe(tavum::json::type_tag<AnalysisSettings>) {
       json::field("multi_pv", &S::multi_pv).documented(" MultiPV数（候補手の数、1-10）"));
 }
 
-class AnalysisPhase {
- public:
+struct AnalysisPhaseKinds {
   struct Preparing {
     friend bool operator==(const Preparing&, const Preparing&) = default;
   };
@@ -80,18 +80,13 @@ class AnalysisPhase {
     friend bool operator==(const Error&, const Error&) = default;
   };
   using Variant = std::variant<Preparing, Running, Stopping, Completed, Error>;
+};
 
-  AnalysisPhase() = default;
-  template <class Phase>
-  requires std::is_constructible_v<Variant, Phase>
-  explicit AnalysisPhase(Phase phase) : value_(std::move(phase)) {}
+class AnalysisPhase : public tavum::json::OneOf<AnalysisPhase, AnalysisPhaseKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const AnalysisPhase&, const AnalysisPhase&) = default;
-
- private:
-  Variant value_;
+  AnalysisPhase() : OneOf(Preparing{}) {}
 };
 
 inline auto describe(tavum::json::type_tag<AnalysisPhase>) {

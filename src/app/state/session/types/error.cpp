@@ -35,7 +35,7 @@ std::string SessionError::message() const {
           [](const E::InvalidNodeId& e) { return fmt::format("無効なノードID: {}", e.message); },
           [](const E::GameError& e) { return fmt::format("対局エラー: {}", e.message); },
       },
-      value_);
+      variant());
 }
 
 }  // namespace tavum::app::state::session

@@ -8,17 +8,16 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "src/app/state/workspace/error.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::app::state::session {
 
-class SessionError {
- public:
+// The kinds of `SessionError`.
+struct SessionErrorKinds {
   struct OperationNotAllowed {
     std::string message;
     friend bool operator==(const OperationNotAllowed&, const OperationNotAllowed&) = default;
@@ -52,21 +51,16 @@ class SessionError {
   using Variant =
       std::variant<OperationNotAllowed, workspace::WorkspaceError, StartFailed, InterruptionFailed, EditError,
                    NavigationError, PieceOperationError, InvalidNodeId, GameError>;
+};
 
-  template <class Kind>
-  requires(!std::is_same_v<std::decay_t<Kind>, SessionError> && std::is_constructible_v<Variant, Kind>)
-      SessionError(Kind kind)
-      : value_(std::move(kind)) {}  // NOLINT(google-explicit-constructor): wrapping
+class SessionError
+    : public tavum::json::OneOf<SessionError, SessionErrorKinds, tavum::json::FromKind::Implicit> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
   // "操作が許可されていません: …", "ワークスペースエラー: 局面エラー: 違法な手です",
   // "編集操作に失敗しました".
   std::string message() const;
-
-  friend bool operator==(const SessionError&, const SessionError&) = default;
-
- private:
-  Variant value_;
 };
 
 inline auto describe(tavum::json::type_tag<SessionError>) {

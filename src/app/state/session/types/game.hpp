@@ -27,6 +27,7 @@
 #include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::game {
@@ -79,8 +80,7 @@ inline auto describe(tavum::json::type_tag<GameEngineConfig>) {
 }
 
 // The even game, the current position of the record being edited, or a handicap's start.
-class StartingPosition {
- public:
+struct StartingPositionKinds {
   struct Hirate {
     friend bool operator==(const Hirate&, const Hirate&) = default;
   };
@@ -92,18 +92,13 @@ class StartingPosition {
     friend bool operator==(const Handicap&, const Handicap&) = default;
   };
   using Variant = std::variant<Hirate, Current, Handicap>;
+};
 
-  StartingPosition() = default;
-  template <class Kind>
-  requires std::is_constructible_v<Variant, Kind>
-  explicit StartingPosition(Kind kind) : value_(std::move(kind)) {}
+class StartingPosition : public tavum::json::OneOf<StartingPosition, StartingPositionKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const StartingPosition&, const StartingPosition&) = default;
-
- private:
-  Variant value_;
+  StartingPosition() : OneOf(Hirate{}) {}
 };
 
 inline auto describe(tavum::json::type_tag<StartingPosition>) {
@@ -150,8 +145,7 @@ inline auto describe(tavum::json::type_tag<GameConfig>) {
 
 // Starting while engines are being started (the sides still waiting, Black first), then Playing. The
 // end of a game is the snapshot's `game_end`, not a state.
-class GameState {
- public:
+struct GameStateKinds {
   struct Starting {
     std::vector<Color> pending;
     friend bool operator==(const Starting&, const Starting&) = default;
@@ -161,18 +155,13 @@ class GameState {
     friend bool operator==(const Playing&, const Playing&) = default;
   };
   using Variant = std::variant<Starting, Playing>;
+};
 
-  GameState() = default;
-  template <class Kind>
-  requires std::is_constructible_v<Variant, Kind>
-  explicit GameState(Kind kind) : value_(std::move(kind)) {}
+class GameState : public tavum::json::OneOf<GameState, GameStateKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const GameState&, const GameState&) = default;
-
- private:
-  Variant value_;
+  GameState() : OneOf(Starting{}) {}
 };
 
 inline auto describe(tavum::json::type_tag<GameState>) {

@@ -21,6 +21,7 @@
 #include "src/shogi/usi/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {
@@ -54,8 +55,7 @@ inline auto describe(tavum::json::type_tag<ReviewSettings>) {
 
 // Stopped, Starting (the engine is being started), Thinking (with the latest report) or Error (why
 // the review failed). A review runs while Starting or Thinking.
-class ReviewPhase {
- public:
+struct ReviewPhaseKinds {
   struct Stopped {
     friend bool operator==(const Stopped&, const Stopped&) = default;
   };
@@ -74,21 +74,17 @@ class ReviewPhase {
     friend bool operator==(const Error&, const Error&) = default;
   };
   using Variant = std::variant<Stopped, Starting, Thinking, Error>;
+};
 
-  ReviewPhase() = default;
-  template <class Phase>
-  requires std::is_constructible_v<Variant, Phase>
-  explicit ReviewPhase(Phase phase) : value_(std::move(phase)) {}
+class ReviewPhase : public tavum::json::OneOf<ReviewPhase, ReviewPhaseKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
+  ReviewPhase() : OneOf(Stopped{}) {}
+
   bool is_running() const {
-    return std::holds_alternative<Starting>(value_) || std::holds_alternative<Thinking>(value_);
+    return std::holds_alternative<Starting>(variant()) || std::holds_alternative<Thinking>(variant());
   }
-
-  friend bool operator==(const ReviewPhase&, const ReviewPhase&) = default;
-
- private:
-  Variant value_;
 };
 
 inline auto describe(tavum::json::type_tag<ReviewPhase>) {

@@ -23,6 +23,7 @@
 #include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::state::session {
@@ -31,8 +32,7 @@ inline constexpr std::string_view kSessionModule = "tavum_lib::app::state::sessi
 
 // The running session: record editing (with its review while one has not stopped), start-position
 // editing (with what makes the position illegal), an analysis or a game.
-class ActiveSessionSnapshot {
- public:
+struct ActiveSessionSnapshotKinds {
   struct KifuEdit {
     workspace::WorkspaceSnapshot workspace;
     std::optional<sessions::kifu_edit::ReviewState> review;
@@ -45,18 +45,13 @@ class ActiveSessionSnapshot {
   };
   using Variant = std::variant<KifuEdit, StartPositionEdit, sessions::analysis::AnalysisSessionSnapshot,
                                sessions::game::GameSessionSnapshot>;
+};
 
-  ActiveSessionSnapshot() = default;
-  template <class Kind>
-  requires std::is_constructible_v<Variant, Kind>
-  explicit ActiveSessionSnapshot(Kind kind) : value_(std::move(kind)) {}
+class ActiveSessionSnapshot : public tavum::json::OneOf<ActiveSessionSnapshot, ActiveSessionSnapshotKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const ActiveSessionSnapshot&, const ActiveSessionSnapshot&) = default;
-
- private:
-  Variant value_;
+  ActiveSessionSnapshot() : OneOf(KifuEdit{}) {}
 };
 
 inline auto describe(tavum::json::type_tag<ActiveSessionSnapshot>) {
@@ -127,8 +122,7 @@ inline auto describe(tavum::json::type_tag<GameSideDisplay>) {
 }
 
 // A node's stored result from review or analysis, or the two sides' results from a game.
-class NodeDisplayPvs {
- public:
+struct NodeDisplayPvsKinds {
   struct Review {
     tavum::shogi::kifu::EngineProfileName profile_name;
     std::vector<usi_protocol::DisplayPv> display_pvs;
@@ -140,18 +134,13 @@ class NodeDisplayPvs {
     friend bool operator==(const Game&, const Game&) = default;
   };
   using Variant = std::variant<Review, Game>;
+};
 
-  NodeDisplayPvs() = default;
-  template <class Kind>
-  requires std::is_constructible_v<Variant, Kind>
-  explicit NodeDisplayPvs(Kind kind) : value_(std::move(kind)) {}
+class NodeDisplayPvs : public tavum::json::OneOf<NodeDisplayPvs, NodeDisplayPvsKinds> {
+ public:
+  using OneOf::OneOf;
 
-  const Variant& variant() const { return value_; }
-
-  friend bool operator==(const NodeDisplayPvs&, const NodeDisplayPvs&) = default;
-
- private:
-  Variant value_;
+  NodeDisplayPvs() : OneOf(Review{}) {}
 };
 
 inline auto describe(tavum::json::type_tag<NodeDisplayPvs>) {

@@ -23,7 +23,7 @@ std::expected<std::optional<KifuAction>, WorkspaceError> make(LegalWorkspace& wo
     return std::optional<KifuAction>(action);
   }
   tavum::log::info(kLogTarget, "{}: move failed: {}, error: {}", caller, action, made.error());
-  if (made.error().as<WorkspaceError::InternalError>()) return std::unexpected(made.error());
+  if (made.error().get_if<WorkspaceError::InternalError>()) return std::unexpected(made.error());
   return std::optional<KifuAction>();
 }
 

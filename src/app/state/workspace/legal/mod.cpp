@@ -134,7 +134,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::step_to_child(const NodeId& 
         fmt::format("navigate: the path node {} is not a child of the current node", child_id.text())));
   }
   if (auto played = play(*child->last_action, "navigate"); !played) {
-    if (played.error().as<WorkspaceError::InternalError>()) return played;
+    if (played.error().get_if<WorkspaceError::InternalError>()) return played;
     return std::unexpected(
         WorkspaceError::internal(fmt::format("navigate: the action of the path node {} was refused: {}",
                                              child_id.text(), played.error().debug())));

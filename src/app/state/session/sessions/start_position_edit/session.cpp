@@ -97,7 +97,7 @@ std::expected<void, SessionError> StartPositionEditSession::click_square(const E
   const PlacementTarget to = destination_of_click(board, workspace_.is_flipped(), from, place);
   workspace_.clear_selection();
   if (auto moved = workspace_.free_move(from, to); !moved) {
-    const auto* refusal = moved.error().as<workspace::BoardError>();
+    const auto* refusal = moved.error().get_if<workspace::BoardError>();
     log::error(kLogTarget, "StartPositionEditSession::click_square: failed: error={}",
                refusal ? refusal->debug() : moved.error().debug());
     return std::unexpected(SessionError(std::move(moved.error())));
