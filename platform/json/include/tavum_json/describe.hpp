@@ -68,6 +68,11 @@
 //   // each with `.documented(" 投了")` for the variant's documentation.
 //   struct Draw {};
 //   using GameResult = std::variant<Color, Draw>;   // better: a class of its own (see below)
+//   // A class of several kinds derives from json::OneOf (tavum_json/one_of.hpp), which gives the
+//   // storage, `variant()`, `kind()`, equality and the debug text; its kinds are listed once:
+//   struct ReviewPhaseKinds { struct Idle {}; struct Running { ... }; using Variant = std::variant<Idle, Running>; };
+//   class ReviewPhase : public json::OneOf<ReviewPhase, ReviewPhaseKinds> { public: using OneOf::OneOf; };
+//   // A class of its own that holds a variant and gives it through `variant()` works as well:
 //   class KifuAction { public: using Variant = std::variant<Move, GameEnd>; ...
 //                      const Variant& variant() const; explicit KifuAction(Move); ... };
 //   inline auto describe(json::type_tag<KifuAction>) {
