@@ -7,9 +7,6 @@ namespace engine {
 
 namespace {
 
-template <Color Us>
-constexpr Color THEM = Us == BLACK ? WHITE : BLACK;
-
 inline bool contains(const Bitboard& b, Square sq) {
   return any(b & SQUARE_BB[sq]);
 }

@@ -15,9 +15,6 @@ enum class Targets {
   QUIETS_MINUS_PAWN_PROMOTIONS,
 };
 
-template <Color Us>
-constexpr Color THEM = Us == BLACK ? WHITE : BLACK;
-
 // Rank masks built from the word layout (file f in bits 9f.. of its word).
 constexpr Bitboard ranks_bb(int first, int last) {
   std::uint64_t low = 0;

@@ -8,16 +8,6 @@ const std::string_view PIECE_NAMES_JP[33] = {" 口", " 歩", " 香", " 桂", " �
                                              "^香", "^桂", "^銀", "^角", "^飛", "^金", "^玉", "^と", "^杏",
                                              "^圭", "^全", "^馬", "^龍", "^菌", "^王"};
 
-namespace {
-
-// The minor pieces of the minor-piece key: LANCE, KNIGHT, SILVER, GOLD and the promoted small pieces.
-constexpr bool is_minor(Piece pc) {
-  const Piece k = type_of(pc);
-  return k == LANCE || k == KNIGHT || k == SILVER || k == GOLD || (k >= PRO_PAWN && k <= PRO_SILVER);
-}
-
-}  // namespace
-
 void Position::put_piece_on_board(Piece pc, Square sq, uint8_t number) {
   board[sq] = pc;
   by_type[NO_PIECE] |= SQUARE_BB[sq];

@@ -55,6 +55,12 @@ struct PieceChanges {
   int32_t count;  // 1: the moving piece; 2: also the captured piece
 };
 
+// The minor pieces of the minor-piece key: LANCE, KNIGHT, SILVER, GOLD and the promoted small pieces.
+constexpr bool is_minor(Piece pc) {
+  const Piece k = type_of(pc);
+  return k == LANCE || k == KNIGHT || k == SILVER || k == GOLD || (k >= PRO_PAWN && k <= PRO_SILVER);
+}
+
 struct alignas(64) StateInfo {
   // Copied from the previous record by do_move as one block, then updated.
   uint64_t material_key;

@@ -9,11 +9,6 @@ namespace engine {
 
 namespace {
 
-constexpr bool is_minor(Piece pc) {
-  const Piece k = type_of(pc);
-  return k == LANCE || k == KNIGHT || k == SILVER || k == GOLD || (k >= PRO_PAWN && k <= PRO_SILVER);
-}
-
 // The key of a piece on a square enters or leaves the pawn key, or the non-pawn key of its colour and,
 // for a minor piece, the minor-piece key.
 inline void update_partial_keys(StateInfo& s, Piece pc, Square sq) {

@@ -23,6 +23,9 @@ enum Color : uint8_t { BLACK = 0, WHITE = 1, COLOR_NB = 2 };
 constexpr Color operator~(Color c) {
   return static_cast<Color>(c ^ 1);
 }
+// The opponent of a colour known at compile time, for templates on the side to move.
+template <Color Us>
+constexpr Color THEM = Us == BLACK ? WHITE : BLACK;
 
 enum File : uint8_t { FILE_1, FILE_2, FILE_3, FILE_4, FILE_5, FILE_6, FILE_7, FILE_8, FILE_9, FILE_NB };
 enum Rank : uint8_t { RANK_1, RANK_2, RANK_3, RANK_4, RANK_5, RANK_6, RANK_7, RANK_8, RANK_9, RANK_NB };

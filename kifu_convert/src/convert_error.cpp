@@ -7,13 +7,13 @@
 namespace kifu_convert {
 namespace {
 
-constexpr std::array<std::string_view, 9> kKindNames = {"Io",  "Csa",    "Json",          "CsaConvert", "Kif",
+constexpr std::array<std::string_view, 9> kErrorKindNames = {"Io",  "Csa",    "Json",          "CsaConvert", "Kif",
                                                         "Ki2", "Decode", "FileExtension", "Normalize"};
 
 }  // namespace
 
 std::string ConvertError::debug_text() const {
-  const std::string_view variant = kKindNames[static_cast<std::size_t>(kind)];
+  const std::string_view variant = kErrorKindNames[static_cast<std::size_t>(kind)];
   switch (kind) {
     case Kind::Decode:
     case Kind::FileExtension:

@@ -72,6 +72,9 @@ class AperyBook {
   std::vector<AperyBookEntry> none_;
 };
 
+// The depth the Apery format does not record, given to every move read from it.
+constexpr int32_t APERY_DEPTH = 256;
+
 // An Apery move as a Move16: a promotion keeps bit 0x8000, an origin of 81..87 becomes a drop of the kind
 // origin - 80; a form that names no move (a promoting drop, an origin of 88 or more) gives MOVE16_NONE.
 Move16 apery_move_to_move16(uint16_t apery_move);

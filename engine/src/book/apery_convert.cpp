@@ -12,8 +12,6 @@
 namespace engine {
 namespace {
 
-// The depth the Apery format does not record.
-constexpr int32_t APERY_DEPTH = 256;
 constexpr size_t PROGRESS_EVERY = 100000;
 constexpr uint64_t APERY_COUNT_MAX = 65535;
 

@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::string_view APERY_FILE_NAME = "book.bin";
 constexpr std::string_view NO_BOOK = "no_book";
-// The depth the Apery format does not record.
-constexpr int32_t APERY_DEPTH = 256;
 
 std::string file_name_of(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");

@@ -18,7 +18,7 @@ constexpr std::array<std::string_view, kKindCount> kBoardGlyphs = {"歩", "香",
                                                                    "玉", "と", "杏", "圭", "全", "馬", "龍"};
 constexpr std::array<std::string_view, kKindCount> kMoveNames = {
     "歩", "香", "桂", "銀", "金", "角", "飛", "玉", "と", "成香", "成桂", "成銀", "馬", "龍"};
-constexpr std::array<std::string_view, kPresetCount> kPresetNames = {
+constexpr std::array<std::string_view, kPresetCount> kPresetTitles = {
     "平手",       "香落ち",     "右香落ち", "角落ち",   "飛車落ち",   "飛香落ち",
     "二枚落ち",   "三枚落ち",   "四枚落ち", "五枚落ち", "左五枚落ち", "六枚落ち",
     "左七枚落ち", "右七枚落ち", "八枚落ち", "十枚落ち", "その他"};
@@ -106,7 +106,7 @@ void write_initial_position(std::string& out, const JsonKifuFormat& record) {
   if (!record.initial) return;
   if (!record.initial->data) {
     out += "手合割：";
-    out += kPresetNames[static_cast<std::size_t>(record.initial->preset)];
+    out += kPresetTitles[static_cast<std::size_t>(record.initial->preset)];
     out += '\n';
     return;
   }

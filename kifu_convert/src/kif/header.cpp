@@ -43,7 +43,7 @@ constexpr std::array<Word<JkfColor>, 4> kTurnLines{{
     {"上手番", JkfColor::White},
 }};
 
-constexpr std::array<std::string_view, 9> kRankNumerals{"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+constexpr std::array<std::string_view, 9> kRankNumeralTexts{"一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
 constexpr std::string_view kFullColon = "：";
 
@@ -231,7 +231,7 @@ std::optional<Board> board_diagram(std::string_view& text) {
       if (!board_cell(rest, board[8 - column][rank])) return std::nullopt;
     }
     if (!literal(rest, "|")) return std::nullopt;
-    bool numeral = std::any_of(kRankNumerals.begin(), kRankNumerals.end(),
+    bool numeral = std::any_of(kRankNumeralTexts.begin(), kRankNumeralTexts.end(),
                                [&](std::string_view word) { return literal(rest, word); });
     if (!numeral || !diagram_line_end(rest)) return std::nullopt;
   }

@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "normalizer/relative_square.hpp"
+
 namespace kifu_convert {
 namespace {
 
@@ -90,13 +92,6 @@ PlaceFormat place_of(Square square) {
 
 NormalizeError conversion_failed(const JkfValueError& error) {
   return NormalizeError{NormalizeError::Kind::ConversionFailed, {}, std::nullopt, error.to_string()};
-}
-
-int relative_file(Square square, JkfColor color) {
-  return color == JkfColor::Black ? square.file() : 10 - square.file();
-}
-int relative_rank(Square square, JkfColor color) {
-  return color == JkfColor::Black ? square.rank() : 10 - square.rank();
 }
 
 enum class Side : std::uint8_t { Any, Left, Right };

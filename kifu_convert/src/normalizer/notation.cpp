@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kifu_convert/normalizer.hpp"
+#include "normalizer/relative_square.hpp"
 
 namespace kifu_convert {
 namespace {
@@ -15,15 +16,6 @@ constexpr std::array<std::string_view, 10> kRankKanji = {"",   "一", "二", "�
                                                          "五", "六", "七", "八", "九"};
 constexpr std::array<std::string_view, kKindCount> kPieceNames = {
     "歩", "香", "桂", "銀", "金", "角", "飛", "玉", "と", "成香", "成桂", "成銀", "馬", "龍"};
-
-// Files and ranks as the mover sees them: a larger relative file lies to its left, a larger
-// relative rank further back.
-int relative_file(Square square, JkfColor color) {
-  return color == JkfColor::Black ? square.file() : 10 - square.file();
-}
-int relative_rank(Square square, JkfColor color) {
-  return color == JkfColor::Black ? square.rank() : 10 - square.rank();
-}
 
 bool in_promotion_zone(Square square, JkfColor color) {
   return relative_rank(square, color) <= 3;
@@ -69,12 +61,12 @@ std::string_view horizontal_word(Horizontal h) {
 // The words that tell this board move apart from the other like pieces that could reach the same
 // square: the direction of movement when it alone decides, else the side, else both. Absent when no
 // word is written.
-struct RelativeWords {
+struct NotationWords {
   std::optional<Horizontal> horizontal;  // written first
   std::optional<Vertical> vertical;
 };
 
-std::optional<RelativeWords> relative_choice(const PartialPosition& position, const BoardMove& move,
+std::optional<NotationWords> relative_choice(const PartialPosition& position, const BoardMove& move,
                                              ColoredPiece piece) {
   // Most moves have no rival at all; the legality trials are only worth making when one might.
   if (reaching_origin_count(position, move.to, piece.color, piece.kind) < 2) return std::nullopt;
@@ -92,14 +84,14 @@ std::optional<RelativeWords> relative_choice(const PartialPosition& position, co
     same_horizontal += h ? 1 : 0;
     same_both += (v && h) ? 1 : 0;
   }
-  if (same_vertical == 1) return RelativeWords{std::nullopt, own_vertical};
-  if (same_horizontal == 1) return RelativeWords{own_horizontal, std::nullopt};
-  if (same_both == 1 && own_horizontal != Horizontal::Straight) return RelativeWords{own_horizontal, own_vertical};
+  if (same_vertical == 1) return NotationWords{std::nullopt, own_vertical};
+  if (same_horizontal == 1) return NotationWords{own_horizontal, std::nullopt};
+  if (same_both == 1 && own_horizontal != Horizontal::Straight) return NotationWords{own_horizontal, own_vertical};
   return std::nullopt;
 }
 
 std::string relative_words(const PartialPosition& position, const BoardMove& move, ColoredPiece piece) {
-  const std::optional<RelativeWords> words = relative_choice(position, move, piece);
+  const std::optional<NotationWords> words = relative_choice(position, move, piece);
   std::string text;
   if (!words) return text;
   if (words->horizontal) text += horizontal_word(*words->horizontal);
@@ -119,7 +111,7 @@ bool needs_drop_word(const PartialPosition& position, const DropMove& drop) {
          !legal_origins(position, to, drop.piece.color, drop.piece.kind).empty();
 }
 
-Relative relative_of(const RelativeWords& words) {
+Relative relative_of(const NotationWords& words) {
   constexpr std::array<Relative, 3> kAlone = {Relative::U, Relative::M, Relative::D};
   constexpr std::array<Relative, 3> kLeft = {Relative::LU, Relative::LM, Relative::LD};
   constexpr std::array<Relative, 3> kRight = {Relative::RU, Relative::RM, Relative::RD};
@@ -174,7 +166,7 @@ std::optional<Relative> move_relative(const PartialPosition& position, const Par
     const std::optional<ColoredPiece> piece = position.piece_at(board_move->from);
     if (!piece) return std::nullopt;
     // A promotion word after the relative words changes nothing: the marker still tells the rivals apart.
-    const std::optional<RelativeWords> words = relative_choice(position, *board_move, *piece);
+    const std::optional<NotationWords> words = relative_choice(position, *board_move, *piece);
     if (!words) return std::nullopt;
     return relative_of(*words);
   }

@@ -12,7 +12,7 @@
 namespace tavum::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavum_shell::assets";
+constexpr std::string_view kAssetsTarget = "tavum_shell::assets";
 
 bool starts_with_bytes(std::span<const std::uint8_t> bytes, std::string_view prefix) {
   if (bytes.size() < prefix.size()) return false;
@@ -230,11 +230,11 @@ std::expected<ServedAsset, std::string> find_embedded_asset(const EmbeddedAssetT
   if (auto found = serve(key_of(path))) return std::move(*found);
   const std::array<std::string, 3> fallbacks{path + ".html", path + "/index.html", "index.html"};
   for (const auto& fallback : fallbacks) {
-    log::debug(kTarget, "Asset `{}` not found; fallback to {}", path, fallback);
+    log::debug(kAssetsTarget, "Asset `{}` not found; fallback to {}", path, fallback);
     if (auto found = serve(key_of(fallback))) return std::move(*found);
   }
   std::string error = fmt::format("asset not found: {}", path);
-  log::error(kTarget, "{}", error);
+  log::error(kAssetsTarget, "{}", error);
   return std::unexpected(std::move(error));
 }
 

@@ -8,7 +8,7 @@
 namespace tavum::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavum_shell::bridge";
+constexpr std::string_view kBridgeTarget = "tavum_shell::bridge";
 constexpr std::string_view kConsoleTarget = "tavum_ui";
 
 std::string answer_message(std::uint64_t id, const Answer& answer) {
@@ -114,14 +114,14 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
   if (!parsed) {
     if (auto call = leading_id(message)) {
       const std::string why = fmt::format("bridge message cannot be read: {}", parsed.error().text());
-      log::warn(kTarget, "{} (call {})", why, *call);
+      log::warn(kBridgeTarget, "{} (call {})", why, *call);
       reply(answer_message(*call, {false, json_string(why)}));
       return;
     }
   }
   const json::JsonValue* id = parsed ? parsed->find("id") : nullptr;
   if (!id || id->kind() != json::JsonValue::Kind::Unsigned) {
-    log::warn(kTarget, "bridge message without a usable id dropped");
+    log::warn(kBridgeTarget, "bridge message without a usable id dropped");
     return;
   }
   const std::uint64_t call = id->as_unsigned();

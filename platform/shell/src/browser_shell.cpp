@@ -32,7 +32,7 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr std::string_view kTarget = "tavum_shell::browser";
+constexpr std::string_view kBrowserTarget = "tavum_shell::browser";
 constexpr std::size_t kMaxRequestBody = 64 * 1024;
 constexpr std::size_t kMaxMessage = 64u * 1024 * 1024;
 // After an accept error with nothing of ours to close, the acceptor rests this long: a full
@@ -235,7 +235,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   // would let it take the server's memory.
   void overflow() {
     overflowed_ = true;
-    log::warn(kTarget, "closing a WebSocket that reads none of its answers ({} answers, {} bytes waiting)",
+    log::warn(kBrowserTarget, "closing a WebSocket that reads none of its answers ({} answers, {} bytes waiting)",
               queue_.size(), queued_bytes_);
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
@@ -401,7 +401,7 @@ void BrowserShell::Impl::on_accept(beast::error_code error, tcp::socket socket) 
   if (error) {
     // One line an episode: out of descriptors, the same error comes thousands of times a second.
     if (accept_failures_++ == 0) {
-      log::warn(kTarget, "accept failed: {}; closing the oldest connections without the token and retrying",
+      log::warn(kBrowserTarget, "accept failed: {}; closing the oldest connections without the token and retrying",
                 error.message());
     }
     last_accept_failure_ = now;
@@ -412,7 +412,7 @@ void BrowserShell::Impl::on_accept(beast::error_code error, tcp::socket socket) 
   }
   // The episode is over once accepting has gone a while without a failure.
   if (accept_failures_ > 0 && now - last_accept_failure_ >= kAcceptEpisodeEnd) {
-    log::info(kTarget, "accepting connections again after {} failed attempts", accept_failures_);
+    log::info(kBrowserTarget, "accepting connections again after {} failed attempts", accept_failures_);
     accept_failures_ = 0;
   }
   beast::error_code ignored;
@@ -456,7 +456,7 @@ bool BrowserShell::Impl::close_oldest_waiting() {
 
 void BrowserShell::Impl::note_refusal(std::string_view reason, std::string description) {
   const auto now = RefusalLog::Clock::now();
-  if (auto line = refusals_.refused(now, fmt::format("{}: {}", reason, description))) log::warn(kTarget, "{}", *line);
+  if (auto line = refusals_.refused(now, fmt::format("{}: {}", reason, description))) log::warn(kBrowserTarget, "{}", *line);
   arm_refusal_summary();
 }
 
@@ -468,7 +468,7 @@ void BrowserShell::Impl::arm_refusal_summary() {
   refusal_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
     self->refusal_timer_armed_ = false;
     if (error) return;
-    if (auto line = self->refusals_.summary(RefusalLog::Clock::now())) log::warn(kTarget, "{}", *line);
+    if (auto line = self->refusals_.summary(RefusalLog::Clock::now())) log::warn(kBrowserTarget, "{}", *line);
     self->arm_refusal_summary();
   });
 }

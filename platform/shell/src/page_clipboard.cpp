@@ -9,7 +9,7 @@
 namespace tavum::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavum_shell::clipboard";
+constexpr std::string_view kClipboardTarget = "tavum_shell::clipboard";
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void PageClipboard::write_text(std::string text, WriteAnswer answer) {
 void PageClipboard::take_reply(Page page, std::string_view message) {
   auto reply = parse_clipboard_reply(message);
   if (!reply) {
-    log::warn(kTarget, "{}", reply.error());
+    log::warn(kClipboardTarget, "{}", reply.error());
     return;
   }
   std::optional<Waiting> answer;
@@ -78,7 +78,7 @@ void PageClipboard::take_reply(Page page, std::string_view message) {
     }
   }
   if (!answer) {
-    log::warn(kTarget, "clipboard reply {} answers no open request of this page", reply->request);
+    log::warn(kClipboardTarget, "clipboard reply {} answers no open request of this page", reply->request);
     return;
   }
   if (auto* text = std::get_if<TextAnswer>(&*answer)) {

@@ -23,7 +23,7 @@
 namespace tavum::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavum_shell::single_instance";
+constexpr std::string_view kSingleInstanceTarget = "tavum_shell::single_instance";
 constexpr std::string_view kRequest = "present\n";
 constexpr std::string_view kReply = "ok\n";
 // Bounds that only end a hung peer; a live one answers at once.
@@ -232,7 +232,7 @@ class InstanceListener::Impl {
       const int ready = ::poll(waits, 2, -1);
       if (ready < 0) {
         if (errno == EINTR) continue;
-        log::error(kTarget, "the single-instance socket stopped: {}", errno_text(errno));
+        log::error(kSingleInstanceTarget, "the single-instance socket stopped: {}", errno_text(errno));
         return;
       }
       if (waits[1].revents != 0) return;
@@ -242,13 +242,13 @@ class InstanceListener::Impl {
         const int error = errno;
         if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) continue;
         // One line for the whole episode, however many tries it takes.
-        if (!resting) log::warn(kTarget, "cannot take a second launch's connection: {}; trying again", errno_text(error));
+        if (!resting) log::warn(kSingleInstanceTarget, "cannot take a second launch's connection: {}; trying again", errno_text(error));
         resting = true;
         pollfd wake{wake_.get(), POLLIN, 0};
         if (::poll(&wake, 1, kAcceptPauseMs) > 0) return;
         continue;
       }
-      if (resting) log::info(kTarget, "taking second launches' connections again");
+      if (resting) log::info(kSingleInstanceTarget, "taking second launches' connections again");
       resting = false;
       answer_peer(connection.get(), ::geteuid(), on_present_);
     }
@@ -270,12 +270,12 @@ const std::filesystem::path& InstanceListener::socket_path() const { return impl
 PeerVerdict answer_peer(int connection, uid_t expected_uid, const std::function<void()>& on_present) {
   const auto uid = peer_uid(connection);
   if (!uid || *uid != expected_uid) {
-    log::warn(kTarget, "refused a second launch of another user (uid {})", uid ? fmt::format("{}", *uid) : "unknown");
+    log::warn(kSingleInstanceTarget, "refused a second launch of another user (uid {})", uid ? fmt::format("{}", *uid) : "unknown");
     return PeerVerdict::WrongUser;
   }
   const std::string message = read_line(connection, kPeerPatienceMs, kLongestMessage);
   if (message != kRequest) {
-    log::warn(kTarget, "refused a malformed message on the single-instance socket: \"{}\"", shown(message));
+    log::warn(kSingleInstanceTarget, "refused a malformed message on the single-instance socket: \"{}\"", shown(message));
     return PeerVerdict::Malformed;
   }
   if (on_present) on_present();

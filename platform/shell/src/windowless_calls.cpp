@@ -8,7 +8,7 @@
 namespace tavum::shell {
 namespace {
 
-constexpr std::string_view kTarget = "tavum_shell::windowless";
+constexpr std::string_view kWindowlessTarget = "tavum_shell::windowless";
 constexpr std::string_view kPrefix = "plugin:window|";
 
 // Questions about the window have a fixed answer; everything else does nothing.
@@ -30,7 +30,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kAnswers
 std::optional<Answer> answer_windowless_call(std::string_view name) {
   if (!name.starts_with(kPrefix)) return std::nullopt;
   const std::string_view call = name.substr(kPrefix.size());
-  log::debug(kTarget, "no window here: {} does nothing", name);
+  log::debug(kWindowlessTarget, "no window here: {} does nothing", name);
   for (const auto& [known, value] : kAnswers) {
     if (call == known) return Answer{true, std::string{value}};
   }

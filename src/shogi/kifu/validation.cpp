@@ -18,7 +18,7 @@
 namespace tavum::shogi::kifu {
 namespace {
 
-constexpr std::string_view kLogTarget = "tavum_lib::shogi::kifu::validation";
+constexpr std::string_view kValidationLogTarget = "tavum_lib::shogi::kifu::validation";
 
 KifuValidationError refusal(KifuValidationError::Kind kind, NodeId node_id, NodeId parent_id = {}) {
   KifuValidationError error;
@@ -101,7 +101,7 @@ std::optional<KifuValidationError> check_replay(const RawKifu& raw, const BoardS
       stack.pop_back();
       if (is_start) break;
       auto undone = position.unmake_action();
-      if (!undone) log::fatal(kLogTarget, "unmake_action should succeed after make_action");
+      if (!undone) log::fatal(kValidationLogTarget, "unmake_action should succeed after make_action");
       continue;
     }
     const NodeId& child_id = frame.node->children[frame.next_child++];
@@ -146,7 +146,7 @@ class DerivedFieldFixer {
 
   ~DerivedFieldFixer() {
     if (count_ > kLogged) {
-      log::warn(kLogTarget, "Kifu::try_from_raw: {} more stored node fields corrected", count_ - kLogged);
+      log::warn(kValidationLogTarget, "Kifu::try_from_raw: {} more stored node fields corrected", count_ - kLogged);
     }
   }
 
@@ -154,7 +154,7 @@ class DerivedFieldFixer {
   static constexpr std::size_t kLogged = 10;
 
   void report(const std::string& what) {
-    if (++count_ <= kLogged) log::warn(kLogTarget, "Kifu::try_from_raw: {}", what);
+    if (++count_ <= kLogged) log::warn(kValidationLogTarget, "Kifu::try_from_raw: {}", what);
   }
 
   std::size_t count_ = 0;

@@ -11,7 +11,7 @@ namespace {
 
 using shogi::converter::KifuFormat;
 
-constexpr std::string_view kStateTarget = "tavum_lib::app::state";
+constexpr std::string_view kClipboardStateTarget = "tavum_lib::app::state";
 constexpr std::array kCandidates = {KifuFormat::Sfen, KifuFormat::Jkf, KifuFormat::Csa, KifuFormat::Ki2,
                                     KifuFormat::Kif};
 
@@ -28,14 +28,14 @@ std::expected<DetectedImport, PasteError> read_clipboard_record(std::string_view
   const bool likely_ki2 = shogi::converter::is_likely_ki2(text);
   for (KifuFormat format : kCandidates) {
     if (format == KifuFormat::Ki2 && !likely_ki2) {
-      log::trace(kStateTarget, "AppState: load_kifu_from_clipboard - skipping KI2 (not likely)");
+      log::trace(kClipboardStateTarget, "AppState: load_kifu_from_clipboard - skipping KI2 (not likely)");
       continue;
     }
     if (format == KifuFormat::Kif && (likely_ki2 || !shogi::converter::is_likely_kif(text))) {
-      log::trace(kStateTarget, "AppState: load_kifu_from_clipboard - skipping KIF (not likely)");
+      log::trace(kClipboardStateTarget, "AppState: load_kifu_from_clipboard - skipping KIF (not likely)");
       continue;
     }
-    log::trace(kStateTarget, "AppState: load_kifu_from_clipboard - trying format: {}",
+    log::trace(kClipboardStateTarget, "AppState: load_kifu_from_clipboard - trying format: {}",
                shogi::converter::kifu_format_display_text(format));
     if (auto kifu = import(text, format)) return DetectedImport{format, std::move(*kifu)};
   }

@@ -13,7 +13,7 @@ namespace tavum::app::commands::file {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tavum_lib::app::commands::file";
+constexpr std::string_view kTextLogTarget = "tavum_lib::app::commands::file";
 
 AppError parse_error(std::string message) { return AppError(AppError::Parse{std::move(message)}); }
 
@@ -78,12 +78,12 @@ std::expected<std::string, AppError> read_kifu_text(const std::filesystem::path&
   std::error_code is_folder;
   if (!failure && std::filesystem::is_directory(path, is_folder)) failure = std::make_error_code(std::errc::is_a_directory);
   if (failure) {
-    log::error(kLogTarget, "Failed to read kifu file {}: {}", json::debug_text(path), failure.message());
+    log::error(kTextLogTarget, "Failed to read kifu file {}: {}", json::debug_text(path), failure.message());
     return std::unexpected(AppError(AppError::Io{io_error_message(false, path, failure)}));
   }
   auto text = decode_kifu_bytes(bytes, format);
   if (!text) {
-    log::error(kLogTarget, "Failed to decode kifu file {}: {}", json::debug_text(path), error_debug_text(text.error()));
+    log::error(kTextLogTarget, "Failed to decode kifu file {}: {}", json::debug_text(path), error_debug_text(text.error()));
   }
   return text;
 }

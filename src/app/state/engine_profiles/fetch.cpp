@@ -11,7 +11,7 @@ namespace tavum::app::state::engine_profiles {
 
 namespace {
 
-constexpr std::string_view kLogTarget = kEngineProfilesModule;
+constexpr std::string_view kFetchLogTarget = kEngineProfilesModule;
 
 namespace usi = tavum::shogi::usi;
 
@@ -51,16 +51,16 @@ async::Task<void> fetch_engine_info(async::Runtime& runtime, ProfileSlot profile
     auto entry = co_await profile->read();
     id = entry->id;
   }
-  log::debug(kLogTarget, "check_profile_info (background): starting for id={}", id.text());
+  log::debug(kFetchLogTarget, "check_profile_info (background): starting for id={}", id.text());
   FetchOutcome outcome = co_await read_guarded(runtime, read, path);
   if (!outcome) {
-    log::error(kLogTarget, "check_profile_info (background): failed for id={}: {}", id.text(), outcome.error());
+    log::error(kFetchLogTarget, "check_profile_info (background): failed for id={}: {}", id.text(), outcome.error());
     auto entry = co_await profile->write();
     if (path_equals(*entry, path)) {
       entry->info = EngineInfo(EngineInfo::FailedToFetch{});
       announce(notifier);
     } else {
-      log::debug(kLogTarget, "check_profile_info (background): path changed; discarding failure for id={}", id.text());
+      log::debug(kFetchLogTarget, "check_profile_info (background): path changed; discarding failure for id={}", id.text());
     }
     co_return;
   }
@@ -76,9 +76,9 @@ async::Task<void> fetch_engine_info(async::Runtime& runtime, ProfileSlot profile
   }
   if (stored) {
     announce(notifier);
-    log::debug(kLogTarget, "check_profile_info (background): completed for id={}", id.text());
+    log::debug(kFetchLogTarget, "check_profile_info (background): completed for id={}", id.text());
   } else {
-    log::debug(kLogTarget, "check_profile_info (background): path changed; discarding result for id={}", id.text());
+    log::debug(kFetchLogTarget, "check_profile_info (background): path changed; discarding result for id={}", id.text());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "src/app/state/session/state.hpp"
 
 #include "tavum_async/panic.hpp"
+#include "src/util/overloaded.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session {
@@ -12,10 +13,7 @@ constexpr std::string_view kLogTarget = "tavum_lib::app::state::session";
 using tavum::shogi::kifu::Kifu;
 using workspace::LegalWorkspace;
 
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
+using tavum::util::Overloaded;
 
 }  // namespace
 

@@ -15,7 +15,7 @@ namespace tavum::app::state::session {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tavum_lib::app::state::session";
+constexpr std::string_view kSwitchLogTarget = "tavum_lib::app::state::session";
 
 using sessions::SessionType;
 using sessions::game::GameConfig;
@@ -65,7 +65,7 @@ std::expected<Kifu, std::string> game_record(const GameConfig& config, LegalWork
           fmt::format("手合割 {} には開始局面がありません", tavum::shogi::kifu::handicap_name(handicap->handicap)));
     }
     auto sfen = BoardSfen::create(*text);
-    if (!sfen) log::fatal(kLogTarget, "a handicap's start SFEN should be valid");
+    if (!sfen) log::fatal(kSwitchLogTarget, "a handicap's start SFEN should be valid");
     Kifu kifu(*sfen);
     auto info = kifu.game_info();
     info.handicap = handicap->handicap;
@@ -74,7 +74,7 @@ std::expected<Kifu, std::string> game_record(const GameConfig& config, LegalWork
   }
   if (is_at_game_end(workspace)) {
     if (auto back = workspace.undo(); !back) {
-      log::error(kLogTarget, "Failed to navigate back from game end: {}", back.error().debug());
+      log::error(kSwitchLogTarget, "Failed to navigate back from game end: {}", back.error().debug());
     }
   }
   if (auto missing = missing_kings(workspace); !missing.empty()) {
@@ -90,7 +90,7 @@ std::expected<Kifu, std::string> game_record(const GameConfig& config, LegalWork
 async::Task<std::expected<void, SessionError>> SessionState::start_session(SessionType target,
                                                                             SessionStartServices services) {
   if (active_) {
-    log::info(kLogTarget, "start_session: from={}, to={}", sessions::session_type_name(session_type()),
+    log::info(kSwitchLogTarget, "start_session: from={}, to={}", sessions::session_type_name(session_type()),
               sessions::session_type_name(target));
   }
   std::optional<SessionNotifier> interruption_notifier(notifier_);
@@ -102,19 +102,19 @@ async::Task<std::expected<void, SessionError>> SessionState::start_session(Sessi
   // A session over the same record keeps its identity; a new or committed record gets a new one.
   std::uint64_t identity = identity_;
   if (auto* kifu_edit = std::get_if<KifuEditSession>(&*old)) {
-    log::info(kLogTarget, "interrupt_session: interrupting KifuEdit session");
+    log::info(kSwitchLogTarget, "interrupt_session: interrupting KifuEdit session");
     interrupted.emplace(co_await KifuEditSession::into_workspace_async(std::move(*kifu_edit)));
   } else if (auto* analysis = std::get_if<AnalysisSession>(&*old)) {
-    log::info(kLogTarget, "interrupt_session: interrupting Analysis session");
+    log::info(kSwitchLogTarget, "interrupt_session: interrupting Analysis session");
     interrupted.emplace(co_await AnalysisSession::into_workspace_async(std::move(*analysis), *interruption_notifier));
   } else if (auto* game = std::get_if<GameSession>(&*old)) {
-    log::info(kLogTarget, "interrupt_session: interrupting Game session");
+    log::info(kSwitchLogTarget, "interrupt_session: interrupting Game session");
     interrupted.emplace(co_await GameSession::into_workspace_async(std::move(*game)));
   } else {
     auto& editing = std::get<StartPositionEditSession>(*old);
     auto committed = std::move(editing).into_workspace().commit();
     if (!committed) {
-      log::error(kLogTarget, "interrupt_session: cannot interrupt StartPositionEdit (illegal position)");
+      log::error(kSwitchLogTarget, "interrupt_session: cannot interrupt StartPositionEdit (illegal position)");
       activate(StartPositionEditSession(std::move(committed.error().workspace)), identity_);
       co_return std::unexpected(
           SessionError(SessionError::InterruptionFailed{"セッションを中断できませんでした（非合法局面）"}));
@@ -160,7 +160,7 @@ async::Task<std::expected<void, SessionError>> SessionState::start_session(Sessi
       break;
     }
   }
-  log::info(kLogTarget, "start_session completed: current={}", sessions::session_type_name(target));
+  log::info(kSwitchLogTarget, "start_session completed: current={}", sessions::session_type_name(target));
   co_return std::expected<void, SessionError>{};
 }
 

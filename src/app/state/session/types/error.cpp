@@ -2,18 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "src/util/overloaded.hpp"
+
 namespace tavum::app::state::session {
 
-namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
-}  // namespace
+using tavum::util::Overloaded;
 
 std::string SessionError::message() const {
   using E = SessionError;

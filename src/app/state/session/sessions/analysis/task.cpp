@@ -24,7 +24,7 @@ namespace {
 namespace usi = tavum::shogi::usi;
 using namespace std::chrono_literals;
 
-constexpr std::string_view kLogTarget = "tavum_lib::app::state::session::sessions::analysis::task";
+constexpr std::string_view kTaskLogTarget = "tavum_lib::app::state::session::sessions::analysis::task";
 constexpr std::string_view kNoNodesMessage = "解析する手がありません（範囲の指定を確認してください）";
 constexpr async::Duration kWaitSlice = 200ms;
 constexpr async::Duration kReportPeriod = 100ms;
@@ -34,16 +34,16 @@ class AnalysisRun {
   explicit AnalysisRun(AnalysisTaskInputs& inputs) : inputs_(inputs), runtime_(*inputs.runtime) {}
 
   async::Task<void> run() {
-    log::info(kLogTarget, "Analysis task started");
+    log::info(kTaskLogTarget, "Analysis task started");
     const std::vector<NodeId> range =
         analysis_range(inputs_.kifu, inputs_.rows, inputs_.settings.start_ply, inputs_.settings.end_ply);
     if (range.empty()) {
-      log::info(kLogTarget, "No nodes to analyze");
+      log::info(kTaskLogTarget, "No nodes to analyze");
       update([](AnalysisSharedState& state) { state.set_error(std::string(kNoNodesMessage)); });
       co_return;
     }
     if (!inputs_.engine) {
-      log::error(kLogTarget, "Failed to start engine: the path {} is not a registered engine",
+      log::error(kTaskLogTarget, "Failed to start engine: the path {} is not a registered engine",
                  inputs_.settings.engine_path.string());
       update([](AnalysisSharedState& state) { state.set_error(std::string(kUnregisteredEngineMessage)); });
       co_return;
@@ -54,12 +54,12 @@ class AnalysisRun {
     auto started = co_await start_unless_cancelled(runtime_, inputs_.engine->path, std::move(start_position),
                                                    std::move(values), inputs_.cancel);
     if (!started) {
-      log::info(kLogTarget, "Analysis cancelled while starting the engine");
+      log::info(kTaskLogTarget, "Analysis cancelled while starting the engine");
       update([](AnalysisSharedState& state) { state.finish(0); });
       co_return;
     }
     if (!*started) {
-      log::error(kLogTarget, "Failed to start engine: {}", tavum::json::debug_text(started->error()));
+      log::error(kTaskLogTarget, "Failed to start engine: {}", tavum::json::debug_text(started->error()));
       update([&](AnalysisSharedState& state) { state.set_error(started->error().display_text()); });
       co_return;
     }
@@ -67,7 +67,7 @@ class AnalysisRun {
 
     for (std::size_t index = 0; index < range.size(); ++index) {
       if (signal_arrived(inputs_.cancel)) {
-        log::info(kLogTarget, "Analysis cancelled");
+        log::info(kTaskLogTarget, "Analysis cancelled");
         end_with_finish();
         co_return;
       }
@@ -79,7 +79,7 @@ class AnalysisRun {
       }
     }
     update([&](AnalysisSharedState& state) { state.finish(static_cast<std::uint32_t>(range.size())); });
-    log::info(kLogTarget, "Analysis task completed: analyzed {} nodes", analysed_);
+    log::info(kTaskLogTarget, "Analysis task completed: analyzed {} nodes", analysed_);
     engine_.reset();
   }
 
@@ -101,13 +101,13 @@ class AnalysisRun {
     }
     auto usi_position = inputs_.kifu.usi_position_at(node);
     if (!usi_position) {
-      log::warn(kLogTarget, "Failed to get SFEN for node {}", node);
+      log::warn(kTaskLogTarget, "Failed to get SFEN for node {}", node);
       co_return true;
     }
     auto positioned = co_await usi::set_position(std::move(*engine_), std::move(*usi_position));
     engine_.reset();
     if (!positioned) {
-      log::error(kLogTarget, "Failed to set position: {}", tavum::json::debug_text(positioned.error()));
+      log::error(kTaskLogTarget, "Failed to set position: {}", tavum::json::debug_text(positioned.error()));
       update([&](AnalysisSharedState& state) { state.set_error(positioned.error().display_text()); });
       co_return false;
     }
@@ -134,12 +134,12 @@ class AnalysisRun {
                                  async::when_reached(slice), async::when_published(reports_rx));
       // The cancel signal comes first and the engine's own end second, whatever won the draw.
       if (event.index() == 0 || signal_arrived(inputs_.cancel)) {
-        log::info(kLogTarget, "Analysis cancelled during search");
+        log::info(kTaskLogTarget, "Analysis cancelled during search");
         cancelled_ = true;
         break;
       }
       if (event.index() == 1 || signal_arrived(finished_rx)) {
-        log::debug(kLogTarget, "Engine finished search early");
+        log::debug(kTaskLogTarget, "Engine finished search early");
         break;
       }
       if (event.index() == 3) {
@@ -154,7 +154,7 @@ class AnalysisRun {
     auto stopped = co_await usi::stop_search(std::move(*engine_));
     engine_.reset();
     if (!stopped) {
-      log::error(kLogTarget, "Failed to stop search: {}", tavum::json::debug_text(stopped.error()));
+      log::error(kTaskLogTarget, "Failed to stop search: {}", tavum::json::debug_text(stopped.error()));
       update([&](AnalysisSharedState& state) { state.set_error(stopped.error().display_text()); });
       co_return false;
     }
@@ -162,7 +162,7 @@ class AnalysisRun {
     usi_protocol::SearchInfo final_report = std::move(stopped->result.info);
     conclude(final_report, node, stopped->result.bestmove);
     if (is_empty_report(final_report)) {
-      log::info(kLogTarget, "Analysis: skipping empty result for {}", node);
+      log::info(kTaskLogTarget, "Analysis: skipping empty result for {}", node);
       notify(inputs_.notifier, SessionUpdate::Session);
     } else {
       update([&](AnalysisSharedState& state) { state.record_result(node, std::move(final_report)); });

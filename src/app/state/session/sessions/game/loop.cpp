@@ -20,8 +20,6 @@ using tavum::shogi::kifu::GameEndReason;
 using tavum::shogi::kifu::GameResult;
 using tavum::shogi::rules::flip;
 
-constexpr std::string_view kTask = kGameTaskLogTarget;
-
 GameEnd engine_failed() { return GameEnd{GameResult::draw(), GameEndReason::EngineFailed}; }
 
 // How the wait for a user's move ended.
@@ -63,7 +61,7 @@ async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, Color side,
         // already, so its announcement must not end this turn.
         if (command->action.value_or(HumanAction::MoveApplied) == HumanAction::MoveApplied &&
             still_to_move(turn.shared, side)) {
-          log::warn(kTask, "wait_for_human_move: ignoring the announcement of an earlier move");
+          log::warn(kGameTaskLogTarget, "wait_for_human_move: ignoring the announcement of an earlier move");
           continue;
         }
         co_return HumanWaitEnd{HumanWaitEnd::Kind::Action, *command, Color::Black};
@@ -71,11 +69,11 @@ async::Task<HumanWaitEnd> wait_for_human_move(GameTurnContext& turn, Color side,
       if (command->kind == GameCommand::Kind::TakeBack) {
         co_return HumanWaitEnd{HumanWaitEnd::Kind::TakeBack, *command, Color::Black};
       }
-      log::warn(kTask, "wait_for_human_move: ignoring instant move during human turn");
+      log::warn(kGameTaskLogTarget, "wait_for_human_move: ignoring instant move during human turn");
     } else if (auto report = std::move(std::get<2>(event))) {
       show_ponder_report(turn, *view, std::move(*report), last_shown);
     } else {
-      log::warn(kTask, "wait_for_human_move: ponder info channel closed; stop watching");
+      log::warn(kGameTaskLogTarget, "wait_for_human_move: ponder info channel closed; stop watching");
       watching = false;
     }
   }
@@ -104,7 +102,7 @@ async::Task<bool> check_ponder(GameTurnContext& turn, Color pondering, const Che
   if (pending == nullptr) co_return false;
   const std::optional<GameMove> played = current_node_move(turn.shared);
   if (played && *played == pending->predicted) {
-    log::info(kTask, fmt::runtime(texts.hit), side_name(pondering));
+    log::info(kGameTaskLogTarget, fmt::runtime(texts.hit), side_name(pondering));
     UsiEngine* engine = turn.engines.find(pondering);
     if (engine != nullptr && engine->is_searching()) {
       co_await usi::send_ponderhit(*engine);
@@ -114,13 +112,13 @@ async::Task<bool> check_ponder(GameTurnContext& turn, Color pondering, const Che
   }
   const GameMove predicted = pending->predicted;
   turn.ponders.take(pondering);
-  log::info(kTask, fmt::runtime(texts.miss), side_name(pondering), json::debug_text(predicted),
+  log::info(kGameTaskLogTarget, fmt::runtime(texts.miss), side_name(pondering), json::debug_text(predicted),
             optional_move_text(played));
   std::optional<UsiEngine> engine = turn.engines.take(pondering);
   if (engine && engine->is_searching()) {
     auto stopped = co_await usi::stop_search(std::move(*engine));
     if (!stopped) {
-      log::error(kTask, fmt::runtime(texts.stop_failed), error_text(stopped.error()));
+      log::error(kGameTaskLogTarget, fmt::runtime(texts.stop_failed), error_text(stopped.error()));
       co_await stop_pending_ponder(turn);
       finish_game(turn.shared, turn.notifier, engine_failed());
       co_return true;
@@ -135,14 +133,14 @@ async::Task<bool> check_ponder(GameTurnContext& turn, Color pondering, const Che
 
 // True when the loop goes on.
 async::Task<bool> human_turn(GameTurnContext& turn, Color side) {
-  log::info(kTask, "run_game_loop: human turn ({})", side_name(side));
+  log::info(kGameTaskLogTarget, "run_game_loop: human turn ({})", side_name(side));
   HumanWaitEnd end = co_await wait_for_human_move(turn, side, opponent_view(turn, side));
   switch (end.kind) {
     case HumanWaitEnd::Kind::Action: {
       const Color actor = end.command.side.value_or(side);
       const HumanAction action = end.command.action.value_or(HumanAction::MoveApplied);
       if (action == HumanAction::MoveApplied) {
-        log::info(kTask, "run_game_loop: human move applied");
+        log::info(kGameTaskLogTarget, "run_game_loop: human move applied");
         const bool ended = co_await check_ponder(turn, flip(side), kAfterHumanMove);
         co_return !ended;
       }
@@ -156,16 +154,16 @@ async::Task<bool> human_turn(GameTurnContext& turn, Color side) {
     }
     case HumanWaitEnd::Kind::TimeUp:
       co_await stop_pending_ponder(turn);
-      log::info(kTask, "run_game_loop: time up for {} during human turn", side_name(end.side));
+      log::info(kGameTaskLogTarget, "run_game_loop: time up for {} during human turn", side_name(end.side));
       finish_game(turn.shared, turn.notifier, GameEnd{GameResult::win(flip(end.side)), GameEndReason::TimeUp});
       co_return false;
     case HumanWaitEnd::Kind::Aborted:
       co_await stop_pending_ponder(turn);
-      log::info(kTask, "run_game_loop: aborted during human turn");
+      log::info(kGameTaskLogTarget, "run_game_loop: aborted during human turn");
       finish_game_unless_ended(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::Aborted});
       co_return false;
     case HumanWaitEnd::Kind::TakeBack:
-      log::info(kTask, "run_game_loop: take back during human turn; discarding ponder");
+      log::info(kGameTaskLogTarget, "run_game_loop: take back during human turn; discarding ponder");
       co_await stop_pending_ponder(turn);
       turn.shared.write([](GameSharedState& game) {
         for (auto* thinking : {&game.black_engine_thinking, &game.white_engine_thinking}) {
@@ -190,15 +188,15 @@ async::Task<bool> next_ponder(GameTurnContext& turn, UsiEngine engine, Color sid
     co_return true;
   }
   if (!ponder_move) {
-    log::info(kTask, "run_game_loop: no ponder move, skipping ponder");
+    log::info(kGameTaskLogTarget, "run_game_loop: no ponder move, skipping ponder");
     turn.engines.put(side, std::move(engine));
     co_return true;
   }
-  log::info(kTask, "run_game_loop: starting ponder for {} predicted={}", side_name(side),
+  log::info(kGameTaskLogTarget, "run_game_loop: starting ponder for {} predicted={}", side_name(side),
             json::debug_text(*ponder_move));
   auto started = co_await start_ponder(turn, std::move(engine), side, *ponder_move);
   if (!started) {
-    log::error(kTask, "run_game_loop: failed to start ponder: {}", started.error());
+    log::error(kGameTaskLogTarget, "run_game_loop: failed to start ponder: {}", started.error());
     co_await stop_pending_ponder(turn);
     finish_game(turn.shared, turn.notifier, engine_failed());
     co_return false;
@@ -208,17 +206,17 @@ async::Task<bool> next_ponder(GameTurnContext& turn, UsiEngine engine, Color sid
 
 // True when the loop goes on.
 async::Task<bool> engine_turn(GameTurnContext& turn, Color side) {
-  log::info(kTask, "run_game_loop: engine turn ({})", side_name(side));
+  log::info(kGameTaskLogTarget, "run_game_loop: engine turn ({})", side_name(side));
   // A user who moves while the loop is still starting this side's ponder search is never waited
   // for: the loop finds the engine to move at once. The move is checked against the prediction here,
   // as it would have been in the user's turn, so that a played prediction still counts as a hit.
   if (const PendingPonder* pending = turn.ponders.find(side); pending != nullptr && !pending->hit) {
-    log::info(kTask, "run_game_loop: the user moved before the loop waited; checking {}'s ponder", side_name(side));
+    log::info(kGameTaskLogTarget, "run_game_loop: the user moved before the loop waited; checking {}'s ponder", side_name(side));
     if (co_await check_ponder(turn, side, kAfterHumanMove)) co_return false;
   }
   std::optional<UsiEngine> engine = turn.engines.take(side);
   if (!engine) {
-    log::error(kTask, "run_game_loop: no engine for {}", side_name(side));
+    log::error(kGameTaskLogTarget, "run_game_loop: no engine for {}", side_name(side));
     finish_game(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::Aborted});
     co_return false;
   }
@@ -227,12 +225,12 @@ async::Task<bool> engine_turn(GameTurnContext& turn, Color side) {
   if (auto* hit = std::get_if<PonderHandover::Hit>(&pondered.value)) {
     handover.emplace(std::move(hit->search));
   } else if (const auto* stale = std::get_if<PonderHandover::NeverHit>(&pondered.value)) {
-    log::warn(kTask, "take_ponder_handover: ponder for {} was never hit (predicted={}); stopping it",
+    log::warn(kGameTaskLogTarget, "take_ponder_handover: ponder for {} was never hit (predicted={}); stopping it",
               side_name(side), json::debug_text(stale->predicted));
     if (engine->is_searching()) {
       auto stopped = co_await usi::stop_search(std::move(*engine));
       if (!stopped) {
-        log::error(kTask, "run_game_loop: failed to stop stale ponder: {}", error_text(stopped.error()));
+        log::error(kGameTaskLogTarget, "run_game_loop: failed to stop stale ponder: {}", error_text(stopped.error()));
         co_await stop_pending_ponder(turn);
         finish_game(turn.shared, turn.notifier, engine_failed());
         co_return false;
@@ -263,19 +261,19 @@ async::Task<bool> engine_turn(GameTurnContext& turn, Color side) {
     const Color loser = time_up->color;
     turn.engines.put(side, std::move(time_up->engine));
     co_await stop_pending_ponder(turn);
-    log::info(kTask, "run_game_loop: time up for {} during engine turn", side_name(loser));
+    log::info(kGameTaskLogTarget, "run_game_loop: time up for {} during engine turn", side_name(loser));
     finish_game(turn.shared, turn.notifier, GameEnd{GameResult::win(flip(loser)), GameEndReason::TimeUp});
     co_return false;
   }
   if (std::holds_alternative<EngineTurnOutcome::Aborted>(outcome.value)) {
-    log::info(kTask, "run_game_loop: aborted during engine turn");
+    log::info(kGameTaskLogTarget, "run_game_loop: aborted during engine turn");
     co_await stop_pending_ponder(turn);
     // The game was interrupted: it ends as an aborted draw unless it had already ended.
     finish_game_unless_ended(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::Aborted});
     co_return false;
   }
   const auto& failed = std::get<EngineTurnOutcome::Failed>(outcome.value);
-  log::error(kTask, "run_game_loop: engine error: {}", failed.error);
+  log::error(kGameTaskLogTarget, "run_game_loop: engine error: {}", failed.error);
   co_await stop_pending_ponder(turn);
   finish_game(turn.shared, turn.notifier, engine_failed());
   co_return false;
@@ -290,13 +288,13 @@ async::Task<void> run_game_loop(GameTurnContext& turn) {
   }
   for (;;) {
     if (game_has_ended(turn.shared)) {
-      log::info(kTask, "run_game_loop: game ended");
+      log::info(kGameTaskLogTarget, "run_game_loop: game ended");
       co_await stop_pending_ponder(turn);
       co_return;
     }
     const std::optional<Color> side = turn.shared.read([](const GameSharedState& game) { return game.current_turn(); });
     if (!side) {
-      log::error(kTask, "run_game_loop: unexpected state");
+      log::error(kGameTaskLogTarget, "run_game_loop: unexpected state");
       co_return;
     }
     bool goes_on = false;

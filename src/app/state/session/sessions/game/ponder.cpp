@@ -17,8 +17,6 @@ using tavum::shogi::kifu::GameEndReason;
 using tavum::shogi::kifu::GameResult;
 using tavum::shogi::rules::flip;
 
-constexpr std::string_view kTask = kGameTaskLogTarget;
-
 usi::TimeLimit<usi::SearchClock> limit_of(const std::optional<usi::SearchClock>& clock) {
   return clock ? usi::TimeLimit<usi::SearchClock>::finite(*clock) : usi::TimeLimit<usi::SearchClock>::infinite();
 }
@@ -48,13 +46,13 @@ async::Task<std::expected<void, std::string>> start_ponder(GameTurnContext& turn
                                                            GameMove predicted) {
   auto from = turn.shared.read([](const GameSharedState& game) { return current_engine_position(game); });
   if (!from) {
-    log::error(kTask, "start_ponder: the record cannot give the position of the current node");
+    log::error(kGameTaskLogTarget, "start_ponder: the record cannot give the position of the current node");
     co_return std::unexpected(std::string("PositionUnavailable"));
   }
   usi_protocol::EnginePosition position = ponder_position(*from, predicted);
   const auto clock = turn.shared.read([&](const GameSharedState& game) { return game.clock.search_clock(side); });
   const usi::SearchMode mode = usi::SearchMode::ponder(limit_of(clock));
-  log::info(kTask, "start_ponder: position={} time={}", position.sfen, usi::debug_text(mode));
+  log::info(kGameTaskLogTarget, "start_ponder: position={} time={}", position.sfen, usi::debug_text(mode));
 
   auto positioned = co_await usi::set_position(std::move(engine), std::move(position));
   if (!positioned) co_return std::unexpected(error_text(positioned.error()));
@@ -94,7 +92,7 @@ async::Task<void> stop_pending_ponder(GameTurnContext& turn) {
     if (stopped) {
       turn.engines.put(side, std::move(stopped->engine));
     } else {
-      log::error(kTask, "stop_pending_ponder: failed to stop ponder for {}: {}", side_name(side),
+      log::error(kGameTaskLogTarget, "stop_pending_ponder: failed to stop ponder for {}: {}", side_name(side),
                  error_text(stopped.error()));
     }
   }
@@ -106,7 +104,7 @@ async::Task<bool> run_initial_ponder(GameTurnContext& turn) {
   const Color ponderer = flip(noted);
   if (turn.player(ponderer) == PlayerType::Engine && turn.engines.contains(ponderer)) {
     UsiEngine engine = std::move(*turn.engines.take(ponderer));
-    log::info(kTask, "try_start_initial_ponder: predicting opening move for {} engine", side_name(ponderer));
+    log::info(kGameTaskLogTarget, "try_start_initial_ponder: predicting opening move for {} engine", side_name(ponderer));
     const NodeAndTurn before = node_and_turn(turn.shared);
     const auto search_time = turn.timings.prediction_search;
     const usi::SearchMode mode = usi::SearchMode::normal(
@@ -139,16 +137,16 @@ async::Task<bool> run_initial_ponder(GameTurnContext& turn) {
       if (!command_arrived) continue;
       std::optional<GameEnd> end;
       if (!command || command->kind == GameCommand::Kind::Abort) {
-        log::info(kTask, "run_game_loop: aborted while starting the initial ponder");
+        log::info(kGameTaskLogTarget, "run_game_loop: aborted while starting the initial ponder");
         end = GameEnd{GameResult::draw(), GameEndReason::Aborted};
       } else if (command->kind == GameCommand::Kind::HumanMove && command->action == HumanAction::Resign) {
-        log::info(kTask, "run_game_loop: resigned while starting the initial ponder");
+        log::info(kGameTaskLogTarget, "run_game_loop: resigned while starting the initial ponder");
         end = GameEnd{GameResult::win(flip(command->side.value_or(noted))), GameEndReason::Resign};
       } else if (command->kind == GameCommand::Kind::HumanMove && command->action == HumanAction::DeclareWin) {
-        log::info(kTask, "run_game_loop: declared win while starting the initial ponder");
+        log::info(kGameTaskLogTarget, "run_game_loop: declared win while starting the initial ponder");
         end = GameEnd{GameResult::win(command->side.value_or(noted)), GameEndReason::DeclarationWin};
       } else {
-        log::debug(kTask, "run_game_loop: ignoring {} while starting the initial ponder", command_text(*command));
+        log::debug(kGameTaskLogTarget, "run_game_loop: ignoring {} while starting the initial ponder", command_text(*command));
         continue;
       }
       co_await stop_and_keep(turn, std::move(engine), ponderer);
@@ -159,24 +157,24 @@ async::Task<bool> run_initial_ponder(GameTurnContext& turn) {
     // Whether the engine answered or not, the search is stopped and its best move is the prediction.
     auto stopped = co_await usi::stop_search(std::move(engine));
     if (!stopped) {
-      log::error(kTask, "try_start_initial_ponder: predict failed: {}", error_text(stopped.error()));
+      log::error(kGameTaskLogTarget, "try_start_initial_ponder: predict failed: {}", error_text(stopped.error()));
       finish_game(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::EngineFailed});
       co_return true;
     }
     const auto* best = stopped->result.bestmove ? stopped->result.bestmove->get_if<usi::BestMove>() : nullptr;
     if (best == nullptr) {
-      log::info(kTask, "try_start_initial_ponder: no bestmove returned");
+      log::info(kGameTaskLogTarget, "try_start_initial_ponder: no bestmove returned");
       turn.engines.put(ponderer, std::move(stopped->engine));
     } else if (node_and_turn(turn.shared) != before) {
-      log::info(kTask, "try_start_initial_ponder: position advanced while predicting, skipping ponder");
+      log::info(kGameTaskLogTarget, "try_start_initial_ponder: position advanced while predicting, skipping ponder");
       turn.engines.put(ponderer, std::move(stopped->engine));
     } else {
       const GameMove predicted = best->best;
-      log::info(kTask, "try_start_initial_ponder: starting ponder for {} predicted={}", side_name(ponderer),
+      log::info(kGameTaskLogTarget, "try_start_initial_ponder: starting ponder for {} predicted={}", side_name(ponderer),
                 json::debug_text(predicted));
       auto started = co_await start_ponder(turn, std::move(stopped->engine), ponderer, predicted);
       if (!started) {
-        log::error(kTask, "try_start_initial_ponder: start_ponder failed: {}", started.error());
+        log::error(kGameTaskLogTarget, "try_start_initial_ponder: start_ponder failed: {}", started.error());
         finish_game(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::EngineFailed});
         co_return true;
       }

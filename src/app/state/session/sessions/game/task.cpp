@@ -19,8 +19,6 @@ namespace usi = tavum::shogi::usi;
 using tavum::shogi::kifu::GameEndReason;
 using tavum::shogi::kifu::GameResult;
 
-constexpr std::string_view kTask = kGameTaskLogTarget;
-
 using Started = std::expected<UsiEngine, UsiError>;
 
 // The start as a task of its own, so that an abort can end it where it waits (which kills a process
@@ -95,20 +93,20 @@ const std::optional<engine_profiles::RegisteredEngine>& registered_for(const Reg
 async::Task<bool> start_engines(GameTaskEnvironment& environment, GameTaskInputs& inputs, EngineTable& engines) {
   const std::vector<EngineStartEntry> entries = engines_to_start(inputs.config);
   if (entries.empty()) co_return true;
-  log::info(kTask, "run_game_task: starting {} engine(s)", entries.size());
+  log::info(kGameTaskLogTarget, "run_game_task: starting {} engine(s)", entries.size());
   for (const EngineStartEntry& entry : entries) {
     const std::string side = side_name(entry.color);
     auto position =
         inputs.shared->read([](const GameSharedState& game) { return current_engine_position(game); });
     if (!position) {
-      log::error(kTask, "run_game_task: the record cannot give the position to start the engine for {} at", side);
+      log::error(kGameTaskLogTarget, "run_game_task: the record cannot give the position to start the engine for {} at", side);
       finish_game(*inputs.shared, inputs.notifier, GameEnd{GameResult::draw(), GameEndReason::EngineFailed});
       co_return false;
     }
-    log::info(kTask, "run_game_task: starting engine for {}", side);
+    log::info(kGameTaskLogTarget, "run_game_task: starting engine for {}", side);
     const auto& registered = registered_for(environment.engines, entry.color);
     if (!registered) {
-      log::error(kTask, "run_game_task: failed to start engine for {}: {} ({})", side, kUnregisteredEngineMessage,
+      log::error(kGameTaskLogTarget, "run_game_task: failed to start engine for {}: {} ({})", side, kUnregisteredEngineMessage,
                  entry.engine_path.string());
       finish_game(*inputs.shared, inputs.notifier, GameEnd{GameResult::draw(), GameEndReason::EngineFailed});
       co_return false;
@@ -116,16 +114,16 @@ async::Task<bool> start_engines(GameTaskEnvironment& environment, GameTaskInputs
     StartEnd end = co_await start_watching_commands(environment, inputs.commands, registered->path,
                                                     std::move(*position), entry.engine_options);
     if (!end.started) {
-      log::info(kTask, "run_game_task: aborted while starting the engine");
+      log::info(kGameTaskLogTarget, "run_game_task: aborted while starting the engine");
       finish_game(*inputs.shared, inputs.notifier, GameEnd{GameResult::draw(), GameEndReason::Aborted});
       co_return false;
     }
     if (!*end.started) {
-      log::error(kTask, "run_game_task: failed to start engine for {}: {}", side, error_text(end.started->error()));
+      log::error(kGameTaskLogTarget, "run_game_task: failed to start engine for {}: {}", side, error_text(end.started->error()));
       finish_game(*inputs.shared, inputs.notifier, GameEnd{GameResult::draw(), GameEndReason::EngineFailed});
       co_return false;
     }
-    log::info(kTask, "run_game_task: engine started for {}", side);
+    log::info(kGameTaskLogTarget, "run_game_task: engine started for {}", side);
     engines.put(entry.color, std::move(**end.started));
     inputs.shared->write([&](GameSharedState& game) {
       if (const auto* starting = std::get_if<GameState::Starting>(&game.state.variant())) {
@@ -174,26 +172,26 @@ void enter_playing(SharedGame& shared, SessionNotifier& notifier) {
 }
 
 async::Task<void> run_game_task(GameTaskEnvironment environment, GameTaskInputs inputs) {
-  log::info(kTask, "run_game_task: started");
+  log::info(kGameTaskLogTarget, "run_game_task: started");
   EngineTable engines;
   const bool started = co_await start_engines(environment, inputs, engines);
   if (!started) co_return;
 
-  log::info(kTask, "run_game_task: transitioning to Playing");
+  log::info(kGameTaskLogTarget, "run_game_task: transitioning to Playing");
   enter_playing(*inputs.shared, inputs.notifier);
 
-  log::info(kTask, "run_game_task: entering game loop");
+  log::info(kGameTaskLogTarget, "run_game_task: entering game loop");
   PonderTable ponders;
   GameTurnContext turn{*environment.runtime, *inputs.shared, inputs.notifier, inputs.commands,
                        inputs.config,        engines,        ponders,         environment.timings};
   co_await run_game_loop(turn);
 
-  log::info(kTask, "run_game_task: shutting down engines");
+  log::info(kGameTaskLogTarget, "run_game_task: shutting down engines");
   for (const Color side : engines.sides()) {
-    log::info(kTask, "run_game_task: shutting down engine for {}", side_name(side));
+    log::info(kGameTaskLogTarget, "run_game_task: shutting down engine for {}", side_name(side));
     engines.take(side);  // an idle engine is sent "quit" in the background; a searching one is killed
   }
-  log::info(kTask, "run_game_task: finished");
+  log::info(kGameTaskLogTarget, "run_game_task: finished");
 }
 
 GameTaskLauncher game_task_launcher(async::Runtime& runtime, RegisteredGameEngines engines, GameTimings timings) {

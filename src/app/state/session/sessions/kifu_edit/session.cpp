@@ -16,7 +16,7 @@ namespace tavum::app::state::session {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tavum_lib::app::state::session::sessions::kifu_edit";
+constexpr std::string_view kKifuEditLogTarget = "tavum_lib::app::state::session::sessions::kifu_edit";
 
 namespace kifu_edit = sessions::kifu_edit;
 using workspace::LegalWorkspace;
@@ -40,7 +40,7 @@ bool is_stopped(const kifu_edit::ReviewPhase& phase) {
 
 KifuEditSession::KifuEditSession(LegalWorkspace workspace)
     : shared_(std::make_shared<kifu_edit::KifuEditShared>(std::move(workspace))) {
-  log::info(kLogTarget, "KifuEditSession::new: creating new kifu edit session");
+  log::info(kKifuEditLogTarget, "KifuEditSession::new: creating new kifu edit session");
 }
 
 // ---- Workspace operations ----
@@ -156,7 +156,7 @@ async::Task<std::expected<void, SessionError>> KifuEditSession::start_review(
   if (is_reviewing())
     co_return std::unexpected(SessionError(SessionError::OperationNotAllowed{"既に検討中です"}));
   co_await stop_review_async();
-  log::info(kLogTarget, "KifuEditSession::start_review: starting review");
+  log::info(kKifuEditLogTarget, "KifuEditSession::start_review: starting review");
   {
     std::unique_lock lock(shared_->mutex);
     shared_->review.phase = kifu_edit::ReviewPhase(kifu_edit::ReviewPhase::Starting{});
@@ -174,7 +174,7 @@ async::Task<std::expected<void, SessionError>> KifuEditSession::start_review(
 
 std::expected<void, SessionError> KifuEditSession::stop_review() {
   if (!is_reviewing()) return {};
-  log::info(kLogTarget, "KifuEditSession::stop_review: stopping review");
+  log::info(kKifuEditLogTarget, "KifuEditSession::stop_review: stopping review");
   if (review_task_ && review_task_->cancel) {
     async::SignalSender cancel = std::move(*review_task_->cancel);
     review_task_->cancel.reset();
@@ -190,7 +190,7 @@ std::expected<void, SessionError> KifuEditSession::stop_review() {
 
 async::Task<void> KifuEditSession::stop_review_async() {
   if (!review_task_) co_return;
-  log::info(kLogTarget, "KifuEditSession::stop_review_async: stopping review and waiting");
+  log::info(kKifuEditLogTarget, "KifuEditSession::stop_review_async: stopping review and waiting");
   ReviewTaskHandle handle = std::move(*review_task_);
   review_task_.reset();
   if (handle.cancel) handle.cancel->send();
@@ -258,7 +258,7 @@ std::optional<ReviewProgressSnapshot> KifuEditSession::review_progress_snapshot(
 // ---- Ending ----
 
 async::Task<LegalWorkspace> KifuEditSession::into_workspace_async(KifuEditSession session) {
-  log::info(kLogTarget, "KifuEditSession::into_workspace_async: ending kifu edit session");
+  log::info(kKifuEditLogTarget, "KifuEditSession::into_workspace_async: ending kifu edit session");
   co_await session.stop_review_async();
   co_return std::move(session).unwrap_workspace();
 }
@@ -266,7 +266,7 @@ async::Task<LegalWorkspace> KifuEditSession::into_workspace_async(KifuEditSessio
 LegalWorkspace KifuEditSession::unwrap_workspace() && {
   std::shared_ptr<kifu_edit::KifuEditShared> shared = std::move(shared_);
   if (shared.use_count() == 1) return std::move(shared->workspace);
-  log::error(kLogTarget, "KifuEditSession: workspace still referenced by a running task; rebuilding");
+  log::error(kKifuEditLogTarget, "KifuEditSession: workspace still referenced by a running task; rebuilding");
   std::shared_lock lock(shared->mutex);
   // The copy keeps the unsaved mark and the revision, and stands where the user stood.
   return shared->workspace.copy();
