@@ -104,7 +104,10 @@ TEST_F(EngineInfoFetchTest, TheScriptedEngineEndsFetchedOrFailed) {
     EngineProfilesState list = list_with(folder.engine(), fetcher,
                                          {{key("Hash"), OptionValue::integer(2048)}, {key("Threads"), OptionValue::integer(2)}});
     ASSERT_TRUE(run(list.check_profile_info(EngineProfileId(std::string("u1")))));
-    EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::Fetching{}));
+    // The fetch runs in the background: right after the call it is under way, or already over for an
+    // engine that answers at once.
+    const EngineInfo at_once = u1(list).info;
+    EXPECT_TRUE(at_once == EngineInfo(EngineInfo::Fetching{}) || at_once == c.info) << json::debug_text(at_once);
     ASSERT_TRUE(announced());
     const EngineProfileEntry got = u1(list);
     EXPECT_EQ(got.info, c.info) << json::debug_text(got.info);
