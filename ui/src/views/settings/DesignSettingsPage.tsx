@@ -105,16 +105,25 @@ export function DesignSettingsPage() {
 }
 
 // The animation duration: the typed text while typing, else the stored value. Leaving the field or
-// Enter sends what it shows, held to 0.01-1 s; a text that is no number sends nothing.
+// Enter sends what it shows, held to 0.01-1 s; a text that is no number sends nothing. What was sent
+// stays shown until the stored value moves (or the command fails): falling back to the old value in
+// between would make the field jump twice, and a jump while the user selects its text to type over it
+// would put the new text after the old.
 function DurationRow({ duration, disabled }: { duration: number; disabled: boolean }) {
   const [draft, setDraft] = useState<string | null>(null);
+  const [sent, setSent] = useState<{ text: string; over: number } | null>(null);
   const id = useId();
-  const shown = draft ?? String(duration);
+  const shown = draft ?? (sent !== null && sent.over === duration ? sent.text : String(duration));
   // The field's own text, so a blur that comes before the next render still sends what was typed.
   const commit = (text: string) => {
     setDraft(null);
     const value = parseAnimationDuration(text);
-    if (value !== null) send(() => commands.setAnimationDuration(value), "Failed to set animation duration: ");
+    if (value === null) return;
+    const mark = { text: String(value), over: duration };
+    setSent(mark);
+    void sendLogged(() => commands.setAnimationDuration(value), "Failed to set animation duration: ").then((result) => {
+      if (result?.status !== "ok") setSent((current) => (current === mark ? null : current));
+    });
   };
   return (
     <SettingsRow label="アニメーション時間（秒）" labelFor={id}>
