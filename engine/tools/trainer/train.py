@@ -17,8 +17,12 @@ float form whose rounding gives the engine's integers, and clipped to what those
     output       e = wo y2 + bo, in the engine's units (pawn 90) int8 = round(16 w / 127), int32 = round(16 b)
 
 The target blends the search score through the win-rate sigmoid with the game's result; the loss is
-the squared distance of the two win rates. Each epoch prints the loss on held-out positions and writes a
-checkpoint beside --out. --check-out writes, for the first positions of --check-rows, the evaluation the
+the squared distance of the two win rates. The held-out positions are the last games of each ROWS file
+(games follow one another there). Each epoch prints the loss on them, of the floats trained and of the
+engine's rounded integers, and writes a checkpoint beside --out. --buckets 6 trains six king buckets
+instead of four (a four-bucket --init network is rewritten exactly into six). --weight-decay pulls the
+feature rows back to where they started: the --init network's, zero for a correction or a unit it does
+not use. --check-out writes, for the first positions of --check-rows, the evaluation the
 quantised network gives by the engine's integer arithmetic, with their SFEN from --check-sfens: the
 engine's tests compare its own evaluation of the expanded file with it; --check-network writes that
 table for a compact network already trained.
@@ -41,16 +45,43 @@ ROW = np.dtype([("features", "<u2", (2, 1 + ACTIVE)), ("score", "<i2"), ("result
 MAGIC = b"TVCNET01"
 
 
-def bucket_of(square):
+def bucket_of(square, buckets=4):
     """Coarse bucket of the own king's square as its side sees the board (index = (file-1) x 9 + rank-1):
-    in its own camp by file (9-6, 5, 4-1), or out of it."""
+    in its own camp by file, or out of it. Four buckets: files 9-6, 5, 4-1 and out of the camp; six:
+    files 9-8, 7-6, 5, 4-3, 2-1 and out, each inside one of the four, so a four-bucket network is a
+    six-bucket one whose pairs agree."""
     file, rank = square // 9 + 1, square % 9 + 1
     if rank < 7:
-        return 3
-    return 0 if file >= 6 else (1 if file == 5 else 2)
+        return buckets - 1
+    if buckets == 4:
+        return 0 if file >= 6 else (1 if file == 5 else 2)
+    return {9: 0, 8: 0, 7: 1, 6: 1, 5: 2, 4: 3, 3: 3, 2: 4, 1: 4}[file]
 
 
+BUCKET_CHOICES = (4, 6)
+# The bucket scheme in use: four unless --buckets or the --init network says otherwise (set_buckets).
+BUCKETS = 4
 BUCKET_OF = np.array([bucket_of(k) for k in range(81)], dtype=np.int64)
+
+
+def set_buckets(count):
+    global BUCKETS, BUCKET_OF
+    BUCKETS = count
+    BUCKET_OF = np.array([bucket_of(k, count) for k in range(81)], dtype=np.int64)
+
+
+def with_buckets(q, bucket_map, count):
+    """The integers `q` of a network whose king rows follow `bucket_map`, rewritten for `count` buckets
+    of this trainer: each new bucket takes the rows of the old bucket its king squares lie in, which
+    leaves every evaluation as it was; a scheme that would split no old bucket cleanly is refused."""
+    new_of = np.array([bucket_of(k, count) for k in range(81)])
+    king = np.zeros((count, PIECE_FEATURES, HALF), dtype=q["king"].dtype)
+    for b in range(count):
+        old = set(int(bucket_map[k]) for k in range(81) if new_of[k] == b)
+        if len(old) != 1:
+            sys.exit(f"{count} buckets do not refine the --init network's buckets")
+        king[b] = q["king"][old.pop()]
+    return {**q, "king": king}
 
 
 class Network(nn.Module):
@@ -98,15 +129,19 @@ class Network(nn.Module):
 
 def revive_unused_units(net, seed):
     """A transformer unit no first-layer weight reads (all of them but the material network's 16, when
-    training starts from it) would stay at zero forever: it gets small random rows and a bias inside the
-    clip, which leave the output unchanged until the first layer learns to read it."""
+    training starts from it) would stay at zero forever. It gets a bias inside the clip and small random
+    first-layer weights, with the first layer's bias shifted by what they read of that constant, while its
+    rows stay zero: the evaluation starts exactly as the --init network's, and a unit grows only as far
+    as the positions pull its rows."""
     with torch.no_grad():
         read = net.l1.weight.abs().reshape(16, 2, HALF).sum(dim=(0, 1)) > 0
         unused = ~read
         generator = torch.Generator().manual_seed(seed)
-        rows = torch.randn(PIECE_FEATURES, HALF, generator=generator) * 0.02
-        net.piece.weight[:, unused] = rows[:, unused]
+        weight = net.l1.weight.reshape(16, 2, HALF)
+        fresh = (torch.rand(16, 2, HALF, generator=generator) - 0.5) * 0.1
+        weight[:, :, unused] = fresh[:, :, unused]
         net.ft_bias[unused] = 0.2
+        net.l1.bias -= 0.2 * weight[:, :, unused].sum(dim=(1, 2))
 
 
 class PositionalCorrection(nn.Module):
@@ -225,20 +260,23 @@ def write_compact(q, path):
             f.write(np.ascontiguousarray(part).astype(part.dtype.newbyteorder("<")).tobytes())
 
 
-def read_integers(path):
-    """The compact file's integers as they stand, in the form quantised() gives."""
+def read_integers(path, buckets=None):
+    """The compact file's integers as they stand, in the form quantised() gives; with `buckets`, their
+    king rows rewritten for that many buckets of this trainer (with_buckets)."""
     data = open(path, "rb").read()
-    if data[:8] != MAGIC or struct.unpack("<I", data[8:12])[0] != BUCKETS:
-        sys.exit(f"{path}: not a compact network with {BUCKETS} buckets")
+    if data[:8] != MAGIC:
+        sys.exit(f"{path}: not a compact network")
+    count = struct.unpack("<I", data[8:12])[0]
+    bucket_map = np.frombuffer(data, dtype=np.uint8, count=81, offset=12)
     at = 12 + 81
     def take(dtype, shape):
         nonlocal at
         a = np.frombuffer(data, dtype=dtype, count=int(np.prod(shape)), offset=at)
         at += a.nbytes
         return a.reshape(shape).astype(np.dtype(dtype).newbyteorder("="))
-    return {
+    q = {
         "piece": take("<i2", (PIECE_FEATURES, HALF)),
-        "king": take("<i2", (BUCKETS, PIECE_FEATURES, HALF)),
+        "king": take("<i2", (count, PIECE_FEATURES, HALF)),
         "ft_bias": take("<i2", (HALF,)),
         "l1_bias": take("<i4", (16,)),
         "l1_weight": take("i1", (16, 2 * HALF)),
@@ -247,10 +285,16 @@ def read_integers(path):
         "output_bias": take("<i4", (1,)),
         "output_weight": take("i1", (32,)),
     }
+    if buckets is None:
+        if count not in BUCKET_CHOICES or np.any(bucket_map != [bucket_of(k, count) for k in range(81)]):
+            sys.exit(f"{path}: its king buckets are not this trainer's")
+        set_buckets(count)
+        return q
+    return with_buckets(q, bucket_map, buckets)
 
 
-def read_compact(path, net):
-    q = read_integers(path)
+def read_compact(path, net, buckets):
+    q = read_integers(path, buckets)
     f = lambda name, scale: torch.from_numpy(q[name].astype(np.float32) / np.float32(scale))
     with torch.no_grad():
         net.piece.weight.copy_(f("piece", 127))
@@ -275,9 +319,14 @@ def write_check_table(q, sfens_path, rows_path, out_path):
             f.write(f"{value}\t{sfen}\n")
 
 
-def quantised_evaluation(q, features):
+def quantised_evaluation(q, features, chunk=1000):
     """The engine's integer arithmetic on the quantised parameters, for rows of features: its
-    evaluation with the default FV_SCALE 16."""
+    evaluation with the default FV_SCALE 16. A thousand rows at a time: the gathered rows of a position
+    take 38 x 768 integers."""
+    return np.concatenate([quantised_chunk(q, features[i:i + chunk]) for i in range(0, len(features), chunk)])
+
+
+def quantised_chunk(q, features):
     def half(king_square, pieces):
         bucket = BUCKET_OF[king_square]
         acc = q["ft_bias"].astype(np.int64)[None, :] + q["piece"][pieces].astype(np.int64).sum(1)
@@ -294,6 +343,18 @@ def quantised_evaluation(q, features):
     return np.clip(np.trunc(raw / 16).astype(np.int64), -31753, 31753)
 
 
+def split_off_last_games(files, fraction):
+    """Training and held-out rows: the held-out ones are the last rows of each file, so whole games (all
+    but the one the cut falls in). Positions of one game share its result and most of their pieces; held
+    out one by one, a model large enough to know the games would be judged on games it trained on."""
+    train, test = [], []
+    for rows in files:
+        held = max(1, int(len(rows) * fraction))
+        train.append(rows[:-held])
+        test.append(rows[-held:])
+    return np.concatenate(train), np.concatenate(test)
+
+
 def targets(rows, blend):
     search = torch.sigmoid(torch.from_numpy(rows["score"].astype(np.float32)) / WIN_RATE_SCALE)
     outcome = torch.from_numpy((rows["result"].astype(np.float32) + 1) / 2)
@@ -308,11 +369,13 @@ def main():
     p.add_argument("--batch", type=int, default=4096)
     p.add_argument("--learning-rate", type=float, default=2e-3)
     p.add_argument("--blend", type=float, default=0.75, help="weight of the search score against the result")
-    p.add_argument("--held-out", type=float, default=0.05)
-    p.add_argument("--weight-decay", type=float, default=0.0, help="L2 pull of every parameter towards 0")
+    p.add_argument("--held-out", type=float, default=0.05, help="the share of each file's last games held out")
+    p.add_argument("--weight-decay", type=float, default=0.0, help="L2 pull of the feature rows back to their start")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--threads", type=int, default=4)
     p.add_argument("--init", help="start from this compact network")
+    p.add_argument("--buckets", type=int, choices=BUCKET_CHOICES, default=4,
+                   help="king buckets of the network trained (an --init network's are refined to them)")
     p.add_argument("--model", choices=["full", "positional", "both-sides"], default="full",
                    help="train the whole network, or a piece-square correction on the --init network's balance "
                         "seen from the side to move (positional) or from both sides (both-sides)")
@@ -336,24 +399,28 @@ def main():
     torch.set_num_threads(a.threads)
     rng = np.random.default_rng(a.seed)
 
-    rows = np.concatenate([np.fromfile(path, dtype=ROW) for path in a.rows])
-    rows = rows[rng.permutation(len(rows))]
-    held = max(1, int(len(rows) * a.held_out))
-    test, train = rows[:held], rows[held:]
+    train, test = split_off_last_games([np.fromfile(path, dtype=ROW) for path in a.rows], a.held_out)
     print(f"train: {len(train)} positions, held out: {len(test)}", flush=True)
     test_x = torch.from_numpy(test["features"].astype(np.int64))
     test_t = targets(test, a.blend)
 
+    set_buckets(a.buckets)
     net = Network()
     if a.init:
-        read_compact(a.init, net)
+        read_compact(a.init, net, a.buckets)
     if a.model in ("positional", "both-sides"):
         if not a.init:
             sys.exit(f"--model {a.model} needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
         net = PositionalCorrection(quantised(net), both_sides=a.model == "both-sides")
     elif a.init:
         revive_unused_units(net, a.seed)
-    optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate, weight_decay=a.weight_decay)
+    # The pull back to where training started (the --init network's rows, zero for a unit it did not
+    # use or a correction) is for the feature rows, the parameters most of which few positions reach;
+    # the layers' weights carry the scale the evaluation is read in and are left as they learn.
+    rows_parameters = [net.piece.weight, net.king.weight]
+    others = [t for t in net.parameters() if all(t is not r for r in rows_parameters)]
+    optimiser = torch.optim.Adam([{"params": rows_parameters}, {"params": others}], lr=a.learning_rate)
+    start_rows = [r.detach().clone() for r in rows_parameters]
     loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
     for epoch in range(1, a.epochs + 1):
         started = time.monotonic()
@@ -366,6 +433,9 @@ def main():
             loss = loss_of(net(x), targets(batch, a.blend))
             optimiser.zero_grad()
             loss.backward()
+            with torch.no_grad():
+                for r, start in zip(rows_parameters, start_rows):
+                    r.grad += a.weight_decay * (r - start)
             optimiser.step()
             net.clip_to_integers()
             total += loss.item() * len(batch)
@@ -376,8 +446,11 @@ def main():
             held_loss = loss_of(net(test_x), test_t).item()
         q = quantised(net)
         write_compact(q, f"{a.out}.epoch{epoch}")
-        print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f}, "
-              f"{time.monotonic() - started:.0f} s", flush=True)
+        # The engine plays the rounded integers, not the floats trained: their loss is the one that counts.
+        engine_eval = torch.from_numpy(quantised_evaluation(q, test["features"]).astype(np.float32))
+        engine_loss = loss_of(engine_eval, test_t).item()
+        print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f} "
+              f"(the engine's integers {engine_loss:.5f}), {time.monotonic() - started:.0f} s", flush=True)
     q = quantised(net)
     write_compact(q, a.out)
     if a.check_out:
