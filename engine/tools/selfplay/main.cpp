@@ -2,7 +2,7 @@
 //
 //   tavum-selfplay play --out FILE --games N --eval-dir DIR [--nodes N] [--threads T] [--seed S]
 //                       [--random-plies MIN:MAX] [--positions FILE] [--max-plies N]
-//   tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]
+//   tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N] [--quiet 1]
 //   tavum-selfplay positions --records DIR --out FILE [--every N]
 //
 // play appends games to FILE in the format of training_data.hpp, game after game in number order, and
@@ -11,10 +11,9 @@
 // stderr every ten seconds; the engine's own output lines are sent nowhere.
 //
 // features writes, for every record whose side to move is not in check and whose score is not yet
-// decided, one 160-byte row the trainer reads: for the side to move and then the other side, its own
-// king square (as it sees the board) and its 38 piece features (uint16 each, 156 bytes), the score
-// (int16) and the result (int8) and a zero byte. --sfens writes the SFEN of the first --sfen-count
-// rows (64 by default), one a line, for the check of the trainer's export.
+// decided, the trainer's row (trainer_rows.hpp); --quiet 1 leaves out the positions whose played move
+// captures. --sfens writes the SFEN of the first --sfen-count rows (64 by default), one a line, for the
+// check of the trainer's export.
 //
 // positions writes, for every CSA record in DIR that starts from the even position, the positions its
 // main line passes through every N plies (10 by default) as "startpos moves ..." lines, the start
@@ -37,10 +36,10 @@
 #include <thread>
 #include <vector>
 
-#include "nnue/architecture.hpp"
-#include "nnue/feature_transformer.hpp"
+#include "position.hpp"
 #include "record_positions.hpp"
 #include "self_play.hpp"
+#include "trainer_rows.hpp"
 
 namespace {
 
@@ -50,7 +49,7 @@ using namespace engine::training;
 constexpr const char* USAGE =
     "usage: tavum-selfplay play --out FILE --games N --eval-dir DIR [--nodes N] [--threads T] [--seed S]\n"
     "                           [--random-plies MIN:MAX] [--positions FILE] [--max-plies N]\n"
-    "       tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N]\n"
+    "       tavum-selfplay features --in FILE --out FILE [--sfens FILE] [--sfen-count N] [--quiet 1]\n"
     "       tavum-selfplay positions --records DIR --out FILE [--every N]\n";
 
 struct Arguments {
@@ -207,7 +206,8 @@ int features(const Arguments& args) {
   const auto in = args.get("in");
   const auto out = args.get("out");
   const auto sfen_count = args.number("sfen-count", 64);
-  if (!in || !out || !sfen_count) {
+  const auto quiet = args.number("quiet", 0);
+  if (!in || !out || !sfen_count || !quiet || *quiet > 1) {
     std::fputs(USAGE, stderr);
     return 2;
   }
@@ -216,29 +216,17 @@ int features(const Arguments& args) {
   std::optional<std::ofstream> sfens;
   if (const auto path = args.get("sfens")) sfens.emplace(*path, std::ios::trunc);
   uint64_t exported = 0;
+  const Positions which = *quiet == 1 ? Positions::QuietOnly : Positions::NotInCheck;
   for (const TrainingRecord& record : records) {
-    StateInfo state{};
-    Position pos;
-    if (pos.set_from_packed_sfen(record.position, &state) != PACKED_SFEN_OK) continue;
-    if (pos.in_check() || std::abs(record.score) >= 3000) continue;
-    uint16_t row[2][1 + nnue::ACTIVE_PIECES];
-    const Color perspectives[2] = {pos.side_to_move, ~pos.side_to_move};
-    for (int h = 0; h < 2; ++h) {
-      const Color p = perspectives[h];
-      row[h][0] = static_cast<uint16_t>(nnue::own_king_square(pos, p));
-      const uint32_t* list = p == BLACK ? pos.piece_list.black_view : pos.piece_list.white_view;
-      for (int n = 0; n < nnue::ACTIVE_PIECES; ++n)
-        row[h][1 + n] = static_cast<uint16_t>(list[n]);
+    const std::optional<TrainerRow> row = trainer_row(record, which);
+    if (!row) continue;
+    rows.write(reinterpret_cast<const char*>(row->bytes.data()), static_cast<std::streamsize>(row->bytes.size()));
+    if (sfens && exported < *sfen_count) {
+      StateInfo state{};
+      Position pos;
+      pos.set_from_packed_sfen(record.position, &state);
+      *sfens << pos.sfen(pos.game_ply) << '\n';
     }
-    unsigned char tail[4];
-    const auto score = static_cast<uint16_t>(record.score);
-    tail[0] = static_cast<unsigned char>(score & 0xff);
-    tail[1] = static_cast<unsigned char>(score >> 8);
-    tail[2] = static_cast<unsigned char>(record.result);
-    tail[3] = 0;
-    rows.write(reinterpret_cast<const char*>(row), sizeof row);
-    rows.write(reinterpret_cast<const char*>(tail), sizeof tail);
-    if (sfens && exported < *sfen_count) *sfens << pos.sfen(pos.game_ply) << '\n';
     ++exported;
   }
   rows.close();
