@@ -64,6 +64,21 @@ function(tavum_add_tests name)
   tavum_register_test_shards(${name} ${discovery} LABELS ${labels})
 endfunction()
 
+# tavum_test_runs(<test executable> <programs or files...>): the test executable starts these programs
+# (or reads these built files, such as a network), so they must be built before it runs; its sources
+# need nothing of theirs. A target dependency (add_dependencies) would hold every source of the test
+# executable back until the programs are linked, which puts the largest test batches of the build
+# last, after the engine; as dependencies of its link alone, its sources compile as early as any.
+function(tavum_test_runs name)
+  foreach(needed IN LISTS ARGN)
+    if(TARGET ${needed})
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:${needed}>")
+    else()
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${needed}")
+    endif()
+  endforeach()
+endfunction()
+
 # tavum_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 # Built by default only with TAVUM_EXTRAS.
 function(tavum_add_benchmark name)

@@ -25,11 +25,20 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool compress(const std::vector<std::uint8_t>& input, std::vector<std::uint8_t>& out) {
+// Pictures and sounds in formats that compress themselves shrink by a few per cent at any Brotli
+// quality; the best one (11) spends over a minute on the interface's board pictures for under 1% less
+// than quality 9 takes in a few seconds.
+bool is_compressed_format(const fs::path& path) {
+  const std::string extension = path.extension().string();
+  return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".mp3" ||
+         extension == ".woff2";
+}
+
+bool compress(const std::vector<std::uint8_t>& input, bool compressed_format, std::vector<std::uint8_t>& out) {
   out.resize(BrotliEncoderMaxCompressedSize(input.size()) + 16);
   std::size_t size = out.size();
-  // The best quality for text; pictures and the like barely shrink, so large ones get a faster one.
-  int quality = input.size() > (4u << 20) ? 9 : BROTLI_MAX_QUALITY;
+  // The best quality for text; files that barely shrink (large ones, compressed formats) a faster one.
+  const int quality = compressed_format || input.size() > (4u << 20) ? 9 : BROTLI_MAX_QUALITY;
   if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(), input.data(), &size,
                              out.data())) {
     return false;
@@ -82,7 +91,7 @@ int main(int argc, char** argv) {
        << "namespace tavum::shell {\nnamespace {\n\n";
   std::vector<std::uint8_t> packed;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!compress(read_file(files[i].second), packed)) {
+    if (!compress(read_file(files[i].second), is_compressed_format(files[i].second), packed)) {
       std::fprintf(stderr, "tavum_asset_pack: cannot compress %s\n", files[i].second.c_str());
       return 1;
     }

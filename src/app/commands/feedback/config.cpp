@@ -6,7 +6,7 @@
 namespace tavum::app::commands::feedback {
 
 namespace {
-constexpr std::string_view kTarget = "tavum_lib::app::commands::feedback";
+constexpr std::string_view kConfigLogTarget = "tavum_lib::app::commands::feedback";
 constexpr std::size_t kKeyLength = 64;
 }  // namespace
 
@@ -16,7 +16,7 @@ std::optional<std::string> checked_signing_key(std::string_view text) {
   for (char c : text)
     valid = valid && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
   if (!valid) {
-    log::warn(kTarget,
+    log::warn(kConfigLogTarget,
               "the feedback signing key of this build is not 64 lower-case hexadecimal digits ({} "
               "characters); feedback sending is off",
               text.size());
@@ -28,7 +28,7 @@ std::optional<std::string> checked_signing_key(std::string_view text) {
 FeedbackConfig program_feedback_config(std::shared_ptr<FeedbackTransport> transport) {
   FeedbackConfig config;
   if (build_signing_key_malformed()) {
-    log::warn(kTarget,
+    log::warn(kConfigLogTarget,
               "the feedback signing key given to the build is not 64 lower-case hexadecimal digits; "
               "feedback sending is off");
   } else {

@@ -11,7 +11,7 @@ namespace tavum::app::state::engine_profiles {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tavum_lib";
+constexpr std::string_view kBuiltinLogTarget = "tavum_lib";
 
 constexpr std::uint64_t kHashUnitBytes = 16 * 1024 * 1024;  // a sixteenth of the memory, in megabytes
 constexpr std::int32_t kMinimumHashMegabytes = 256;
@@ -38,13 +38,13 @@ bool builtin_book_installed(const std::optional<std::filesystem::path>& engine_p
 std::optional<std::filesystem::path> resolve_builtin_engine_path(
     const std::optional<std::filesystem::path>& resource_folder) {
   if (!resource_folder) {
-    log::error(kLogTarget, "failed to resolve builtin engine path: the resource folder is unknown");
+    log::error(kBuiltinLogTarget, "failed to resolve builtin engine path: the resource folder is unknown");
     return std::nullopt;
   }
   std::filesystem::path path = *resource_folder / kBuiltinEngineRelativePath;
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
-    log::warn(kLogTarget, "builtin engine not found at {} (プロファイルはエラー状態で登録される)", path.string());
+    log::warn(kBuiltinLogTarget, "builtin engine not found at {} (プロファイルはエラー状態で登録される)", path.string());
   }
   return path;
 }
@@ -54,7 +54,7 @@ OptionValues builtin_default_options(const util::SystemInfo& machine) {
   using tavum::shogi::usi::OptionValue;
   const std::int32_t threads = default_threads(machine.logical_processors());
   const std::int32_t hash = default_hash_megabytes(machine.physical_memory_bytes());
-  log::info(kLogTarget, "builtin engine default options: Threads={}, USI_Hash={}MB", threads, hash);
+  log::info(kBuiltinLogTarget, "builtin engine default options: Threads={}, USI_Hash={}MB", threads, hash);
   return OptionValues{
       {OptionKey{"Threads"}, OptionValue::integer(threads)},
       {OptionKey{"USI_Hash"}, OptionValue::integer(hash)},

@@ -25,7 +25,7 @@ namespace usi = tavum::shogi::usi;
 using namespace std::chrono_literals;
 using sessions::empty_report;
 
-constexpr std::string_view kLogTarget = "tavum_lib::app::state::session::sessions::kifu_edit";
+constexpr std::string_view kTaskLogTarget = "tavum_lib::app::state::session::sessions::kifu_edit";
 constexpr async::Duration kTick = 100ms;
 
 // One running search of the review.
@@ -53,11 +53,11 @@ class ReviewRun {
         last_multi_pv_(inputs.settings.multi_pv) {}
 
   async::Task<void> run() {
-    log::info(kLogTarget, "Review task started");
+    log::info(kTaskLogTarget, "Review task started");
     target_ = context_.current_node_id();
     usi_protocol::EnginePosition start_position = context_.current_usi_position();
     if (!inputs_.engine) {
-      log::error(kLogTarget, "Failed to start review engine: the path {} is not a registered engine",
+      log::error(kTaskLogTarget, "Failed to start review engine: the path {} is not a registered engine",
                  inputs_.settings.engine_path.string());
       context_.set_error(std::string(kUnregisteredEngineMessage));
       co_return;
@@ -66,12 +66,12 @@ class ReviewRun {
     auto started = co_await start_unless_cancelled(runtime_, inputs_.engine->path, std::move(start_position),
                                                    std::move(values), inputs_.cancel);
     if (!started) {
-      log::info(kLogTarget, "Review task cancelled while starting the engine");
+      log::info(kTaskLogTarget, "Review task cancelled while starting the engine");
       context_.set_stopped();
       co_return;
     }
     if (!*started) {
-      log::error(kLogTarget, "Failed to start review engine: {}", debug_of(started->error()));
+      log::error(kTaskLogTarget, "Failed to start review engine: {}", debug_of(started->error()));
       context_.set_error(started->error().display_text());
       co_return;
     }
@@ -79,7 +79,7 @@ class ReviewRun {
 
     paused_ = context_.is_terminal_node(target_);
     if (paused_) {
-      log::info(kLogTarget, "Initial node is GameEnd, starting in paused mode");
+      log::info(kTaskLogTarget, "Initial node is GameEnd, starting in paused mode");
       context_.set_terminal_phase(target_);
     } else {
       thinking_.emplace(start_thinking(*engine_));
@@ -98,7 +98,7 @@ class ReviewRun {
     if (paused_) {
       auto event = co_await async::select(async::when_received(inputs_.cancel), async::when_reached(tick));
       if (event.index() == 0) {
-        log::info(kLogTarget, "Review cancelled (paused)");
+        log::info(kTaskLogTarget, "Review cancelled (paused)");
         co_return false;
       }
       co_return co_await paused_tick();
@@ -106,11 +106,11 @@ class ReviewRun {
     auto event = co_await async::select(async::when_received(inputs_.cancel),
                                         async::when_received(thinking_->done), async::when_reached(tick));
     if (event.index() == 0) {
-      log::info(kLogTarget, "Review cancelled");
+      log::info(kTaskLogTarget, "Review cancelled");
       co_return false;
     }
     if (event.index() == 1) {
-      log::info(kLogTarget, "Review finished (bestmove received)");
+      log::info(kTaskLogTarget, "Review finished (bestmove received)");
       usi_protocol::SearchInfo report = latest_report();
       context_.prepare_info(report, target_, std::nullopt);
       publish(std::move(report));
@@ -128,7 +128,7 @@ class ReviewRun {
       context_.set_terminal_phase(current);
       co_return true;
     }
-    log::info(kLogTarget, "Resuming review: navigated to non-GameEnd node");
+    log::info(kTaskLogTarget, "Resuming review: navigated to non-GameEnd node");
     PositionChange change = co_await handle_position_change(target_, current);
     if (auto* handle = std::get_if<ThinkingHandle>(&change)) {
       thinking_.emplace(std::move(*handle));
@@ -148,7 +148,7 @@ class ReviewRun {
     const std::uint32_t elapsed = elapsed_ms();
     if (const auto limit = context_.think_time_limit();
         limit && std::chrono::milliseconds(elapsed) >= *limit) {
-      log::info(kLogTarget, "Review time limit reached: {}ms", elapsed);
+      log::info(kTaskLogTarget, "Review time limit reached: {}ms", elapsed);
       co_return false;
     }
 
@@ -169,7 +169,7 @@ class ReviewRun {
         }
         co_return true;
       }
-      log::info(kLogTarget, "Navigated to GameEnd node, pausing review");
+      log::info(kTaskLogTarget, "Navigated to GameEnd node, pausing review");
       usi_protocol::SearchInfo report = latest_report();
       context_.prepare_info(report, target_, std::nullopt);
       context_.save_analysis(target_, report);
@@ -189,7 +189,7 @@ class ReviewRun {
     const std::uint32_t multi_pv = context_.current_multi_pv();
     if (multi_pv != last_multi_pv_) {
       thinking_.reset();
-      log::info(kLogTarget, "MultiPV changed: {} -> {}", last_multi_pv_, multi_pv);
+      log::info(kTaskLogTarget, "MultiPV changed: {} -> {}", last_multi_pv_, multi_pv);
       if (engine_ && engine_->is_searching()) {
         const bool kept = co_await stop_keeping_engine(/*for_multi_pv=*/true);
         if (!kept) co_return false;
@@ -200,7 +200,7 @@ class ReviewRun {
         auto changed = co_await usi::set_option(std::move(*engine_), std::move(key), std::move(value));
         engine_.reset();
         if (!changed) {
-          log::error(kLogTarget, "Failed to set MultiPV option: {}", debug_of(changed.error()));
+          log::error(kTaskLogTarget, "Failed to set MultiPV option: {}", debug_of(changed.error()));
           context_.set_error(changed.error().display_text());
           co_return false;
         }
@@ -225,7 +225,7 @@ class ReviewRun {
   void publish(usi_protocol::SearchInfo report) {
     auto display = context_.build_display_pvs(report, target_);
     if (display.conversion_failed)
-      log::warn(kLogTarget, "PV conversion error: some moves could not be converted");
+      log::warn(kTaskLogTarget, "PV conversion error: some moves could not be converted");
     context_.set_thinking(report, std::move(display.pvs), elapsed_ms(),
                           thinking_ ? std::optional(thinking_->started_at) : std::nullopt);
     context_.save_analysis(target_, report);
@@ -239,9 +239,9 @@ class ReviewRun {
     engine_.reset();
     if (!stopped) {
       if (for_multi_pv) {
-        log::error(kLogTarget, "Failed to stop search for MultiPV change: {}", debug_of(stopped.error()));
+        log::error(kTaskLogTarget, "Failed to stop search for MultiPV change: {}", debug_of(stopped.error()));
       } else {
-        log::error(kLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
+        log::error(kTaskLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
       }
       context_.set_error(stopped.error().display_text());
       co_return false;
@@ -252,26 +252,26 @@ class ReviewRun {
 
   async::Task<PositionChange> handle_position_change(const NodeId& from, const NodeId& to) {
     if (from == to) co_return std::monostate{};
-    log::info(kLogTarget, "Position changed: {} -> {}", from, to);
+    log::info(kTaskLogTarget, "Position changed: {} -> {}", from, to);
     if (engine_ && engine_->is_searching()) {
       auto stopped = co_await usi::stop_search(std::move(*engine_));
       engine_.reset();
       if (!stopped) {
-        log::error(kLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
+        log::error(kTaskLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
         co_return stopped.error().display_text();
       }
       engine_.emplace(std::move(stopped->engine));
     }
     auto position = context_.usi_position_at(to);
     if (!position) {
-      log::warn(kLogTarget, "handle_position_change: node not found: {}", to);
+      log::warn(kTaskLogTarget, "handle_position_change: node not found: {}", to);
       co_return std::monostate{};
     }
     if (!engine_) co_return std::monostate{};
     auto positioned = co_await usi::set_position(std::move(*engine_), std::move(*position));
     engine_.reset();
     if (!positioned) {
-      log::error(kLogTarget, "Failed to set position: {}", debug_of(positioned.error()));
+      log::error(kTaskLogTarget, "Failed to set position: {}", debug_of(positioned.error()));
       co_return positioned.error().display_text();
     }
     engine_.emplace(std::move(*positioned));
@@ -283,7 +283,7 @@ class ReviewRun {
 
   void restart_thinking() {
     if (!engine_) {
-      log::warn(kLogTarget, "restart_thinking: engine is gone; pausing review");
+      log::warn(kTaskLogTarget, "restart_thinking: engine is gone; pausing review");
       paused_ = true;
       return;
     }
@@ -312,7 +312,7 @@ class ReviewRun {
       auto stopped = co_await usi::stop_search(std::move(*engine_));
       engine_.reset();
       if (!stopped) {
-        log::error(kLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
+        log::error(kTaskLogTarget, "Failed to stop search: {}", debug_of(stopped.error()));
         context_.set_error(stopped.error().display_text());
       } else {
         usi_protocol::SearchInfo report = std::move(stopped->result.info);
@@ -324,7 +324,7 @@ class ReviewRun {
       }
     }
     notify(inputs_.notifier, SessionUpdate::Session);
-    log::info(kLogTarget, "Review task ended");
+    log::info(kTaskLogTarget, "Review task ended");
   }
 
   usi_protocol::SearchInfo latest_report() const {
