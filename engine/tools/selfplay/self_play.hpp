@@ -26,7 +26,7 @@ struct SelfPlaySettings {
   int min_random_plies = 2;     // random legal plies after the start position, from min to max
   int max_random_plies = 10;
   int max_plies = 256;          // a game still going at this ply is a draw
-  int32_t decided_score = 3000;  // a search score this far from 0 ends the game for its side
+  int32_t decided_score = DECIDED_SCORE;  // a search score this far from 0 ends the game for its side
   // Start positions to draw from besides the even and handicap starts (SFEN, "sfen ..." or
   // "startpos moves ..."), one in three games.
   std::vector<std::string> positions;

@@ -11,9 +11,6 @@ namespace engine::training {
 
 namespace {
 
-// A search score this far from 0 has decided the game; self-play stops there.
-constexpr int DECIDED_SCORE = 3000;
-
 bool captures(const Position& pos, Move16 move) { return !is_drop(move) && pos.piece_on(to_sq(move)) != NO_PIECE; }
 
 }  // namespace

@@ -29,6 +29,9 @@ namespace engine::training {
 inline constexpr size_t RECORD_BYTES = 40;
 inline constexpr uint8_t FIRST_OF_GAME = 1;
 inline constexpr uint8_t LAST_OF_GAME = 2;
+// A search score this far from 0 has decided the game: self-play ends it there, and the trainer learns
+// nothing from such a position.
+inline constexpr int32_t DECIDED_SCORE = 3000;
 
 struct TrainingRecord {
   PackedSfen position;
