@@ -58,26 +58,32 @@ def bucket_of(square, buckets=4):
     return {9: 0, 8: 0, 7: 1, 6: 1, 5: 2, 4: 3, 3: 3, 2: 4, 1: 4}[file]
 
 
+def bucket_map(count):
+    """The bucket of every king square with `count` buckets."""
+    return np.array([bucket_of(k, count) for k in range(81)], dtype=np.int64)
+
+
 BUCKET_CHOICES = (4, 6)
 # The bucket scheme in use: four unless --buckets or the --init network says otherwise (set_buckets).
 BUCKETS = 4
-BUCKET_OF = np.array([bucket_of(k) for k in range(81)], dtype=np.int64)
+BUCKET_OF = bucket_map(BUCKETS)
 
 
 def set_buckets(count):
     global BUCKETS, BUCKET_OF
     BUCKETS = count
-    BUCKET_OF = np.array([bucket_of(k, count) for k in range(81)], dtype=np.int64)
+    BUCKET_OF = bucket_map(count)
 
 
-def with_buckets(q, bucket_map, count):
-    """The integers `q` of a network whose king rows follow `bucket_map`, rewritten for `count` buckets
-    of this trainer: each new bucket takes the rows of the old bucket its king squares lie in, which
-    leaves every evaluation as it was; a scheme that would split no old bucket cleanly is refused."""
-    new_of = np.array([bucket_of(k, count) for k in range(81)])
+def with_buckets(q, old_of, count):
+    """The integers `q` of a network whose king rows follow the bucket map `old_of`, rewritten for
+    `count` buckets of this trainer: each new bucket takes the rows of the old bucket its king squares
+    lie in, which leaves every evaluation as it was; a scheme that would split no old bucket cleanly is
+    refused."""
+    new_of = bucket_map(count)
     king = np.zeros((count, PIECE_FEATURES, HALF), dtype=q["king"].dtype)
     for b in range(count):
-        old = set(int(bucket_map[k]) for k in range(81) if new_of[k] == b)
+        old = set(int(old_of[k]) for k in range(81) if new_of[k] == b)
         if len(old) != 1:
             sys.exit(f"{count} buckets do not refine the --init network's buckets")
         king[b] = q["king"][old.pop()]
@@ -267,7 +273,7 @@ def read_integers(path, buckets=None):
     if data[:8] != MAGIC:
         sys.exit(f"{path}: not a compact network")
     count = struct.unpack("<I", data[8:12])[0]
-    bucket_map = np.frombuffer(data, dtype=np.uint8, count=81, offset=12)
+    file_bucket_of = np.frombuffer(data, dtype=np.uint8, count=81, offset=12)
     at = 12 + 81
     def take(dtype, shape):
         nonlocal at
@@ -286,11 +292,11 @@ def read_integers(path, buckets=None):
         "output_weight": take("i1", (32,)),
     }
     if buckets is None:
-        if count not in BUCKET_CHOICES or np.any(bucket_map != [bucket_of(k, count) for k in range(81)]):
+        if count not in BUCKET_CHOICES or np.any(file_bucket_of != bucket_map(count)):
             sys.exit(f"{path}: its king buckets are not this trainer's")
         set_buckets(count)
         return q
-    return with_buckets(q, bucket_map, buckets)
+    return with_buckets(q, file_bucket_of, buckets)
 
 
 def read_compact(path, net, buckets):
@@ -420,7 +426,7 @@ def main():
     rows_parameters = [net.piece.weight, net.king.weight]
     others = [t for t in net.parameters() if all(t is not r for r in rows_parameters)]
     optimiser = torch.optim.Adam([{"params": rows_parameters}, {"params": others}], lr=a.learning_rate)
-    start_rows = [r.detach().clone() for r in rows_parameters]
+    start_rows = [r.detach().clone() for r in rows_parameters] if a.weight_decay else []
     loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
     for epoch in range(1, a.epochs + 1):
         started = time.monotonic()
@@ -433,9 +439,10 @@ def main():
             loss = loss_of(net(x), targets(batch, a.blend))
             optimiser.zero_grad()
             loss.backward()
-            with torch.no_grad():
-                for r, start in zip(rows_parameters, start_rows):
-                    r.grad += a.weight_decay * (r - start)
+            if a.weight_decay:
+                with torch.no_grad():
+                    for r, start in zip(rows_parameters, start_rows):
+                        r.grad += a.weight_decay * (r - start)
             optimiser.step()
             net.clip_to_integers()
             total += loss.item() * len(batch)
