@@ -173,7 +173,15 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
           d.ticks = 0;
           return G_SOURCE_CONTINUE;
         }
-        if (d.phase == 2 && d.ticks >= 20) {
+        // The page asks the backend whether the record has unsaved changes; on a loaded machine that
+        // may take a while. Once it has asked, give it two more seconds to close the window if it
+        // were going to; after half a minute without asking, read the window as it is.
+        if (d.phase == 2 && (d.backend->called("get_session_snapshot") || d.ticks >= 300)) {
+          d.phase = 3;
+          d.ticks = 0;
+          return G_SOURCE_CONTINUE;
+        }
+        if (d.phase == 3 && d.ticks >= 20) {
           *d.kept_after_close_request = window.exists();
           window.destroy();
           return G_SOURCE_REMOVE;
@@ -191,7 +199,7 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
   EXPECT_TRUE(logged(capture, "[console] [EventService] Initialized successfully"));
   EXPECT_TRUE(backend->called("get_file_snapshot"));
   EXPECT_GE(backend->calls.load(), 1);
-  ASSERT_EQ(driver.phase, 2);
+  ASSERT_EQ(driver.phase, 3);
   EXPECT_EQ(title_after_load, "game.kif - 盤翠");
   EXPECT_TRUE(kept_after_close_request);
   ASSERT_TRUE(page_background.has_value());
