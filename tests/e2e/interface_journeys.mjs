@@ -345,12 +345,12 @@ try {
 try {
   await withProgram("missing-engine", { program: bareProgram }, async ({ url, page }) => {
     await page.addInitScript(() => {
-      window.__toastTitles = [];
+      window.__toasts = [];
       new MutationObserver((changes) => {
         for (const change of changes)
           for (const node of change.addedNodes)
             if (node instanceof HTMLElement && node.dataset.testid === "toast")
-              window.__toastTitles.push(node.querySelector(".toast-title")?.textContent);
+              window.__toasts.push({ title: node.querySelector(".toast-title")?.textContent, kind: node.dataset.kind });
       }).observe(document, { childList: true, subtree: true });
     });
     await page.goto(url);
@@ -360,15 +360,20 @@ try {
     const builtin = value.profiles.find((profile) => profile.builtin);
     check(builtin !== undefined, "the built-in profile is listed");
     await callBackend(page, "check_engine_profile_info", { id: builtin.id });
+    // The page's own check at start-up may show the toast, and a loaded machine may let it go,
+    // before this line runs: wait for it in the record of every toast shown, not on the screen.
+    await page.waitForFunction((title) => window.__toasts.some((t) => t.title === title), expected, {
+      timeout: PATIENCE_MS,
+    });
+    const shown = await page.evaluate((title) => window.__toasts.find((t) => t.title === title), expected);
+    check(shown.kind === "error", `the toast "${expected}" shows as an error`);
     const toast = page.getByTestId("toast").filter({ hasText: expected });
-    await toast.waitFor({ timeout: PATIENCE_MS });
-    check((await toast.getAttribute("data-kind")) === "error", `the toast "${expected}" shows as an error`);
-    await page.screenshot({ path: join(shots, "missing-engine-toast.png") });
+    if (await toast.isVisible()) await page.screenshot({ path: join(shots, "missing-engine-toast.png") });
     // Once it has left (2.5 s), every later profile update has had its chance to repeat it.
     await toast.waitFor({ state: "detached", timeout: PATIENCE_MS });
     await callBackend(page, "check_engine_profile_info", { id: builtin.id });
     await page.getByTestId("toast").first().waitFor({ state: "detached", timeout: PATIENCE_MS }).catch(() => undefined);
-    const titles = await page.evaluate(() => window.__toastTitles);
+    const titles = await page.evaluate(() => window.__toasts.map((t) => t.title));
     check(titles.filter((title) => title === expected).length === 1, `the toast showed once (${JSON.stringify(titles)})`);
   });
 } finally {
