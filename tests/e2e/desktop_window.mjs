@@ -30,8 +30,32 @@ if (!xTools && process.env.CI) fail("the maximise check needs openbox, xdotool a
 const x = (...args) => spawnSync(args[0], args.slice(1), { encoding: "utf8" }).stdout ?? "";
 let windowManager = null;
 if (xTools) {
-  windowManager = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
-  await until(() => x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").includes("window id"), "the window manager");
+  // A window manager that ends before it has taken the screen (seen once on a loaded machine) is
+  // started again, twice at most; what it said goes into the failure.
+  let said = "";
+  let starts = 0;
+  const startWindowManager = () => {
+    starts += 1;
+    const child = spawn("openbox", ["--sm-disable"], { stdio: ["ignore", "ignore", "pipe"] });
+    windowManager = child;
+    child.stderr.on("data", (chunk) => (said += chunk));
+    child.on("exit", (code, signal) => {
+      said += `[openbox ended: ${signal ?? code}]\n`;
+      if (windowManager === child) windowManager = null;
+    });
+  };
+  startWindowManager();
+  await until(() => {
+    if (x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").includes("window id")) return true;
+    if (windowManager === null) {
+      if (starts >= 3) fail(`the window manager ended ${starts} times: ${said}`);
+      startWindowManager();
+    }
+    return false;
+  }, "the window manager").catch((error) => {
+    console.error(`openbox said: ${said || "nothing"}`);
+    throw error;
+  });
 }
 
 // The window's state as the window manager keeps it, and its size.
