@@ -424,8 +424,7 @@ def main():
     # use or a correction) is for the feature rows, the parameters most of which few positions reach;
     # the layers' weights carry the scale the evaluation is read in and are left as they learn.
     rows_parameters = [net.piece.weight, net.king.weight]
-    others = [t for t in net.parameters() if all(t is not r for r in rows_parameters)]
-    optimiser = torch.optim.Adam([{"params": rows_parameters}, {"params": others}], lr=a.learning_rate)
+    optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate)
     start_rows = [r.detach().clone() for r in rows_parameters] if a.weight_decay else []
     loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
     for epoch in range(1, a.epochs + 1):
