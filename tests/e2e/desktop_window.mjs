@@ -30,8 +30,9 @@ if (!xTools && process.env.CI) fail("the maximise check needs openbox, xdotool a
 const x = (...args) => spawnSync(args[0], args.slice(1), { encoding: "utf8" }).stdout ?? "";
 let windowManager = null;
 if (xTools) {
-  // A window manager that ends before it has taken the screen (seen once on a loaded machine) is
-  // started again, twice at most; what it said goes into the failure.
+  // Once, on a loaded machine, Openbox never took the screen, and its output had gone nowhere: a window
+  // manager that ends before taking it is started again (twice at most), and what it said is printed
+  // when the wait fails.
   let said = "";
   let starts = 0;
   const startWindowManager = () => {
@@ -48,7 +49,7 @@ if (xTools) {
   await until(() => {
     if (x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").includes("window id")) return true;
     if (windowManager === null) {
-      if (starts >= 3) fail(`the window manager ended ${starts} times: ${said}`);
+      if (starts >= 3) fail(`the window manager ended ${starts} times`);
       startWindowManager();
     }
     return false;
