@@ -57,6 +57,54 @@ async function withProgram(journey, options, body) {
 
 const root = (page) => page.getByTestId("app-root");
 
+// Before the page loads: each toast it shows goes to window.__toasts as it is added, with its title,
+// kind, text and look. A toast lasts 2,500 ms, and a loaded machine may let one come and go before a
+// test that polls the screen gets to it; the record keeps it.
+async function recordToasts(page) {
+  await page.addInitScript(() => {
+    window.__toasts = [];
+    // A toast can be in two records of one batch: its host's addition and its own.
+    const seen = new WeakSet();
+    const note = (node) => {
+      if (seen.has(node)) return;
+      seen.add(node);
+      const style = getComputedStyle(node);
+      const icon = node.querySelector(".toast-icon");
+      const box = node.getBoundingClientRect();
+      window.__toasts.push({
+        title: node.querySelector(".toast-title")?.textContent,
+        kind: node.dataset.kind,
+        text: node.textContent,
+        background: style.backgroundColor,
+        radius: style.borderRadius,
+        icon: icon ? getComputedStyle(icon).color : "",
+        right: innerWidth - box.right,
+        bottom: innerHeight - box.bottom,
+      });
+    };
+    new MutationObserver((changes) => {
+      for (const change of changes)
+        for (const node of change.addedNodes) {
+          if (!(node instanceof HTMLElement)) continue;
+          if (node.dataset.testid === "toast") note(node);
+          else node.querySelectorAll('[data-testid="toast"]').forEach(note);
+        }
+    }).observe(document, { childList: true, subtree: true });
+  });
+}
+
+// Waits until the record holds `count` toasts and answers them.
+async function toastsRecorded(page, count) {
+  await page.waitForFunction((n) => window.__toasts.length >= n, count, { timeout: PATIENCE_MS });
+  return page.evaluate(() => window.__toasts);
+}
+
+// Waits until a toast of this title is in the record and answers its entry.
+async function toastRecorded(page, title) {
+  await page.waitForFunction((t) => window.__toasts.some((toast) => toast.title === t), title, { timeout: PATIENCE_MS });
+  return page.evaluate((t) => window.__toasts.find((toast) => toast.title === t), title);
+}
+
 // Holds the backend's answers to `get_snapshot` until `release()`.
 async function holdSnapshots(page) {
   let release;
@@ -282,11 +330,11 @@ await withProgram("startup-toasts", {}, async ({ url, page }) => {
       },
     },
   });
+  await recordToasts(page);
   await page.goto(url);
   await root(page).waitFor({ timeout: PATIENCE_MS });
-  const toasts = page.getByTestId("toast");
-  await toasts.nth(1).waitFor({ timeout: PATIENCE_MS });
-  const shown = await toasts.evaluateAll((nodes) => nodes.map((node) => [node.dataset.kind, node.textContent]));
+  const recorded = await toastsRecorded(page, 2);
+  const shown = recorded.map((toast) => [toast.kind, toast.text]);
   check(
     JSON.stringify(shown) ===
       JSON.stringify([
@@ -295,16 +343,12 @@ await withProgram("startup-toasts", {}, async ({ url, page }) => {
       ]),
     `the start-up toasts show after mount, in order (${JSON.stringify(shown)})`,
   );
-  const look = await toasts.nth(1).evaluate((node) => {
-    const style = getComputedStyle(node);
-    const icon = getComputedStyle(node.querySelector(".toast-icon"));
-    const box = node.getBoundingClientRect();
-    return { background: style.backgroundColor, radius: style.borderRadius, icon: icon.color, right: innerWidth - box.right, bottom: innerHeight - box.bottom };
-  });
+  const look = recorded[1];
   check(look.background === "rgb(246, 243, 236)" && look.radius === "10px" && look.icon === "rgb(176, 122, 46)",
     `a toast takes the popover colours, the radius and its kind's colour (${JSON.stringify(look)})`);
   check(look.right === 16 && look.bottom < 120, `toasts stand at the bottom right (${look.right}, ${look.bottom})`);
-  await page.screenshot({ path: join(shots, "startup-toasts.png") });
+  const toasts = page.getByTestId("toast");
+  if ((await toasts.count()) === 2) await page.screenshot({ path: join(shots, "startup-toasts.png") });
   await toasts.first().waitFor({ state: "detached", timeout: PATIENCE_MS });
   check((await toasts.count()) === 0, "the toasts leave after their time");
 });
@@ -323,13 +367,14 @@ await withProgram(
     },
   },
   async ({ url, page }) => {
+    await recordToasts(page);
     await page.goto(url);
     await root(page).waitFor({ timeout: PATIENCE_MS });
     const expected = `作業フォルダを開けませんでした: ${goneFolder}`;
+    const shown = await toastRecorded(page, expected);
+    check(shown.kind === "warning", `the toast "${expected}" shows as a warning (${JSON.stringify(shown)})`);
     const toast = page.getByTestId("toast").filter({ hasText: expected });
-    await toast.waitFor({ timeout: PATIENCE_MS });
-    check((await toast.getAttribute("data-kind")) === "warning", `the toast "${expected}" shows as a warning`);
-    await page.screenshot({ path: join(shots, "working-folder-toast.png") });
+    if (await toast.isVisible()) await page.screenshot({ path: join(shots, "working-folder-toast.png") });
   },
 );
 
@@ -344,15 +389,7 @@ try {
 }
 try {
   await withProgram("missing-engine", { program: bareProgram }, async ({ url, page }) => {
-    await page.addInitScript(() => {
-      window.__toasts = [];
-      new MutationObserver((changes) => {
-        for (const change of changes)
-          for (const node of change.addedNodes)
-            if (node instanceof HTMLElement && node.dataset.testid === "toast")
-              window.__toasts.push({ title: node.querySelector(".toast-title")?.textContent, kind: node.dataset.kind });
-      }).observe(document, { childList: true, subtree: true });
-    });
+    await recordToasts(page);
     await page.goto(url);
     await root(page).waitFor({ timeout: PATIENCE_MS });
     const expected = "エンジンプロファイル「Tavum Engine v1」の読み込みに失敗しました";
@@ -362,10 +399,7 @@ try {
     await callBackend(page, "check_engine_profile_info", { id: builtin.id });
     // The page's own check at start-up may show the toast, and a loaded machine may let it go,
     // before this line runs: wait for it in the record of every toast shown, not on the screen.
-    await page.waitForFunction((title) => window.__toasts.some((t) => t.title === title), expected, {
-      timeout: PATIENCE_MS,
-    });
-    const shown = await page.evaluate((title) => window.__toasts.find((t) => t.title === title), expected);
+    const shown = await toastRecorded(page, expected);
     check(shown.kind === "error", `the toast "${expected}" shows as an error`);
     const toast = page.getByTestId("toast").filter({ hasText: expected });
     if (await toast.isVisible()) await page.screenshot({ path: join(shots, "missing-engine-toast.png") });
