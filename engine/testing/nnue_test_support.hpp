@@ -90,11 +90,17 @@ class SparseFile final : public nngen::ByteSink, public ByteSource {
  public:
   void write(const void* data, size_t n) override {
     const auto* p = static_cast<const std::byte*>(data);
-    // Data goes into blocks of fixed capacity, so a dense network is never copied by a growing vector.
-    constexpr size_t BLOCK = size_t{16} << 20;
-    if (segments_.empty() || segments_.back().zero || segments_.back().data.size() + n > BLOCK) {
+    // Data goes into blocks that never grow, so a dense network is never copied by a growing vector.
+    // A run of data starts with a small block and doubles it with each block it fills: a network
+    // whose data rows alternate with zero runs reserves little for each (a large reservation apiece
+    // made the sanitizer build map and poison some 16 MB for every short run).
+    constexpr size_t FIRST_BLOCK = size_t{64} << 10;
+    constexpr size_t LARGEST_BLOCK = size_t{16} << 20;
+    const bool after_data = !segments_.empty() && !segments_.back().zero;
+    if (!after_data || segments_.back().data.size() + n > segments_.back().data.capacity()) {
+      const size_t capacity = after_data ? std::min(2 * segments_.back().data.capacity(), LARGEST_BLOCK) : FIRST_BLOCK;
       segments_.push_back({false, 0, {}});
-      segments_.back().data.reserve(std::max(BLOCK, n));
+      segments_.back().data.reserve(std::max(capacity, n));
     }
     segments_.back().data.insert(segments_.back().data.end(), p, p + n);
     size_ += n;
