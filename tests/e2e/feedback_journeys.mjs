@@ -53,7 +53,7 @@ async function withProgram(journey, { program: chosen = program, env = {}, route
 // A screenshot once the dialogs' opening animations have run their course.
 const shot = (page, name) => page.screenshot({ path: join(shots, name), animations: "disabled" });
 
-const toasts = (page) => page.evaluate(() => window.__toasts);
+const toasts = (page) => page.evaluate(() => window.__toasts.map((toast) => toast.text));
 const dialog = (page) => page.getByTestId("feedback-dialog");
 
 async function openFeedback(page) {

@@ -204,19 +204,48 @@ export async function currentPly(page) {
   return number === "" ? "0" : number;
 }
 
-// Before the page loads: every toast it shows goes, in order, to window.__toasts (they last only a
-// few seconds), and what the backend writes to the page's clipboard to window.__copied.
-export async function recordToastsAndClipboard(page) {
+// Before the page loads: each toast it shows goes to window.__toasts as it is added, with its title,
+// kind, text and look. A toast lasts 2,500 ms, and a loaded machine may let one come and go before a
+// test that polls the screen gets to it; the record keeps it.
+export async function recordToasts(page) {
   await page.addInitScript(() => {
     window.__toasts = [];
-    window.__copied = [];
+    // A toast can be in two records of one batch: its host's addition and its own.
+    const seen = new WeakSet();
+    const note = (node) => {
+      if (seen.has(node)) return;
+      seen.add(node);
+      const style = getComputedStyle(node);
+      const icon = node.querySelector(".toast-icon");
+      const box = node.getBoundingClientRect();
+      window.__toasts.push({
+        title: node.querySelector(".toast-title")?.textContent,
+        kind: node.dataset.kind,
+        text: node.textContent,
+        background: style.backgroundColor,
+        radius: style.borderRadius,
+        icon: icon ? getComputedStyle(icon).color : "",
+        right: innerWidth - box.right,
+        bottom: innerHeight - box.bottom,
+      });
+    };
     new MutationObserver((changes) => {
-      for (const change of changes) {
+      for (const change of changes)
         for (const node of change.addedNodes) {
-          if (node instanceof HTMLElement && node.dataset.testid === "toast") window.__toasts.push(node.textContent);
+          if (!(node instanceof HTMLElement)) continue;
+          if (node.dataset.testid === "toast") note(node);
+          else node.querySelectorAll('[data-testid="toast"]').forEach(note);
         }
-      }
     }).observe(document, { childList: true, subtree: true });
+  });
+}
+
+// Before the page loads: the toasts as recordToasts keeps them, and what the backend writes to the
+// page's clipboard to window.__copied.
+export async function recordToastsAndClipboard(page) {
+  await recordToasts(page);
+  await page.addInitScript(() => {
+    window.__copied = [];
     Object.defineProperty(navigator, "clipboard", {
       value: { writeText: async (text) => void window.__copied.push(text), readText: async () => "" },
     });

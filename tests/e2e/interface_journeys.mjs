@@ -16,6 +16,7 @@ import {
   fail,
   launchChromium,
   loadPlaywright,
+  recordToasts,
   routeBackend,
   startServed,
 } from "./harness.mjs";
@@ -56,42 +57,6 @@ async function withProgram(journey, options, body) {
 }
 
 const root = (page) => page.getByTestId("app-root");
-
-// Before the page loads: each toast it shows goes to window.__toasts as it is added, with its title,
-// kind, text and look. A toast lasts 2,500 ms, and a loaded machine may let one come and go before a
-// test that polls the screen gets to it; the record keeps it.
-async function recordToasts(page) {
-  await page.addInitScript(() => {
-    window.__toasts = [];
-    // A toast can be in two records of one batch: its host's addition and its own.
-    const seen = new WeakSet();
-    const note = (node) => {
-      if (seen.has(node)) return;
-      seen.add(node);
-      const style = getComputedStyle(node);
-      const icon = node.querySelector(".toast-icon");
-      const box = node.getBoundingClientRect();
-      window.__toasts.push({
-        title: node.querySelector(".toast-title")?.textContent,
-        kind: node.dataset.kind,
-        text: node.textContent,
-        background: style.backgroundColor,
-        radius: style.borderRadius,
-        icon: icon ? getComputedStyle(icon).color : "",
-        right: innerWidth - box.right,
-        bottom: innerHeight - box.bottom,
-      });
-    };
-    new MutationObserver((changes) => {
-      for (const change of changes)
-        for (const node of change.addedNodes) {
-          if (!(node instanceof HTMLElement)) continue;
-          if (node.dataset.testid === "toast") note(node);
-          else node.querySelectorAll('[data-testid="toast"]').forEach(note);
-        }
-    }).observe(document, { childList: true, subtree: true });
-  });
-}
 
 // Waits until the record holds `count` toasts and answers them.
 async function toastsRecorded(page, count) {

@@ -65,7 +65,7 @@ async function notAvailableToast(page) {
   return (await toast.count()) > 0;
 }
 
-const toastsShown = (page) => page.evaluate(() => window.__toasts);
+const toastsShown = (page) => page.evaluate(() => window.__toasts.map((toast) => toast.text));
 const toastCount = async (page, text) => (await toastsShown(page)).filter((shown) => shown.includes(text)).length;
 
 // Lets the page's event handlers and effects of the last render run: two frames.
