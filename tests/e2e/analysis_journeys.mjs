@@ -1,5 +1,5 @@
 // Record analysis in Chromium against the browser shell, with TavumEngine as the built-in profile
-// (one thread, a small hash, one second a position): "解" opens the analysis dialog on a 20-move
+// (one thread, a small hash, one to three seconds a position): "解" opens the analysis dialog on a 20-move
 // record, a chosen range is analysed with the progress panel showing, the completion toast comes
 // and record editing returns with exactly the range's positions analysed in the record; a second
 // analysis over those results asks first and is stopped, keeping what it analysed. A record that
@@ -9,7 +9,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until } from "./harness.mjs";
+import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, recordToasts, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: analysis_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -25,23 +25,13 @@ const browser = await launchChromium(loadPlaywright(uiFolder));
 const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
 const problems = [];
 page.on("pageerror", (error) => problems.push(String(error)));
-// Every toast the page shows, kept: a toast leaves after 2.5 seconds, a check may come later.
-await page.addInitScript(() => {
-  window.seenToasts = [];
-  new MutationObserver(() => {
-    for (const toast of document.querySelectorAll("[data-testid=toast]")) {
-      if (toast.dataset.seen) continue;
-      toast.dataset.seen = "1";
-      window.seenToasts.push(toast.textContent);
-    }
-  }).observe(document, { childList: true, subtree: true });
-});
+await recordToasts(page);
 const ok = async (cmd, args = {}) => {
   const answer = await callBackend(page, cmd, args);
   if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
   return answer.value;
 };
-const toastSeen = (text) => page.evaluate((text) => window.seenToasts.some((seen) => seen.includes(text)), text);
+const toastSeen = (text) => page.evaluate((text) => window.__toasts.some((toast) => toast.text.includes(text)), text);
 
 const dialog = page.getByTestId("analysis-dialog");
 const field = (label) => dialog.getByLabel(label, { exact: true });
@@ -119,10 +109,13 @@ try {
   const twenty = await analysedMoveNumbers();
   check(JSON.stringify(twenty) === "[3,4,5,6]", `the record holds the analyses of moves 3 to 6 (${twenty})`);
 
-  // --- Over those results, with the question on: asked first, then stopped after its first position. ---
+  // --- Over those results, with the question on: asked first, then stopped after its first position.
+  // Eleven positions at three seconds each, so that the analysis cannot end on its own while the
+  // stop question is open, however slow the machine. ---
   await ok("set_confirm_analysis_overwrite", { enabled: true });
   await openDialog();
-  await chooseRange(10, 15);
+  await dialog.getByLabel("思考時間", { exact: true }).selectOption("3");
+  await chooseRange(10, 20);
   await dialog.getByRole("button", { name: "解析開始", exact: true }).click();
   const overwrite = page.getByTestId("overwrite-dialog");
   await overwrite.waitFor({ timeout: PATIENCE_MS });
@@ -131,7 +124,7 @@ try {
   const stopped = page.getByTestId("analysis-panel");
   await stopped.waitFor({ timeout: PATIENCE_MS });
   check((await dialog.count()) === 0 && (await overwrite.count()) === 0, "続行 closes both dialogs");
-  await until(async () => /^[1-6]\/6$/.test(await stopped.getByTestId("analysis-count").textContent()), "the first of six positions done");
+  await until(async () => /^([1-9]|1[01])\/11$/.test(await stopped.getByTestId("analysis-count").textContent()), "the first of eleven positions done");
   await stopped.getByRole("button", { name: "中断", exact: true }).click();
   const question = page.getByTestId("analysis-stop-dialog");
   await question.waitFor({ timeout: PATIENCE_MS });
@@ -142,7 +135,7 @@ try {
   await until(() => toastSeen("解析を中断しました"), "the stop toast");
   const kept = await analysedMoveNumbers();
   check(
-    kept.includes(10) && kept.every((number) => [3, 4, 5, 6].includes(number) || (number >= 10 && number <= 15)),
+    kept.includes(10) && kept.every((number) => [3, 4, 5, 6].includes(number) || (number >= 10 && number <= 20)),
     `the positions analysed before the stop stay, beside the earlier ones (${kept})`,
   );
   await ok("set_confirm_analysis_overwrite", { enabled: false });
@@ -154,6 +147,7 @@ try {
     (await field("開始手数").inputValue()) === "36" && (await field("終了手数").inputValue()) === "39",
     "a record that starts at move 37 offers 36 to 39",
   );
+  await dialog.getByLabel("思考時間", { exact: true }).selectOption("1");
   await analyse(37, 38);
   await completes();
   const late = await analysedMoveNumbers();

@@ -165,7 +165,7 @@ await withProgram("new-asks", async ({ url, page }) => {
   await menuEntry(page, "新規").click();
   await dialog.getByRole("button", { name: "保存しない" }).click();
   await dialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
-  for (let i = 0; i < 100 && calls.length === 0; ++i) await page.waitForTimeout(50);
+  await until(() => calls.length > 0, "the new record's creation");
   check(calls.join() === "create_new_kifu", "保存しない creates the new record");
 });
 
@@ -356,14 +356,11 @@ await withProgram("split", async ({ run, url, page }) => {
   await page.mouse.up();
   const stored = join(run.home, "Tavum", "layout_prefs.json");
   let ratio = null;
-  for (let i = 0; i < 100 && ratio === null; ++i) {
-    if (existsSync(stored)) {
-      const text = readFileSync(stored, "utf8");
-      const match = text.match(/"sidebar_ratio"\s*:\s*([0-9.]+)/);
-      if (match) ratio = Number(match[1]);
-    }
-    if (ratio === null) await page.waitForTimeout(50);
-  }
+  await until(() => {
+    const match = existsSync(stored) && readFileSync(stored, "utf8").match(/"sidebar_ratio"\s*:\s*([0-9.]+)/);
+    if (match) ratio = Number(match[1]);
+    return match;
+  }, "the stored sidebar share");
   check(ratio !== null && Math.abs(ratio - 0.4) < 0.02, `the sidebar's share is stored (${ratio})`);
   await page.screenshot({ path: join(shots, "split-dragged.png") });
 });
