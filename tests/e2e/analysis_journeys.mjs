@@ -9,7 +9,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, recordToasts, startServed, until } from "./harness.mjs";
+import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, recordedToastTexts, recordToasts, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: analysis_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -31,7 +31,7 @@ const ok = async (cmd, args = {}) => {
   if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
   return answer.value;
 };
-const toastSeen = (text) => page.evaluate((text) => window.__toasts.some((toast) => toast.text.includes(text)), text);
+const toastSeen = async (text) => (await recordedToastTexts(page)).some((shown) => shown.includes(text));
 
 const dialog = page.getByTestId("analysis-dialog");
 const field = (label) => dialog.getByLabel(label, { exact: true });

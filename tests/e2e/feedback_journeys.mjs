@@ -14,7 +14,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, recordedToastTexts, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, testProgram, uiFolder, shots] = process.argv.slice(2);
 if (!program || !testProgram || !uiFolder || !shots) {
@@ -53,7 +53,6 @@ async function withProgram(journey, { program: chosen = program, env = {}, route
 // A screenshot once the dialogs' opening animations have run their course.
 const shot = (page, name) => page.screenshot({ path: join(shots, name), animations: "disabled" });
 
-const toasts = (page) => page.evaluate(() => window.__toasts.map((toast) => toast.text));
 const dialog = (page) => page.getByTestId("feedback-dialog");
 
 async function openFeedback(page) {
@@ -68,7 +67,7 @@ async function chooseKind(page, title) {
 }
 
 async function waitForToast(page, text) {
-  await until(async () => (await toasts(page)).some((toast) => toast.includes(text)), `the toast "${text}"`);
+  await until(async () => (await recordedToastTexts(page)).some((toast) => toast.includes(text)), `the toast "${text}"`);
 }
 
 // A certificate authority and a certificate for 127.0.0.1 that it signed, made for this run.
@@ -207,7 +206,7 @@ await withProgram("keyless", {}, async ({ page, problems }) => {
   await page.locator("#freq-Sometimes").check();
   await dialog(page).getByRole("button", { name: "送信", exact: true }).click();
   await waitForToast(page, "このビルドではアプリから直接送信できません");
-  check((await toasts(page)).some((toast) => toast.includes("Web版のフォームからお送りください")), "the toast points to the web form");
+  check((await recordedToastTexts(page)).some((toast) => toast.includes("Web版のフォームからお送りください")), "the toast points to the web form");
   await until(async () => await dialog(page).getByRole("button", { name: "送信", exact: true }).isEnabled(), "the send button back");
   check((await page.locator("#feedback-summary").inputValue()) === "盤面が消える", "the form keeps what was typed");
   check(await page.locator("#freq-Sometimes").isChecked(), "and the chosen frequency");

@@ -160,10 +160,13 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
   return route;
 }
 
-// Waits until `done()` holds (it may be async), polling; a run that never gets there fails.
+// Waits until `done()` holds (it may be async), polling, and answers what it answered then; a run
+// that never gets there fails.
 export async function until(done, what) {
   const started = Date.now();
-  while (!(await done())) {
+  for (;;) {
+    const answer = await done();
+    if (answer) return answer;
     if (Date.now() - started > PATIENCE_MS) fail(`${what} never came`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
@@ -239,6 +242,9 @@ export async function recordToasts(page) {
     }).observe(document, { childList: true, subtree: true });
   });
 }
+
+// The texts of the toasts recordToasts has kept, in the order they showed.
+export const recordedToastTexts = (page) => page.evaluate(() => window.__toasts.map((toast) => toast.text));
 
 // Before the page loads: the toasts as recordToasts keeps them, and what the backend writes to the
 // page's clipboard to window.__copied.

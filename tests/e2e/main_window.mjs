@@ -16,7 +16,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, recordedToastTexts, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -65,8 +65,7 @@ async function notAvailableToast(page) {
   return (await toast.count()) > 0;
 }
 
-const toastsShown = (page) => page.evaluate(() => window.__toasts.map((toast) => toast.text));
-const toastCount = async (page, text) => (await toastsShown(page)).filter((shown) => shown.includes(text)).length;
+const toastCount = async (page, text) => (await recordedToastTexts(page)).filter((shown) => shown.includes(text)).length;
 
 // Lets the page's event handlers and effects of the last render run: two frames.
 const settle = (page) =>
@@ -355,12 +354,11 @@ await withProgram("split", async ({ run, url, page }) => {
   await page.mouse.move(split.x + split.width * 0.6, box.y + 200, { steps: 5 });
   await page.mouse.up();
   const stored = join(run.home, "Tavum", "layout_prefs.json");
-  let ratio = null;
-  await until(() => {
-    const match = existsSync(stored) && readFileSync(stored, "utf8").match(/"sidebar_ratio"\s*:\s*([0-9.]+)/);
-    if (match) ratio = Number(match[1]);
-    return match;
-  }, "the stored sidebar share");
+  const match = await until(
+    () => existsSync(stored) && readFileSync(stored, "utf8").match(/"sidebar_ratio"\s*:\s*([0-9.]+)/),
+    "the stored sidebar share",
+  );
+  const ratio = Number(match[1]);
   check(ratio !== null && Math.abs(ratio - 0.4) < 0.02, `the sidebar's share is stored (${ratio})`);
   await page.screenshot({ path: join(shots, "split-dragged.png") });
 });
