@@ -154,13 +154,14 @@ describe("the review panel", () => {
     expect(backend.current!.named("load_kifu_from_clipboard")).toHaveLength(1);
   });
 
-  it("tells an engine error once until another phase comes between", async () => {
+  it("tells an engine error once until another phase comes between, with the engine and the reason", async () => {
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     view = mount(<ReviewPanel />);
     await settle();
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     await settle();
     expect(toastStore.getState().toasts).toHaveLength(1);
+    expect(toastStore.getState().toasts[0]!.title).toBe("Tavum: エンジンでエラーが発生しました: Engine process exited");
     load({ review: { phase: "Stopped", settings: {}, target_node_id: null } as never });
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     await settle();

@@ -131,9 +131,12 @@ export function ReviewPanel() {
     else if (!running && mode === "review") setMode(null);
   }, [running, mode]);
 
+  // The engine the failing review ran, named in the message.
+  const failingEngine = useRef<string | null>(null);
+  failingEngine.current = review?.settings?.engine_profile || choice.selectedProfile || null;
   const [reportError] = useState(() =>
     createEngineErrorReporter((text) => {
-      toastCatalog.analysis.engineError(text);
+      toastCatalog.analysis.engineError(text, failingEngine.current);
       log.error(`Engine review error: ${text}`);
     }),
   );
