@@ -23,10 +23,12 @@ import {
   boardLayout,
   boxBody,
   boxFrame,
+  boxKindCounts,
   extendedSquareRect,
   farStandBody,
   farStandFrame,
   fileNumberLabels,
+  handKindCounts,
   innerOf,
   insetCellRect,
   layoutBoxPieces,
@@ -34,13 +36,17 @@ import {
   layoutHandPieces,
   nearStandBody,
   nearStandFrame,
+  onePerKind,
   pieceRectInSquare,
   rankNumberLabels,
   squareRect,
+  standNameRect,
+  type KindCount,
   type PlacedPiece,
   type Rect,
 } from "../../board/geometry";
 import { boardImagesFor, kingFormsForView, numbersUrl } from "../../board/images";
+import { standPlayers } from "../../board/standNames";
 import { arrowsFromPvs, effectiveArrowMode } from "../../board/arrows";
 import { createBoardClicks } from "../../board/clicks";
 import { recentBoardMove } from "../../board/sounds";
@@ -126,6 +132,7 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   const levels = useStore(appStore, selectBuiltinLevels);
   const showNumbers = useStore(appStore, selectShowBoardNumbers);
   const kingDisplay = useStore(appStore, (s) => selectKifu(s)?.king_display ?? null);
+  const gameInfo = useStore(appStore, (s) => selectKifu(s)?.game_info ?? null);
   const animationEnabled = useStore(appStore, selectAnimationEnabled);
   const animationDuration = useStore(appStore, selectAnimationDuration);
   const nodeId = useStore(appStore, selectCurrentNodeId);
@@ -163,6 +170,8 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   const mode = effectiveArrowMode(sessionType, evalVisible, arrowSetting);
   const lines = isAnalyzing ? liveLines : storedLines;
   const arrows = useMemo(() => arrowsFromPvs(lines, mode, turn), [lines, mode, turn]);
+
+  const players = standPlayers(gameInfo, flipped);
 
   if (scale === null) return <div ref={container} className="board-view" data-testid="board-view" />;
   const handOnNear = flipped ? board?.white_hand : board?.black_hand;
@@ -210,10 +219,18 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
       }
   }
   const handPieces = (hand: PieceWithId[] | undefined, near: boolean, owner: "Black" | "White") =>
-    layoutHandPieces(hand ?? [], near)
+    onePerKind(layoutHandPieces(hand ?? [], near), animatedId)
       .reverse()
       .map((placed) => piece(placed, { Hand: [owner, placed.pieceType as HandPieceType] }));
-  const boxPieces = editing && board ? layoutBoxPieces(board.piece_box).map((p) => piece({ ...p, color: "Black" }, { Box: p.pieceType as "Pawn" })) : [];
+  const boxPieces =
+    editing && board ? onePerKind(layoutBoxPieces(board.piece_box), animatedId).map((p) => piece({ ...p, color: "Black" }, { Box: p.pieceType as "Pawn" })) : [];
+  const counts = board
+    ? [
+        ...handKindCounts(handOnFar ?? [], false).map((count) => ({ ...count, key: `far-${count.kind}` })),
+        ...handKindCounts(handOnNear ?? [], true).map((count) => ({ ...count, key: `near-${count.kind}` })),
+        ...(editing ? boxKindCounts(board.piece_box).map((count) => ({ ...count, key: `box-${count.kind}` })) : []),
+      ]
+    : [];
 
   const selectedRect = (() => {
     const selected = board?.selected_square;
@@ -315,12 +332,44 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
             {boxPieces}
           </g>
         )}
+        {sheet && <KindCounts counts={counts} />}
+        <StandNames near={players.near} far={players.far} />
         <ArrowLayer arrows={arrows} flipped={flipped} board={board} sheet={sheet} kings={kings} />
         {board?.promotion_dialog && sheet && (
           <PromotionDialogView dialog={board.promotion_dialog} flipped={flipped} sheet={sheet} onChoose={(p) => void clicks.promotion(p)} />
         )}
       </svg>
     </div>
+  );
+}
+
+// A kind's count beside its one piece; a kind of one shows none.
+function KindCounts({ counts }: { counts: (KindCount & { key: string })[] }) {
+  return (
+    <g pointerEvents="none" data-testid="kind-counts">
+      {counts.map(({ key, count, rect }) => (
+        <text key={key} className="board-kind-count" data-count-of={key} x={rect.x + rect.width / 2} y={rect.y + rect.height * 0.62}>
+          {count}
+        </text>
+      ))}
+    </g>
+  );
+}
+
+function StandNames({ near, far }: { near: string; far: string }) {
+  const label = (side: "near" | "far", text: string) => {
+    const rect = standNameRect(side);
+    return (
+      <text className="board-stand-name" data-testid={`${side}-stand-name`} x={rect.x + rect.width / 2} y={rect.y + rect.height / 2}>
+        {text}
+      </text>
+    );
+  };
+  return (
+    <g pointerEvents="none">
+      {label("far", far)}
+      {label("near", near)}
+    </g>
   );
 }
 
