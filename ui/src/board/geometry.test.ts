@@ -21,6 +21,7 @@ import {
   layoutCheckFailures,
   layoutHandPieces,
   nearStandArea,
+  numberLabelSide,
   nearStandBody,
   nearStandFrame,
   onePerKind,
@@ -255,6 +256,22 @@ describe("coordinate labels", () => {
   ])("flipped %s: files and ranks in order", (flipped, files, ranks) => {
     expect(fileNumberLabels(flipped).map((l) => l.number)).toEqual(files);
     expect(rankNumberLabels(flipped).map((l) => l.number)).toEqual(ranks);
+  });
+
+  it.each([
+    // scale in pixels per unit, label side in units
+    [100, 0.21],
+    [50, 0.3],
+    [30, 0.4],
+    [0, 0.21],
+  ])("at %d px per unit the labels are %d units: at least 15 px while the margin holds them", (scale, side) => {
+    expect(numberLabelSide(scale, 0.21)).toBeCloseTo(side, 9);
+  });
+
+  it("grows a larger label away from the grid", () => {
+    expect(fileNumberLabels(false, 0.4)[0]!.rect.y + 0.4).toBeCloseTo(fileNumberLabels(false)[0]!.rect.y + 0.21, 9);
+    expect(rankNumberLabels(true, 0.4)[0]!.rect.x + 0.4).toBeCloseTo(rankNumberLabels(true)[0]!.rect.x + 0.22, 9);
+    expect(fileNumberLabels(false, 0.4)[0]!.rect.y).toBeGreaterThan(0);
   });
 
   it("puts the files above the grid and the ranks right of it, the other sides when flipped", () => {

@@ -463,8 +463,17 @@ export function insetCellRect(rect: Rect): Rect {
 
 export type NumberLabel = { rect: Rect; number: number };
 
-export function fileNumberLabels(flipped: boolean): NumberLabel[] {
-  const side = L.numberAreaHeight;
+// The labels' side in units at a drawing scale (pixels per unit): the layout's own size while that
+// is at least `minLabelPixels` on screen, larger on a small board so the numbers stay readable, but
+// never more than the margin between the grid and the stands holds.
+export const minLabelPixels = 15;
+const maxLabelSide = 0.4;
+export function numberLabelSide(scale: number, layoutSide: number): number {
+  if (!(scale > 0)) return layoutSide;
+  return Math.min(maxLabelSide, Math.max(layoutSide, minLabelPixels / scale));
+}
+
+export function fileNumberLabels(flipped: boolean, side: number = L.numberAreaHeight): NumberLabel[] {
   const y = flipped
     ? boardGridRect.y + boardGridRect.height + L.fileNumberYOffset
     : boardGridRect.y - side + L.fileNumberYOffset;
@@ -474,8 +483,7 @@ export function fileNumberLabels(flipped: boolean): NumberLabel[] {
   }));
 }
 
-export function rankNumberLabels(flipped: boolean): NumberLabel[] {
-  const side = L.numberAreaWidth;
+export function rankNumberLabels(flipped: boolean, side: number = L.numberAreaWidth): NumberLabel[] {
   const x = flipped
     ? boardGridRect.x - side - L.rankNumberXOffset
     : boardGridRect.x + boardGridRect.width + L.rankNumberXOffset;

@@ -31,6 +31,7 @@ import {
   handKindCounts,
   innerOf,
   insetCellRect,
+  numberLabelSide,
   layoutBoxPieces,
   layoutBoxRect,
   layoutHandPieces,
@@ -298,7 +299,7 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
           </>
         )}
         {bitmap && <image href={bitmap} {...boardImageRect} preserveAspectRatio="none" pointerEvents="none" data-testid="board-image" />}
-        {showNumbers && <NumberLabels flipped={flipped} />}
+        {showNumbers && <NumberLabels flipped={flipped} scale={scale} />}
         {SQUARES.map(({ column, row }) => {
           const inner = innerOf(column, row);
           return (
@@ -373,7 +374,7 @@ function StandNames({ near, far }: { near: string; far: string }) {
   );
 }
 
-function NumberLabels({ flipped }: { flipped: boolean }) {
+function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
   const label = (rect: Rect, column: number, row: number, key: string) => (
     <svg key={key} {...rectProps(rect)} viewBox={`${column * 83} ${row * 83} 83 83`} preserveAspectRatio="xMidYMid meet" pointerEvents="none">
       <image href={numbersUrl} width={747} height={166} />
@@ -381,8 +382,8 @@ function NumberLabels({ flipped }: { flipped: boolean }) {
   );
   return (
     <g data-testid="board-numbers">
-      {fileNumberLabels(flipped).map(({ rect, number }) => label(rect, number - 1, 1, `f${number}`))}
-      {rankNumberLabels(flipped).map(({ rect, number }) => label(rect, number - 1, 0, `r${number}`))}
+      {fileNumberLabels(flipped, numberLabelSide(scale, L.numberAreaHeight)).map(({ rect, number }) => label(rect, number - 1, 1, `f${number}`))}
+      {rankNumberLabels(flipped, numberLabelSide(scale, L.numberAreaWidth)).map(({ rect, number }) => label(rect, number - 1, 0, `r${number}`))}
     </g>
   );
 }

@@ -10,6 +10,7 @@ import { LineIcon } from "../common/LineIcon";
 import { gameEndReasonText } from "../review/pvFormat";
 import { PvTable } from "../review/PvTable";
 import {
+  cardPlacement,
   formatClock,
   gameControls,
   isStarting,
@@ -92,6 +93,7 @@ function ImpasseConditionView({ side, condition }: { side: string; condition: Im
 // takes the hover of the disabled button too.
 function DeclareButton({ game, disabled, onClick }: { game: GameSessionSnapshot; disabled: boolean; onClick(): void }) {
   const [open, setOpen] = useState(false);
+  const anchor = useRef<HTMLSpanElement>(null);
   const timer = useRef<number | null>(null);
   const later = (next: boolean, ms: number) => {
     if (timer.current !== null) window.clearTimeout(timer.current);
@@ -102,16 +104,26 @@ function DeclareButton({ game, disabled, onClick }: { game: GameSessionSnapshot;
   };
   useEffect(() => () => void (timer.current !== null && window.clearTimeout(timer.current)), []);
   return (
-    <span className="gp-card-anchor" onPointerEnter={() => later(true, CARD_OPEN_MS)} onPointerLeave={() => later(false, CARD_CLOSE_MS)}>
+    <span ref={anchor} className="gp-card-anchor" onPointerEnter={() => later(true, CARD_OPEN_MS)} onPointerLeave={() => later(false, CARD_CLOSE_MS)}>
       <button type="button" className="btn btn-outline btn-sm" disabled={disabled} onClick={onClick}>
         入玉宣言
       </button>
-      {open && (
-        <div className="gp-card" role="tooltip" data-testid="impasse-card">
-          <ImpasseConditionView side="先手" condition={game.black_impasse} />
-          <ImpasseConditionView side="後手" condition={game.white_impasse} />
-        </div>
-      )}
+      {open &&
+        anchor.current &&
+        createPortal(
+          <div
+            className="gp-card"
+            role="tooltip"
+            data-testid="impasse-card"
+            style={cardPlacement(anchor.current.getBoundingClientRect(), window.innerHeight, document.documentElement.clientWidth)}
+            onPointerEnter={() => later(true, 0)}
+            onPointerLeave={() => later(false, CARD_CLOSE_MS)}
+          >
+            <ImpasseConditionView side="先手" condition={game.black_impasse} />
+            <ImpasseConditionView side="後手" condition={game.white_impasse} />
+          </div>,
+          document.body,
+        )}
     </span>
   );
 }

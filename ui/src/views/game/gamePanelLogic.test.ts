@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DisplayPv, EngineThinkingState, GameEnd, GameSessionSnapshot, PlayerType } from "../../generated/commands";
 import {
+  cardPlacement,
   endText,
   formatClock,
   gameControls,
@@ -166,5 +167,14 @@ describe("thinkingTable", () => {
 
   it("while starting the table keeps its own default text", () => {
     expect(thinkingTable(game(starting), true, thresholds).emptyMessage).toBeUndefined();
+  });
+});
+
+describe("the declaration card's place", () => {
+  it.each([
+    ["a button high in the window opens it below", { top: 100, bottom: 132, right: 900 }, 800, { top: 138, maxHeight: 654 }],
+    ["a button near the bottom opens it above, as tall as the room there", { top: 600, bottom: 632, right: 900 }, 640, { bottom: 46, maxHeight: 586 }],
+  ] as const)("%s", (_what, anchor, height, expected) => {
+    expect(cardPlacement(anchor, height, 1024)).toMatchObject({ position: "fixed", right: 124, ...expected });
   });
 });

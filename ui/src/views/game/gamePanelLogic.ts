@@ -127,3 +127,22 @@ export function thinkingTable(game: GameSessionSnapshot, evalVisible: boolean, t
     emptyMessage,
   };
 }
+
+export type CardPlacement = { position: "fixed"; top?: number; bottom?: number; right: number; maxHeight: number; overflowY: "auto" };
+
+// The declaration card is drawn over the whole page, beside its button: on the side with more room, and never
+// taller than that room, so that the panel's edge and the window's bottom cut none of its lines.
+export function cardPlacement(
+  anchor: Pick<DOMRect, "top" | "bottom" | "right">,
+  viewportHeight: number,
+  viewportWidth: number,
+): CardPlacement {
+  const gap = 6;
+  const margin = 8;
+  const below = viewportHeight - anchor.bottom - gap - margin;
+  const above = anchor.top - gap - margin;
+  const right = Math.max(margin, viewportWidth - anchor.right);
+  return below >= 260 || below >= above
+    ? { position: "fixed", top: anchor.bottom + gap, right, maxHeight: below, overflowY: "auto" }
+    : { position: "fixed", bottom: viewportHeight - anchor.top + gap, right, maxHeight: above, overflowY: "auto" };
+}

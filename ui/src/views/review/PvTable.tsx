@@ -60,7 +60,8 @@ export function PvTable(props: {
     <div className="pv-table" data-scroll-navigation-ignore="" data-testid="pv-table">
       <table>
         <colgroup>
-          <col style={{ width: 32 }} />
+          {/* A ponder row's mark ("☖先読") needs more than a number does. */}
+          <col style={{ width: props.pvLines.some((row) => row.isPonder) ? 56 : 32 }} />
           <col style={{ width: 80 }} />
           <col style={{ width: 112 }} />
           <col />

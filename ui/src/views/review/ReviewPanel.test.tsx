@@ -126,6 +126,7 @@ describe("the review panel", () => {
     view = mount(<ReviewPanel />);
     await settle();
     expect(rows().map((r) => r[0])).toEqual(["☗", "☖先読"]);
+    expect(document.querySelector<HTMLElement>("col")!.style.width, "the rank column holds the ponder mark").toBe("56px");
 
     view.unmount();
     backend.current!.answers.set("get_display_pvs_for_node", () => ({ ok: false, value: "gone" }));
