@@ -261,10 +261,10 @@ describe("coordinate labels", () => {
   it.each([
     // scale in pixels per unit, label side in units
     [100, 0.21],
-    [50, 0.3],
-    [30, 0.4],
+    [50, 0.34],
+    [30, 0.42],
     [0, 0.21],
-  ])("at %d px per unit the labels are %d units: at least 15 px while the margin holds them", (scale, side) => {
+  ])("at %d px per unit the labels are %d units: at least 17 px while the margin holds them", (scale, side) => {
     expect(numberLabelSide(scale, 0.21)).toBeCloseTo(side, 9);
   });
 

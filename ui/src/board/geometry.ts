@@ -466,8 +466,8 @@ export type NumberLabel = { rect: Rect; number: number };
 // The labels' side in units at a drawing scale (pixels per unit): the layout's own size while that
 // is at least `minLabelPixels` on screen, larger on a small board so the numbers stay readable, but
 // never more than the margin between the grid and the stands holds.
-export const minLabelPixels = 15;
-const maxLabelSide = 0.4;
+export const minLabelPixels = 17;
+const maxLabelSide = 0.42;
 export function numberLabelSide(scale: number, layoutSide: number): number {
   if (!(scale > 0)) return layoutSide;
   return Math.min(maxLabelSide, Math.max(layoutSide, minLabelPixels / scale));
