@@ -19,6 +19,8 @@ import {
   splitClock,
   statusLine,
   thinkingTable,
+  TIME_UP_MARGIN_MS,
+  TIME_UP_MARGIN_NOTE,
   turnOf,
 } from "./gamePanelLogic";
 import { gameEndStore } from "./gameStores";
@@ -58,7 +60,8 @@ function useShownClocks(clock: ClockSnapshot, frozen: boolean) {
   const running = frozen ? null : clock.running_for;
   useEffect(() => {
     if (running === null) return;
-    const timer = window.setInterval(() => setShown((s) => ({ ...s, [running]: Math.max(0, s[running] - TICK_MS) })), TICK_MS);
+    // Down through zero into the margin the backend still grants; the reports then set it right.
+    const timer = window.setInterval(() => setShown((s) => ({ ...s, [running]: Math.max(-TIME_UP_MARGIN_MS, s[running] - TICK_MS) })), TICK_MS);
     return () => window.clearInterval(timer);
   }, [running]);
   return shown;
@@ -147,6 +150,11 @@ function SideClock(props: { color: Color; label: string; name: string | null; sh
           {props.unlimited ? "無制限" : formatClock(split.ms)}
         </span>
         {!props.unlimited && split.inByoyomi && <span className="gp-byoyomi">秒読み</span>}
+        {!props.unlimited && split.inMargin && (
+          <span className="gp-margin" data-testid="clock-margin" title={TIME_UP_MARGIN_NOTE}>
+            猶予
+          </span>
+        )}
       </div>
       <div className="gp-turn-bar" data-on={props.onTurn ? "" : undefined} />
     </div>

@@ -48,11 +48,14 @@ describe("formatClock", () => {
 
 describe("splitClock", () => {
   it.each([
-    ["main time left above the byoyomi", 40_000, 30_000, { ms: 10_000, inByoyomi: false }],
-    ["main time used up", 30_000, 30_000, { ms: 30_000, inByoyomi: true }],
-    ["counting down the byoyomi", 12_300, 30_000, { ms: 12_300, inByoyomi: true }],
-    ["no byoyomi (sudden death or Fischer)", 12_300, null, { ms: 12_300, inByoyomi: false }],
-    ["a zero byoyomi", 5_000, 0, { ms: 5_000, inByoyomi: false }],
+    ["main time left above the byoyomi", 40_000, 30_000, { ms: 10_000, inByoyomi: false, inMargin: false }],
+    ["main time used up", 30_000, 30_000, { ms: 30_000, inByoyomi: true, inMargin: false }],
+    ["counting down the byoyomi", 12_300, 30_000, { ms: 12_300, inByoyomi: true, inMargin: false }],
+    ["no byoyomi (sudden death or Fischer)", 12_300, null, { ms: 12_300, inByoyomi: false, inMargin: false }],
+    ["a zero byoyomi", 5_000, 0, { ms: 5_000, inByoyomi: false, inMargin: false }],
+    ["the last instant of the byoyomi", 0, 30_000, { ms: 0, inByoyomi: true, inMargin: false }],
+    ["past it: the margin before time-up", -400, 30_000, { ms: 0, inByoyomi: false, inMargin: true }],
+    ["the margin in sudden death", -1, null, { ms: 0, inByoyomi: false, inMargin: true }],
   ])("%s", (_name, shown, byoyomi, expected) => {
     expect(splitClock(shown, byoyomi)).toEqual(expected);
   });
