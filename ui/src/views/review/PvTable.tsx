@@ -47,6 +47,8 @@ export function PvTable(props: {
   status?: SearchStatus | null;
   gameEndInfo?: GameEnd | null;
   emptyMessage?: string;
+  // A remark under the lines, such as why there is only one.
+  note?: string | null;
 }) {
   const aligned = alignLines(props.pvLines);
   const message = emptyTableMessage(
@@ -106,6 +108,11 @@ export function PvTable(props: {
       {message !== null && (
         <div className="pv-message" data-testid="pv-message">
           {message}
+        </div>
+      )}
+      {props.note && (
+        <div className="pv-note" data-testid="pv-note">
+          {props.note}
         </div>
       )}
     </div>

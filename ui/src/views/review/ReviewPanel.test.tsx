@@ -103,6 +103,22 @@ describe("the review panel", () => {
     expect(backend.current!.named("start_review")).toEqual([{ settings: expect.objectContaining({ think_time_ms: 10_000, multi_pv: 5 }) }]);
   });
 
+  it("notes that an engine without MultiPV gives one line, and only for such an engine", async () => {
+    const note = () => document.querySelector("[data-testid=pv-note]")?.textContent ?? null;
+    const single = { ...ready, info: { Fetched: { engine_name: "G", author: null, options: { USI_Hash: { Spin: {} } } } } } as unknown as EngineProfileEntry;
+    load({ profiles: [single], review: thinking([line(["▲７六歩"], 10)]) });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(rows()).toHaveLength(1);
+    expect(note()).toBe("このエンジンは候補手を1つだけ返します（MultiPV に対応していません）");
+    view.unmount();
+    const multi = { ...ready, info: { Fetched: { engine_name: "T", author: null, options: { MultiPV: { Spin: {} } } } } } as unknown as EngineProfileEntry;
+    load({ profiles: [multi], review: thinking([line(["▲７六歩"], 10)]) });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(note()).toBeNull();
+  });
+
   it("asks before overwriting stored results, and starts only on 続行", async () => {
     const stored = { n1: { Review: { profile_name: "Other", search_info: { depth: 3, nodes: 10, nps: 5, time: 100 } } } };
     load({ confirm: true, analyses: stored });

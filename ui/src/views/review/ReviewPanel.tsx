@@ -38,7 +38,7 @@ import {
   type SearchStatus,
 } from "./pvFormat";
 import { reviewChoiceStore } from "./reviewChoiceStore";
-import { createEngineErrorReporter, reviewSettingsFor, toggleReview } from "./reviewLogic";
+import { createEngineErrorReporter, reviewSettingsFor, singleLineNote, toggleReview } from "./reviewLogic";
 import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar";
 import { useEngineProfileChoice } from "./useEngineProfileChoice";
 import "./review.css";
@@ -256,6 +256,7 @@ export function ReviewPanel() {
       statusMessage={phase === "Starting" ? "エンジン起動中..." : null}
       status={held.status}
       gameEndInfo={gameEnd}
+      note={singleLineNote(choice.selectedProfile !== null ? choice.engineProfiles[choice.selectedProfile] : undefined, multiPv)}
     />
   );
   return (
