@@ -64,6 +64,11 @@ try {
   await ok("open_kifu_file", { path });
   await boardDrawn(page);
   await until(async () => (await page.locator('[data-piece^=\'{"Hand"\']').count()) > 0, "the hands drawn");
+  const counts = await page.locator("[data-testid=kind-counts] text").allTextContents();
+  check(JSON.stringify(counts.sort()) === JSON.stringify(["4", "8"]), `one count per kind of more than one piece (${counts})`);
+  check((await page.locator('[data-piece^=\'{"Hand":["Black","Pawn"]\']').count()) === 1, "eight pawns in hand are drawn as one pawn");
+  check((await page.getByTestId("near-stand-name").textContent()) === "☗先手 羽生善治", "Black's name by the near stand");
+  check((await page.getByTestId("far-stand-name").textContent()) === "☖後手 藤井聡太", "White's name by the far stand");
   await shoot("stands.png");
   await boardShot("stands-board.png");
 
@@ -89,6 +94,9 @@ try {
   await until(async () => (await rows.count()) >= 3, "three candidate lines");
   await page.getByTestId("win-rate-bar").waitFor({ timeout: PATIENCE_MS });
   await until(async () => (await page.locator("[data-testid=arrow-layer] [data-arrow]").count()) >= 3, "three arrows");
+  const ranks = await page.locator("[data-testid=arrow-layer] [data-arrow-rank]").evaluateAll((marks) => marks.map((mark) => mark.getAttribute("data-arrow-rank")));
+  check(new Set(ranks).size === ranks.length && ranks.includes("1") && ranks.includes("2"), `each arrow carries its own rank (${ranks})`);
+  check((await page.getByTestId("win-rate-sente").textContent()).includes("☗") && (await page.getByTestId("win-rate-gote").textContent()).includes("☖"), "the bar's sides are marked");
   await shoot("candidates.png");
   await panel.getByRole("button", { name: "停止", exact: true }).click();
   await review.waitFor({ timeout: PATIENCE_MS });
@@ -120,9 +128,25 @@ try {
     return state.moves_played >= 2 && state.state?.Playing?.current_turn === "Black";
   }, "the engine's answer");
   await until(async () => (await game.getByTestId("pv-row").count()) > 0, "the engine's thinking row");
+  // The ponder row's rank cell holds its mark whole, beside the move rather than under it. The
+  // engine restarts its pondering now and then, so the row is caught while it is there.
+  const cut = await until(
+    async () =>
+      game.evaluate(async (panel) => {
+        const cell = [...panel.querySelectorAll("[data-testid=pv-row] td:first-child")].find((td) => td.textContent.includes("先読"));
+        return cell ? { cut: cell.scrollWidth > cell.clientWidth } : null;
+      }),
+    "the engine's ponder row",
+  );
+  check(!cut.cut, "the ponder row's rank cell is wide enough for ☖先読");
+  await shoot("game-ponder.png");
   await page.setViewportSize({ width: 1024, height: 640 });
   await game.getByRole("button", { name: "入玉宣言", exact: true }).hover();
-  await page.getByTestId("impasse-card").waitFor({ timeout: PATIENCE_MS });
+  const card = page.getByTestId("impasse-card");
+  await card.waitFor({ timeout: PATIENCE_MS });
+  const box = await card.boundingBox();
+  check(box.y >= 0 && box.y + box.height <= 640, `the declaration card lies inside the window (${Math.round(box.y)}..${Math.round(box.y + box.height)})`);
+  check((await card.textContent()).includes("後手: 宣言不可"), "both sides' conditions are in the card");
   await shoot("game-panel.png");
   check(problems.length === 0, `the page raised nothing (${problems.join("; ")})`);
 } catch (error) {
