@@ -105,6 +105,8 @@ try {
   await page.getByRole("button", { name: "対局", exact: true }).click();
   const dialog = page.getByTestId("game-dialog");
   await dialog.waitFor({ timeout: PATIENCE_MS });
+  check((await dialog.getByTestId("gd-margin-note").textContent()).includes("1秒の猶予"), "the dialog says how time-up is judged");
+  await dialog.evaluate((shown) => Promise.all(shown.getAnimations({ subtree: true }).map((animation) => animation.finished)));
   await shoot("game-dialog.png");
   const ponder = dialog.getByLabel("先読み (Ponder)");
   if ((await ponder.count()) > 0 && !(await ponder.isChecked())) await ponder.check();
