@@ -371,7 +371,7 @@ async function openWorkingFolder(page, records) {
   await explorer.getByRole("button", { name: "作業フォルダを開く" }).click();
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  check((await pathDialog.getByRole("heading").textContent()) === "ワーキングフォルダを選択", "the folder chooser's title");
+  check((await pathDialog.getByRole("heading").textContent()) === "作業フォルダを選択", "the folder chooser's title");
   await pathDialog.getByRole("textbox").fill(records);
   await pathDialog.getByRole("textbox").press("Enter");
   const row = (name) => explorer.locator(`[role=treeitem][data-path="${join(records, name)}"]`);

@@ -54,7 +54,7 @@ function ExplorerHeader() {
 
   const openFolder = async () => {
     try {
-      const path = await fileDialogs.open({ directory: true, multiple: false, title: "ワーキングフォルダを選択" });
+      const path = await fileDialogs.open({ directory: true, multiple: false, title: "作業フォルダを選択" });
       if (!path) return;
       setBusy(true);
       const answer = await commands.openWorkingFolder(path);

@@ -36,6 +36,7 @@ import {
   type TimeSettings,
 } from "./gameSettings";
 import { gameDialogStore } from "./gameStores";
+import { TIME_UP_MARGIN_NOTE } from "./gamePanelLogic";
 import "./game.css";
 
 // "対局": who plays each side, pondering, the start position, the clocks and the impasse rule, then
@@ -300,6 +301,7 @@ export function GameDialog() {
                   </div>
                 ))}
               </div>
+              <p className="gd-help" data-testid="gd-margin-note">{TIME_UP_MARGIN_NOTE}</p>
             </Section>
             <Section title="入玉ルール">
               <Choice options={impasseOptions} value={choices.impasseRule} onChange={(impasseRule) => change({ impasseRule })} label="入玉ルール" className="gd-impasse" />
