@@ -203,6 +203,16 @@ describe("hand layout", () => {
     const pawns = extendedSquareRect({ Hand: ["White", "Pawn"] }, { black_hand: [], white_hand: pieces("Pawn", 6) }, false, null)!;
     expect(pawns.width).toBeCloseTo(2.82, 9);
   });
+
+  // A stand cell holds standCapacity pieces at the full step; only more pawns than that take the
+  // wide row of their own.
+  it.each([
+    [standCapacity, 1.485],
+    [standCapacity + 1, 2.82],
+  ])("gives %i pawns a cell %f wide", (count, width) => {
+    const hand = { black_hand: [], white_hand: pieces("Pawn", count, "White") };
+    expect(extendedSquareRect({ Hand: ["White", "Pawn"] }, hand, false, null)!.width).toBeCloseTo(width, 9);
+  });
 });
 
 describe("box layout", () => {
