@@ -184,6 +184,10 @@ TEST_F(WholeDump, TheSectionsInOrderWithTheSettingsCutDownAndMasked) {
   environment_.log_folder = scratch() / "logs";
   ASSERT_EQ(call("set_current_file", R"({"path":"/home/someone/棋譜/a.kif"})"),
             commands::Answer::resolved("null"));
+  state::session::SessionSettings session_settings;
+  session_settings.analysis.engine_path = "/home/someone/engines/analyser";
+  ASSERT_EQ(call("update_session_settings", R"({"settings":)" + json::write(value_of(session_settings)) + "}"),
+            commands::Answer::resolved("null"));
   log::ScopedLogCapture logs;
   const std::string dump = generate();
 
@@ -216,6 +220,7 @@ TEST_F(WholeDump, TheSectionsInOrderWithTheSettingsCutDownAndMasked) {
   EXPECT_EQ(*value.find("explorer")->find("tree"), json::JsonValue(std::string("(省略)")));
   EXPECT_EQ(*value.find("file")->find("current"), json::JsonValue(std::string("/home/<user>/棋譜/a.kif")));
   EXPECT_EQ(dump.find("/home/someone"), std::string::npos);
+  EXPECT_NE(section_of(dump, "## セッション\n").find("/home/<user>/engines/analyser"), std::string::npos);
   EXPECT_NE(section_of(dump, "## ログ").find("opened /home/<user>/a.kif"), std::string::npos);
 
   std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ TEST_F(RecordCommands, SavingAnnouncesWhatChangedAndReloadsTheExplorerForANewFil
     EXPECT_FALSE(changed()) << row.name;
     EXPECT_EQ(file_now().current, std::optional<fs::path>(row.path)) << row.name;
     EXPECT_EQ(file_now().recent.recent.front(), row.path) << row.name;
+    EXPECT_EQ(stored(store::kRecentFilesStore), value_of(file_now().recent)) << row.name;
     auto reopened = file::import_record_bytes(bytes_of(row.path), shogi::converter::KifuFormat::Kif);
     ASSERT_TRUE(reopened.has_value()) << row.name;
     EXPECT_EQ(reopened->comment_of(reopened->root_id()), std::optional<std::string_view>("saved " + row.name));
@@ -246,6 +248,38 @@ TEST_F(RecordCommands, OpeningOrANewRecordEndsAGameAndAStartPositionEdit) {
     EXPECT_EQ(session_type(), SessionType::KifuEdit);
     EXPECT_EQ(file_now().current, std::nullopt);
     EXPECT_EQ(record().nodes().size(), 1u);
+  }
+}
+
+// A new record asked for while the old one is being written, both sent at once on the real runtime:
+// whichever finishes first, the file becomes the current one only for the record it holds, never for
+// the new record.
+TEST_F(RecordCommands, ANewRecordAskedForDuringASaveIsNotGivenTheSavedFile) {
+  const fs::path path = records_ / "saved.kif";
+  async::Runtime runtime(async::RuntimeOptions{4, 2});
+  const CommandContext real{&runtime, state_, nullptr, clipboard_};
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    comment_root("the record being saved");
+    std::promise<Answer> saved;
+    std::promise<Answer> fresh;
+    auto saved_answer = saved.get_future();
+    auto fresh_answer = fresh.get_future();
+    ASSERT_TRUE(invoke_handler(real, Invocation{"save_kifu_file", testing::args(path_arguments(path)),
+                                                Responder([&](Answer a) { saved.set_value(std::move(a)); })}));
+    ASSERT_TRUE(invoke_handler(real, Invocation{"create_new_kifu", testing::args("{}"),
+                                                Responder([&](Answer a) { fresh.set_value(std::move(a)); })}));
+    // Only there to end a hung run.
+    ASSERT_EQ(saved_answer.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    ASSERT_EQ(fresh_answer.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    ASSERT_EQ(saved_answer.get(), Answer::resolved("null"));
+    ASSERT_EQ(fresh_answer.get(), Answer::resolved("null"));
+    auto written = file::import_record_bytes(bytes_of(path), shogi::converter::KifuFormat::Kif);
+    ASSERT_TRUE(written.has_value());
+    const bool old_record_written =
+        written->comment_of(written->root_id()) == std::optional<std::string_view>("the record being saved");
+    EXPECT_EQ(record().comment_of(record().root_id()), std::nullopt);
+    EXPECT_EQ(file_now().current, old_record_written ? std::nullopt : std::optional<fs::path>(path));
   }
 }
 
