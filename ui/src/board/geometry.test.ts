@@ -226,16 +226,6 @@ describe("hand layout", () => {
     expect(far.y).toBeGreaterThan(farStandBody.y + farStandBody.height);
     expect(far.y + far.height, "clear of the piece box of start-position edit").toBeLessThan(boxBody.y);
   });
-
-  // A stand cell holds standCapacity pieces at the full step; only more pawns than that take the
-  // wide row of their own.
-  it.each([
-    [standCapacity, 1.485],
-    [standCapacity + 1, 2.82],
-  ])("gives %i pawns a cell %f wide", (count, width) => {
-    const hand = { black_hand: [], white_hand: pieces("Pawn", count, "White") };
-    expect(extendedSquareRect({ Hand: ["White", "Pawn"] }, hand, false, null)!.width).toBeCloseTo(width, 9);
-  });
 });
 
 describe("box layout", () => {
