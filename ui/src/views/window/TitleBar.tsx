@@ -1,5 +1,4 @@
 import { useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
 import { commands, type SessionType } from "../../generated/commands";
@@ -146,14 +145,7 @@ export function TitleBar() {
         ご意見
       </button>
       <WindowControls />
-      {/* At the end of the page, above the board and the panels; presses inside never reach the title
-          bar, which drags the window. */}
-      {createPortal(
-        <div onPointerDown={(event) => event.stopPropagation()}>
-          <ModeTransitionConfirmDialog controller={controller} />
-        </div>,
-        document.body,
-      )}
+      <ModeTransitionConfirmDialog controller={controller} />
       <GameDialogs />
       <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
       <GameInfoDialog
