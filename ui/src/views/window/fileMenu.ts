@@ -7,7 +7,7 @@ import { windowShell } from "../../shell/windowShell";
 import type { ToastCatalog } from "../../toast/catalog";
 import type { MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
-import { lastPathComponent } from "./windowTitle";
+import { lastPathComponent, parentFolder } from "./windowTitle";
 
 // The File menu's entries and what each one runs.
 
@@ -107,7 +107,13 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
       {
         kind: "submenu",
         label: "最近開いた棋譜",
-        entries: c.recent.map((path) => ({ kind: "item", label: lastPathComponent(path) || path, onSelect: openRecent(path) })),
+        // Two records of the same name are told apart by their folders.
+        entries: c.recent.map((path) => ({
+          kind: "item",
+          label: lastPathComponent(path) || path,
+          detail: parentFolder(path),
+          onSelect: openRecent(path),
+        })),
       },
     );
   }
