@@ -199,11 +199,12 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
         void pasteInto(item?.is_dir ? last : parentDirOf(last));
       }
     };
+    // Before the window's own keys: Ctrl+C of selected items copies the items, not the record.
     window.addEventListener("pointerdown", onPress, true);
-    window.addEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
     return () => {
       window.removeEventListener("pointerdown", onPress, true);
-      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("keydown", onKey, true);
     };
   }, []);
 

@@ -18,13 +18,14 @@ import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { GameDialogs } from "../game/GameDialogs";
 import { gameDialogStore } from "../game/gameStores";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
-import { fileMenuEntries } from "./fileMenu";
+import { fileMenuCommands, fileMenuEntries } from "./fileMenu";
 import { useTitleInputs } from "./useTitleInputs";
 import { PRODUCT_SITE } from "../../site";
 import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { UpdateIndicator } from "../update/UpdateIndicator";
 import { WindowControls } from "./WindowControls";
 import { titleBarText } from "./windowTitle";
+import { useFileShortcuts } from "./windowHooks";
 
 // The window's own title bar: File menu, the mode buttons, the flip button, the record's name (the
 // drag area), help and the window buttons.
@@ -72,14 +73,16 @@ export function TitleBar() {
     });
   };
 
-  const entries = fileMenuEntries({
+  const menuContext = {
     actions: fileActions,
     requestModeSwitch,
     toasts: toastCatalog,
     recent: file?.recent?.recent ?? [],
     sessionType,
     openGameInfo: () => gameInfoDialogStore.getState().show(),
-  });
+  };
+  const entries = fileMenuEntries(menuContext);
+  useFileShortcuts(fileMenuCommands(menuContext));
 
   return (
     <header className="titlebar" data-testid="titlebar" onPointerDown={startDragging}>

@@ -3,15 +3,11 @@ import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { isOverlayOpen } from "../../store/modalStore";
 import { selectMoveList } from "../../store/selectors";
+import { isTextTarget } from "./fileShortcuts";
 import { createRecordStepper, keyMove, type RecordMove, wheelMove, wheelStepAllowed } from "./recordNavigation";
 
 // The arrows, PageUp / PageDown, Home / End and the wheel move through the record anywhere in the
 // window (a text field keeps its own keys; a list that has the focus moves its own selection).
-
-function isTextTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return target.isContentEditable || target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
-}
 
 // `beforeStep` clears the board's recent-move mark, so that stepping never sounds like a move.
 export function useRecordNavigation(beforeStep: () => void = () => undefined): void {
