@@ -1,4 +1,4 @@
-import { useId, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { commands, type FeedbackKind } from "../../generated/commands";
 import { log } from "../../log";
 import { toastCatalog } from "../../toast/catalog";
@@ -18,13 +18,14 @@ import {
   type FeedbackFormValues,
   type FeedbackTextField,
 } from "./feedbackSchema";
+import { feedbackDraftStore } from "./feedbackDraft";
 import { sendFeedback } from "./sendFeedback";
 import { Modal } from "../common/Modal";
 import "../settings/settings.css";
 import "./feedback.css";
 
 // "ご意見・バグ報告": the kind first, then its form, checked here and sent with `submit_feedback`.
-// Each opening starts afresh: the frame is only in the tree while the dialog is open.
+// What was typed stays for the next opening until it is sent (feedbackDraft.ts).
 
 export interface FeedbackDialogProps {
   open: boolean;
@@ -44,9 +45,14 @@ const kindCards: { kind: FeedbackKind; title: string; note: string }[] = [
 function FeedbackFrame({ onClose }: { onClose(): void }) {
   const titleId = useId();
   const descriptionId = useId();
-  const [step, setStep] = useState<"kind" | "form">("kind");
-  const [kind, setKind] = useState<FeedbackKind>("Opinion");
-  const [values, setValues] = useState<FeedbackFormValues>(initialFeedbackValues);
+  const [draft] = useState(() => feedbackDraftStore.getState().draft);
+  const [step, setStep] = useState<"kind" | "form">(draft?.step ?? "kind");
+  const [kind, setKind] = useState<FeedbackKind>(draft?.kind ?? "Opinion");
+  const [values, setValues] = useState<FeedbackFormValues>(draft?.values ?? initialFeedbackValues);
+  const sent = useRef(false);
+  useEffect(() => {
+    if (!sent.current) feedbackDraftStore.getState().keep({ step, kind, values });
+  }, [step, kind, values]);
   const [errors, setErrors] = useState<FeedbackErrors>({});
   const [attempted, setAttempted] = useState(false);
   const [sending, setSending] = useState(false);
@@ -98,7 +104,10 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
     });
     sendingNow.current = false;
     setSending(false);
-    if (accepted) onClose();
+    if (!accepted) return;
+    sent.current = true;
+    feedbackDraftStore.getState().clear();
+    onClose();
   };
 
   const title = step === "kind" ? "ご意見・バグ報告" : kind === "Opinion" ? "意見・要望" : "バグ報告";
