@@ -23,7 +23,7 @@ import { useTitleInputs } from "./useTitleInputs";
 import { PRODUCT_SITE } from "../../site";
 import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { UpdateIndicator } from "../update/UpdateIndicator";
-import { WindowControls } from "./WindowControls";
+import { toggleMaximized, WindowControls } from "./WindowControls";
 import { titleBarText } from "./windowTitle";
 import { useFileShortcuts } from "./windowHooks";
 
@@ -39,10 +39,31 @@ const modeButtons: { label: string; tooltip: string; type: SessionType }[] = [
 
 const HELP_URL = `${PRODUCT_SITE}/help/`;
 
-// Dragging the bar's free space moves the window; presses on its buttons do not.
-function startDragging(event: React.PointerEvent) {
-  if (event.button !== 0 || (event.target as HTMLElement).closest("button, [role=menu]")) return;
-  windowShell.startDragging().catch((error) => log.debug(`Window dragging unavailable: ${errorText(error)}`));
+// Dragging the bar's free space moves the window, once the pointer has moved a little with the
+// button held: a press that stays put is a click, so that a double click maximises or restores.
+// Presses on its buttons do neither, nor do those in what it opens on the page (its menus and
+// dialogs, which React hands up through the bar).
+const DRAG_START_PX = 3;
+const onFreeSpace = (event: React.PointerEvent | React.MouseEvent) =>
+  event.button === 0 &&
+  event.currentTarget.contains(event.target as Node) &&
+  !(event.target as HTMLElement).closest("button, [role=menu]");
+
+function watchForDrag(event: React.PointerEvent) {
+  if (!onFreeSpace(event)) return;
+  const from = { x: event.clientX, y: event.clientY };
+  const stop = () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", stop);
+  };
+  const onMove = (move: PointerEvent) => {
+    if ((move.buttons & 1) === 0) return stop();
+    if (Math.hypot(move.clientX - from.x, move.clientY - from.y) < DRAG_START_PX) return;
+    stop();
+    windowShell.startDragging().catch((error) => log.debug(`Window dragging unavailable: ${errorText(error)}`));
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", stop);
 }
 
 export function TitleBar() {
@@ -85,7 +106,14 @@ export function TitleBar() {
   useFileShortcuts(fileMenuCommands(menuContext));
 
   return (
-    <header className="titlebar" data-testid="titlebar" onPointerDown={startDragging}>
+    <header
+      className="titlebar"
+      data-testid="titlebar"
+      onPointerDown={watchForDrag}
+      onDoubleClick={(event) => {
+        if (onFreeSpace(event)) void toggleMaximized();
+      }}
+    >
       <DropdownMenu
         trigger="ファイル"
         triggerClassName="titlebar-button"
