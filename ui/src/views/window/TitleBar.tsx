@@ -189,6 +189,8 @@ export function TitleBar() {
         title="開始局面を編集しますか？"
         description="確定すると、現在の指し手はすべて削除されます。"
         confirmLabel="編集する"
+        // Confirmed, every move of the record is gone: the question starts on キャンセル.
+        destructive
         onConfirm={() => {
           setAskEditStart(false);
           startPositionEdit();
