@@ -3,7 +3,7 @@
 // on キャンセル; two recent records of the same name show in a submenu that is whole and takes the
 // click, each with its folder; Home, End, PageUp and PageDown move through the record; Delete on
 // the move list asks first; Ctrl+Shift+S starts at the record's own path; the File menu names its
-// keys. Screenshots at 1024×640, 1280×800 and 1920×1080 go to the folder given.
+// keys; at start-up the pieces are never drawn without the board under them. Screenshots at 1024×640, 1280×800 and 1920×1080 go to the folder given.
 //
 //   node window_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -64,8 +64,22 @@ async function questionInFront(dialog, size) {
   check(overBoard, `at ${size} the shade lies over the board`);
 }
 
+// From the first frame on: every change of the page that shows pieces must show the board under
+// them too, its picture or its plain wood.
+await page.addInitScript(() => {
+  window.__bareBoards = 0;
+  const look = () => {
+    const pieces = document.querySelector('[data-testid="pieces"] [data-piece]');
+    const board = document.querySelector('[data-testid="board-image"], [data-testid="board-placeholder"]');
+    if (pieces && !board) window.__bareBoards += 1;
+  };
+  new MutationObserver(look).observe(document, { childList: true, subtree: true, attributes: true });
+});
+
 try {
   await page.goto(url);
+  await boardDrawn(page);
+  check((await page.evaluate(() => window.__bareBoards)) === 0, "at start-up the pieces never stand without the board");
   await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
   await openPath(paths[1], 5);
   await openPath(paths[0], 25);
