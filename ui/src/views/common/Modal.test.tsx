@@ -41,7 +41,14 @@ function Page({ onOuterKey = () => undefined }: { onOuterKey?: (key: string) => 
             title="質問"
             onClose={() => setAsking(false)}
             testId="inner"
-            footer={<DialogButton onClick={() => setAsking(false)}>戻る</DialogButton>}
+            footer={
+              <>
+                <DialogButton onClick={() => setAsking(false)}>いいえ</DialogButton>
+                <DialogButton onClick={() => setAsking(false)} autoFocus>
+                  戻る
+                </DialogButton>
+              </>
+            }
           />
         </Modal>
       )}
@@ -112,6 +119,14 @@ describe("the modal frame", () => {
 });
 
 describe("ConfirmDialog", () => {
+  it("opened inside another dialog, its first focus is its own", () => {
+    view = mount(<Page />);
+    act(() => button("開く").click());
+    act(() => button("質問").click());
+    expect(document.activeElement?.textContent).toBe("戻る");
+  });
+
+
   it.each([
     { destructive: true, focused: "キャンセル" },
     { destructive: false, focused: "続ける" },

@@ -72,9 +72,11 @@ export function Modal(props: ModalProps) {
     const onKey = (event: KeyboardEvent) => {
       if (inFront() && box.current && !box.current.contains(event.target as Node | null)) answerKey(box.current, event, latest.current.onEscape);
     };
+    // Focus that lands outside every dialog comes back; a dialog opening in front takes its focus
+    // before it counts as the one in front, so focus inside any dialog is left alone.
     const onFocusIn = (event: FocusEvent) => {
       const target = event.target as Element | null;
-      if (!inFront() || !box.current || !target || box.current.contains(target) || keepsOwnFocus(target)) return;
+      if (!inFront() || !box.current || !target || target.closest?.(".modal-layer") || keepsOwnFocus(target)) return;
       focusInside(box.current);
     };
     window.addEventListener("keydown", onKey);
