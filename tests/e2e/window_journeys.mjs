@@ -2,7 +2,8 @@
 // asks on a record with moves stands in front of the board at the middle of the window and starts
 // on キャンセル; two recent records of the same name show in a submenu that is whole and takes the
 // click, each with its folder; Home, End, PageUp and PageDown move through the record; Delete on
-// the move list asks first; Ctrl+Shift+S starts at the record's own path; the File menu names its
+// the move list asks first; in the explorer the arrows choose, Enter opens, F2 renames and Delete
+// asks; Ctrl+Shift+S starts at the record's own path; the File menu names its
 // keys; at start-up the pieces are never drawn without the board under them. Screenshots at 1024×640, 1280×800 and 1920×1080 go to the folder given.
 //
 //   node window_journeys.mjs <tavum program> <ui folder> <screenshot folder>
@@ -148,6 +149,46 @@ try {
   check((await pathDialog.getByRole("textbox").inputValue()) === paths[1], "the save dialog starts at the record's path");
   await page.keyboard.press("Escape");
   await pathDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
+
+  // --- The explorer, once it has the focus: the arrows choose, Enter opens, F2 renames, Delete asks. ---
+  await page.getByTestId("sidebar-tab-explorer").click();
+  const opened = await callBackend(page, "open_working_folder", { path: folders[1] });
+  check(opened.resolved, `the working folder opens (${JSON.stringify(opened.value)})`);
+  const tree = page.getByTestId("explorer-tree");
+  writeFileSync(join(folders[1], "other.kif"), kif(3));
+  await tree.getByRole("treeitem").first().waitFor({ timeout: PATIENCE_MS });
+  await page.getByTestId("explorer").getByRole("button", { name: "更新" }).click();
+  await until(async () => (await tree.getByRole("treeitem").count()) === 2, "both records of the folder listed");
+  await tree.getByRole("treeitem").first().click();
+  const selectedName = () => tree.locator("[role=treeitem][aria-selected=true] .explorer-name").textContent();
+  check((await selectedName()) === "game.kif", "a press chooses the row");
+  await page.keyboard.press("ArrowDown");
+  await until(async () => (await selectedName()) === "other.kif", "ArrowDown chooses the next row");
+  await page.keyboard.press("Home");
+  await until(async () => (await selectedName()) === "game.kif", "Home chooses the first row");
+  await page.keyboard.press("End");
+  await until(async () => (await selectedName()) === "other.kif", "End chooses the last row");
+  await page.keyboard.press("Enter");
+  await until(async () => (await page.getByTestId("titlebar-title").textContent()) === "other.kif", "Enter opens the chosen record");
+  await page.getByTestId("sidebar-tab-kifu").click();
+  await until(async () => (await rows().count()) === 4, "the chosen record's three moves");
+  await page.getByTestId("sidebar-tab-explorer").click();
+  await tree.getByRole("treeitem").nth(1).click();
+  await page.keyboard.press("F2");
+  const rename = tree.getByRole("textbox", { name: "新しい名前" });
+  await rename.waitFor({ timeout: PATIENCE_MS });
+  await rename.press("Escape");
+  await rename.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  await tree.focus();
+  await page.keyboard.press("Delete");
+  const removal = page.getByTestId("delete-dialog");
+  await removal.waitFor({ timeout: PATIENCE_MS });
+  check((await removal.textContent()).includes("「other.kif」を削除しますか？"), "Delete names the chosen item");
+  check((await page.evaluate(() => document.activeElement?.textContent)) === "キャンセル", "the explorer's delete question starts on キャンセル");
+  await page.keyboard.press("Escape");
+  await removal.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  await page.screenshot({ path: join(shots, "window-explorer-1280x800.png") });
+  await page.getByTestId("sidebar-tab-kifu").click();
 
   // --- 初 on a record with moves: the question in front, at the middle, on キャンセル, at each size. ---
   await openPath(paths[0], 25);
