@@ -69,7 +69,7 @@ export function PageDialogs() {
   const [text, setText] = useState("");
   const input = useRef<HTMLInputElement>(null);
   useEffect(() => {
-    setText("");
+    setText(pending?.kind === "path" ? (pending.request.initialPath ?? "") : "");
     if (pending?.kind === "path") queueMicrotask(() => input.current?.focus());
   }, [pending]);
   if (pending?.kind === "question") {

@@ -20,6 +20,8 @@ export interface OpenOptions {
 export interface SaveOptions {
   title?: string;
   filters?: DialogFilter[];
+  // The path the chooser starts at: its folder shown, its name filled in.
+  defaultPath?: string;
 }
 
 export const kifuSaveFilters: DialogFilter[] = [{ name: "KIF棋譜", extensions: ["kif"] }];
@@ -56,7 +58,12 @@ const pageDialogs: FileDialogs = {
       hint: options.directory ? "フォルダのパス" : hintFor(options.filters),
     }),
   save: (options) =>
-    pageDialogStore.getState().askPath({ title: options.title ?? "名前を付けて保存", confirmLabel: "保存", hint: hintFor(options.filters) }),
+    pageDialogStore.getState().askPath({
+      title: options.title ?? "名前を付けて保存",
+      confirmLabel: "保存",
+      hint: hintFor(options.filters),
+      initialPath: options.defaultPath,
+    }),
   ask: (message, options) => pageDialogStore.getState().askQuestion({ title: options.title, message }),
   saveConfirmsOverwrite: false,
 };

@@ -7,6 +7,8 @@ export interface PathRequest {
   title: string;
   confirmLabel: string;
   hint: string;
+  // What the path field starts with.
+  initialPath?: string;
 }
 export interface QuestionRequest {
   title: string;

@@ -55,6 +55,7 @@ import { AnimatedBoardPiece, BoardPiece } from "./BoardPiece";
 import { ArrowLayer } from "./ArrowLayer";
 import { PromotionDialogView } from "./PromotionDialogView";
 import { useBoardBitmap } from "./useBoardBitmap";
+import { woodColour, woodRect } from "../../board/boardPlaceholder";
 import { useSpriteSheet } from "./useSpriteSheet";
 import type { DisplayPv } from "../../generated/commands";
 
@@ -298,7 +299,15 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
             <rect {...boxBody} fill="transparent" data-testid="piece-box" style={{ cursor: "pointer" }} onClick={() => void clicks.box(context.current)} />
           </>
         )}
-        {bitmap && <image href={bitmap} {...boardImageRect} preserveAspectRatio="none" pointerEvents="none" data-testid="board-image" />}
+        {/* The picture takes a moment to decode after start-up: until it is ready the board is its
+            plain colour, so the pieces never stand on the bare background. */}
+        {bitmap ? (
+          <image href={bitmap} {...boardImageRect} preserveAspectRatio="none" pointerEvents="none" data-testid="board-image" />
+        ) : (
+          images.board && (
+            <rect {...woodRect(boardImageRect)} rx={woodRect(boardImageRect).width / 200} fill={woodColour(levels?.board_level ?? 0)} pointerEvents="none" data-testid="board-placeholder" />
+          )
+        )}
         {showNumbers && <NumberLabels flipped={flipped} scale={scale} />}
         {SQUARES.map(({ column, row }) => {
           const inner = innerOf(column, row);

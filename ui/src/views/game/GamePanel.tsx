@@ -1,5 +1,4 @@
 import { type ReactNode, useEffect, useMemo, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { commands, type ClockSnapshot, type Color, type GameEnd, type GameSessionSnapshot, type ImpasseCondition } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
@@ -320,31 +319,27 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
           <PvTable pvLines={table.rows} isAnalyzing={table.isAnalyzing} status={table.status} emptyMessage={table.emptyMessage} />
         )}
       </div>
-      {/* At the end of the page, so that the panes drawn after this one do not cover the questions. */}
-      {createPortal(
-        <>
-          <ConfirmDialog
-            open={askResign}
-            title="投了しますか？"
-            description="投了すると対局は終了します。"
-            confirmLabel="投了する"
-            destructive
-            onConfirm={resign}
-            onCancel={() => setAskResign(false)}
-            testId="resign-dialog"
-          />
-          <ConfirmDialog
-            open={askAbort}
-            title="対局を中断しますか？"
-            description="中断すると対局は終了します。"
-            confirmLabel="中断する"
-            onConfirm={() => void abort()}
-            onCancel={() => setAskAbort(false)}
-            testId="abort-dialog"
-          />
-        </>,
-        document.body,
-      )}
+      <>
+        <ConfirmDialog
+          open={askResign}
+          title="投了しますか？"
+          description="投了すると対局は終了します。"
+          confirmLabel="投了する"
+          destructive
+          onConfirm={resign}
+          onCancel={() => setAskResign(false)}
+          testId="resign-dialog"
+        />
+        <ConfirmDialog
+          open={askAbort}
+          title="対局を中断しますか？"
+          description="中断すると対局は終了します。"
+          confirmLabel="中断する"
+          onConfirm={() => void abort()}
+          onCancel={() => setAskAbort(false)}
+          testId="abort-dialog"
+        />
+      </>
     </section>
   );
 }

@@ -1,5 +1,4 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
@@ -311,14 +310,8 @@ export function ReviewPanel() {
           table
         )}
       </div>
-      {/* At the end of the page, so that the panes drawn after this one do not cover the questions. */}
-      {createPortal(
-        <>
-          <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
-          <ModeTransitionConfirmDialog controller={controller} />
-        </>,
-        document.body,
-      )}
+      <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
+      <ModeTransitionConfirmDialog controller={controller} />
     </section>
   );
 }

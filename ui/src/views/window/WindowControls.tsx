@@ -3,6 +3,17 @@ import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { windowShell } from "../../shell/windowShell";
 
+// Maximises the window, or restores it when it is maximised (the middle button, a double click on
+// the title bar).
+export async function toggleMaximized(): Promise<void> {
+  try {
+    const answer = await commands.toggleMaximizeWindow();
+    if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
+  } catch (error) {
+    log.error(`Toggle maximize window command failed: ${errorText(error)}`);
+  }
+}
+
 // Minimise, maximise or restore, and close; the middle button follows the window's state.
 export function WindowControls() {
   const [maximized, setMaximized] = useState(false);
@@ -26,12 +37,7 @@ export function WindowControls() {
     }
   };
   const toggle = async () => {
-    try {
-      const answer = await commands.toggleMaximizeWindow();
-      if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Toggle maximize window command failed: ${errorText(error)}`);
-    }
+    await toggleMaximized();
     read();
   };
   const close = () => windowShell.requestClose().catch((error) => log.error(`Close window failed: ${errorText(error)}`));
