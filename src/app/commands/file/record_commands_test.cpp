@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/commands/testing/settings_fixture.hpp"
 #include "src/shogi/converter/kif.hpp"
+#include "src/util/regular_file.hpp"
 
 namespace tavum::app::commands {
 namespace {
@@ -178,6 +181,30 @@ TEST_F(RecordCommands, AFailedSaveLeavesTheOldFileAndTheFileStateAsTheyWere) {
   EXPECT_TRUE(take_updates().empty());
 }
 
+// A file the user made read-only stays as it was, even where the folder would let a rename replace
+// it; a link keeps being a link and its file gets the record.
+TEST_F(RecordCommands, ASaveKeepsAReadOnlyFileAndWritesThroughALink) {
+  const fs::path locked = records_ / "locked.kif";
+  put(locked, "the old record");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  comment_root("unsaved");
+  EXPECT_EQ(call("save_kifu_file", path_arguments(locked)),
+            Answer::rejected(R"({"Io":"「locked.kif」は読み取り専用か、書き込みできない場所にあります"})"));
+  EXPECT_EQ(bytes_of(locked), "the old record");
+  EXPECT_TRUE(changed());
+  EXPECT_TRUE(take_updates().empty());
+
+  fs::create_directories(records_ / "real");
+  put(records_ / "real" / "game.kif", "old");
+  fs::create_symlink("real/game.kif", records_ / "link.kif");
+  ASSERT_EQ(call("save_kifu_file", path_arguments(records_ / "link.kif")), Answer::resolved("null"));
+  EXPECT_TRUE(fs::is_symlink(records_ / "link.kif"));
+  auto saved = file::import_record_bytes(bytes_of(records_ / "real" / "game.kif"), shogi::converter::KifuFormat::Kif);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->comment_of(saved->root_id()), std::optional<std::string_view>("unsaved"));
+  EXPECT_FALSE(changed());
+}
+
 TEST_F(RecordCommands, ASaveWhoseAnnouncementFailsIsStillWritten) {
   sink_->fail_with("the web view is gone");
   EXPECT_EQ(call("save_kifu_file", path_arguments(records_ / "a.kif")),
@@ -234,6 +261,36 @@ TEST_F(RecordCommands, OpeningAnswersEachKindOfFile) {
       EXPECT_EQ(file_now().recent, before.recent) << row.name;
     }
   }
+}
+
+// A FIFO waited for a writer for ever (sixteen of them stopped every command) and /dev/zero filled
+// memory: each answers at once now, all sent together, and the record being edited stays.
+TEST_F(RecordCommands, OpeningWhatIsNoRecordFileAnswersAtOnce) {
+  ASSERT_EQ(::mkfifo((records_ / "fifo.kif").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", records_ / "zero.kif");
+  fs::create_directories(records_ / "folder.kif");
+  std::ofstream(records_ / "huge.kif").close();
+  fs::resize_file(records_ / "huge.kif", util::kMaxRecordFileBytes + 1);
+  const std::pair<std::string, std::string> rows[] = {
+      {"fifo.kif", R"({"Io":"「fifo.kif」は通常のファイルではないため開けません"})"},
+      {"zero.kif", R"({"Io":"「zero.kif」は通常のファイルではないため開けません"})"},
+      {"huge.kif", R"({"Io":"「huge.kif」は大きすぎるため開けません（64 MiBまで）"})"},
+      {"folder.kif", R"({"Io":"「folder.kif」を読み込めませんでした"})"},
+  };
+  comment_root("edited");
+  const state::file::FileState before = file_now();
+  std::vector<std::pair<std::unique_ptr<testing::AnswerLog>, std::string>> calls;
+  for (int round = 0; round < 4; ++round) {
+    for (const auto& [name, answer] : rows) {
+      calls.emplace_back(std::make_unique<testing::AnswerLog>(), answer);
+      start(*calls.back().first, "open_kifu_file", path_arguments(records_ / name));
+    }
+  }
+  runtime_.run_until_idle();
+  for (const auto& [log, answer] : calls) EXPECT_EQ(log->answers(), std::vector<Answer>{Answer::rejected(answer)});
+  EXPECT_EQ(file_now(), before);
+  EXPECT_EQ(record().comment_of(record().root_id()), std::optional<std::string_view>("edited"));
+  EXPECT_TRUE(take_updates().empty());
 }
 
 TEST_F(RecordCommands, OpeningOrANewRecordEndsAGameAndAStartPositionEdit) {
