@@ -519,7 +519,11 @@ class PonderGame : public GameRun {
 constexpr std::string_view kPrediction = "go btime 0 wtime 0 byoyomi 1000";
 
 std::string after_even_start(std::string_view moves) {
-  return std::string(kEvenStart) + " moves " + std::string(moves);
+  // Appended in place: g++ 12 warns falsely about the bounds of the temporaries that `+` would make.
+  std::string text(kEvenStart);
+  text += " moves ";
+  text += moves;
+  return text;
 }
 
 TEST(GameTaskPonder, APlayedPredictionSendsPonderhitAndTheTurnSendsNoPositionOrGo) {
