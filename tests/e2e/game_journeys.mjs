@@ -25,11 +25,10 @@ async function pressSquare(page, inner) {
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-// The second press waits for the first one's selection, as a user's eye would: presses sent at once
-// are separate calls, which a loaded backend need not finish in the order they left.
+// The two presses of a move one right after the other, as a quick hand makes them: the backend
+// applies them in the order they were sent.
 async function movePiece(page, from, to) {
   await pressSquare(page, from);
-  await page.getByTestId("selection").waitFor({ timeout: PATIENCE_MS });
   await pressSquare(page, to);
 }
 

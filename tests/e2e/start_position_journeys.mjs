@@ -33,11 +33,9 @@ try {
     const box = await page.locator(`[data-square="${inner(name)}"]`).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
   }
-  // The second press waits for the first one's selection, as a user's eye would: presses sent at
-  // once are separate calls, which a loaded backend need not finish in the order they left.
+  // The two presses one right after the other: the backend applies them in the order they were sent.
   async function movePiece(from, to) {
     await pressSquare(from);
-    await page.getByTestId("selection").waitFor({ timeout: PATIENCE_MS });
     await pressSquare(to);
     await until(async () => (await pieceAt(to).count()) === 1 && (await pieceAt(from).count()) === 0, `the piece from ${from} on ${to}`);
   }

@@ -9,10 +9,13 @@ namespace tavum::app::commands {
 
 namespace {
 
-// Owns the call for the life of its task; the responder answers even if the task is torn down.
+// Owns the call for the life of its task; the responder answers even if the task is torn down, and
+// the turn lets the next call go even then.
 async::Task<void> run_call(internal::AsyncRun run, internal::CallContext call, Arguments arguments,
-                           Responder responder) {
+                           Responder responder, CallTurn turn) {
+  co_await turn.wait();
   Answer answer = co_await run(call, std::move(arguments));
+  turn.finish();
   responder.answer(std::move(answer));
 }
 
@@ -36,9 +39,11 @@ bool invoke_handler(const CommandContext& context, Invocation invocation) {
   }
   internal::CallContext call{context.runtime, context.state, spec.name, context.clipboard, context.dump_environment,
                             context.feedback};
+  // The turn is taken here, on the thread that reads the calls, before any task can overtake another.
+  CallTurn turn = context.order ? context.order->take(order_lines(static_cast<Command>(*index))) : CallTurn{};
   // Detached: nobody waits for the task and nobody cancels it; it answers through the responder.
   context.runtime->spawn(run_call(spec.run, std::move(call), std::move(invocation.arguments),
-                                  std::move(invocation.responder)));
+                                  std::move(invocation.responder), std::move(turn)));
   return true;
 }
 

@@ -6,6 +6,10 @@
 //   CommandContext context{&runtime, state, windows, clipboard};
 //   invoke_handler(context, Invocation{name, std::move(arguments), Responder(send_answer)});
 //
+// Calls that change the state take effect in the order they were handed over through one context
+// (one shell's connection): `call_order.hpp` says how, `command_order.cpp` which calls are ordered
+// against which. Reads run at once.
+//
 // A name that is not one of the commands is refused with "Command {name} not found" (the handler
 // then returns false); an argument that cannot be read is refused with
 // "invalid args `{key}` for command `{name}`: {reason}" before the command's body runs.
@@ -16,6 +20,7 @@
 #include <optional>
 #include <string_view>
 
+#include "src/app/commands/call_order.hpp"
 #include "src/app/commands/internal/invocation.hpp"
 #include "src/app/commands/internal/window.hpp"
 #include "tavum_clipboard/clipboard.hpp"
@@ -49,9 +54,12 @@ struct CommandContext {
   std::shared_ptr<const ::tavum::app::bug_report::DumpEnvironment> dump_environment = nullptr;
   // Where feedback goes and its signing key; absent: sending is off.
   std::shared_ptr<const feedback::FeedbackConfig> feedback = nullptr;
+  // The order of the calls handed over through this context and its copies: one per connection.
+  std::shared_ptr<CallOrder> order = std::make_shared<CallOrder>();
 };
 
-// True when the name is a command: the call then belongs to it. False for any other name, which is
+// True when the name is a command: the call then belongs to it. Calls through one context are handed
+// over from one thread at a time, in the order they were received. False for any other name, which is
 // answered here with "Command {name} not found".
 bool invoke_handler(const CommandContext& context, Invocation invocation);
 

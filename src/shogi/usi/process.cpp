@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -144,7 +145,7 @@ async::Task<bool> wait_for_process_end(process::ChildProcess& child, async::Dead
 async::Task<void> exit(const async::Clock& clock, process::ChildProcess child, CommandSender sender,
                        Duration timeout) {
   log::debug(kLogTarget, "exit: sending quit and awaiting process");
-  const async::Deadline deadline = clock.after(timeout);
+  const async::Deadline deadline = clock.after(std::min(timeout, kEngineGrace));
   // Bounded too: an engine that stopped reading its input must not hold the exit up for ever.
   co_await send_command_until(sender, usi_protocol::UsiCommand::quit(), deadline);
   if (co_await wait_for_process_end(child, deadline)) {

@@ -68,7 +68,12 @@ async::Task<std::expected<void, UsiError>> send_command_until(CommandSender& sen
                                                               usi_protocol::UsiCommand command,
                                                               async::Deadline deadline);
 
-// Sends "quit", waits at most `timeout` for the process to end, then releases the sender (the engine's
+// How long an engine is given to answer "stop" with its best move, or to end after "quit", before it
+// is killed. An engine that listens answers well within it; one that ignores the command must not
+// keep the user waiting at the end of a game or an analysis, nor at the program's exit.
+inline constexpr Duration kEngineGrace = std::chrono::seconds(2);
+
+// Sends "quit", waits at most `timeout` (and never longer than the grace) for the process to end, then releases the sender (the engine's
 // input closes) and the child (which kills the process if it still runs).
 async::Task<void> exit(const async::Clock& clock, process::ChildProcess child, CommandSender sender,
                        Duration timeout);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "src/shogi/core/usi_protocol.hpp"
@@ -110,10 +111,13 @@ async::Task<SearchOutput> run_search(SearchTaskParts parts) {
   }
   for (;;) {
     // A line wait that a command or a tick cut short starts afresh in the next pass, so a silent engine
-    // fails the search only when nothing else happens for the whole time-out.
+    // fails the search only when nothing else happens for the whole time-out. Once "stop" is sent the
+    // wait ends at the stop's deadline instead.
+    const async::Deadline line_deadline = stop_deadline ? async::Deadline::at(clock, *stop_deadline)
+                                                        : clock.after(parts.receiver.timeout);
     auto event = co_await async::select(async::only_if(commands_open, async::when_received(parts.commands)),
                                         async::when_ticked(ticks), async::when_received(parts.receiver.lines),
-                                        async::when_reached(clock.after(parts.receiver.timeout)));
+                                        async::when_reached(line_deadline));
     if (event.index() == 0) {
       const std::optional<SearchCommand> command = std::get<0>(event);
       if (!command) {
@@ -121,7 +125,8 @@ async::Task<SearchOutput> run_search(SearchTaskParts parts) {
       } else if (*command == SearchCommand::Stop) {
         log::debug(kLogTarget, "search_impl: stop requested");
         if (auto sent = co_await send_command(parts.sender, UsiCommand::stop()); !sent) co_return failed(sent.error());
-        if (!stop_deadline) stop_deadline = clock.now() + parts.receiver.timeout;
+        // An engine that ignores "stop" fails the search after the grace, which kills it.
+        if (!stop_deadline) stop_deadline = clock.now() + std::min(parts.receiver.timeout, kEngineGrace);
       } else {
         log::debug(kLogTarget, "search_impl: ponderhit");
         if (auto sent = co_await send_command(parts.sender, UsiCommand::ponder_hit()); !sent) {
@@ -139,6 +144,10 @@ async::Task<SearchOutput> run_search(SearchTaskParts parts) {
       continue;
     }
     if (event.index() == 3) {
+      if (stop_deadline) {
+        log::warn(kLogTarget, "search_impl: engine did not answer stop; giving up");
+        co_return end_with(parts, failed(UsiError(UsiError::Timeout{})));
+      }
       log::warn(kLogTarget, "search_impl: timeout");
       co_return end_with(parts, failed(UsiError(UsiError::Timeout{})));
     }

@@ -187,6 +187,20 @@ TEST_F(SearchLoopTest, AnEngineThatIgnoresStopIsGivenUpAtTheFirstTickPastItsTime
   EXPECT_TRUE(logs.contains(Level::Warn, "search_impl: engine did not answer stop; giving up"));
 }
 
+// However long the engine's time-out, one that ignores "stop" is given up after the grace.
+TEST_F(SearchLoopTest, AnEngineThatIgnoresStopIsGivenUpAfterTheGraceWhateverItsTimeout) {
+  start(SearchMode::normal(TimeLimit<SearchClock>::infinite()), 30s);
+  owner_asks(SearchCommand::Stop);
+  runtime.advance(kEngineGrace - 100ms);
+  EXPECT_FALSE(task->is_finished());
+  runtime.advance(100ms);
+  EXPECT_TRUE(task->is_finished()) << "given up at the grace";
+  auto ended = output();
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_EQ(ended.error(), UsiError(UsiError::Timeout{}));
+  EXPECT_TRUE(logs.contains(Level::Warn, "search_impl: engine did not answer stop; giving up"));
+}
+
 // When the owner drops its sender, the command channel stays closed: the search must stop looking at
 // it, or every select would find it ready at once and the search would spin. With the engine silent
 // the runtime then goes idle until the next tick.

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { type AutoSaveInputs, type AutoSaveMemory, autoSaveStep, initialAutoSaveMemory } from "./autoSave";
+import {
+  type AutoSaveInputs,
+  type AutoSaveMemory,
+  AutoSaveQueue,
+  autoSaveStep,
+  initialAutoSaveMemory,
+} from "./autoSave";
 
 const editing: AutoSaveInputs = {
   changed: false,
@@ -87,5 +93,61 @@ describe("automatic saving", () => {
     const first = autoSaveStep(initialAutoSaveMemory, { ...editing, changed: true, revision: 7 });
     expect(first.memory.savedRevision).toBe(7);
     expect(first.memory.lastChanged).toBe(true);
+  });
+});
+
+describe("AutoSaveQueue", () => {
+  // A save whose answer the test gives; each started save is recorded with the number of saves in
+  // flight at its start.
+  function scriptedSaves() {
+    const started: { path: string; inFlight: number }[] = [];
+    const answers: (() => void)[] = [];
+    let inFlight = 0;
+    const save = (path: string) =>
+      new Promise<void>((resolve, reject) => {
+        inFlight += 1;
+        started.push({ path, inFlight });
+        answers.push(() => {
+          inFlight -= 1;
+          if (path.includes("fail")) reject(new Error("disk full"));
+          else resolve();
+        });
+      });
+    const answerNext = async () => {
+      answers.shift()?.();
+      // Lets the queue see the answer and start what waits.
+      await Promise.resolve();
+      await Promise.resolve();
+    };
+    return { save, started, answerNext, pending: () => answers.length };
+  }
+
+  it("a burst of requests gives one save in flight and one after it", async () => {
+    const saves = scriptedSaves();
+    const queue = new AutoSaveQueue(saves.save);
+    for (let i = 0; i < 5; i++) queue.request("/k/g.kif");
+    expect(saves.started).toEqual([{ path: "/k/g.kif", inFlight: 1 }]);
+    await saves.answerNext();
+    expect(saves.started).toEqual([
+      { path: "/k/g.kif", inFlight: 1 },
+      { path: "/k/g.kif", inFlight: 1 },
+    ]);
+    await saves.answerNext();
+    expect(saves.pending()).toBe(0);
+    expect(saves.started).toHaveLength(2);
+  });
+
+  it("the waiting save takes the newest request, and a failed save does not stop the next", async () => {
+    const saves = scriptedSaves();
+    const queue = new AutoSaveQueue(saves.save);
+    queue.request("/k/fail.kif");
+    queue.request("/k/a.kif");
+    queue.request("/k/b.kif");
+    await saves.answerNext();
+    expect(saves.started.map((s) => s.path)).toEqual(["/k/fail.kif", "/k/b.kif"]);
+    expect(saves.started.every((s) => s.inFlight === 1)).toBe(true);
+    await saves.answerNext();
+    queue.request("/k/c.kif");
+    expect(saves.started.map((s) => s.path)).toEqual(["/k/fail.kif", "/k/b.kif", "/k/c.kif"]);
   });
 });

@@ -59,3 +59,33 @@ export function autoSaveStep(memory: AutoSaveMemory, inputs: AutoSaveInputs): Au
     saveTo: due ? path : null,
   };
 }
+
+// Runs the saves that auto-save asks for one after another: at most one save in flight and one
+// waiting. A request while a save is in flight replaces the waiting one, which starts only when the
+// save before it has answered, so it writes the record as it is then: the newest revision, never an
+// older copy landing over a newer one.
+export class AutoSaveQueue {
+  private inFlight = false;
+  private waiting: string | null = null;
+
+  constructor(private readonly save: (path: string) => Promise<void>) {}
+
+  request(path: string): void {
+    if (this.inFlight) {
+      this.waiting = path;
+      return;
+    }
+    this.start(path);
+  }
+
+  private start(path: string): void {
+    this.inFlight = true;
+    const settled = () => {
+      this.inFlight = false;
+      const next = this.waiting;
+      this.waiting = null;
+      if (next !== null) this.start(next);
+    };
+    this.save(path).then(settled, settled);
+  }
+}

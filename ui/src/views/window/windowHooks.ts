@@ -1,6 +1,6 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { autoSaveStep, initialAutoSaveMemory } from "../../files/autoSave";
+import { AutoSaveQueue, autoSaveStep, initialAutoSaveMemory } from "../../files/autoSave";
 import type { FileActions } from "../../files/fileActions";
 import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
@@ -54,6 +54,24 @@ export function useCloseRequest(actions: FileActions): void {
   useEffect(() => windowShell.onCloseRequested(() => void actions.handleCloseRequest()), [actions]);
 }
 
+// One automatic save: its outcome is logged and shown; it never rejects.
+async function autoSaveTo(path: string): Promise<void> {
+  log.info("Auto-saving kifu...");
+  try {
+    const answer = await commands.saveKifuFile(path);
+    if (answer.status === "ok") {
+      log.info("Auto-save completed");
+      autoSaveStore.getState().setFailed(false);
+    } else {
+      log.error(`Auto-save failed: ${errorText(answer.error)}`);
+      autoSaveStore.getState().setFailed(true);
+    }
+  } catch (error) {
+    log.error(`Auto-save error: ${errorText(error)}`);
+    autoSaveStore.getState().setFailed(true);
+  }
+}
+
 export function useAutoSave(): void {
   const changed = useStore(appStore, selectChanged);
   const file = useStore(appStore, selectFile);
@@ -61,6 +79,8 @@ export function useAutoSave(): void {
   const sessionType = useStore(appStore, selectSessionType);
   const reviewActive = useStore(appStore, (s) => isReviewActive(selectReview(s)));
   const memory = useRef(initialAutoSaveMemory);
+  // One queue for the life of the window: saves of one file never overlap.
+  const [queue] = useState(() => new AutoSaveQueue(autoSaveTo));
   const enabled = file?.auto_save_enabled ?? false;
   const currentPath = file?.current ?? null;
   useEffect(() => {
@@ -68,21 +88,6 @@ export function useAutoSave(): void {
     memory.current = decision.memory;
     const path = decision.saveTo;
     if (path === null) return;
-    log.info("Auto-saving kifu...");
-    commands.saveKifuFile(path).then(
-      (answer) => {
-        if (answer.status === "ok") {
-          log.info("Auto-save completed");
-          autoSaveStore.getState().setFailed(false);
-        } else {
-          log.error(`Auto-save failed: ${errorText(answer.error)}`);
-          autoSaveStore.getState().setFailed(true);
-        }
-      },
-      (error) => {
-        log.error(`Auto-save error: ${errorText(error)}`);
-        autoSaveStore.getState().setFailed(true);
-      },
-    );
-  }, [changed, enabled, currentPath, revision, sessionType, reviewActive]);
+    queue.request(path);
+  }, [changed, enabled, currentPath, revision, sessionType, reviewActive, queue]);
 }

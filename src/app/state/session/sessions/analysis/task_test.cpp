@@ -207,6 +207,26 @@ TEST_F(AnalysisTaskTest, ACancelMidSearchStoresThePartialResultAndCompletes) {
   EXPECT_EQ(lines_equal(folder.received(), "stop"), 1u);
 }
 
+// Leaving an analysis whose engine ignores "stop" and "quit": the record comes back once the grace
+// is over, and the engine is killed.
+TEST_F(AnalysisTaskTest, LeavingWhileTheEngineIgnoresStopEndsAfterTheGrace) {
+  Line line = even_game(2);
+  FakeEngineFolder folder(std::string(kEngine) + "await go infinite\nsend info depth 5 score cp 77 pv 7g7f\nhang\n");
+  AnalysisSettings settings = settings_for(600'000, 0, std::nullopt);
+  settings.engine_path = folder.engine();
+  session.emplace(workspace::LegalWorkspace::create(line.kifu, false), settings);
+  session->spawn_task(runtime, channel.first, engine_profiles::RegisteredEngine{{}, "Fake", folder.engine()});
+  const auto give_up = std::chrono::steady_clock::now() + tavum::shogi::usi::testing::kPatient;
+  while (!session->progress().current_info || !session->progress().current_info->score) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto handed = runtime.block_on(AnalysisSession::into_workspace_async(std::move(*session), channel.first));
+  ASSERT_TRUE(handed);
+  EXPECT_TRUE(logs.contains(log::Level::Warn, "search_impl: engine did not answer stop; giving up"));
+  EXPECT_TRUE(tavum::process::testing::wait_for_exit_of(*folder.pid_in("pid")));
+}
+
 TEST_F(AnalysisTaskTest, IdenticalReportsArePublishedOnce) {
   Line line = even_game(0);
   FakeEngineFolder folder(

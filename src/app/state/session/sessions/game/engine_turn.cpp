@@ -1,6 +1,7 @@
 #include "src/app/state/session/sessions/game/engine_turn.hpp"
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
+#include "src/app/state/session/sessions/game/ponder.hpp"
 #include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/usi/search.hpp"
 #include "tavum_async/select.hpp"
@@ -176,6 +177,13 @@ async::Task<EngineTurnOutcome> run_engine_turn(GameTurnContext& turn, UsiEngine 
     }
   }
 
+  if (ending == Ending::Abort) {
+    // The game ends at once: the engine stops in the background, so an engine that ignores "stop"
+    // holds up neither the abort nor anyone waiting for the session.
+    deactivate_thinking(turn.shared, turn.notifier, color, false);
+    retire_in_background(turn.runtime, std::move(engine));
+    co_return EngineTurnOutcome{EngineTurnOutcome::Aborted{}};
+  }
   auto stopped = co_await usi::stop_search(std::move(engine));
   if (!stopped) {
     const std::string error = error_text(stopped.error());

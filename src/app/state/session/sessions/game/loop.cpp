@@ -158,7 +158,7 @@ async::Task<bool> human_turn(GameTurnContext& turn, Color side) {
       finish_game(turn.shared, turn.notifier, GameEnd{GameResult::win(flip(end.side)), GameEndReason::TimeUp});
       co_return false;
     case HumanWaitEnd::Kind::Aborted:
-      co_await stop_pending_ponder(turn);
+      abandon_pending_ponder(turn);
       log::info(kGameTaskLogTarget, "run_game_loop: aborted during human turn");
       finish_game_unless_ended(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::Aborted});
       co_return false;
@@ -267,7 +267,7 @@ async::Task<bool> engine_turn(GameTurnContext& turn, Color side) {
   }
   if (std::holds_alternative<EngineTurnOutcome::Aborted>(outcome.value)) {
     log::info(kGameTaskLogTarget, "run_game_loop: aborted during engine turn");
-    co_await stop_pending_ponder(turn);
+    abandon_pending_ponder(turn);
     // The game was interrupted: it ends as an aborted draw unless it had already ended.
     finish_game_unless_ended(turn.shared, turn.notifier, GameEnd{GameResult::draw(), GameEndReason::Aborted});
     co_return false;

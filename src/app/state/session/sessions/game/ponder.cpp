@@ -44,7 +44,13 @@ async::Task<void> stop_and_keep(GameTurnContext& turn, UsiEngine engine, Color s
 
 async::Task<std::expected<void, std::string>> start_ponder(GameTurnContext& turn, UsiEngine engine, Color side,
                                                            GameMove predicted) {
-  auto from = turn.shared.read([](const GameSharedState& game) { return current_engine_position(game); });
+  // The node is read with the position the engine is given: a user who moves while the search starts
+  // moves the record on, and the ponder's lines and its result belong to the node it was started from.
+  NodeId node;
+  auto from = turn.shared.read([&](const GameSharedState& game) {
+    node = game.workspace.current_node_id();
+    return current_engine_position(game);
+  });
   if (!from) {
     log::error(kGameTaskLogTarget, "start_ponder: the record cannot give the position of the current node");
     co_return std::unexpected(std::string("PositionUnavailable"));
@@ -64,7 +70,6 @@ async::Task<std::expected<void, std::string>> start_ponder(GameTurnContext& turn
   usi::search(ready, mode, std::move(done_tx), std::move(reports_tx), turn.timings.report_interval);
   turn.engines.put(side, std::move(ready));
 
-  const NodeId node = turn.shared.read([](const GameSharedState& game) { return game.workspace.current_node_id(); });
   turn.ponders.put(side, PendingPonder{node, std::move(reports_rx), std::move(done_rx), side, false, predicted});
   show_fresh_thinking(turn.shared, turn.notifier, side, /*is_ponder=*/true);
   co_return std::expected<void, std::string>();
@@ -95,6 +100,36 @@ async::Task<void> stop_pending_ponder(GameTurnContext& turn) {
       log::error(kGameTaskLogTarget, "stop_pending_ponder: failed to stop ponder for {}: {}", side_name(side),
                  error_text(stopped.error()));
     }
+  }
+}
+
+namespace {
+
+// Owns the engine until its search has stopped (or the grace for "stop" has run out and the engine
+// was killed); an engine given back idle is then sent "quit" as it goes.
+async::Task<void> retire_engine(UsiEngine engine) {
+  log::info(kGameTaskLogTarget, "retire_engine: stopping {} in the background", engine.id.log_form());
+  auto stopped = co_await usi::stop_search(std::move(engine));
+  if (!stopped) log::warn(kGameTaskLogTarget, "retire_engine: the search ended with {}", error_text(stopped.error()));
+}
+
+}  // namespace
+
+void retire_in_background(async::Runtime& runtime, UsiEngine engine) {
+  if (!engine.is_searching()) return;  // dropped here: an idle engine is sent "quit" in the background
+  runtime.spawn(retire_engine(std::move(engine)));
+}
+
+void abandon_pending_ponder(GameTurnContext& turn) {
+  for (const Color side : turn.ponders.sides()) {
+    std::optional<PendingPonder> pending = turn.ponders.take(side);
+    std::optional<UsiEngine> engine = turn.engines.take(side);
+    if (!engine) continue;
+    if (!engine->is_searching()) {
+      turn.engines.put(side, std::move(*engine));
+      continue;
+    }
+    retire_in_background(turn.runtime, std::move(*engine));
   }
 }
 
@@ -149,8 +184,13 @@ async::Task<bool> run_initial_ponder(GameTurnContext& turn) {
         log::debug(kGameTaskLogTarget, "run_game_loop: ignoring {} while starting the initial ponder", command_text(*command));
         continue;
       }
-      co_await stop_and_keep(turn, std::move(engine), ponderer);
-      co_await stop_pending_ponder(turn);
+      if (end->reason == GameEndReason::Aborted) {
+        retire_in_background(turn.runtime, std::move(engine));
+        abandon_pending_ponder(turn);
+      } else {
+        co_await stop_and_keep(turn, std::move(engine), ponderer);
+        co_await stop_pending_ponder(turn);
+      }
       finish_game(turn.shared, turn.notifier, *end);
       co_return true;
     }

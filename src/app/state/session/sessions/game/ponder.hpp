@@ -50,6 +50,11 @@ PonderHandover take_ponder_handover(PonderTable& ponders, Color side);
 
 // Stops every pending ponder search; engines whose stop succeeds go back into the table.
 async::Task<void> stop_pending_ponder(GameTurnContext& turn);
+// For a game that ends at once (an abort): every pending ponder search is stopped in the background,
+// where its engine then ends, so the game never waits for an engine that ignores "stop".
+void abandon_pending_ponder(GameTurnContext& turn);
+// The same for one searching engine.
+void retire_in_background(async::Runtime& runtime, UsiEngine engine);
 
 // The opening prediction and its ponder, watching the commands meanwhile; true when the game ended
 // during it (resignation, declaration, abort or an engine failure), with the end recorded.

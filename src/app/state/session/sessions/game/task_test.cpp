@@ -380,6 +380,30 @@ TEST(GameTaskEngineTurn, AnAbortDuringTheEngineTurnRecordsAnAbortedDraw) {
   EXPECT_TRUE(tavum::process::testing::wait_for_exit_of(*folder.pid_in("pid")));
 }
 
+// The game ends at once; the engine is stopped in the background and, as it never answers, killed
+// after the grace. The abort's log line comes before the search is given up on, which shows that
+// nobody waited for the engine.
+TEST(GameTaskEngineTurn, AnAbortDoesNotWaitForAnEngineThatIgnoresStopAndQuit) {
+  FakeEngineFolder folder(scripted("await go infinite\nhang\n"));
+  GameRun game;
+  game.black_engine(folder);
+  game.start();
+  game.wait_for_line(folder, "go infinite");
+  const LegalWorkspace record = game.finish();
+  const auto* end = record.kifu().node(record.current_node_id());
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->last_action, tavum::shogi::kifu::KifuAction(draw_by(GameEndReason::Aborted)));
+  EXPECT_TRUE(tavum::process::testing::wait_for_exit_of(*folder.pid_in("pid")));
+  game.wait_for_log(log::Level::Warn, "engine did not answer stop");
+  const auto records = game.logs.records();
+  const auto at = [&](std::string_view fragment) {
+    return std::find_if(records.begin(), records.end(),
+                        [&](const log::Record& r) { return r.message.find(fragment) != std::string::npos; });
+  };
+  ASSERT_NE(at("run_game_loop: aborted during engine turn"), records.end());
+  EXPECT_LT(at("run_game_loop: aborted during engine turn"), at("engine did not answer stop"));
+}
+
 TEST(GameTaskHumanTurn, TwoUsersPlayToCheckmateByClicks) {
   GameRun game;
   game.start("4k4/9/4P4/8p/9/9/9/9/4K4 w G 1");
@@ -495,7 +519,11 @@ class PonderGame : public GameRun {
 constexpr std::string_view kPrediction = "go btime 0 wtime 0 byoyomi 1000";
 
 std::string after_even_start(std::string_view moves) {
-  return std::string(kEvenStart) + " moves " + std::string(moves);
+  // Appended in place: g++ 12 warns falsely about the bounds of the temporaries that `+` would make.
+  std::string text(kEvenStart);
+  text += " moves ";
+  text += moves;
+  return text;
 }
 
 TEST(GameTaskPonder, APlayedPredictionSendsPonderhitAndTheTurnSendsNoPositionOrGo) {
@@ -545,9 +573,8 @@ TEST(GameTaskPonder, AnotherMoveStopsThePonderAndTheTurnSearchesAfresh) {
       scripted("await go btime 0 wtime 0 byoyomi 1000\nsend bestmove 7g7f\nawait go ponder\n"
                "await stop\nsend bestmove 3c3d\nawait go infinite\nsend bestmove 8c8d\n"));
   PonderGame game(white);
+  // The move is made as soon as the engine ponders, wherever the loop is.
   game.wait_for_line(white, "go ponder");
-  // The move waits for the loop to be in the user's turn, where it is checked against the ponder.
-  game.wait_for_log(log::Level::Info, "run_game_loop: human turn (Black)");
   game.click("2g", "2f");
   game.wait_for_line(white, "go infinite");
   game.wait_for_turn(Color::Black);
@@ -636,15 +663,8 @@ TEST(GameTaskPonder, ATakeBackWhilePonderingStopsThePonder) {
                "await ponderhit\nsend bestmove 3c3d ponder 2g2f\nawait go ponder\nawait stop\n"
                "send bestmove 8c8d\nawait go infinite\nsend bestmove 3c3d\n"));
   PonderGame game(white);
+  // The move is made as soon as the engine ponders, before the task may have taken the ponder on.
   game.wait_for_line(white, "go ponder");
-  // The engine reads "go ponder" before the task has taken the ponder on and waits for the user's
-  // move: the move waits for the loop to be in the user's turn, or it may come first and count as a
-  // miss.
-  ASSERT_TRUE(eventually([&] {
-    const auto shown = game.snapshot();
-    return shown.white_engine_thinking && shown.white_engine_thinking->is_ponder;
-  }));
-  game.wait_for_log(log::Level::Info, "run_game_loop: human turn (Black)");
   game.click("7g", "7f");
   game.wait_for_line(white, "go ponder", 2);
   game.wait_for_turn(Color::Black);
