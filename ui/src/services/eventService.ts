@@ -40,7 +40,9 @@ export interface EventServiceDeps {
   setTimer?: (run: () => void, ms: number) => unknown;
 }
 
-export const SESSION_REFRESH_WINDOW_MS = 80;
+// One frame: a held key shows every position the backend reaches, while the updates of one frame
+// (a burst of engine reports) cost one fetch.
+export const SESSION_REFRESH_WINDOW_MS = 16;
 
 export function createEventService(deps: EventServiceDeps) {
   const { commands, log, toasts } = deps;
@@ -68,7 +70,7 @@ export function createEventService(deps: EventServiceDeps) {
     }
   }
 
-  // One fetch at once, then an 80 ms window; updates within it cost one trailing fetch at its end.
+  // One fetch at once, then a window of a frame; updates within it cost one trailing fetch at its end.
   async function onSessionUpdate(): Promise<void> {
     sessionPending = true;
     if (openWindows > 0) return;
