@@ -83,6 +83,8 @@ class LegalWorkspace {
   bool is_consistent() const;
 
   MoveTreeSnapshot move_tree_snapshot(const NodeId& current_id) const;
+  // The move list as a snapshot shows it, with the written text of its items.
+  MoveListSnapshot move_list_snapshot() const;
   void invalidate_move_tree_cache() const;
 
   WorkspaceSnapshot snapshot() const;
