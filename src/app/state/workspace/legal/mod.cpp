@@ -163,6 +163,13 @@ std::expected<void, WorkspaceError> LegalWorkspace::step_to_child(const NodeId& 
 }
 
 std::expected<void, WorkspaceError> LegalWorkspace::step_to_parent(std::string_view operation) {
+  // The list runs from the root of the current node's tree, so the row above is the parent: no
+  // look-up in the record, which in a long record is most of what a step back costs.
+  if (move_list_.current_index > 0) {
+    if (auto undone = take_back(operation); !undone) return undone;
+    --move_list_.current_index;
+    return {};
+  }
   const KifuNode* current = kifu_.node(current_node_id());
   if (current == nullptr || !current->parent_id || kifu_.node(*current->parent_id) == nullptr) {
     return std::unexpected(WorkspaceError::internal(fmt::format(
@@ -271,6 +278,33 @@ std::expected<void, WorkspaceError> LegalWorkspace::undo() {
   return stepped;
 }
 
+// Walks up from both ends to the common ancestor, keeping the ids below it on the target's side: the
+// path is followed by id, so two siblings with equal actions cannot be confused.
+std::optional<std::vector<NodeId>> LegalWorkspace::path_through_common_ancestor(const NodeId& from,
+                                                                                 const KifuNode& target,
+                                                                                 std::size_t& steps_up) const {
+  const KifuNode* a = kifu_.node(from);
+  const KifuNode* b = &target;
+  if (a == nullptr || a->root_id != b->root_id) return std::nullopt;
+  std::vector<NodeId> path;
+  steps_up = 0;
+  for (std::size_t guard = 0; a->id != b->id; ++guard) {
+    if (guard > 2 * kifu_.nodes().size()) return std::nullopt;
+    if (a->ply >= b->ply) {
+      if (!a->parent_id) return std::nullopt;
+      a = kifu_.node(*a->parent_id);
+      ++steps_up;
+    } else {
+      if (!b->parent_id || !b->last_action) return std::nullopt;
+      path.push_back(b->id);
+      b = kifu_.node(*b->parent_id);
+    }
+    if (a == nullptr || b == nullptr) return std::nullopt;
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
 std::expected<void, WorkspaceError> LegalWorkspace::navigate(const NodeId& target,
                                                              NavigationAnimationMode mode) {
   const KifuNode* target_node = kifu_.node(target);
@@ -280,27 +314,18 @@ std::expected<void, WorkspaceError> LegalWorkspace::navigate(const NodeId& targe
     return std::unexpected(WorkspaceError(WorkspaceError::NavigationLcaNotFound{from, target}));
   };
 
-  // Walk up from both ends to the common ancestor, keeping the ids below it on the target's side: the
-  // path is followed by id, so two siblings with equal actions cannot be confused.
-  const KifuNode* a = kifu_.node(from);
-  const KifuNode* b = target_node;
-  if (a == nullptr || a->root_id != b->root_id) return lca_not_found();
   std::vector<NodeId> path;
   std::size_t steps_up = 0;
-  for (std::size_t guard = 0; a->id != b->id; ++guard) {
-    if (guard > 2 * kifu_.nodes().size()) return lca_not_found();
-    if (a->ply >= b->ply) {
-      if (!a->parent_id) return lca_not_found();
-      a = kifu_.node(*a->parent_id);
-      ++steps_up;
-    } else {
-      if (!b->parent_id || !b->last_action) return lca_not_found();
-      path.push_back(b->id);
-      b = kifu_.node(*b->parent_id);
-    }
-    if (a == nullptr || b == nullptr) return lca_not_found();
+  const std::size_t at = move_list_.current_index;
+  if (const auto index = move_list_.find(target)) {
+    // On the current line (a jump along the move list) the rows between are the path.
+    if (*index < at) steps_up = at - *index;
+    for (std::size_t i = at + 1; i <= *index; ++i) path.push_back(move_list_.items[i].node_id);
+  } else if (auto walked = path_through_common_ancestor(from, *target_node, steps_up)) {
+    path = std::move(*walked);
+  } else {
+    return lca_not_found();
   }
-  std::reverse(path.begin(), path.end());
 
   Saved saved = save();
   const auto fail = [&](std::expected<void, WorkspaceError> failed) {
