@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,56 @@ void BM_SessionSnapshotOfALargeRecord(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SessionSnapshotOfALargeRecord)->Unit(benchmark::kMillisecond);
+
+// About ten thousand nodes: a main line of 9,000 rook shuttles and every 90 plies (Black to move) a
+// side line of ten pawn pushes.
+Kifu ten_thousand_nodes() {
+  Kifu kifu{tavum::shogi::BoardSfen()};
+  constexpr const char* kSide[] = {"1g1f", "1c1d", "9g9f", "9c9d", "5g5f", "5c5d", "4g4f", "4c4d", "6g6f", "6c6d"};
+  NodeId current = kifu.root_id();
+  for (std::size_t ply = 0; ply < 9000; ++ply) {
+    if (ply % 90 == 0) {
+      NodeId tip = current;
+      for (std::size_t i = 0; i < 10; ++i) {
+        tip = *kifu.add_action(tip, KifuAction(*::shogi::Move::from_usi(kSide[i])), {});
+      }
+    }
+    current = *kifu.add_action(current, KifuAction(*::shogi::Move::from_usi(kShuttle[ply % 4])), {});
+  }
+  return kifu;
+}
+
+// The snapshot the page refetches after a change that keeps the record (a selected square): the
+// kept texts of the move list and the tree go in as they are.
+void BM_SessionSnapshotOfATenThousandNodeRecord(benchmark::State& state) {
+  auto sessions = state_over(ten_thousand_nodes());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = tavum::json::serialize_lossy_paths(sessions.snapshot());
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_SessionSnapshotOfATenThousandNodeRecord)->Unit(benchmark::kMillisecond);
+
+// The writer itself on the two long parts, written afresh (what a changed record costs).
+void BM_WriteTenThousandNodeTreeAndList(benchmark::State& state) {
+  const LegalWorkspace workspace = LegalWorkspace::create(ten_thousand_nodes(), false);
+  const auto tree = workspace.move_tree_snapshot(workspace.current_node_id());
+  const auto& items = workspace.move_list().items;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto nodes_text = tavum::app::state::workspace::MoveTreeSnapshot::write_nodes(tree.nodes);
+    const auto items_text = tavum::app::state::workspace::MoveListSnapshot::write_items(items);
+    bytes = nodes_text->size() + items_text->size();
+    benchmark::DoNotOptimize(nodes_text->data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_WriteTenThousandNodeTreeAndList)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayPvsForANodeOfALargeRecord(benchmark::State& state) {
   auto record = large_record();

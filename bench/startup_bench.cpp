@@ -85,11 +85,18 @@ void BM_ServeToFirstSnapshot(benchmark::State& state) {
     ws.handshake(fmt::format("127.0.0.1:{}", port), "/ws");
     const std::string call = R"({"id":1,"cmd":"get_snapshot","args":{}})";
     ws.write(asio::buffer(call));
-    beast::flat_buffer reply;
-    ws.read(reply);
+    // The program sends its own events as it starts (the engine profiles, for one), before or after
+    // the answer: the answer is the message that carries the call's id.
+    std::string answer;
+    for (int message = 0; message < 1000 && answer.empty(); ++message) {
+      beast::flat_buffer reply;
+      ws.read(reply);
+      std::string text = beast::buffers_to_string(reply.data());
+      if (text.starts_with(R"({"id":1,)")) answer = std::move(text);
+    }
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-    if (beast::buffers_to_string(reply.data()).find(R"("resolved":true)") == std::string::npos) {
+    if (answer.find(R"("resolved":true)") == std::string::npos) {
       state.SkipWithError("get_snapshot was not answered");
     }
     kill(program.pid, SIGTERM);

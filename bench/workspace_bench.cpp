@@ -2,6 +2,7 @@
 // tree (the work a snapshot does when the tree cache is empty).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,16 @@ struct Record {
   std::vector<NodeId> branch_tips;
 };
 
-// A 500-ply main line of rook shuttles; every `branch_every` plies a three-move side line of edge pawns.
-Record make_record(std::size_t branch_every) {
+// A main line of rook shuttles (500 plies unless asked); every `branch_every` plies a three-move side
+// line of edge pawns.
+Record make_record(std::size_t branch_every, std::size_t plies = 500) {
   Record record;
   static const char* const kShuttle[] = {"2h3h", "8b7b", "3h2h", "7b8b"};
   static const char* const kBlackBranch[] = {"1g1f", "1c1d", "1f1e"};
   static const char* const kWhiteBranch[] = {"1c1d", "1g1f", "1d1e"};
   NodeId current = record.kifu.root_id();
   record.mainline.push_back(current);
-  for (std::size_t ply = 0; ply < 500; ++ply) {
+  for (std::size_t ply = 0; ply < plies; ++ply) {
     if (ply % branch_every == 0) {
       NodeId tip = current;
       const auto& branch = ply % 2 == 0 ? kBlackBranch : kWhiteBranch;
@@ -63,6 +65,30 @@ void BM_NavigateAcross500Plies(benchmark::State& state) {
   state.SetLabel("root <-> ply 500");
 }
 BENCHMARK(BM_NavigateAcross500Plies)->Unit(benchmark::kMicrosecond);
+
+// A jump from the start to the last ply of a long record, and back: the cost must grow with the plies
+// it moves, not with their square.
+void BM_NavigateLongRecord(benchmark::State& state) {
+  const auto plies = static_cast<std::size_t>(state.range(0));
+  const Record record = make_record(plies, plies);  // one side line, at the start
+  auto workspace = LegalWorkspace::create(record.kifu, false);
+  const NodeId& end = record.mainline.back();
+  const NodeId& start = record.mainline.front();
+  for (auto _ : state) {
+    auto there = workspace.navigate(end, NavigationAnimationMode::Standard);
+    auto back = workspace.navigate(start, NavigationAnimationMode::Standard);
+    if (!there || !back) state.SkipWithError("navigate failed");
+  }
+  state.SetLabel("root -> ply N -> root");
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(plies * 2));
+}
+BENCHMARK(BM_NavigateLongRecord)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_NavigateBetweenBranches(benchmark::State& state) {
   const Record record = make_record(50);

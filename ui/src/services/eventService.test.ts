@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { AppSnapshot, EngineProfileEntry, SessionSnapshot } from "../generated/commands";
 import { createAppStore } from "../store/appStore";
 import { appSnapshot, game, kifuEdit, profile, session } from "../store/testSnapshots";
-import { createEventService, SESSION_REFRESH_WINDOW_MS } from "./eventService";
+import { createEventService, MAX_SESSION_FETCHES, SESSION_REFRESH_WINDOW_MS } from "./eventService";
 
 type Result = { status: "ok"; data: unknown } | { status: "error"; error: unknown };
 const ok = (data: unknown): Result => ({ status: "ok", data });
@@ -278,6 +278,21 @@ describe("the session throttle", () => {
     h.sessionFetches[0].resolve(ok(sessionNamed("older")));
     await h.settle();
     expect(storedName(h)).toBe("newer");
+  });
+
+  it("updates while two fetches run start no third, and one trailing fetch brings the last state", async () => {
+    const h = await started();
+    for (let i = 0; i < 10; i++) h.emit("Session");
+    await h.settle();
+    expect(h.fake.getSessionSnapshot).toHaveBeenCalledTimes(MAX_SESSION_FETCHES);
+    h.sessionFetches[0].resolve(ok(sessionNamed("a")));
+    h.sessionFetches[1].resolve(ok(sessionNamed("b")));
+    await vi.advanceTimersByTimeAsync(SESSION_REFRESH_WINDOW_MS);
+    expect(h.fake.getSessionSnapshot).toHaveBeenCalledTimes(MAX_SESSION_FETCHES + 1);
+    h.sessionFetches[2].resolve(ok(sessionNamed("last")));
+    await vi.advanceTimersByTimeAsync(SESSION_REFRESH_WINDOW_MS * 3);
+    expect(h.fake.getSessionSnapshot).toHaveBeenCalledTimes(MAX_SESSION_FETCHES + 1);
+    expect(storedName(h)).toBe("last");
   });
 
   it("a trailing fetch after an out-of-order pair still lands", async () => {

@@ -40,7 +40,10 @@ export interface EventServiceDeps {
   setTimer?: (run: () => void, ms: number) => unknown;
 }
 
-export const SESSION_REFRESH_WINDOW_MS = 80;
+// One frame: a held key shows every position the backend reaches, while the updates of one frame
+// (a burst of engine reports) cost one fetch.
+export const SESSION_REFRESH_WINDOW_MS = 16;
+export const MAX_SESSION_FETCHES = 2;
 
 export function createEventService(deps: EventServiceDeps) {
   const { commands, log, toasts } = deps;
@@ -54,10 +57,12 @@ export function createEventService(deps: EventServiceDeps) {
   let newestSessionApplied = 0;
   let openWindows = 0;
   let sessionPending = false;
+  let sessionFetchesRunning = 0;
 
   async function fetchSession(reportErrors: boolean): Promise<void> {
     const number = ++sessionFetchesStarted;
-    const result = await commands.getSessionSnapshot();
+    sessionFetchesRunning++;
+    const result = await commands.getSessionSnapshot().finally(() => sessionFetchesRunning--);
     if (result.status === "ok") {
       if (number > newestSessionApplied) {
         newestSessionApplied = number;
@@ -68,10 +73,12 @@ export function createEventService(deps: EventServiceDeps) {
     }
   }
 
-  // One fetch at once, then an 80 ms window; updates within it cost one trailing fetch at its end.
+  // One fetch at once, then a window of a frame; updates within it cost one trailing fetch at its end.
+  // Updates that come faster than a large snapshot is read (a held key) start no more than
+  // MAX_SESSION_FETCHES at once: the shell closes a socket whose answers pile up unread.
   async function onSessionUpdate(): Promise<void> {
     sessionPending = true;
-    if (openWindows > 0) return;
+    if (openWindows > 0 || sessionFetchesRunning >= MAX_SESSION_FETCHES) return;
     sessionPending = false;
     try {
       await fetchSession(true);

@@ -53,6 +53,11 @@ struct Sealed;
                                                const __VA_ARGS__& value) {                         \
     return ::tavum::json::detail::Converters<__VA_ARGS__>::write(writer, value);                  \
   }                                                                                                \
+  TAVUM_JSON_SEAL_BUT_TEXT_WRITE(__VA_ARGS__)
+
+// All definitions but the text writer's, for a type whose source file writes its text itself (from
+// text it already has, say) and falls back on the described converters otherwise.
+#define TAVUM_JSON_SEAL_BUT_TEXT_WRITE(...)                                                        \
   bool tavum::json::Sealed<__VA_ARGS__>::write(::tavum::json::detail::ValueWriter& writer,        \
                                                const __VA_ARGS__& value) {                         \
     return ::tavum::json::detail::Converters<__VA_ARGS__>::write(writer, value);                  \

@@ -49,7 +49,7 @@ TEST(WorkspaceInterfaceTypes, WrittenReadBackAndShown) {
   const std::string cells_debug = cells_text(kPawnDebug, "None", ", ");
 
   SimpleTreeNode root{NodeId("r"), std::nullopt, {NodeId("m1")}, std::nullopt};
-  MoveTreeSnapshot tree{NodeId("r"), {{NodeId("r"), root}}, NodeId("r")};
+  MoveTreeSnapshot tree{NodeId("r"), {{NodeId("r"), root}}, NodeId("r"), nullptr};
 
   const tavum::testing::FormCase cases[] = {
       form(PieceId{3}, "3", "PieceId(3)"),
@@ -76,7 +76,7 @@ TEST(WorkspaceInterfaceTypes, WrittenReadBackAndShown) {
            R"("time":{"black_remaining":null,"white_remaining":null,"consumed":null},"is_game_end":true})",
            R"(MoveListItem { node_id: NodeId("m1"), sibling_ids: [NodeId("b1")], ply: 1, time: KifuTime { )"
            "black_remaining: None, white_remaining: None, consumed: None }, is_game_end: true }"),
-      form(MoveListSnapshot{{}, 0}, R"({"items":[],"current_index":0})",
+      form(MoveListSnapshot{{}, 0, nullptr}, R"({"items":[],"current_index":0})",
            "MoveListSnapshot { items: [], current_index: 0 }"),
       // The root writes its move text as null; no comment is null, never "".
       form(

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "src/shogi/kifu/mod.hpp"
@@ -37,6 +39,10 @@ struct MoveListItem {
 struct MoveListSnapshot {
   std::vector<MoveListItem> items;
   tavum::json::usize current_index = 0;
+  // The compact JSON text of `items`, when the snapshot's maker keeps one: the compact writer puts
+  // it in instead of writing a long line's items again at every step along it. Not part of the
+  // value; whoever changes `items` of a list that has it must reset it.
+  std::shared_ptr<const std::string> items_text;
 
   // Replaces the items by the line through `node_id` (path from its root, then first children to a
   // leaf) and points `current_index` at it. An id the record does not hold leaves the list as it was.
@@ -51,7 +57,12 @@ struct MoveListSnapshot {
   // The item for a node of the record (the node must exist).
   static MoveListItem item_for(const Kifu& kifu, const tavum::shogi::kifu::KifuNode& node);
 
-  friend bool operator==(const MoveListSnapshot&, const MoveListSnapshot&) = default;
+  // The compact JSON text of items, as the list writes them.
+  static std::shared_ptr<const std::string> write_items(const std::vector<MoveListItem>& items);
+
+  friend bool operator==(const MoveListSnapshot& a, const MoveListSnapshot& b) {
+    return a.items == b.items && a.current_index == b.current_index;
+  }
 };
 
 inline auto describe(json::type_tag<MoveListItem>) {

@@ -7,6 +7,7 @@
 // Building replays every move of the tree once; the legal workspace caches the result per tree root.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,14 +32,25 @@ struct SimpleTreeNode {
 };
 
 struct MoveTreeSnapshot {
+  using Nodes = std::unordered_map<NodeId, SimpleTreeNode>;
+
   NodeId root_id;
-  std::unordered_map<NodeId, SimpleTreeNode> nodes;
+  Nodes nodes;
   NodeId current_id;
+  // The compact JSON text of `nodes`, when the snapshot's maker keeps one: a tree of ten thousand
+  // nodes is the same text at every step through it, and the compact writer puts this in instead
+  // of writing (and sorting) every node again. Not part of the value; whoever changes `nodes` of a
+  // snapshot that has it must reset it.
+  std::shared_ptr<const std::string> nodes_text;
 
   // The tree holding `current_id`, which the record must hold: every node sharing its `root_id`.
   static MoveTreeSnapshot build(const Kifu& kifu, const NodeId& current_id);
+  // The compact JSON text of a tree's nodes, as the snapshot writes them.
+  static std::shared_ptr<const std::string> write_nodes(const Nodes& nodes);
 
-  friend bool operator==(const MoveTreeSnapshot&, const MoveTreeSnapshot&) = default;
+  friend bool operator==(const MoveTreeSnapshot& a, const MoveTreeSnapshot& b) {
+    return a.root_id == b.root_id && a.nodes == b.nodes && a.current_id == b.current_id;
+  }
 };
 
 inline auto describe(json::type_tag<SimpleTreeNode>) {

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act } from "react";
 import { appStore } from "../../store/appStore";
 import { fakeBackend, fire, loadRecord, mount, settle, snapshotWith } from "./domTestKit";
-import { listItem, tree } from "./testTrees";
+import { chain, listItem, tree } from "./testTrees";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("./domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({
@@ -179,5 +179,70 @@ describe("the move list", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe("a long line", () => {
+  // 2000 moves after the start, rows 28 px high in a list 300 px high.
+  const longLine = (current: number) => ({
+    tree: chain(2000, current === 0 ? "root" : `m${current}`),
+    list: {
+      items: [listItem("root", 1), ...Array.from({ length: 2000 }, (_, i) => listItem(`m${i + 1}`, i + 2, null, i === 9 ? ["x", "y"] : []))],
+      current_index: current,
+    },
+  });
+  const listElement = () => view.host.querySelector<HTMLElement>("[data-testid=move-list]")!;
+  const drawnIds = () => rows().map((row) => row.dataset.nodeId);
+  const spacers = () => [...view.host.querySelectorAll<HTMLElement>(".move-list-spacer")].map((s) => parseFloat(s.style.height));
+  beforeEach(() => {
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it("draws only the rows in and near the view, with spacers for the whole line", () => {
+    loadRecord(longLine(0));
+    view = mount(<MoveList />);
+    expect(drawnIds().length).toBeLessThan(60);
+    expect(drawnIds()[0]).toBe("root");
+    expect(listElement().getAttribute("aria-rowcount")).toBe("2001");
+    const [above, below] = spacers();
+    expect(above).toBe(0);
+    expect(above + below + drawnIds().length * 28).toBe(2001 * 28);
+  });
+
+  it("draws the rows scrolled to", () => {
+    loadRecord(longLine(0));
+    view = mount(<MoveList />);
+    act(() => {
+      listElement().scrollTop = 28 * 1000;
+      listElement().dispatchEvent(new Event("scroll"));
+    });
+    expect(drawnIds()).toContain("m1000");
+    expect(drawnIds()).not.toContain("root");
+    expect(spacers()[0]).toBeGreaterThan(0);
+  });
+
+  it("scrolls to a current row far from the drawn ones and marks it", () => {
+    loadRecord(longLine(0));
+    view = mount(<MoveList />);
+    loadRecord(longLine(1500));
+    expect(listElement().scrollTop).toBe(1501 * 28 - 300);
+    act(() => listElement().dispatchEvent(new Event("scroll")));
+    expect(drawnIds()).toContain("m1500");
+    expect(view.host.querySelector<HTMLElement>(".move-row[data-current]")!.dataset.nodeId).toBe("m1500");
+  });
+
+  it("counts an open branch list in the line's height", () => {
+    loadRecord(longLine(0));
+    view = mount(<MoveList />);
+    fire(rows()[10].querySelector(".move-branch-toggle"), "click");
+    // Scrolled to the end, the open list is above the drawn rows.
+    act(() => {
+      listElement().scrollTop = 2001 * 28;
+      listElement().dispatchEvent(new Event("scroll"));
+    });
+    expect(drawnIds()).not.toContain("m10");
+    const [above, below] = spacers();
+    expect(above + below + drawnIds().length * 28).toBe(2001 * 28 + 2 * 32);
   });
 });

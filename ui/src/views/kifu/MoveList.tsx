@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { appStore } from "../../store/appStore";
 import { selectMoveList, selectMoveTreeNodes, selectSessionType } from "../../store/selectors";
@@ -6,10 +6,53 @@ import { ContextMenu } from "../common/Menu";
 import { DeleteNodeDialog, type NodeTarget as Target } from "./DeleteNodeDialog";
 import { MoveListRow, rowText } from "./MoveListRow";
 import { accumulatedTimes } from "./moveTimes";
+import { WINDOWED_FROM_ROWS, rowOffsets, rowWindow, scrollToShow } from "./rowWindow";
 
 // The rows of the current line: start position, moves, game end. Only a kifu-edit session takes
 // clicks and deletions; the branch lists open in every session. With the focus on the list, the
-// window's keys move its current row and Delete asks to delete the current move.
+// window's keys move its current row and Delete asks to delete the current move. A long line draws
+// only the rows in and near the view, between two spacers that keep the list its whole height.
+
+// Heights for a list not laid out yet (a row, an entry of an open branch list), replaced by the
+// drawn rows' own as soon as there are some.
+const ROW_HEIGHT = 28;
+const BRANCH_HEIGHT = 32;
+
+type Heights = { row: number; branch: number };
+
+// The view's scroll position and height, and the drawn rows' heights, for a windowed list.
+function useListView(windowed: boolean) {
+  const element = useRef<HTMLDivElement>(null);
+  const [view, setView] = useState({ top: 0, height: 0 });
+  const [heights, setHeights] = useState<Heights>({ row: ROW_HEIGHT, branch: BRANCH_HEIGHT });
+  useLayoutEffect(() => {
+    const list = element.current;
+    if (!list || !windowed) return;
+    const measure = () =>
+      setView((shown) =>
+        shown.top === list.scrollTop && shown.height === list.clientHeight
+          ? shown
+          : { top: list.scrollTop, height: list.clientHeight },
+      );
+    measure();
+    list.addEventListener("scroll", measure, { passive: true });
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    observer?.observe(list);
+    return () => {
+      list.removeEventListener("scroll", measure);
+      observer?.disconnect();
+    };
+  }, [windowed]);
+  // Every drawing: a row's height follows the typeface and the zoom, which can change at any time.
+  useLayoutEffect(() => {
+    const list = element.current;
+    if (!list || !windowed) return;
+    const row = list.querySelector<HTMLElement>(".move-row")?.offsetHeight || heights.row;
+    const branch = list.querySelector<HTMLElement>(".move-branch")?.offsetHeight || heights.branch;
+    if (row !== heights.row || branch !== heights.branch) setHeights({ row, branch });
+  });
+  return { element, view, heights };
+}
 
 export function MoveList() {
   const moveList = useStore(appStore, selectMoveList);
@@ -32,11 +75,34 @@ export function MoveList() {
   const onMenu = useCallback((at: { x: number; y: number }, target: Target) => setMenu({ at, target }), []);
   const closeMenu = useCallback(() => setMenu(null), []);
   const closeConfirm = useCallback(() => setConfirm(null), []);
+  const windowed = (items?.length ?? 0) >= WINDOWED_FROM_ROWS;
+  const { element, view, heights } = useListView(windowed);
+  const offsets = useMemo(
+    () =>
+      windowed && items
+        ? rowOffsets(items.length, (i) => {
+            const open = openBranches.has(items[i].node_id);
+            return heights.row + (open ? items[i].sibling_ids.length * heights.branch : 0);
+          })
+        : null,
+    [windowed, items, openBranches, heights],
+  );
+  const currentIndex = Number(moveList?.current_index ?? 0);
+  // A row scrolls itself into view when it becomes current; one far from the drawn rows is not
+  // drawn yet, so the list scrolls to it.
+  useEffect(() => {
+    const list = element.current;
+    if (!list || !offsets || currentIndex >= offsets.length - 1) return;
+    const top = scrollToShow(offsets, currentIndex, list.scrollTop, list.clientHeight);
+    if (top !== null) list.scrollTop = top;
+  }, [element, offsets, currentIndex]);
   if (!moveList || !items) return null;
   const interactive = sessionType === "KifuEdit";
-  const currentIndex = Number(moveList.current_index);
+  const { first, last } = offsets ? rowWindow(offsets, view.top, view.height) : { first: 0, last: items.length - 1 };
+  const drawn = first === 0 && last === items.length - 1 ? items : items.slice(first, last + 1);
   return (
     <div
+      ref={element}
       className="move-list"
       data-testid="move-list"
       data-scroll-navigation-ignore=""
@@ -49,22 +115,28 @@ export function MoveList() {
         const item = items[currentIndex]!;
         setConfirm({ nodeId: item.node_id, text: rowText(nodes, item.node_id, currentIndex) });
       }}
+      aria-rowcount={items.length}
     >
-      {items.map((item, index) => (
-        <MoveListRow
-          key={item.node_id}
-          item={item}
-          index={index}
-          nodes={nodes}
-          accumulated={sums[index]}
-          current={index === currentIndex}
-          interactive={interactive}
-          deletable={interactive && index > 0}
-          branchesOpen={openBranches.has(item.node_id)}
-          onToggleBranches={toggle}
-          onMenu={onMenu}
-        />
-      ))}
+      {offsets && <div className="move-list-spacer" style={{ height: offsets[first] }} />}
+      {drawn.map((item, at) => {
+        const index = first + at;
+        return (
+          <MoveListRow
+            key={item.node_id}
+            item={item}
+            index={index}
+            nodes={nodes}
+            accumulated={sums[index]}
+            current={index === currentIndex}
+            interactive={interactive}
+            deletable={interactive && index > 0}
+            branchesOpen={openBranches.has(item.node_id)}
+            onToggleBranches={toggle}
+            onMenu={onMenu}
+          />
+        );
+      })}
+      {offsets && <div className="move-list-spacer" style={{ height: offsets[items.length] - offsets[last + 1] }} />}
       <div className="move-list-end" />
       <ContextMenu
         at={menu?.at ?? null}

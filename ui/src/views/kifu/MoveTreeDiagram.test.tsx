@@ -136,6 +136,16 @@ describe("the move-tree diagram", () => {
   });
 });
 
+describe("a step", () => {
+  it("moves the current mark to the new current card", () => {
+    record("c");
+    view = mount(<MoveTreeDiagram />);
+    record("b");
+    expect(card("b").hasAttribute("data-current")).toBe(true);
+    expect(view.host.querySelectorAll(".tree-card[data-current]")).toHaveLength(1);
+  });
+});
+
 describe("centring the current card", () => {
   beforeEach(() => {
     vi.useFakeTimers();
@@ -227,5 +237,7 @@ describe("a long record", () => {
     const drawn = [...view.host.querySelectorAll<HTMLElement>(".tree-card")].map((c) => c.dataset.nodeId);
     expect(drawn.length).toBeLessThan(40);
     expect(drawn).toContain("m1000");
+    // The lines too: only those of the drawn cards.
+    expect(view.host.querySelector(".tree-edges path")!.getAttribute("d")!.match(/M/g)!.length).toBeLessThanOrEqual(drawn.length + 1);
   });
 });

@@ -66,6 +66,12 @@ function visibleCards(nodes: readonly DiagramNode[], view: Viewport, area: { wid
   return nodes.filter((n) => n.position.x + CARD_WIDTH >= left && n.position.x <= right && n.position.y + 60 >= top && n.position.y <= bottom);
 }
 
+// The lines that touch a drawn card: a line spans one slot, far less than the margin around the view.
+function visibleEdges(edges: readonly DiagramEdge[], cards: readonly DiagramNode[]) {
+  const drawn = new Set(cards.map((card) => card.id));
+  return edges.filter((edge) => drawn.has(edge.source) || drawn.has(edge.target));
+}
+
 export function MoveTreeDiagram() {
   const tree = useStore(appStore, selectMoveTree);
   const sessionType = useStore(appStore, selectSessionType);
@@ -87,10 +93,12 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
   viewRef.current = view;
   const lastWrittenZoom = useRef(view.zoom);
 
-  const key = structureKey(tree);
-  // Laid out again only when the shape, the current node, the direction or the deletability changes.
+  // The store keeps the nodes object while the record is unchanged, so a step costs no key.
+  const key = useMemo(() => structureKey(tree), [tree.root_id, tree.nodes]);
+  // Laid out again only when the shape, the direction or the deletability changes: a step only moves
+  // the current mark, which the cards take from the tree itself.
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the key stands for the tree's shape
-  const layout = useMemo(() => layoutMoveTree(tree, direction, deletable), [key, tree.current_id, direction, deletable]);
+  const layout = useMemo(() => layoutMoveTree(tree, direction, deletable), [key, direction, deletable]);
   const byId = useMemo(() => new Map(layout.nodes.map((n) => [n.id, n])), [layout]);
   const heights = useMemo(() => new Map(layout.nodes.map((n) => [n.id, cardHeight(n.data.label)])), [layout]);
   const latest = useRef({ layout, byId, direction, heights, tree });
@@ -150,7 +158,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
       zoomReset.current = false;
     }, CENTRE_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [layout, centre, fitAll, tree.root_id]);
+  }, [layout, tree.current_id, centre, fitAll, tree.root_id]);
 
   useLayoutEffect(() => {
     const element = area.current;
@@ -236,7 +244,8 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
     move(zoomAround(view, change(view.zoom), width / 2, height / 2), true);
   };
 
-  const path = edgePath(layout.edges, byId, heights, direction);
+  const cards = visibleCards(layout.nodes, view, areaSize);
+  const path = edgePath(visibleEdges(layout.edges, cards), byId, heights, direction);
   const dots = 16 * view.zoom;
   return (
     <>
@@ -266,10 +275,11 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
         <svg className="tree-edges" aria-hidden="true">
           <path d={path} />
         </svg>
-        {visibleCards(layout.nodes, view, areaSize).map((node) => (
+        {cards.map((node) => (
           <MoveTreeNodeCard
             key={node.id}
             node={node}
+            current={node.id === tree.current_id}
             comment={tree.nodes[node.id]?.comment ?? null}
             onClick={onCardClick}
             onMenu={onMenu}

@@ -14,6 +14,8 @@ export const cardHeight = (label: string) => 10 + LINE_HEIGHT * splitNodeLabel(l
 
 export const MoveTreeNodeCard = memo(function MoveTreeNodeCard(props: {
   node: DiagramNode;
+  // The current node's card: a step moves the mark without laying the tree out again.
+  current: boolean;
   // The comment as the record has it now: its text may change without a new layout.
   comment: string | null;
   onClick(nodeId: string): void;
@@ -25,7 +27,7 @@ export const MoveTreeNodeCard = memo(function MoveTreeNodeCard(props: {
     <div
       className="tree-card"
       data-node-id={node.id}
-      data-current={node.data.isCurrent ? "" : undefined}
+      data-current={props.current ? "" : undefined}
       style={{ left: node.position.x, top: node.position.y, width: CARD_WIDTH, height: 10 + LINE_HEIGHT * lines.length }}
       onPointerDown={(event) => event.stopPropagation()}
       onClick={() => props.onClick(node.id)}

@@ -41,7 +41,7 @@ describe("layoutMoveTree", () => {
     expect(edges).toEqual([]);
     expect(nodes).toHaveLength(1);
     expect(nodes[0].position).toEqual({ x: -40, y: 0 });
-    expect(nodes[0].data).toMatchObject({ label: "開始", isStart: true, isCurrent: true, deletable: false });
+    expect(nodes[0].data).toMatchObject({ label: "開始", isStart: true, deletable: false });
   });
 
   // root → a (main) and b; a → c. Slots 100 × 60 vertically, 50 × 120 horizontally.
@@ -85,13 +85,13 @@ describe("layoutMoveTree", () => {
     }
   });
 
-  it("marks the current card, labels, comments, deletability and one edge per pair", () => {
+  it("labels, comments, deletability and one edge per pair", () => {
     const t = tree(["root: a b"], { current: "b", comments: { a: "注" }, texts: { a: "☗７六歩", b: "☗２六歩" } });
     const { nodes, edges } = layoutMoveTree(t, "vertical", true);
     const a = nodes.find((n) => n.id === "a")!;
     const b = nodes.find((n) => n.id === "b")!;
-    expect(a.data).toMatchObject({ label: "☗７六歩", comment: "注", isCurrent: false, deletable: true, isStart: false });
-    expect(b.data.isCurrent).toBe(true);
+    expect(a.data).toMatchObject({ label: "☗７六歩", comment: "注", deletable: true, isStart: false });
+    expect(b.data).toMatchObject({ label: "☗２六歩", comment: null, deletable: true, isStart: false });
     expect(edges.map((e) => e.id)).toEqual(["root-a", "root-b"]);
     expect(layoutMoveTree(t, "vertical", false).nodes.every((n) => !n.data.deletable)).toBe(true);
   });

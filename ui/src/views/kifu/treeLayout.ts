@@ -21,7 +21,6 @@ export const slotOf = (direction: DiagramDirection): Slot => slots[direction];
 export interface DiagramNodeData {
   label: string;
   nodeId: string;
-  isCurrent: boolean;
   isStart: boolean;
   direction: DiagramDirection;
   comment: string | null;
@@ -249,7 +248,6 @@ export function layoutMoveTree(
       data: {
         label: isStart ? "開始" : v.text!,
         nodeId: v.id,
-        isCurrent: v.id === tree.current_id,
         isStart,
         direction,
         comment: v.comment,

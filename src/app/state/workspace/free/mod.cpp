@@ -191,7 +191,7 @@ FreeSnapshot FreeWorkspace::snapshot() const {
                                kifu_.node_analyses(),  kifu_.mainline_length()};
   snapshot.board = board_;
   MoveListItem item{root->id, {}, root->ply, root->time, false};
-  snapshot.move_list = MoveListSnapshot{{std::move(item)}, 0};
+  snapshot.move_list = MoveListSnapshot{{std::move(item)}, 0, nullptr};
   snapshot.move_tree = move_tree_snapshot(editing_root_id_);
   snapshot.turn = turn_;
   snapshot.changed = changed_ || edited_;

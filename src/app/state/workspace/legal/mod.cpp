@@ -28,13 +28,24 @@ bool is_game_end(const std::optional<KifuAction>& action) {
 
 }  // namespace
 
+// The tree of the current node's tree, and the written text of the tree's nodes and of the move
+// list's items: stepping through a long record changes neither, and writing them again at every
+// snapshot was most of what a snapshot cost.
 struct LegalWorkspace::MoveTreeCache {
   struct Tree {
     NodeId root_id;
     std::unordered_map<NodeId, SimpleTreeNode> nodes;
+    std::shared_ptr<const std::string> nodes_text;  // written at the first snapshot that needs it
+  };
+  // The items the text was written from: compared with the list's own (far cheaper than writing
+  // them), so no change to the list can leave the text behind.
+  struct ListText {
+    std::vector<MoveListItem> items;
+    std::shared_ptr<const std::string> text;
   };
   std::mutex mutex;
   std::optional<Tree> tree;
+  std::optional<ListText> list;
 };
 
 // ---- Making a workspace ----
@@ -120,7 +131,15 @@ std::expected<void, WorkspaceError> LegalWorkspace::take_back(std::string_view o
 }
 
 void LegalWorkspace::move_current_to(const NodeId& id) {
-  if (auto index = move_list_.find(id)) {
+  // A step lands next to the current item: looking there first keeps a walk of N plies linear
+  // instead of searching the list from its start at every ply.
+  const std::size_t at = move_list_.current_index;
+  const auto& items = move_list_.items;
+  if (at + 1 < items.size() && items[at + 1].node_id == id) {
+    move_list_.current_index = at + 1;
+  } else if (at > 0 && at - 1 < items.size() && items[at - 1].node_id == id) {
+    move_list_.current_index = at - 1;
+  } else if (auto index = move_list_.find(id)) {
     move_list_.current_index = *index;
   } else {
     move_list_.rebuild(kifu_, id);
@@ -144,6 +163,13 @@ std::expected<void, WorkspaceError> LegalWorkspace::step_to_child(const NodeId& 
 }
 
 std::expected<void, WorkspaceError> LegalWorkspace::step_to_parent(std::string_view operation) {
+  // The list runs from the root of the current node's tree, so the row above is the parent: no
+  // look-up in the record, which in a long record is most of what a step back costs.
+  if (move_list_.current_index > 0) {
+    if (auto undone = take_back(operation); !undone) return undone;
+    --move_list_.current_index;
+    return {};
+  }
   const KifuNode* current = kifu_.node(current_node_id());
   if (current == nullptr || !current->parent_id || kifu_.node(*current->parent_id) == nullptr) {
     return std::unexpected(WorkspaceError::internal(fmt::format(
@@ -252,6 +278,33 @@ std::expected<void, WorkspaceError> LegalWorkspace::undo() {
   return stepped;
 }
 
+// Walks up from both ends to the common ancestor, keeping the ids below it on the target's side: the
+// path is followed by id, so two siblings with equal actions cannot be confused.
+std::optional<std::vector<NodeId>> LegalWorkspace::path_through_common_ancestor(const NodeId& from,
+                                                                                 const KifuNode& target,
+                                                                                 std::size_t& steps_up) const {
+  const KifuNode* a = kifu_.node(from);
+  const KifuNode* b = &target;
+  if (a == nullptr || a->root_id != b->root_id) return std::nullopt;
+  std::vector<NodeId> path;
+  steps_up = 0;
+  for (std::size_t guard = 0; a->id != b->id; ++guard) {
+    if (guard > 2 * kifu_.nodes().size()) return std::nullopt;
+    if (a->ply >= b->ply) {
+      if (!a->parent_id) return std::nullopt;
+      a = kifu_.node(*a->parent_id);
+      ++steps_up;
+    } else {
+      if (!b->parent_id || !b->last_action) return std::nullopt;
+      path.push_back(b->id);
+      b = kifu_.node(*b->parent_id);
+    }
+    if (a == nullptr || b == nullptr) return std::nullopt;
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
 std::expected<void, WorkspaceError> LegalWorkspace::navigate(const NodeId& target,
                                                              NavigationAnimationMode mode) {
   const KifuNode* target_node = kifu_.node(target);
@@ -261,27 +314,18 @@ std::expected<void, WorkspaceError> LegalWorkspace::navigate(const NodeId& targe
     return std::unexpected(WorkspaceError(WorkspaceError::NavigationLcaNotFound{from, target}));
   };
 
-  // Walk up from both ends to the common ancestor, keeping the ids below it on the target's side: the
-  // path is followed by id, so two siblings with equal actions cannot be confused.
-  const KifuNode* a = kifu_.node(from);
-  const KifuNode* b = target_node;
-  if (a == nullptr || a->root_id != b->root_id) return lca_not_found();
   std::vector<NodeId> path;
   std::size_t steps_up = 0;
-  for (std::size_t guard = 0; a->id != b->id; ++guard) {
-    if (guard > 2 * kifu_.nodes().size()) return lca_not_found();
-    if (a->ply >= b->ply) {
-      if (!a->parent_id) return lca_not_found();
-      a = kifu_.node(*a->parent_id);
-      ++steps_up;
-    } else {
-      if (!b->parent_id || !b->last_action) return lca_not_found();
-      path.push_back(b->id);
-      b = kifu_.node(*b->parent_id);
-    }
-    if (a == nullptr || b == nullptr) return lca_not_found();
+  const std::size_t at = move_list_.current_index;
+  if (const auto index = move_list_.find(target)) {
+    // On the current line (a jump along the move list) the rows between are the path.
+    if (*index < at) steps_up = at - *index;
+    for (std::size_t i = at + 1; i <= *index; ++i) path.push_back(move_list_.items[i].node_id);
+  } else if (auto walked = path_through_common_ancestor(from, *target_node, steps_up)) {
+    path = std::move(*walked);
+  } else {
+    return lca_not_found();
   }
-  std::reverse(path.begin(), path.end());
 
   Saved saved = save();
   const auto fail = [&](std::expected<void, WorkspaceError> failed) {
@@ -347,7 +391,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::return_to_previous_branch() 
 void LegalWorkspace::set_current_node_time(KifuTime time) {
   const NodeId current = current_node_id();
   kifu_.set_time(current, time);
-  if (auto index = move_list_.find(current)) move_list_.items[*index].time = time;
+  move_list_.items[move_list_.current_index].time = time;
   record_changed(false);
 }
 
@@ -375,10 +419,23 @@ MoveTreeSnapshot LegalWorkspace::move_tree_snapshot(const NodeId& current_id) co
   auto& cached = move_tree_cache_->tree;
   if (!cached || cached->root_id != current->root_id) {
     MoveTreeSnapshot built = MoveTreeSnapshot::build(kifu_, current_id);
-    cached = MoveTreeCache::Tree{built.root_id, built.nodes};
+    built.nodes_text = MoveTreeSnapshot::write_nodes(built.nodes);
+    cached = MoveTreeCache::Tree{built.root_id, built.nodes, built.nodes_text};
     return built;
   }
-  return MoveTreeSnapshot{cached->root_id, cached->nodes, current_id};
+  if (!cached->nodes_text) cached->nodes_text = MoveTreeSnapshot::write_nodes(cached->nodes);
+  return MoveTreeSnapshot{cached->root_id, cached->nodes, current_id, cached->nodes_text};
+}
+
+MoveListSnapshot LegalWorkspace::move_list_snapshot() const {
+  MoveListSnapshot list = move_list_;
+  std::lock_guard lock(move_tree_cache_->mutex);
+  auto& cached = move_tree_cache_->list;
+  if (!cached || cached->items != list.items) {
+    cached = MoveTreeCache::ListText{list.items, MoveListSnapshot::write_items(list.items)};
+  }
+  list.items_text = cached->text;
+  return list;
 }
 
 void LegalWorkspace::invalidate_move_tree_cache() const {
@@ -399,7 +456,7 @@ WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses) const {
                    with_analyses ? kifu_.node_analyses() : decltype(KifuSnapshot::node_analyses){},
                    kifu_.mainline_length()};
   snapshot.board = board_;
-  snapshot.move_list = move_list_;
+  snapshot.move_list = move_list_snapshot();
   snapshot.move_tree = move_tree_snapshot(current);
   snapshot.turn = position_.turn();
   if (auto comment = kifu_.comment_of(current)) snapshot.current_comment = std::string(*comment);

@@ -83,6 +83,8 @@ class LegalWorkspace {
   bool is_consistent() const;
 
   MoveTreeSnapshot move_tree_snapshot(const NodeId& current_id) const;
+  // The move list as a snapshot shows it, with the written text of its items.
+  MoveListSnapshot move_list_snapshot() const;
   void invalidate_move_tree_cache() const;
 
   WorkspaceSnapshot snapshot() const;
@@ -129,6 +131,11 @@ class LegalWorkspace {
   // Steps onto the child by id (its action played), or back to the parent.
   std::expected<void, WorkspaceError> step_to_child(const NodeId& child_id);
   std::expected<void, WorkspaceError> step_to_parent(std::string_view operation);
+  // The ids from below the common ancestor of `from` and `target` down to `target`, and how many
+  // steps up lead from `from` to that ancestor; nothing when they are not in one tree.
+  std::optional<std::vector<NodeId>> path_through_common_ancestor(const NodeId& from,
+                                                                  const tavum::shogi::kifu::KifuNode& target,
+                                                                  std::size_t& steps_up) const;
   bool board_mirrors_position() const;
   std::expected<void, WorkspaceError> check_consistency(std::string_view operation) const;
   void record_changed(bool tree_changed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "src/app/state/workspace/legal/test_support.hpp"
 #include "src/app/state/workspace/legal/walk_check.hpp"
+#include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::workspace::legal {
@@ -327,6 +329,39 @@ TEST(MoveTreeCache, HitAfterNavigationEmptiedByEveryTreeChange) {
 
   ASSERT_TRUE(workspace.remove_node(f.twin));
   EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.contains(f.twin));
+}
+
+// The snapshot's kept texts of the move list and the tree must be exactly what writing the lists
+// afresh gives, through steps (which keep them) and every kind of edit (which must renew them).
+TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
+  Fixture f;
+  auto workspace = f.workspace();
+  const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+      {"start", [&] { return true; }},
+      {"to the end", [&] { return workspace.navigate(f.m3, NavigationAnimationMode::Standard).has_value(); }},
+      {"one back", [&] { return workspace.navigate(f.m2, NavigationAnimationMode::Standard).has_value(); }},
+      {"into the branch", [&] { return workspace.navigate(f.branch, NavigationAnimationMode::None).has_value(); }},
+      {"a new move", [&] { return workspace.make_action(move("2g2f"), std::nullopt).has_value(); }},
+      {"a comment to escape", [&] { return workspace.set_comment(f.m1, "\"引用\"\n\\改行\t").has_value(); }},
+      {"the branch first", [&] { return workspace.set_child_index(f.branch, 0).has_value(); }},
+      {"a time", [&] {
+         workspace.set_current_node_time(KifuTime{});
+         return true;
+       }},
+      {"the twin removed", [&] { return workspace.remove_node(f.twin).has_value(); }},
+      {"back to the start", [&] { return workspace.navigate(f.root, NavigationAnimationMode::Standard).has_value(); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(step());
+    WorkspaceSnapshot snapshot = workspace.snapshot();
+    ASSERT_TRUE(snapshot.move_list.items_text);
+    ASSERT_TRUE(snapshot.move_tree.nodes_text);
+    const auto kept = json::serialize(snapshot);
+    snapshot.move_list.items_text.reset();
+    snapshot.move_tree.nodes_text.reset();
+    EXPECT_EQ(kept, json::serialize(snapshot));
+  }
 }
 
 TEST(MoveTreeCache, SharedAccessFromManyThreads) {

@@ -1,0 +1,187 @@
+// Long records in headless Chromium against the browser shell (run by hand), five runs of each:
+//   - one step by key, from the key press to the new current row painted (the frame after it was
+//     drawn), on a 200-ply record and on one of about ten thousand nodes;
+//   - the next-move key held for 100 moves (a key repeat of 30 a second) on the ten-thousand-node
+//     record: how many of the 100 positions were painted, and how long after the last key press
+//     the hundredth was;
+//   - the session snapshot refetched after a change that keeps the move list (a square selected),
+//     from sending the call to its answer, and the answer's parse apart;
+//   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task.
+//
+//   node bench/interface/long_records.mjs <tavum program> <ui folder> [runs]
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { callBackend, launchChromium, loadPlaywright, startServed } from "../../tests/e2e/harness.mjs";
+import { shuffleKif, tenThousandNodes } from "../../tests/e2e/long_record_text.mjs";
+
+const [program, uiFolder, runsText] = process.argv.slice(2);
+if (!program || !uiFolder) throw new Error("usage: long_records.mjs <tavum> <ui folder> [runs]");
+const runs = Number(runsText ?? 5);
+const STEPS = 40;
+
+const at = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+const sorted = (samples) => [...samples].sort((a, b) => a - b);
+// Median [min–max] of one figure over the runs.
+const spread = (values, unit, digits = 1) => {
+  const s = sorted(values);
+  return `${at(s, 50).toFixed(digits)}${unit} [${s[0].toFixed(digits)}–${s[s.length - 1].toFixed(digits)}]`;
+};
+
+const folder = mkdtempSync(join(tmpdir(), "tavum-long-bench-"));
+const browser = await launchChromium(loadPlaywright(uiFolder));
+
+// In the page: watches the longest task from now on.
+const watchLongTasks = (page) =>
+  page.evaluate(() => {
+    window.__longest = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.__longest = Math.max(window.__longest, entry.duration);
+    }).observe({ type: "longtask", buffered: false });
+  });
+
+async function opened(name, text) {
+  const { run, url } = await startServed(program);
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.goto(url);
+  await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+  const path = join(folder, `${name}.kif`);
+  writeFileSync(path, text);
+  await watchLongTasks(page);
+  const started = Date.now();
+  const answer = await callBackend(page, "open_kifu_file", { path });
+  if (!answer.resolved) throw new Error(`${name} did not open: ${JSON.stringify(answer.value)}`);
+  await page.locator(".move-row").nth(2).waitFor({ timeout: 120_000 });
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const openMs = Date.now() - started;
+  const longest = await page.evaluate(() => window.__longest);
+  return { run, page, openMs, longest };
+}
+
+// In the page: steps by key and answers, per step, the time from the press to the frame after the
+// current row moved.
+const timedSteps = (page, steps) =>
+  page.evaluate(async (steps) => {
+    const current = () => document.querySelector(".move-row[data-current]")?.getAttribute("data-node-id");
+    const times = [];
+    for (let i = 0; i < steps; i++) {
+      const before = current();
+      const started = performance.now();
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
+      await new Promise((resolve) => {
+        const look = () => (current() !== before ? requestAnimationFrame(() => resolve()) : requestAnimationFrame(look));
+        requestAnimationFrame(look);
+      });
+      times.push(performance.now() - started);
+    }
+    return times;
+  }, steps);
+
+// In the page: 100 presses 33 ms apart; every frame notes the current row's move number.
+const heldKey = (page, moves) =>
+  page.evaluate(async (moves) => {
+    const ply = () => Number(document.querySelector(".move-row[data-current] .move-number")?.textContent || 0);
+    const start = ply();
+    const shown = new Set();
+    let lastPress = 0;
+    let reached = null;
+    let watching = true;
+    const watch = () => {
+      const now = ply();
+      shown.add(now);
+      if (now === start + moves && reached === null) reached = performance.now();
+      if (watching) requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+    for (let i = 0; i < moves; i++) {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true, repeat: i > 0 }));
+      lastPress = performance.now();
+      await new Promise((resolve) => setTimeout(resolve, 33));
+    }
+    const deadline = performance.now() + 10_000;
+    while (reached === null && performance.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 10));
+    watching = false;
+    let count = 0;
+    for (let p = start + 1; p <= start + moves; p++) if (shown.has(p)) count++;
+    return { shown: count, catchUp: reached === null ? Infinity : reached - lastPress, end: ply() - start };
+  }, moves);
+
+// In the page: get_session_snapshot over a socket of its own, answer time and parse time apart.
+const refetches = (page, rounds) =>
+  page.evaluate(async (rounds) => {
+    const socket = new WebSocket(`ws://${location.host}/ws`);
+    await new Promise((resolve) => socket.addEventListener("open", resolve));
+    const answers = [];
+    const parses = [];
+    let bytes = 0;
+    for (let id = 1; id <= rounds; id++) {
+      const started = performance.now();
+      const text = await new Promise((resolve) => {
+        socket.addEventListener("message", function on(event) {
+          if (event.data.startsWith(`{"id":${id},`)) {
+            socket.removeEventListener("message", on);
+            resolve(event.data);
+          }
+        });
+        socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {} }));
+      });
+      answers.push(performance.now() - started);
+      const parsing = performance.now();
+      JSON.parse(text);
+      parses.push(performance.now() - parsing);
+      bytes = text.length;
+    }
+    socket.close();
+    return { answers, parses, bytes };
+  }, rounds);
+
+const figures = { step200: [], step200p95: [], step10k: [], step10kp95: [], shown: [], catchUp: [], refetch: [], parse: [], open: [], longest: [], openLongest: [] };
+let refetchBytes = 0;
+try {
+  for (let r = 0; r < runs; r++) {
+    {
+      const { run, page } = await opened("two-hundred", shuffleKif(200));
+      const times = sorted((await timedSteps(page, STEPS + 5)).slice(5));
+      figures.step200.push(at(times, 50));
+      figures.step200p95.push(at(times, 95));
+      await page.close();
+      run.cleanup();
+    }
+    {
+      const { run, page } = await opened("ten-thousand", tenThousandNodes());
+      const times = sorted((await timedSteps(page, STEPS + 5)).slice(5));
+      figures.step10k.push(at(times, 50));
+      figures.step10kp95.push(at(times, 95));
+      const held = await heldKey(page, 100);
+      figures.shown.push(held.shown);
+      figures.catchUp.push(held.catchUp);
+      // A selected square keeps the move list: the refetch that follows it.
+      await callBackend(page, "click_square", { square: { Square: { inner: 40 } } });
+      const fetched = await refetches(page, 25);
+      figures.refetch.push(at(sorted(fetched.answers.slice(5)), 50));
+      figures.parse.push(at(sorted(fetched.parses.slice(5)), 50));
+      refetchBytes = fetched.bytes;
+      await page.close();
+      run.cleanup();
+    }
+    {
+      const { run, page, openMs, longest } = await opened("hundred-thousand", shuffleKif(100_000));
+      figures.open.push(openMs);
+      figures.openLongest.push(longest);
+      await watchLongTasks(page);
+      await timedSteps(page, 10);
+      figures.longest.push(await page.evaluate(() => window.__longest));
+      await page.close();
+      run.cleanup();
+    }
+  }
+  console.log(`${runs} runs, median [min–max]:`);
+  console.log(`one step, 200 plies: p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}`);
+  console.log(`one step, ~10,000 nodes: p50 ${spread(figures.step10k, " ms")}, p95 ${spread(figures.step10kp95, " ms")}`);
+  console.log(`key held for 100 moves, ~10,000 nodes: ${spread(figures.shown, " shown", 0)}, last shown ${spread(figures.catchUp, " ms")} after the last press`);
+  console.log(`session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB): answer ${spread(figures.refetch, " ms")}, parse ${spread(figures.parse, " ms")}`);
+  console.log(`100,000 plies: opened and painted in ${spread(figures.open, " ms", 0)}, longest task while opening ${spread(figures.openLongest, " ms", 0)}, while stepping ${spread(figures.longest, " ms", 0)}`);
+} finally {
+  await browser.close();
+  rmSync(folder, { recursive: true, force: true });
+}
