@@ -2,6 +2,7 @@ import { createContext, memo, useContext, useEffect, useRef, useState, type CSSP
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
 import { fileActions } from "../../files/instances";
+import { toastOpened } from "../../files/recordArrival";
 import { commands, type ExplorerItem } from "../../generated/commands";
 import { log } from "../../log";
 import { errorDescription } from "../../messages/errorText";
@@ -78,7 +79,7 @@ export const ExplorerRow = memo(function ExplorerRow(props: {
     void requestModeSwitch(() =>
       fileActions.guardedExecute(async () => {
         const answer = await commands.openKifuFile(item.path);
-        if (answer.status === "ok") return toastCatalog.file.kifuOpened(item.name);
+        if (answer.status === "ok") return toastOpened(toastCatalog, item.name);
         const message = errorDescription(answer.error);
         log.error(`Failed to open file: ${message}`);
         toastCatalog.file.loadFailed(message);

@@ -57,8 +57,17 @@ export function useAutoSave(): void {
   const memory = useRef(initialAutoSaveMemory);
   const enabled = file?.auto_save_enabled ?? false;
   const currentPath = file?.current ?? null;
+  const partlyRead = (file?.partly_read ?? null) !== null;
   useEffect(() => {
-    const decision = autoSaveStep(memory.current, { changed, enabled, currentPath, revision, sessionType, reviewActive });
+    const decision = autoSaveStep(memory.current, {
+      changed,
+      enabled,
+      currentPath,
+      revision,
+      sessionType,
+      reviewActive,
+      partlyRead,
+    });
     memory.current = decision.memory;
     const path = decision.saveTo;
     if (path === null) return;
@@ -78,5 +87,5 @@ export function useAutoSave(): void {
         autoSaveStore.getState().setFailed(true);
       },
     );
-  }, [changed, enabled, currentPath, revision, sessionType, reviewActive]);
+  }, [changed, enabled, currentPath, revision, sessionType, reviewActive, partlyRead]);
 }
