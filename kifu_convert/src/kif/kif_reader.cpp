@@ -60,8 +60,9 @@ std::optional<std::uint64_t> written_move_number(std::string_view line) {
 }
 
 // Where reading stopped, when move lines stand in the unread rest of the text: a record cut short.
-// It is logged at Warn and reported, with the first line not read and the number written on it, so
-// that the user hears of it and the file is not overwritten with less than it holds.
+// It is logged at Warn and reported with the first line not read (the one reading stopped at, which
+// may be the faulty move line itself) and the number written on it, so that the user hears of it
+// and the file is not overwritten with less than it holds.
 std::optional<UnreadPart> unread_moves(std::string_view whole, std::string_view rest, Notation notation,
                                        std::size_t main_line_moves) {
   std::optional<std::string_view> first_line;
@@ -73,8 +74,7 @@ std::optional<UnreadPart> unread_moves(std::string_view whole, std::string_view 
     std::string_view content = line;
     skip_leading_white(content);
     if (!first_line && !content.empty() && content != "\r") first_line = line;
-    moves_unread = notation == Notation::Kif ? looks_like_kif_move(line) || (first_line && written_move_number(*first_line))
-                                             : looks_like_ki2_move(line);
+    moves_unread = notation == Notation::Kif ? looks_like_kif_move(line) : looks_like_ki2_move(line);
     if (end == std::string_view::npos) break;
     remaining.remove_prefix(end + 1);
   }

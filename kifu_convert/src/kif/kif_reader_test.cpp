@@ -278,9 +278,10 @@ TEST(KifReader, ARecordReadOnlyInPartSaysWhereReadingStopped) {
   const std::string even = "手数--\n1 ７六歩(77)\n2 ３四歩(33)\n3 ２六歩(27)\n";
   const std::vector<Case> cases = {
       {"a typo in the main line", std::string(kTypoAtMoveSix), false, 5, {UnreadPart{14, 6}, {}}},
-      {"a whole record", std::string(kVariations), false, 5, {}},
+      {"a whole record", std::string(kVariations), false, 4, {}},
       {"a closing line and blank lines after the moves", even + "まで3手で中断\n\n\n", false, 3, {}},
-      {"a typo in a variation", even + "\n変化：2手\n2 ８四歩(83)\n3 2六歩(27)\n", false, 3, {UnreadPart{8, 3}, {}}},
+      {"a typo in a variation", even + "\n変化：2手\n2 ８四歩(83)\n3 2六歩(27)\n4 ８五歩(84)\n", false, 3,
+       {UnreadPart{8, 3}, {}}},
       {"variations that no line reaches",
        even + "\n変化：5手\n5 ５六歩(57)\n\n変化：9手\n9 ５五歩(56)\n", false, 3,
        {std::nullopt, {UnreadPart{7, 5}, UnreadPart{10, 9}}}},
