@@ -53,11 +53,20 @@ TEST(AppInterfaceTypes, EventsErrorsFilesAndExplorerWrittenReadBackAndShown) {
            R"(FeedbackDisabled("無効"))"),
       form(PasteError::InvalidKifu, R"("InvalidKifu")", "InvalidKifu"),
       // Files: an untitled record has no current file.
-      form(FileState{std::nullopt, RecentFiles{{"/r/b.kif", "/r/a.kif"}}, true, false},
+      form(FileState{std::nullopt, RecentFiles{{"/r/b.kif", "/r/a.kif"}}, true, false, std::nullopt},
            R"({"current":null,"recent":{"recent":["/r/b.kif","/r/a.kif"]},"auto_save_enabled":true,)"
-           R"("confirm_analysis_overwrite":false})",
+           R"("confirm_analysis_overwrite":false,"partly_read":null})",
            R"(FileState { current: None, recent: RecentFiles { recent: ["/r/b.kif", "/r/a.kif"] }, )"
-           "auto_save_enabled: true, confirm_analysis_overwrite: false }"),
+           "auto_save_enabled: true, confirm_analysis_overwrite: false, partly_read: None }"),
+      // A record read only in part carries where reading stopped.
+      form(FileState{"/r/typo.kif", RecentFiles{{"/r/typo.kif"}}, false, false,
+                     PartlyRead{UnreadPlace{14, 6}, {UnreadPlace{20, std::nullopt}}}},
+           R"({"current":"/r/typo.kif","recent":{"recent":["/r/typo.kif"]},"auto_save_enabled":false,)"
+           R"("confirm_analysis_overwrite":false,"partly_read":{"stopped":{"line":14,"move":6},)"
+           R"("unplaced_variations":[{"line":20,"move":null}]}})",
+           R"(FileState { current: Some("/r/typo.kif"), recent: RecentFiles { recent: ["/r/typo.kif"] }, )"
+           "auto_save_enabled: false, confirm_analysis_overwrite: false, partly_read: Some(PartlyRead { stopped: "
+           "Some(UnreadPlace { line: 14, move: Some(6) }), unplaced_variations: [UnreadPlace { line: 20, move: None }] }) }"),
       form(FileSettings{false, true}, R"({"auto_save_enabled":false,"confirm_analysis_overwrite":true})",
            "FileSettings { auto_save_enabled: false, confirm_analysis_overwrite: true }"),
       // Explorer: an item's time is in whole seconds (ten digits today), unlike every other UnixTime.

@@ -4,6 +4,7 @@
 // overwrite question whenever the file's existence is not known, writes game.kif as the export
 // says; Ctrl+S; the close request asks about unsaved changes and saves before it ends the window;
 // automatic saving writes after a change but not during a review, and once the review ends; a
+// record read only in part says so when opened and is never written over its file unasked; a
 // dragged split stored in layout_prefs.json; the explorer opens a folder, sorts, reloads with one
 // notice, creates a folder and a record, renames (a duplicate refused), cuts and pastes, refuses a
 // paste into the folder itself and deletes, each checked on disk, draws only the rows in view of a
@@ -301,6 +302,65 @@ await withProgram("close-request-comment", async ({ page, url, records }) => {
   const order = route.calls.map((call) => call.cmd);
   check(order.indexOf("set_comment") < order.indexOf("save_kifu_file") && order.indexOf("save_kifu_file") < order.indexOf("plugin:window|destroy"), "comment, then write, then the end");
   await route.answeredOnce();
+});
+
+// --- A record read only in part: the open notice says how far it was read; with automatic saving
+// on, a comment typed after it does not write over the file, and Ctrl+S asks first with
+// 名前を付けて保存 as the answer that stands, which leaves the file whole. ---
+await withProgram("partly-read-record", async ({ url, page, records }) => {
+  const path = join(records, "typo.kif");
+  // Move 6 (line 14) is written with ASCII digits; moves 7 to 10, the result and a variation follow.
+  const text =
+    "#KIF version=2.0 encoding=UTF-8\n棋戦：練習対局\n手合割：平手\n先手：青葉\n後手：白石\n" +
+    "手数----指手---------消費時間--\n   1 ７六歩(77)\n*初手\n   2 ３四歩(33)\n   3 ２六歩(27)\n" +
+    "   4 ８四歩(83)\n   5 ２五歩(26)\n*伸ばす\n   6 32金(41)\n   7 ２四歩(25)\n   8 同　歩(23)\n" +
+    "   9 同　飛(28)\n  10 ２三歩打\n  11 中断\nまで10手で中断\n\n変化：3手\n   3 ６六歩(67)\n";
+  writeFileSync(path, text);
+  const route = await routeBackend(page, {});
+  await open(page, url);
+  check((await callBackend(page, "set_auto_save_enabled", { enabled: true })).resolved, "automatic saving is switched on");
+  await page.getByTestId("file-menu").click();
+  await menuEntry(page, "開く").click();
+  const pathDialog = page.getByTestId("page-path-dialog");
+  await pathDialog.waitFor({ timeout: PATIENCE_MS });
+  await pathDialog.getByRole("textbox").fill(path);
+  await pathDialog.getByRole("textbox").press("Enter");
+  await until(async () => (await toastCount(page, "typo.kif は一部しか読み込めませんでした")) === 1, "the notice of a record read in part");
+  check((await toastCount(page, "6手目（14行目）以降を読み込めませんでした")) === 1, "the notice names where reading stopped");
+  check((await toastCount(page, "typo.kif を開きました")) === 0, "no plain open notice");
+  await page.getByTestId("titlebar-title").filter({ hasText: "typo.kif" }).waitFor({ timeout: PATIENCE_MS });
+  await boardDrawn(page);
+  await page.screenshot({ path: join(shots, "partly-read-open.png") });
+
+  // A comment typed and sent: the record changes, and automatic saving leaves the file alone.
+  await page.getByTestId("sidebar-tab-kifu").click();
+  await page.locator(".move-row").nth(1).click();
+  const editor = await commentEditor(page);
+  await editor.fill("開いた後のコメント");
+  await page.locator(".move-row").nth(2).click();
+  await until(() => route.callsOf("set_comment").length === 1, "the comment sent");
+  await page.getByTestId("titlebar-title").filter({ hasText: "typo.kif *" }).waitFor({ timeout: PATIENCE_MS });
+  await settle(page);
+  check(route.callsOf("save_kifu_file").length === 0, "automatic saving does not write a file read in part");
+
+  // Ctrl+S asks; the answer that stands saves under a new name.
+  await page.keyboard.press("Control+s");
+  const question = page.getByTestId("partly-read-save-dialog");
+  await question.waitFor({ timeout: PATIENCE_MS });
+  check((await question.textContent()).includes("6手目（14行目）以降を読み込めませんでした"), "the question says what would be lost");
+  const focused = await page.evaluate(() => document.activeElement?.textContent ?? "");
+  check(focused.includes("名前を付けて保存"), `名前を付けて保存 has the focus (${focused})`);
+  await page.screenshot({ path: join(shots, "partly-read-save-question.png") });
+  check(route.callsOf("save_kifu_file").length === 0, "nothing is written while the question is open");
+  await page.keyboard.press("Enter");
+  await pathDialog.waitFor({ timeout: PATIENCE_MS });
+  await pathDialog.getByRole("textbox").fill(join(records, "copy"));
+  await pathDialog.getByRole("textbox").press("Enter");
+  const copy = join(records, "copy.kif");
+  await until(() => existsSync(copy), "copy.kif on disk");
+  check(readFileSync(path, "utf8") === text, "typo.kif still holds every line it had, moves 7 to 10 among them");
+  check(decodeKif(copy).text.includes("*開いた後のコメント"), "copy.kif holds the comment");
+  check(route.callsOf("save_kifu_file").every((call) => call.args.path === copy), "only copy.kif was written");
 });
 
 // --- Automatic saving: a change of a record with a file is written at once; during a review

@@ -19,6 +19,7 @@
 
 #include "kifu_convert/convert_error.hpp"
 #include "kifu_convert/jkf.hpp"
+#include "kifu_convert/read_report.hpp"
 
 namespace kifu_convert {
 
@@ -136,7 +137,8 @@ Initial csa_position_to_initial(const CsaPosition& position);
 // The header, the start position and one entry per action, as written (not normalised).
 std::expected<JsonKifuFormat, ConvertError> csa_record_to_jkf(const CsaRecord& record);
 
-// Parse, convert, add a closing special found only in the text, normalise.
-std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text);
+// Parse, convert, add a closing special found only in the text, normalise. `report`, when given,
+// names the first move line of a later record ("/" separates records), which is not read.
+std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text, ReadReport* report = nullptr);
 
 }  // namespace kifu_convert

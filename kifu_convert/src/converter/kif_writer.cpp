@@ -59,26 +59,56 @@ std::string clean_header_text(std::string_view text, bool is_key) {
   return out;
 }
 
+// The keys KIF readers and writers expect first, in their usual order; a pair names the even-game
+// key and the handicap key of one player.
+constexpr std::array<std::string_view, 8> kLeadingKeys = {"開始日時", "終了日時", "棋戦",   "戦型",
+                                                           "場所",     "持ち時間", "秒読み", "手合割"};
+constexpr std::array<std::string_view, 4> kPlayerKeys = {"先手", "下手", "後手", "上手"};
+constexpr std::string_view kHandicapKey = "手合割";
+
+std::string_view handicap_title(const Initial& initial) {
+  return initial.data ? std::string_view("その他") : kPresetTitles[static_cast<std::size_t>(initial.preset)];
+}
+
+void write_header_line(std::string& out, std::string_view key, std::string_view value) {
+  out += clean_header_text(key, true);
+  out += "：";
+  out += clean_header_text(value, false);
+  out += '\n';
+}
+
+// "tavum-data" first, then the usual keys in their order with the one "手合割" line (the start
+// position's own when the record has one: the header's could disagree with it), the players, and
+// every other key in byte order, so that one record always gives the same bytes.
 void write_header_lines(std::string& out, const JsonKifuFormat& record) {
-  struct Line {
-    std::string key;
-    std::string value;
-    bool first = false;
+  const auto value_of = [&](std::string_view key) -> const std::string* {
+    auto found = record.header.find(std::string(key));
+    return found == record.header.end() ? nullptr : &found->second;
   };
-  std::vector<Line> lines;
-  lines.reserve(record.header.size());
-  for (const auto& [key, value] : record.header) {
-    lines.push_back({clean_header_text(key, true), clean_header_text(value, false), key == kTavumDataKey});
+  if (const std::string* data = value_of(kTavumDataKey)) write_header_line(out, kTavumDataKey, *data);
+  for (std::string_view key : kLeadingKeys) {
+    if (key == kHandicapKey && record.initial) {
+      write_header_line(out, key, handicap_title(*record.initial));
+    } else if (const std::string* value = value_of(key)) {
+      write_header_line(out, key, *value);
+    }
   }
-  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-    if (a.first != b.first) return a.first;
-    if (a.key != b.key) return a.key < b.key;
-    return a.value < b.value;
-  });
-  for (const Line& line : lines) {
-    out += line.key;
+  for (std::string_view key : kPlayerKeys) {
+    if (const std::string* value = value_of(key)) write_header_line(out, key, *value);
+  }
+  const auto placed = [](std::string_view key) {
+    return key == kTavumDataKey || std::find(kLeadingKeys.begin(), kLeadingKeys.end(), key) != kLeadingKeys.end() ||
+           std::find(kPlayerKeys.begin(), kPlayerKeys.end(), key) != kPlayerKeys.end();
+  };
+  std::vector<std::pair<std::string, std::string>> others;
+  for (const auto& [key, value] : record.header) {
+    if (!placed(key)) others.emplace_back(clean_header_text(key, true), clean_header_text(value, false));
+  }
+  std::sort(others.begin(), others.end());
+  for (const auto& [key, value] : others) {
+    out += key;
     out += "：";
-    out += line.value;
+    out += value;
     out += '\n';
   }
 }
@@ -102,16 +132,10 @@ void write_hand(std::string& out, const Hand& hand) {
   if (!any) out += "なし";
 }
 
+// The board diagram of a start position that is no preset; its "手合割" line is the header's.
 void write_initial_position(std::string& out, const JsonKifuFormat& record) {
-  if (!record.initial) return;
-  if (!record.initial->data) {
-    out += "手合割：";
-    out += kPresetTitles[static_cast<std::size_t>(record.initial->preset)];
-    out += '\n';
-    return;
-  }
+  if (!record.initial || !record.initial->data) return;
   const StateFormat& state = *record.initial->data;
-  out += "手合割：その他\n";
   out += "後手の持駒：";
   write_hand(out, state.hands[1]);
   out += '\n';
@@ -251,6 +275,58 @@ bool write_entry(std::string& out, const MoveFormat& entry, std::uint64_t ply, J
   return true;
 }
 
+// A handicap game names its sides 下手 (Black) and 上手 (White).
+bool is_handicap(const JsonKifuFormat& record) {
+  return record.initial && !record.initial->data && record.initial->preset != Preset::Hirate &&
+         record.initial->preset != Preset::Other;
+}
+
+// The closing line after a main line that ends the game: "まで77手で先手の勝ち", "まで10手で中断".
+// `moves` is the number of moves before the game end; `to_move` the side whose turn it was.
+std::string closing_line(Special special, std::uint64_t moves, JkfColor to_move, bool handicap) {
+  const auto side = [&](JkfColor color) -> std::string_view {
+    if (handicap) return color == JkfColor::Black ? "下手" : "上手";
+    return color == JkfColor::Black ? "先手" : "後手";
+  };
+  const JkfColor last_mover = opposite(to_move);
+  std::string outcome;
+  switch (special) {
+    case Special::Toryo:
+    case Special::Tsumi:
+      outcome = fmt::format("{}の勝ち", side(last_mover));
+      break;
+    case Special::TimeUp:
+      outcome = fmt::format("時間切れにより{}の勝ち", side(last_mover));
+      break;
+    case Special::IllegalMove:
+      outcome = fmt::format("{}の反則負け", side(to_move));
+      break;
+    case Special::BlackIllegalAction:
+      outcome = fmt::format("{}の反則負け", side(JkfColor::Black));
+      break;
+    case Special::WhiteIllegalAction:
+      outcome = fmt::format("{}の反則負け", side(JkfColor::White));
+      break;
+    case Special::Sennichite:
+      outcome = "千日手";
+      break;
+    case Special::Jishogi:
+      outcome = "持将棋";
+      break;
+    case Special::Kachi:
+      outcome = fmt::format("{}の入玉勝ち", side(to_move));
+      break;
+    case Special::Chudan:
+    case Special::Hikiwake:
+    case Special::Matta:
+    case Special::Fuzumi:
+    case Special::Error:
+      outcome = "中断";
+      break;
+  }
+  return fmt::format("まで{}手で{}\n", moves, outcome);
+}
+
 struct PendingLine {
   std::uint64_t ply = 0;
   const std::vector<MoveFormat>* entries = nullptr;
@@ -260,7 +336,7 @@ struct PendingLine {
 // Writes `entries[begin..]` from `first_ply` and then every variation below them, latest branch
 // first; alternatives of one entry come out in their own order.
 void write_move_sequence(std::string& out, const std::vector<MoveFormat>& entries, std::size_t begin,
-                         std::uint64_t first_ply, JkfColor first) {
+                         std::uint64_t first_ply, JkfColor first, bool handicap) {
   std::vector<PendingLine> work{{first_ply, &entries, begin}};
   bool first_line = true;
   // `work` holds lines still to write; a line pushes its forks so the nearest branch pops first.
@@ -284,6 +360,23 @@ void write_move_sequence(std::string& out, const std::vector<MoveFormat>& entrie
       }
       ++ply;
     }
+    // Only the main line closes with its result; readers skip the line.
+    const bool main_line = line.entries == &entries;
+    if (main_line && ply > line.ply) {
+      const MoveFormat* last = nullptr;
+      for (std::size_t i = line.entries->size(); i-- > line.begin;) {
+        const MoveFormat& entry = (*line.entries)[i];
+        if (entry.move || entry.special) {
+          last = &entry;
+          break;
+        }
+      }
+      if (last != nullptr && last->special) {
+        const std::uint64_t end_ply = ply - 1;
+        const JkfColor to_move = end_ply % 2 == 1 ? first : opposite(first);
+        out += closing_line(*last->special, end_ply - 1, to_move, handicap);
+      }
+    }
   }
 }
 
@@ -297,7 +390,7 @@ std::string jkf_to_kif(const JsonKifuFormat& record) {
   out += "手数----指手---------消費時間--\n";
   if (!record.moves.empty()) {
     write_comment_lines(out, record.moves.front().comments);
-    write_move_sequence(out, record.moves, 1, 1, first);
+    write_move_sequence(out, record.moves, 1, 1, first, is_handicap(record));
   }
   return out;
 }

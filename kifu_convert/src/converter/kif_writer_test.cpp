@@ -1,5 +1,6 @@
 #include "kifu_convert/kif_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,13 +60,14 @@ TEST(KifWriter, ShortGameIsWrittenByteForByte) {
   record.header["先手"] = "A";
   record.initial = Initial{Preset::Hirate, std::nullopt};
   EXPECT_EQ(jkf_to_kif(record),
-            "先手：A\n"
             "手合割：平手\n"
+            "先手：A\n"
             "手数----指手---------消費時間--\n"
             "   1 ７六歩(77)   ( 0:01/00:00:01)\n"
             "   2 同　歩(23)   ( 0:02/00:00:02)\n"
             "   3 ５五角打     ( 0:10/00:00:11)\n"
-            "   4 投了         ( 0:03/00:00:05)\n");
+            "   4 投了         ( 0:03/00:00:05)\n"
+            "まで3手で先手の勝ち\n");
 }
 
 TEST(KifWriter, OnlyTheStartEntry) {
@@ -209,8 +211,118 @@ TEST(KifWriter, GameEndsBySide) {
     JsonKifuFormat record = writer_record_with(std::move(moves));
     if (c.preset) record.initial = Initial{*c.preset, std::nullopt};
     const std::string text = moves_text(record);
-    EXPECT_TRUE(text.ends_with(std::string(c.text) + "\n")) << name(c.special) << " ply " << c.ply << "\n"
-                                                            << text;
+    const std::string line = fmt::format("{:>4} {}\n", c.ply, c.text);
+    EXPECT_NE(text.find(line), std::string::npos) << name(c.special) << " ply " << c.ply << "\n" << text;
+  }
+}
+
+TEST(KifWriter, GameEndsCloseTheMainLineWithTheirResult) {
+  struct Case {
+    std::optional<Preset> preset;
+    std::size_t ply;
+    Special special;
+    std::string_view closing;
+  };
+  const Case cases[] = {
+      {std::nullopt, 78, Special::Toryo, "まで77手で先手の勝ち"},
+      {std::nullopt, 11, Special::Chudan, "まで10手で中断"},
+      {std::nullopt, 4, Special::Tsumi, "まで3手で先手の勝ち"},
+      {std::nullopt, 5, Special::Toryo, "まで4手で後手の勝ち"},
+      {std::nullopt, 9, Special::TimeUp, "まで8手で時間切れにより後手の勝ち"},
+      {std::nullopt, 9, Special::IllegalMove, "まで8手で先手の反則負け"},
+      {std::nullopt, 9, Special::WhiteIllegalAction, "まで8手で後手の反則負け"},
+      {std::nullopt, 9, Special::BlackIllegalAction, "まで8手で先手の反則負け"},
+      {std::nullopt, 9, Special::Sennichite, "まで8手で千日手"},
+      {std::nullopt, 9, Special::Jishogi, "まで8手で持将棋"},
+      {std::nullopt, 9, Special::Kachi, "まで8手で先手の入玉勝ち"},
+      {std::nullopt, 9, Special::Hikiwake, "まで8手で中断"},
+      {Preset::Ky, 8, Special::Toryo, "まで7手で上手の勝ち"},
+      {Preset::Ky, 9, Special::Toryo, "まで8手で下手の勝ち"},
+      {std::nullopt, 1, Special::Chudan, "まで0手で中断"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closing);
+    std::vector<MoveFormat> moves(c.ply - 1, move_entry(JkfColor::Black, PlaceFormat{1, 9}, {1, 8}, Kind::Ky));
+    moves.push_back(special_entry(c.special));
+    JsonKifuFormat record = writer_record_with(std::move(moves));
+    if (c.preset) record.initial = Initial{*c.preset, std::nullopt};
+    const std::string text = moves_text(record);
+    EXPECT_TRUE(text.ends_with(fmt::format("\n{}\n", c.closing)) || text.starts_with(c.closing)) << text;
+  }
+
+  // No game end, no closing line; a variation's game end closes nothing, and the main line's comes
+  // before the variations.
+  JsonKifuFormat open = writer_record_with({move_entry(JkfColor::Black, PlaceFormat{7, 7}, {7, 6}, Kind::Fu)});
+  EXPECT_EQ(moves_text(open), "   1 ７六歩(77)\n");
+  JsonKifuFormat branched = writer_record_with({move_entry(JkfColor::Black, PlaceFormat{7, 7}, {7, 6}, Kind::Fu),
+                                                special_entry(Special::Toryo)});
+  branched.moves[2].forks = std::vector<std::vector<MoveFormat>>{
+      {move_entry(JkfColor::White, PlaceFormat{3, 3}, {3, 4}, Kind::Fu), special_entry(Special::Chudan)}};
+  EXPECT_EQ(moves_text(branched),
+            "   1 ７六歩(77)\n"
+            "   2 投了\n"
+            "まで1手で先手の勝ち\n"
+            "\n変化：2手\n"
+            "   2 ３四歩(33)\n"
+            "   3 中断\n");
+  // The reader skips the closing line and reads the same record back.
+  auto read = read_kif_text(jkf_to_kif(branched));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->moves.size(), 3U);
+  ASSERT_TRUE(read->moves[2].forks);
+  EXPECT_EQ((*read->moves[2].forks)[0].size(), 2U);
+}
+
+TEST(KifWriter, HeaderLinesComeInTheOrderKifReadersExpect) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::pair<std::string, std::string>> header;
+    std::optional<Initial> initial;
+    std::string_view lines;  // everything before the table heading
+  };
+  const std::vector<Case> cases = {
+      {"every usual key, given backwards",
+       {{"メモ", "m"},
+        {"後手", "W"},
+        {"先手", "B"},
+        {"手合割", "平手"},
+        {"秒読み", "30秒"},
+        {"持ち時間", "各10分"},
+        {"場所", "東京"},
+        {"戦型", "矢倉"},
+        {"棋戦", "練習"},
+        {"終了日時", "2024/01/02 11:00:00"},
+        {"開始日時", "2024/01/02 10:00:00"},
+        {"tavum-data", "1;AAAA"},
+        {"備考", "b"}},
+       Initial{Preset::Hirate, std::nullopt},
+       "tavum-data：1;AAAA\n開始日時：2024/01/02 10:00:00\n終了日時：2024/01/02 11:00:00\n棋戦：練習\n戦型：矢倉\n"
+       "場所：東京\n持ち時間：各10分\n秒読み：30秒\n手合割：平手\n先手：B\n後手：W\nメモ：m\n備考：b\n"},
+      {"a handicap: one 手合割 line, the start position's, and 下手 before 上手",
+       {{"上手", "U"}, {"下手", "S"}, {"手合割", "平手"}},
+       Initial{Preset::Ky, std::nullopt},
+       "手合割：香落ち\n下手：S\n上手：U\n"},
+      {"a board diagram follows the header's one 手合割 line",
+       {{"手合割", "香落ち"}, {"先手", "B"}},
+       Initial{Preset::Other, StateFormat{}},
+       "手合割：その他\n先手：B\n後手の持駒：なし\n"},
+      {"no start position: the header's own 手合割", {{"手合割", "角落ち"}}, std::nullopt, "手合割：角落ち\n"},
+      {"nothing", {}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonKifuFormat record;
+    record.moves.emplace_back();
+    for (const auto& [key, value] : c.header)
+      record.header.emplace(key, value);
+    record.initial = c.initial;
+    const std::string text = jkf_to_kif(record);
+    const std::string head = text.substr(0, text.find(kTableHeading));
+    EXPECT_TRUE(head.starts_with(c.lines)) << head;
+    std::size_t handicap_lines = 0;
+    for (std::size_t at = head.find("手合割："); at != std::string::npos; at = head.find("手合割：", at + 1))
+      ++handicap_lines;
+    EXPECT_EQ(handicap_lines, c.lines.find("手合割") == std::string_view::npos ? 0U : 1U);
   }
 }
 
@@ -225,11 +337,11 @@ TEST(KifWriter, HeaderLinesCannotBreakTheFile) {
   record.header["bad\nkey"] = "v";
   const std::string expected =
       "tavum-data：1;AAAA\n"
-      "bad key：v\n"
-      "先手：A\n"
-      "場所:東京：x\n"
-      "後手：B\n"
       "棋戦：line one  line two three four\n"
+      "先手：A\n"
+      "後手：B\n"
+      "bad key：v\n"
+      "場所:東京：x\n"
       "手数----指手---------消費時間--\n";
   EXPECT_EQ(jkf_to_kif(record), expected);
   // Whatever order the map iterates in, the text is the same.

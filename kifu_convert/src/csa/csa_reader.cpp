@@ -33,9 +33,38 @@ std::optional<Special> closing_special_in_text(std::string_view text) {
   return std::nullopt;
 }
 
+bool is_csa_move_line(std::string_view line) {
+  std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  line.remove_prefix(first);
+  return line.size() >= 2 && (line[0] == '+' || line[0] == '-') && line[1] >= '0' && line[1] <= '9';
+}
+
+// The parser reads the first record of a text; a "/" line starts the next one. A move line after it
+// means the text held more than was read.
+std::optional<UnreadPart> moves_after_first_record(std::string_view text) {
+  std::size_t line_number = 0;
+  bool past_first = false;
+  while (!text.empty()) {
+    ++line_number;
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = line.find_first_not_of(" \t");
+    std::size_t last = line.find_last_not_of(" \t");
+    if (first != std::string_view::npos && line.substr(first, last - first + 1) == "/") {
+      past_first = true;
+    } else if (past_first && is_csa_move_line(line)) {
+      return UnreadPart{line_number, std::nullopt};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text) {
+std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text, ReadReport* report) {
   std::expected<CsaRecord, CsaParseError> parsed = parse_csa_record(text);
   if (!parsed)
     return std::unexpected(ConvertError{ConvertError::Kind::Csa, std::string(CsaParseError::kDebugName)});
@@ -51,6 +80,7 @@ std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text)
   if (auto normalized = normalize_jkf(*record); !normalized) {
     return std::unexpected(ConvertError{ConvertError::Kind::Normalize, normalized.error().to_string()});
   }
+  if (report != nullptr) *report = ReadReport{moves_after_first_record(text), {}};
   return record;
 }
 

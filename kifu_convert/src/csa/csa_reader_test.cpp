@@ -85,5 +85,25 @@ TEST(CsaReader, AllInHand) {
   EXPECT_EQ(record->initial->data->hands[1], Hand{});
 }
 
+TEST(CsaReader, ASecondRecordAfterTheSeparatorIsReportedAsUnread) {
+  struct Case {
+    std::string_view name;
+    std::string_view text;
+    ReadReport report;
+  };
+  const Case cases[] = {
+      {"one record", "PI\n+\n+7776FU\n-3334FU\n%TORYO\n", {}},
+      {"a separator and nothing after it", "PI\n+\n+7776FU\n/\n\n", {}},
+      {"a second game", "PI\n+\n+7776FU\n%CHUDAN\n/\nN+B\nPI\n+\n+2726FU\n", {UnreadPart{9, std::nullopt}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadReport report{UnreadPart{99, 99}, {}};
+    auto record = read_csa_text(c.text, &report);
+    ASSERT_TRUE(record) << record.error().debug_text();
+    EXPECT_EQ(report, c.report);
+  }
+}
+
 }  // namespace
 }  // namespace kifu_convert

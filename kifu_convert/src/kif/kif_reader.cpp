@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,46 +49,69 @@ bool looks_like_ki2_move(std::string_view line) {
                      [&](std::string_view mark) { return line.starts_with(mark); });
 }
 
-// Warns when the unread rest of the text holds move lines, so that a record cut short is noticed.
-void warn_about_unread_moves(std::string_view whole, std::string_view rest, Notation notation) {
+std::size_t line_number_at(std::string_view whole, const char* at) {
+  return 1 + static_cast<std::size_t>(std::count(whole.data(), at, '\n'));
+}
+
+// The number written at the start of a KIF move line.
+std::optional<std::uint64_t> written_move_number(std::string_view line) {
+  skip_leading_white(line);
+  return kif::large_number(line);
+}
+
+// Where reading stopped, when move lines stand in the unread rest of the text: a record cut short.
+// It is logged at Warn and reported with the first line not read (the one reading stopped at, which
+// may be the faulty move line itself) and the number written on it, so that the user hears of it
+// and the file is not overwritten with less than it holds.
+std::optional<UnreadPart> unread_moves(std::string_view whole, std::string_view rest, Notation notation,
+                                       std::size_t main_line_moves) {
+  std::optional<std::string_view> first_line;
+  bool moves_unread = false;
   std::string_view remaining = rest;
-  while (!remaining.empty()) {
+  while (!remaining.empty() && !moves_unread) {
     std::size_t end = remaining.find('\n');
     std::string_view line = remaining.substr(0, end);
-    bool move_like = notation == Notation::Kif ? looks_like_kif_move(line) : looks_like_ki2_move(line);
-    if (move_like) {
-      std::string_view read = whole.substr(0, whole.size() - rest.size());
-      auto line_number = 1 + static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n'));
-      tavum::log::warn(kLogTarget, "{} move section ended at line {}; the move lines after it were not read",
-                       notation == Notation::Kif ? "KIF" : "KI2", line_number);
-      return;
-    }
-    if (end == std::string_view::npos) return;
+    std::string_view content = line;
+    skip_leading_white(content);
+    if (!first_line && !content.empty() && content != "\r") first_line = line;
+    moves_unread = notation == Notation::Kif ? looks_like_kif_move(line) : looks_like_ki2_move(line);
+    if (end == std::string_view::npos) break;
     remaining.remove_prefix(end + 1);
   }
+  if (!moves_unread || !first_line) return std::nullopt;
+  tavum::log::warn(kLogTarget, "{} move section ended at line {}; the move lines after it were not read",
+                   notation == Notation::Kif ? "KIF" : "KI2", line_number_at(whole, rest.data()));
+  UnreadPart part{line_number_at(whole, first_line->data()), std::nullopt};
+  // KI2 writes no numbers, and has no variations: the first move not read follows the main line.
+  part.move = notation == Notation::Kif ? written_move_number(*first_line)
+                                        : std::optional<std::uint64_t>(main_line_moves + 1);
+  return part;
 }
 
 // Warns about each variation block the move section read but could not attach (the first ten, then
 // how many more), so that a record missing a variation is noticed.
-void warn_about_unplaced_variations(std::string_view whole, const std::vector<kif::UnplacedRun>& unplaced) {
+std::vector<UnreadPart> unplaced_variations(std::string_view whole, const std::vector<kif::UnplacedRun>& unplaced) {
   constexpr std::size_t kNamed = 10;
-  std::size_t line_number = 1;
-  const char* counted = whole.data();
-  for (std::size_t i = 0; i < unplaced.size() && i < kNamed; ++i) {
-    line_number += static_cast<std::size_t>(std::count(counted, unplaced[i].source, '\n'));
-    counted = unplaced[i].source;
-    tavum::log::warn(kLogTarget,
-                     "KIF variation at line {} starts at move {}, which no line before it reaches; its move "
-                     "lines were not read",
-                     line_number, unplaced[i].start);
+  std::vector<UnreadPart> parts;
+  parts.reserve(unplaced.size());
+  for (const kif::UnplacedRun& run : unplaced) {
+    parts.push_back({line_number_at(whole, run.source), run.start});
+    if (parts.size() <= kNamed) {
+      tavum::log::warn(kLogTarget,
+                       "KIF variation at line {} starts at move {}, which no line before it reaches; its move "
+                       "lines were not read",
+                       parts.back().line, run.start);
+    }
   }
   if (unplaced.size() > kNamed) {
     tavum::log::warn(kLogTarget, "{} more KIF variations were not read for the same reason",
                      unplaced.size() - kNamed);
   }
+  return parts;
 }
 
-std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text, Notation notation) {
+std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text, Notation notation,
+                                                          ReadReport* report) {
   std::string_view rest = text;
   kif::HeaderSection header = kif::header_section(rest);
   JsonKifuFormat record;
@@ -95,8 +120,10 @@ std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text,
   record.initial = std::move(header.initial);
   std::vector<kif::UnplacedRun> unplaced;
   record.moves = notation == Notation::Kif ? kif::kif_moves(rest, &unplaced) : kif::ki2_moves(rest);
-  warn_about_unplaced_variations(text, unplaced);
-  warn_about_unread_moves(text, rest, notation);
+  ReadReport found;
+  found.unplaced_variations = unplaced_variations(text, unplaced);
+  found.stopped = unread_moves(text, rest, notation, record.moves.empty() ? 0 : record.moves.size() - 1);
+  if (report != nullptr) *report = std::move(found);
   if (notation == Notation::Kif && white_starts_diagram) invert_move_colours(record.moves);
   if (auto normalized = normalize_jkf(record); !normalized) {
     return std::unexpected(ConvertError{ConvertError::Kind::Normalize, normalized.error().to_string()});
@@ -106,12 +133,12 @@ std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text,
 
 }  // namespace
 
-std::expected<JsonKifuFormat, ConvertError> read_kif_text(std::string_view text) {
-  return read_document(text, Notation::Kif);
+std::expected<JsonKifuFormat, ConvertError> read_kif_text(std::string_view text, ReadReport* report) {
+  return read_document(text, Notation::Kif, report);
 }
 
-std::expected<JsonKifuFormat, ConvertError> read_ki2_text(std::string_view text) {
-  return read_document(text, Notation::Ki2);
+std::expected<JsonKifuFormat, ConvertError> read_ki2_text(std::string_view text, ReadReport* report) {
+  return read_document(text, Notation::Ki2, report);
 }
 
 }  // namespace kifu_convert

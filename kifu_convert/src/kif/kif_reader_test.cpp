@@ -208,7 +208,7 @@ TEST(KifReader, WhiteToMoveWithoutADiagramChangesNothing) {
 
 TEST(KifReader, EmptyText) {
   for (auto reader : {read_kif_text, read_ki2_text}) {
-    auto record = reader("");
+    auto record = reader("", nullptr);
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->header.empty());
     EXPECT_EQ(record->initial, std::nullopt);  // nothing named: the even game, unstated
@@ -239,6 +239,66 @@ TEST(KifReader, UnreadMoveLinesAreReportedWithTheirLine) {
   EXPECT_EQ(ki2_record->moves.size(), 2U);
   EXPECT_EQ(ki2_record->initial, std::nullopt);  // the text names no start position
   EXPECT_TRUE(ki2.contains(tavum::log::Level::Warn, "KI2 move section ended at line 2"));
+}
+
+// A ten-move game whose move 6 (line 14) is written with ASCII digits, so that reading stops there.
+constexpr std::string_view kTypoAtMoveSix =
+    "開始日時：2024/01/02 10:00:00\n"
+    "棋戦：練習対局\n"
+    "手合割：平手\n"
+    "先手：Sente\n"
+    "後手：Gote\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ７六歩(77)\n"
+    "*初手\n"
+    "   2 ３四歩(33)\n"
+    "   3 ２六歩(27)\n"
+    "   4 ８四歩(83)\n"
+    "   5 ２五歩(26)\n"
+    "*伸ばす\n"
+    "   6 32金(41)\n"
+    "   7 ２四歩(25)\n"
+    "   8 同　歩(23)\n"
+    "   9 同　飛(28)\n"
+    "  10 ２三歩打\n"
+    "  11 中断\n"
+    "まで10手で中断\n"
+    "\n"
+    "変化：3手\n"
+    "   3 ６六歩(67)\n";
+
+TEST(KifReader, ARecordReadOnlyInPartSaysWhereReadingStopped) {
+  struct Case {
+    std::string_view name;
+    std::string text;
+    bool ki2;
+    std::size_t moves_read;  // entries after the start entry
+    ReadReport report;
+  };
+  const std::string even = "手数--\n1 ７六歩(77)\n2 ３四歩(33)\n3 ２六歩(27)\n";
+  const std::vector<Case> cases = {
+      {"a typo in the main line", std::string(kTypoAtMoveSix), false, 5, {UnreadPart{14, 6}, {}}},
+      {"a whole record", std::string(kVariations), false, 4, {}},
+      {"a closing line and blank lines after the moves", even + "まで3手で中断\n\n\n", false, 3, {}},
+      {"a typo in a variation", even + "\n変化：2手\n2 ８四歩(83)\n3 2六歩(27)\n4 ８五歩(84)\n", false, 3,
+       {UnreadPart{8, 3}, {}}},
+      {"variations that no line reaches",
+       even + "\n変化：5手\n5 ５六歩(57)\n\n変化：9手\n9 ５五歩(56)\n", false, 3,
+       {std::nullopt, {UnreadPart{7, 5}, UnreadPart{10, 9}}}},
+      {"KI2 stopped at an indented line", "▲７六歩\n  △３四歩\n", true, 1, {UnreadPart{2, 2}, {}}},
+      {"KI2 stopped at a move it cannot read", "▲７六歩 △３四歩\n▲2六歩\n▲２五歩\n", true, 2,
+       {UnreadPart{2, 3}, {}}},
+      {"a whole KI2 record", "▲７六歩 △３四歩\nまで2手で中断\n", true, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadReport report{UnreadPart{99, 99}, {UnreadPart{99, 99}}};  // stale, to be replaced
+    auto record = c.ki2 ? read_ki2_text(c.text, &report) : read_kif_text(c.text, &report);
+    ASSERT_TRUE(record) << record.error().debug_text();
+    EXPECT_EQ(record->moves.size(), c.moves_read + 1);
+    EXPECT_EQ(report, c.report);
+    EXPECT_EQ(report.complete(), c.report == ReadReport{});
+  }
 }
 
 TEST(KifReader, AVariationBeyondTheBlockBeforeItHangsOnTheMainLine) {

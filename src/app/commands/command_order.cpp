@@ -114,6 +114,7 @@ OrderLines order_lines(Command command) {
     case Command::set_current_file:
     case Command::set_auto_save_enabled:
     case Command::set_confirm_analysis_overwrite:
+    case Command::drop_partly_read_mark:
       return {File};
 
     // The record and the file it belongs to change together.

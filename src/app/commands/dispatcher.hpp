@@ -66,6 +66,6 @@ bool invoke_handler(const CommandContext& context, Invocation invocation);
 // The command's position in the command list (0 to 127), matched byte for byte without allocating.
 std::optional<std::size_t> command_index(std::string_view name);
 
-inline constexpr std::size_t kCommandCount = 128;
+inline constexpr std::size_t kCommandCount = 129;
 
 }  // namespace tavum::app::commands

@@ -141,7 +141,7 @@ TEST_F(AppStateTest, StoredSettingsAreLoadedAndTheStoredLogLevelApplied) {
   EXPECT_EQ(log::APP_LOG_LEVEL.load(), 1u);
   EXPECT_FALSE(log::enabled(log::Level::Info, "tavum_lib"));
   EXPECT_TRUE(log::enabled(log::Level::Error, "tavum_lib"));
-  EXPECT_EQ(got.file, (file::FileState{std::nullopt, file::RecentFiles{{"/r/b.kif", "/r/a.kif"}}, true, true}))
+  EXPECT_EQ(got.file, (file::FileState{std::nullopt, file::RecentFiles{{"/r/b.kif", "/r/a.kif"}}, true, true, std::nullopt}))
       << json::debug_text(got.file);
   ASSERT_EQ(got.engine_profiles.profiles.size(), 2u);
   EXPECT_TRUE(got.engine_profiles.profiles[0].builtin);

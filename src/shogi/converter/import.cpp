@@ -137,17 +137,18 @@ std::string TextImportError::debug_text() const {
 }
 
 std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(std::string_view text,
-                                                                             KifuFormat format) {
+                                                                             KifuFormat format,
+                                                                             kifu_convert::ReadReport* report) {
   std::expected<kifu_convert::JsonKifuFormat, kifu_convert::ConvertError> record;
   switch (format) {
     case KifuFormat::Kif:
-      record = kifu_convert::read_kif_text(text);
+      record = kifu_convert::read_kif_text(text, report);
       break;
     case KifuFormat::Ki2:
-      record = kifu_convert::read_ki2_text(text);
+      record = kifu_convert::read_ki2_text(text, report);
       break;
     case KifuFormat::Csa:
-      record = kifu_convert::read_csa_text(text);
+      record = kifu_convert::read_csa_text(text, report);
       break;
     default:
       return std::unexpected(parse_failed("no text reader for this format"));
@@ -167,12 +168,12 @@ std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(st
   return std::move(*record);
 }
 
-std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text) {
-  return to_kifu(read_record_text(text, KifuFormat::Kif));
+std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text, kifu_convert::ReadReport* report) {
+  return to_kifu(read_record_text(text, KifuFormat::Kif, report));
 }
 
-std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text) {
-  auto record = read_record_text(text, KifuFormat::Ki2);
+std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text, kifu_convert::ReadReport* report) {
+  auto record = read_record_text(text, KifuFormat::Ki2, report);
   const bool no_move = record ? record->moves.size() <= 1 : record.error().text == kNothingRecognised;
   if (no_move && is_likely_ki2(text)) {
     return std::unexpected(parse_failed(std::string(kNoMoves)));
@@ -180,8 +181,8 @@ std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text) {
   return to_kifu(std::move(record));
 }
 
-std::expected<kifu::Kifu, TextImportError> import_csa(std::string_view text) {
-  return to_kifu(read_record_text(text, KifuFormat::Csa));
+std::expected<kifu::Kifu, TextImportError> import_csa(std::string_view text, kifu_convert::ReadReport* report) {
+  return to_kifu(read_record_text(text, KifuFormat::Csa, report));
 }
 
 std::expected<kifu::Kifu, jkf::JkfImportError> import_jkf(std::string_view text) {
@@ -201,7 +202,9 @@ namespace {
 
 // A refusal's cause is logged at `level`: an error where this format was the one asked for, a
 // debug line where another format is tried next.
-std::expected<kifu::Kifu, ImportError> import_logged_at(std::string_view text, KifuFormat format, log::Level level) {
+std::expected<kifu::Kifu, ImportError> import_logged_at(std::string_view text, KifuFormat format, log::Level level,
+                                                        kifu_convert::ReadReport* report) {
+  if (report != nullptr) *report = {};
   if (format == KifuFormat::Unknown) return std::unexpected(ImportError::unknown_format());
   const FormatMessages messages = messages_of(format);
   if (format == KifuFormat::Sfen) return import_sfen(text, level);
@@ -211,10 +214,11 @@ std::expected<kifu::Kifu, ImportError> import_logged_at(std::string_view text, K
     log::write(level, kLogTarget, fmt::format("{}{}", messages.log_prefix, kifu.error().debug()));
     return std::unexpected(ImportError::parse(std::string(messages.message)));
   }
-  auto kifu = format == KifuFormat::Kif   ? import_kif(text)
-              : format == KifuFormat::Ki2 ? import_ki2(text)
-                                          : import_csa(text);
+  auto kifu = format == KifuFormat::Kif   ? import_kif(text, report)
+              : format == KifuFormat::Ki2 ? import_ki2(text, report)
+                                          : import_csa(text, report);
   if (kifu) return std::move(*kifu);
+  if (report != nullptr) *report = {};
   const TextImportError& error = kifu.error();
   if (error.line) {
     log::write(level, kLogTarget, fmt::format("{}{} at line {}", messages.log_prefix, error.debug_text(), *error.line));
@@ -226,12 +230,14 @@ std::expected<kifu::Kifu, ImportError> import_logged_at(std::string_view text, K
 
 }  // namespace
 
-std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format) {
-  return import_logged_at(text, format, log::Level::Error);
+std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format,
+                                                   kifu_convert::ReadReport* report) {
+  return import_logged_at(text, format, log::Level::Error, report);
 }
 
-std::expected<kifu::Kifu, ImportError> try_import_kifu(std::string_view text, KifuFormat format) {
-  return import_logged_at(text, format, log::Level::Debug);
+std::expected<kifu::Kifu, ImportError> try_import_kifu(std::string_view text, KifuFormat format,
+                                                       kifu_convert::ReadReport* report) {
+  return import_logged_at(text, format, log::Level::Debug, report);
 }
 
 std::expected<std::string, ImportError> decode_record_file(std::string_view bytes, KifuFormat format) {
@@ -253,11 +259,13 @@ std::expected<void, ImportError> check_record_text(std::string_view text, KifuFo
   return {};
 }
 
-std::expected<kifu::Kifu, ImportError> import_kifu_bytes(std::string_view bytes, KifuFormat format) {
+std::expected<kifu::Kifu, ImportError> import_kifu_bytes(std::string_view bytes, KifuFormat format,
+                                                         kifu_convert::ReadReport* report) {
+  if (report != nullptr) *report = {};
   auto text = decode_record_file(bytes, format);
   if (!text) return std::unexpected(std::move(text.error()));
   if (auto checked = check_record_text(*text, format); !checked) return std::unexpected(std::move(checked.error()));
-  return import_kifu(*text, format);
+  return import_kifu(*text, format, report);
 }
 
 std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text) {
@@ -265,7 +273,8 @@ std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text
   const bool kif = ki2 || is_likely_kif(text);
   for (KifuFormat format : {KifuFormat::Sfen, KifuFormat::Jkf, KifuFormat::Csa, KifuFormat::Ki2, KifuFormat::Kif}) {
     if ((format == KifuFormat::Ki2 && !ki2) || (format == KifuFormat::Kif && !kif)) continue;
-    if (auto kifu = try_import_kifu(text, format)) return DetectedImport{format, std::move(*kifu)};
+    kifu_convert::ReadReport report;
+    if (auto kifu = try_import_kifu(text, format, &report)) return DetectedImport{format, std::move(*kifu), std::move(report)};
   }
   return std::nullopt;
 }

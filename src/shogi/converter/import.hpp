@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kifu_convert/jkf.hpp"
+#include "kifu_convert/read_report.hpp"
 #include "src/shogi/converter/jkf_import.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
 #include "src/shogi/kifu/mod.hpp"
@@ -51,16 +52,21 @@ struct TextImportError {
   friend bool operator==(const TextImportError&, const TextImportError&) = default;
 };
 
-std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format);
+// `report`, when given, says what a KIF, KI2 or CSA reader left unread of a record it read only in
+// part (empty for every other format and on failure).
+std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format,
+                                                   kifu_convert::ReadReport* report = nullptr);
 // The same, for a text whose format is being guessed: a refusal is logged as a debug line only,
 // since the next format is tried after it (a pasted KIF is first tried as SFEN, JKF and CSA).
-std::expected<kifu::Kifu, ImportError> try_import_kifu(std::string_view text, KifuFormat format);
+std::expected<kifu::Kifu, ImportError> try_import_kifu(std::string_view text, KifuFormat format,
+                                                       kifu_convert::ReadReport* report = nullptr);
 
 // Opening a record file, from its bytes on, as the one entry the application and the tests share:
 // decoded (`decode_record_file`), checked (`check_record_text`), then read by the format's reader and
 // converted (`import_kifu`). A failure is the user's message; only `import_kifu`'s own failures are
 // logged.
-std::expected<kifu::Kifu, ImportError> import_kifu_bytes(std::string_view bytes, KifuFormat format);
+std::expected<kifu::Kifu, ImportError> import_kifu_bytes(std::string_view bytes, KifuFormat format,
+                                                         kifu_convert::ReadReport* report = nullptr);
 // The text of a record file: a byte-order mark decides, otherwise UTF-8, then Shift_JIS but for JKF.
 // Fails with "ファイルの文字コードを認識できませんでした", or UnknownFormat.
 std::expected<std::string, ImportError> decode_record_file(std::string_view bytes, KifuFormat format);
@@ -74,18 +80,19 @@ std::expected<void, ImportError> check_record_text(std::string_view text, KifuFo
 struct DetectedImport {
   KifuFormat format = KifuFormat::Unknown;
   kifu::Kifu kifu;
+  kifu_convert::ReadReport unread{};
 };
 std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text);
 
-std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text);
-std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text);
-std::expected<kifu::Kifu, TextImportError> import_csa(std::string_view text);
+std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text, kifu_convert::ReadReport* report = nullptr);
+std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text, kifu_convert::ReadReport* report = nullptr);
+std::expected<kifu::Kifu, TextImportError> import_csa(std::string_view text, kifu_convert::ReadReport* report = nullptr);
 std::expected<kifu::Kifu, jkf::JkfImportError> import_jkf(std::string_view text);
 
 // The readers' step from text to the record-format library's form. The one place that knows which
 // reader serves which text format.
-std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(std::string_view text,
-                                                                             KifuFormat format);
+std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(
+    std::string_view text, KifuFormat format, kifu_convert::ReadReport* report = nullptr);
 
 // Whether some line, stripped of leading white space, begins with a move mark (▲ △ ☗ ☖).
 bool is_likely_ki2(std::string_view text);

@@ -542,11 +542,17 @@ std::optional<Handicap> handicap_from_name(std::string_view name) {
 kifu::GameInfo game_info_from_header(const std::unordered_map<std::string, std::string>& header,
                                      const std::optional<kifu_convert::Initial>& initial) {
   kifu::GameInfo info;
+  // A handicap record names its players 下手 (Black) and 上手 (White); 先手 and 後手 win where a
+  // header has both.
   for (const auto& [key, value] : header) {
     if (key == "先手") {
       info.black_player = value;
     } else if (key == "後手") {
       info.white_player = value;
+    } else if (key == "下手") {
+      if (!header.contains("先手")) info.black_player = value;
+    } else if (key == "上手") {
+      if (!header.contains("後手")) info.white_player = value;
     } else if (key == "手合割") {
       info.handicap = handicap_from_name(value);
     } else if (key != kifu_convert::kTavumDataKey) {

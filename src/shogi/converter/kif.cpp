@@ -305,8 +305,12 @@ std::expected<std::string, JkfExportError> tavum_data_value(const Kifu& kifu) {
 std::expected<kifu_convert::JsonKifuFormat, JkfExportError> kifu_to_jkf(const Kifu& kifu) {
   kifu_convert::JsonKifuFormat record;
   const kifu::GameInfo& info = kifu.game_info();
-  if (info.black_player) record.header["先手"] = *info.black_player;
-  if (info.white_player) record.header["後手"] = *info.white_player;
+  const Position start = Position::from_board_sfen(kifu.start_position().sfen);
+  record.initial = initial_of(kifu, start);
+  // A handicap game's players are 下手 and 上手, as KIF readers look for them there.
+  const bool handicap = !record.initial->data && record.initial->preset != kifu_convert::Preset::Hirate;
+  if (info.black_player) record.header[handicap ? "下手" : "先手"] = *info.black_player;
+  if (info.white_player) record.header[handicap ? "上手" : "後手"] = *info.white_player;
   if (info.handicap) record.header["手合割"] = std::string(handicap_japanese_name(*info.handicap));
   for (const auto& [key, value] : info.others)
     record.header[key] = value;
@@ -314,8 +318,6 @@ std::expected<kifu_convert::JsonKifuFormat, JkfExportError> kifu_to_jkf(const Ki
   if (!data) return std::unexpected(data.error());
   record.header[std::string(kifu_convert::kTavumDataKey)] = std::move(*data);
 
-  const Position start = Position::from_board_sfen(kifu.start_position().sfen);
-  record.initial = initial_of(kifu, start);
   auto moves = tree_to_moves(kifu, start);
   if (!moves) return std::unexpected(moves.error());
   record.moves = std::move(*moves);

@@ -129,6 +129,40 @@ TEST(KifExport, InitialPositionAndHandicapHeader) {
   EXPECT_EQ(state.hands[0], (kifu_convert::Hand{.fu = 2, .hi = 1}));
 }
 
+// Records from every source write one 手合割 line, a handicap game's players stand as 下手/上手, and a
+// game end closes the main line.
+TEST(KifExport, OneHandicapLineAndTheHandicapNamesWhateverTheSource) {
+  struct Case {
+    std::string_view name;
+    std::string_view text;
+    KifuFormat format;
+    std::string_view handicap_line;
+    std::vector<std::string_view> lines;  // the players and the closing line
+  };
+  const Case cases[] = {
+      {"a CSA two-piece game", "N+Shitate\nN-Uwate\nPI82HI22KA\n-\n-5142OU\n+7776FU\n%TORYO\n", KifuFormat::Csa,
+       "手合割：二枚落ち\n", {"下手：Shitate\n", "上手：Uwate\n", "まで2手で下手の勝ち\n"}},
+      {"a CSA even game", "N+A\nN-B\nPI\n+\n+7776FU\n%TORYO\n", KifuFormat::Csa, "手合割：平手\n",
+       {"先手：A\n", "後手：B\n", "まで1手で先手の勝ち\n"}},
+      {"a KIF lance handicap", "手合割：香落ち\n上手：U\n下手：S\n手数--\n1 ３四歩(33)\n2 中断\n", KifuFormat::Kif,
+       "手合割：香落ち\n", {"下手：S\n", "上手：U\n", "まで1手で中断\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto kifu = import_kifu(c.text, c.format);
+    ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+    auto text = export_kif(*kifu);
+    ASSERT_TRUE(text.has_value());
+    std::size_t lines = 0;
+    for (std::size_t at = text->find("手合割："); at != std::string::npos; at = text->find("手合割：", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 1U) << *text;
+    EXPECT_NE(text->find(c.handicap_line), std::string::npos) << *text;
+    for (std::string_view line : c.lines)
+      EXPECT_NE(text->find(line), std::string::npos) << *text;
+  }
+}
+
 TEST(KifExport, OtherEntriesReplacePlayersButNotTavumData) {
   Kifu kifu{BoardSfen()};
   kifu::GameInfo info;

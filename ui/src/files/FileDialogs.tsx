@@ -40,8 +40,26 @@ export function UnsavedChangesDialog(props: {
 export function FileActionDialogs({ actions }: { actions: FileActions }) {
   const unsaved = useStore(actions.state, (s) => s.unsaved);
   const discardEdit = useStore(actions.state, (s) => s.discardEdit);
+  const partlyRead = useStore(actions.state, (s) => s.partlyRead);
   return (
     <>
+      <Dialog
+        open={partlyRead !== null}
+        title="一部しか読み込めなかったファイルです"
+        onClose={actions.cancelPartlyRead}
+        testId="partly-read-save-dialog"
+        footer={
+          <>
+            <DialogButton onClick={actions.cancelPartlyRead}>キャンセル</DialogButton>
+            <DialogButton onClick={() => void actions.overwritePartlyRead()}>上書き保存</DialogButton>
+            <DialogButton variant="filled" onClick={() => void actions.saveAsForPartlyRead()} autoFocus>
+              名前を付けて保存
+            </DialogButton>
+          </>
+        }
+      >
+        <div className="dialog-description">{partlyRead?.question}</div>
+      </Dialog>
       <UnsavedChangesDialog
         open={unsaved !== null}
         actionDescription={unsaved?.description}

@@ -38,6 +38,15 @@ describe("automatic saving", () => {
     ],
     ["nothing without a file", [{ changed: true, currentPath: null, revision: 2 }], [null]],
     ["nothing while switched off", [{ changed: true, enabled: false, revision: 2 }], [null]],
+    ["nothing over a file read only in part", [{ changed: true, revision: 2, partlyRead: true }], [null]],
+    [
+      "a change after the mark went is written",
+      [
+        { changed: true, revision: 2, partlyRead: true },
+        { changed: true, revision: 3, partlyRead: false },
+      ],
+      [null, "/k/g.kif"],
+    ],
     [
       "switching it on writes a changed record",
       [{ changed: true, enabled: false, revision: 2 }, { changed: true, enabled: true, revision: 2 }],

@@ -10,6 +10,8 @@ export interface AutoSaveInputs {
   revision: number;
   sessionType: SessionType | null;
   reviewActive: boolean;
+  // The record was read only in part from that file: writing it there would lose the rest.
+  partlyRead?: boolean;
 }
 
 export interface AutoSaveMemory {
@@ -42,6 +44,7 @@ export function autoSaveStep(memory: AutoSaveMemory, inputs: AutoSaveInputs): Au
   const wasDeferred = memory.deferred;
   const path = inputs.currentPath || null;
   const due =
+    !inputs.partlyRead &&
     inputs.enabled &&
     path !== null &&
     inputs.changed &&

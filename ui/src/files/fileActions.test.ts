@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { ActiveSessionSnapshot, CommandResult, SessionSnapshot } from "../generated/commands";
+import type { ActiveSessionSnapshot, CommandResult, PartlyRead, SessionSnapshot } from "../generated/commands";
 import type { FileDialogs } from "../shell/fileDialogs";
 import { kifuEdit, session } from "../store/testSnapshots";
 import { createFileActions } from "./fileActions";
@@ -18,6 +18,7 @@ interface Setup {
   chosen?: string | null;
   exists?: boolean;
   commentPending?: boolean;
+  partlyRead?: PartlyRead | null;
 }
 
 function setUp(o: Setup = {}) {
@@ -30,6 +31,10 @@ function setUp(o: Setup = {}) {
     kifuFileExists: vi.fn(async (): Promise<CommandResult<boolean, unknown>> => ({ status: "ok", data: o.exists ?? false })),
     getSessionSnapshot: vi.fn(async (): Promise<CommandResult<SessionSnapshot, unknown>> =>
       o.snapshotFails ? { status: "error", error: "gone" } : { status: "ok", data: session(o.active ?? kifuEdit()) }),
+    dropPartlyReadMark: vi.fn(async (): Promise<CommandResult<null, unknown>> => {
+      calls.push("drop mark");
+      return { status: "ok", data: null };
+    }),
   };
   const dialogs: FileDialogs = {
     open: vi.fn(async () => null),
@@ -44,6 +49,7 @@ function setUp(o: Setup = {}) {
     dialogs,
     flushPendingComments: vi.fn(async () => void calls.push("flush")),
     currentPath: () => (o.current === undefined ? null : o.current),
+    partlyRead: () => o.partlyRead ?? null,
     storeChanged: () => o.storeChanged ?? false,
     setAutoSaveFailed,
     commentPending: () => o.commentPending ?? false,
@@ -107,6 +113,41 @@ describe("saving", () => {
     expect(actions.state.getState().discardEdit).not.toBeNull();
     await actions.confirmDiscardEdit();
     expect(calls).toEqual(["flush", "save /k/a.kif"]);
+  });
+});
+
+describe("a file read only in part", () => {
+  const partly: PartlyRead = { stopped: { line: 14, move: 6 }, unplaced_variations: [] };
+
+  it("a plain save asks first, naming what would be lost, and writes nothing yet", async () => {
+    const { actions, calls } = setUp({ current: "/k/typo.kif", partlyRead: partly });
+    await actions.handleSave();
+    expect(calls).toEqual([]);
+    expect(actions.state.getState().partlyRead).toEqual({
+      path: "/k/typo.kif",
+      question:
+        "6手目（14行目）以降を読み込めませんでした。上書きすると、読み込めなかった部分はファイルから失われます。" +
+        "別の名前で保存すれば元のファイルはそのまま残ります。",
+    });
+  });
+
+  it.each<[string, "saveAsForPartlyRead" | "overwritePartlyRead" | "cancelPartlyRead", string[]]>([
+    ["the default answer saves under a new name", "saveAsForPartlyRead", ["flush", "save /k/game.kif"]],
+    ["overwriting drops the mark first", "overwritePartlyRead", ["drop mark", "flush", "save /k/typo.kif"]],
+    ["cancel writes nothing", "cancelPartlyRead", []],
+  ])("%s", async (_, answer, expected) => {
+    const { actions, calls } = setUp({ current: "/k/typo.kif", partlyRead: partly });
+    await actions.handleSave();
+    await actions[answer]();
+    expect(calls).toEqual(expected);
+    expect(actions.state.getState().partlyRead).toBeNull();
+  });
+
+  it("the unsaved-changes question saves it under a new name, never over the file", async () => {
+    const { actions, calls } = setUp({ active: changedEdit(), current: "/k/typo.kif", partlyRead: partly });
+    await actions.guardedExecute(() => void calls.push("action"));
+    await actions.saveAndRun();
+    expect(calls).toEqual(["save /k/game.kif", "action"]);
   });
 });
 

@@ -1,8 +1,9 @@
 import { createStore } from "zustand/vanilla";
-import type { CommandResult, SessionSnapshot } from "../generated/commands";
+import type { CommandResult, PartlyRead, SessionSnapshot } from "../generated/commands";
 import type { Logger } from "../log";
 import { errorText } from "../log";
 import { errorDescription } from "../messages/errorText";
+import { partlyReadOverwriteQuestion } from "../messages/partlyReadText";
 import type { FileDialogs } from "../shell/fileDialogs";
 import { kifuSaveFilters } from "../shell/fileDialogs";
 import { isSessionChanged } from "../store/selectors";
@@ -19,10 +20,13 @@ export interface FileActionDeps {
     saveKifuFile(path: string): Promise<CommandResult<null, unknown>>;
     kifuFileExists(path: string): Promise<CommandResult<boolean, unknown>>;
     getSessionSnapshot(): Promise<CommandResult<SessionSnapshot, unknown>>;
+    dropPartlyReadMark(): Promise<CommandResult<null, unknown>>;
   };
   dialogs: FileDialogs;
   flushPendingComments(): Promise<void>;
   currentPath(): string | null;
+  // The mark of a record read only in part from the current file, or null.
+  partlyRead(): PartlyRead | null;
   storeChanged(): boolean;
   setAutoSaveFailed(failed: boolean): void;
   // The comment editor still holds text that is not in the record.
@@ -37,10 +41,12 @@ export interface FileActionState {
   unsaved: { description: string; action: Action; saving: boolean } | null;
   // The question before a save leaves a start-position edit unapplied.
   discardEdit: { action: Action } | null;
+  // The question before a save writes a record read only in part over its file: what would be lost.
+  partlyRead: { path: string; question: string } | null;
 }
 
 export function createFileActions(deps: FileActionDeps) {
-  const state = createStore<FileActionState>()(() => ({ unsaved: null, discardEdit: null }));
+  const state = createStore<FileActionState>()(() => ({ unsaved: null, discardEdit: null, partlyRead: null }));
 
   async function sessionSnapshot(): Promise<SessionSnapshot | null> {
     try {
@@ -111,6 +117,13 @@ export function createFileActions(deps: FileActionDeps) {
     });
   }
 
+  async function overwriteSteps(path: string): Promise<void> {
+    await deps.flushPendingComments();
+    if (!(await saveTo(path))) return;
+    deps.setAutoSaveFailed(false);
+    deps.toasts.file.kifuSaved();
+  }
+
   async function handleSave(): Promise<void> {
     await guardDiscardEdit(async () => {
       try {
@@ -119,19 +132,22 @@ export function createFileActions(deps: FileActionDeps) {
           await saveAsSteps();
           return;
         }
-        await deps.flushPendingComments();
-        if (!(await saveTo(current))) return;
-        deps.setAutoSaveFailed(false);
-        deps.toasts.file.kifuSaved();
+        const partly = deps.partlyRead();
+        if (partly) {
+          state.setState({ partlyRead: { path: current, question: partlyReadOverwriteQuestion(partly) } });
+          return;
+        }
+        await overwriteSteps(current);
       } catch (error) {
         deps.log.error(`Failed to save file: ${errorText(error)}`);
       }
     });
   }
 
-  // The save behind the unsaved-changes question: no toast; true when written.
+  // The save behind the unsaved-changes question: no toast; true when written. A file read only in
+  // part is not written over from there: the record goes to a file the user names.
   async function saveForGuard(): Promise<boolean> {
-    const current = deps.currentPath();
+    const current = deps.partlyRead() ? null : deps.currentPath();
     const path = current ?? (await choosePath());
     if (path === null) return false;
     return saveTo(path);
@@ -205,6 +221,36 @@ export function createFileActions(deps: FileActionDeps) {
       }
       // A failed or stopped save keeps the question open for another choice.
       if (!saved && state.getState().unsaved) state.setState({ unsaved: { ...pending, saving: false } });
+    },
+    cancelPartlyRead(): void {
+      state.setState({ partlyRead: null });
+    },
+    // The default answer: the record goes to a new file and the one it was read from stays whole.
+    async saveAsForPartlyRead(): Promise<void> {
+      if (!state.getState().partlyRead) return;
+      state.setState({ partlyRead: null });
+      try {
+        await saveAsSteps();
+      } catch (error) {
+        deps.log.error(`Failed to save file dialog: ${errorText(error)}`);
+      }
+    },
+    // The user's word that the record may replace the file: the mark goes, then the save runs.
+    async overwritePartlyRead(): Promise<void> {
+      const pending = state.getState().partlyRead;
+      if (!pending) return;
+      state.setState({ partlyRead: null });
+      try {
+        const dropped = await deps.commands.dropPartlyReadMark();
+        if (dropped.status !== "ok") {
+          deps.log.error(`Failed to drop the partly-read mark: ${errorText(dropped.error)}`);
+          deps.toasts.file.saveFailedWith(errorDescription(dropped.error));
+          return;
+        }
+        await overwriteSteps(pending.path);
+      } catch (error) {
+        deps.log.error(`Failed to save file: ${errorText(error)}`);
+      }
     },
     cancelDiscardEdit(): void {
       state.setState({ discardEdit: null });

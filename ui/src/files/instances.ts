@@ -14,6 +14,7 @@ export const fileActions = createFileActions({
   dialogs: fileDialogs,
   flushPendingComments,
   currentPath: () => appStore.getState().snapshot?.file?.current ?? null,
+  partlyRead: () => appStore.getState().snapshot?.file?.partly_read ?? null,
   storeChanged: () => selectChanged(appStore.getState()),
   setAutoSaveFailed: (failed) => autoSaveStore.getState().setFailed(failed),
   commentPending: () => pendingCommentStore.getState().hasPending,

@@ -1902,10 +1902,42 @@ export type FileState = {
    * 解析結果の上書き時に確認ダイアログを表示するかどうか
    */
   confirm_analysis_overwrite: boolean;
+  /**
+   * 一部しか読み込めなかった棋譜なら、その内容
+   */
+  partly_read: PartlyRead | null;
 };
 
 export type RecentFiles = {
   recent: string[];
+};
+
+/**
+ * 一部しか読み込めなかった棋譜
+ */
+export type PartlyRead = {
+  /**
+   * 読み込みが止まった最初の指し手の行
+   */
+  stopped: UnreadPlace | null;
+  /**
+   * つなげる手がなく読み込めなかった変化
+   */
+  unplaced_variations: UnreadPlace[];
+};
+
+/**
+ * 棋譜の読み込めなかった箇所
+ */
+export type UnreadPlace = {
+  /**
+   * 行番号（1から）
+   */
+  line: number;
+  /**
+   * その行の手数（分かる場合）
+   */
+  move: number | null;
 };
 
 /**
@@ -3110,6 +3142,15 @@ export const commands = {
    */
   async saveKifuFile(path: string): Promise<CommandResult<null, AppError | string>> {
     return call("save_kifu_file", { path });
+  },
+  /**
+   * 一部しか読み込めなかった棋譜の印を外す
+   *
+   * 印がある間、元のファイルへの上書き保存は断られる。上書きしてよいと
+   * ユーザーが答えたあとに呼ぶ。
+   */
+  async dropPartlyReadMark(): Promise<CommandResult<null, AppError | string>> {
+    return call("drop_partly_read_mark", {});
   },
   /**
    * ファイルが既に存在するか

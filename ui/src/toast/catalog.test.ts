@@ -20,6 +20,16 @@ const table: [string, (c: ReturnType<typeof createToastCatalog>) => void, Shown]
   ["file.kifuLoaded", (c) => c.file.kifuLoaded("Ki2"), { kind: "success", title: "KI2形式の棋譜を読み込みました" }],
   ["file.kifuLoaded Unknown", (c) => c.file.kifuLoaded("Unknown"), { kind: "success", title: "不明形式の棋譜を読み込みました" }],
   ["file.kifuOpened", (c) => c.file.kifuOpened("a.kif"), { kind: "success", title: "a.kif を開きました" }],
+  [
+    "file.kifuOpenedPartly",
+    (c) => c.file.kifuOpenedPartly("typo.kif", { stopped: { line: 14, move: 6 }, unplaced_variations: [] }),
+    { kind: "warning", title: "typo.kif は一部しか読み込めませんでした", description: "6手目（14行目）以降を読み込めませんでした" },
+  ],
+  [
+    "file.kifuLoadedPartly",
+    (c) => c.file.kifuLoadedPartly("Kif", { stopped: { line: 3, move: 2 }, unplaced_variations: [] }),
+    { kind: "warning", title: "KIF形式の棋譜は一部しか読み込めませんでした", description: "2手目（3行目）以降を読み込めませんでした" },
+  ],
   ["file.kifuSaved", (c) => c.file.kifuSaved(), { kind: "success", title: "棋譜を保存しました" }],
   ["file.kifCopied", (c) => c.file.kifCopied(), { kind: "success", title: "KIF形式でコピーしました" }],
   ["file.sfenCopied", (c) => c.file.sfenCopied(), { kind: "success", title: "SFENをコピーしました" }],

@@ -1,5 +1,6 @@
-import type { KifuFormat } from "../generated/commands";
+import type { KifuFormat, PartlyRead } from "../generated/commands";
 import { engineErrorText, kifuFormatLabel, pasteErrorText } from "../messages/errorText";
+import { partlyReadDescription, partlyReadTitle } from "../messages/partlyReadText";
 import { toastStore, type ToastKind } from "./toastStore";
 
 // Every toast the interface shows, by area and key. Screens call an entry with the values its text
@@ -22,6 +23,11 @@ export function createToastCatalog(show: Show) {
       loadFailed: (error?: string) => show("error", "棋譜ファイルの読み込みに失敗しました", error),
       kifuLoaded: (format: KifuFormat | string) => show("success", `${kifuFormatLabel(format)}形式の棋譜を読み込みました`),
       kifuOpened: (fileName: string) => show("success", `${fileName} を開きました`),
+      // A record read only in part says what was left out, where the open or paste is answered.
+      kifuOpenedPartly: (fileName: string, partly: PartlyRead) =>
+        show("warning", partlyReadTitle(fileName), partlyReadDescription(partly)),
+      kifuLoadedPartly: (format: KifuFormat | string, partly: PartlyRead) =>
+        show("warning", `${kifuFormatLabel(format)}形式の棋譜は一部しか読み込めませんでした`, partlyReadDescription(partly)),
       kifuSaved: entry("success", "棋譜を保存しました"),
       kifCopied: entry("success", "KIF形式でコピーしました"),
       sfenCopied: entry("success", "SFENをコピーしました"),

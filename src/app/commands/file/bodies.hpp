@@ -37,7 +37,10 @@ async::Task<Outcome<void>> create_new_kifu(CallContext call);
 async::Task<Outcome<shogi::converter::KifuFormat>> load_kifu_from_clipboard(CallContext call);
 
 // The active record out: to its file, or to the clipboard as KIF or as the current SFEN.
+// A record read only in part (`FileState::partly_read`) is never written over the file it came from:
+// that save is refused until `drop_partly_read_mark` records the user's word that it may be.
 async::Task<Outcome<void>> save_kifu_file(CallContext call, std::string path);
+async::Task<Outcome<void>> drop_partly_read_mark(CallContext call);
 async::Task<Outcome<void>> copy_kifu_to_clipboard(CallContext call);
 async::Task<Outcome<void>> copy_current_sfen_to_clipboard(CallContext call);
 

@@ -17,10 +17,11 @@ constexpr std::array kCandidates = {KifuFormat::Sfen, KifuFormat::Jkf, KifuForma
 
 }  // namespace
 
-std::optional<shogi::kifu::Kifu> import_with_converter(std::string_view text, KifuFormat format) {
-  auto kifu = shogi::converter::try_import_kifu(text, format);
+std::optional<ImportedRecord> import_with_converter(std::string_view text, KifuFormat format) {
+  kifu_convert::ReadReport unread;
+  auto kifu = shogi::converter::try_import_kifu(text, format, &unread);
   if (!kifu) return std::nullopt;
-  return std::move(*kifu);
+  return ImportedRecord{std::move(*kifu), std::move(unread)};
 }
 
 std::expected<DetectedImport, PasteError> read_clipboard_record(std::string_view text, const RecordImporter& import) {
@@ -37,7 +38,7 @@ std::expected<DetectedImport, PasteError> read_clipboard_record(std::string_view
     }
     log::trace(kClipboardStateTarget, "AppState: load_kifu_from_clipboard - trying format: {}",
                shogi::converter::kifu_format_display_text(format));
-    if (auto kifu = import(text, format)) return DetectedImport{format, std::move(*kifu)};
+    if (auto read = import(text, format)) return DetectedImport{format, std::move(read->kifu), std::move(read->unread)};
   }
   return std::unexpected(PasteError::InvalidKifu);
 }

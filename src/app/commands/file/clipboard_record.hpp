@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "src/app/core/error.hpp"
 #include "src/shogi/converter/import.hpp"
@@ -18,12 +19,21 @@ namespace tavum::app::commands::file {
 
 using shogi::converter::DetectedImport;
 
+// A record a reader took, and what it left unread of the text.
+struct ImportedRecord {
+  shogi::kifu::Kifu kifu;
+  kifu_convert::ReadReport unread{};
+
+  ImportedRecord(shogi::kifu::Kifu read, kifu_convert::ReadReport left = {})  // NOLINT(google-explicit-constructor)
+      : kifu(std::move(read)), unread(std::move(left)) {}
+};
+
 // One reader's attempt: the record, or none when the text is not of that format.
 using RecordImporter =
-    std::function<std::optional<shogi::kifu::Kifu>(std::string_view text, shogi::converter::KifuFormat format)>;
+    std::function<std::optional<ImportedRecord>(std::string_view text, shogi::converter::KifuFormat format)>;
 
 // `import_kifu` itself; its failure is dropped.
-std::optional<shogi::kifu::Kifu> import_with_converter(std::string_view text, shogi::converter::KifuFormat format);
+std::optional<ImportedRecord> import_with_converter(std::string_view text, shogi::converter::KifuFormat format);
 
 // Empty or white-space text (Unicode's, the ideographic space among it) is ClipboardEmpty; the
 // whole text, untrimmed, goes to each reader.

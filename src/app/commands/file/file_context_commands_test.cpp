@@ -39,7 +39,7 @@ class FileContextCommands : public testing::SettingsCommandsFixture {
 TEST_F(FileContextCommands, TheContextAfterStartComesFromTheTwoFiles) {
   EXPECT_EQ(call("get_file_context"),
             Answer::resolved(
-                R"({"current":null,"recent":{"recent":[]},"auto_save_enabled":false,"confirm_analysis_overwrite":false})"));
+                R"({"current":null,"recent":{"recent":[]},"auto_save_enabled":false,"confirm_analysis_overwrite":false,"partly_read":null})"));
 
   write("recent_files.json", R"({"_version":0,"recent":{"recent":["/r/b.kif","/r/a.kif"]}})");
   write("file_settings.json",
@@ -49,7 +49,7 @@ TEST_F(FileContextCommands, TheContextAfterStartComesFromTheTwoFiles) {
   EXPECT_EQ(
       call("get_file_context"),
       Answer::resolved(
-          R"({"current":null,"recent":{"recent":["/r/b.kif","/r/a.kif"]},"auto_save_enabled":true,"confirm_analysis_overwrite":false})"));
+          R"({"current":null,"recent":{"recent":["/r/b.kif","/r/a.kif"]},"auto_save_enabled":true,"confirm_analysis_overwrite":false,"partly_read":null})"));
   EXPECT_EQ(file_lines(capture),
             (std::vector<std::string>{"Command: get_file_context", "Command: get_file_context - success"}));
   EXPECT_TRUE(take_updates().empty());

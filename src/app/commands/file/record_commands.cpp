@@ -36,15 +36,41 @@ AppError no_session() { return AppError(AppError::InvalidState{std::string(kNoSe
 // The record replaces the edited one and the current file changes with it, under both locks (session,
 // then file): no save in between sees the new record with the old record's file.
 async::Task<void> switch_record(const CallContext& call, shogi::kifu::Kifu kifu, std::optional<fs::path> current,
-                                bool save_recent) {
+                                bool save_recent, std::optional<state::file::PartlyRead> partly_read = std::nullopt) {
   auto session = co_await call.state->session->write();
   co_await session->load_kifu(std::move(kifu));
   auto file = co_await call.state->file->write();
   file->set_current_file(current);
+  file->partly_read = std::move(partly_read);
   if (save_recent) {
     // A failed save is the store's to log; the list in memory stays.
     (void)store::save_settings(internal::plugin_of(call), state::file::storable_recent_files(file->recent));
   }
+}
+
+state::file::UnreadPlace unread_place(const kifu_convert::UnreadPart& part) { return {part.line, part.move}; }
+
+// The mark a record read only in part carries; none for a record read whole.
+std::optional<state::file::PartlyRead> partly_read_mark(const kifu_convert::ReadReport& report) {
+  if (report.complete()) return std::nullopt;
+  state::file::PartlyRead mark;
+  if (report.stopped) mark.stopped = unread_place(*report.stopped);
+  for (const kifu_convert::UnreadPart& part : report.unplaced_variations)
+    mark.unplaced_variations.push_back(unread_place(part));
+  return mark;
+}
+
+// Refuses to write over the file a record was read from in part: the file holds more than the
+// record, and the save would lose it.
+async::Task<Outcome<void>> check_not_partly_read(const CallContext& call, const fs::path& path) {
+  auto file = co_await call.state->file->read();
+  if (file->partly_read && file->current && state::file::same_path(*file->current, path)) {
+    log::warn(kFileCommands, "save_kifu_file: {} was read only in part; not written over without the user's word",
+              json::debug_text(path));
+    co_return std::unexpected(AppError(AppError::InvalidState{
+        "このファイルは一部しか読み込めなかったため、上書きすると読み込めなかった部分が失われます"}));
+  }
+  co_return Outcome<void>{};
 }
 
 // Whether a file or folder is there now.
@@ -98,6 +124,7 @@ async::Task<Outcome<void>> save_kifu_file(CallContext call, std::string path_tex
   if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
   // Refused before anything changes: a record written as another format would never open again.
   if (auto checked = check_record_save_path(path); !checked) co_return std::unexpected(std::move(checked.error()));
+  if (auto whole = co_await check_not_partly_read(call, path); !whole) co_return whole;
 
   if (co_await cancel_start_position_edit(call)) {
     if (auto emitted = internal::emit(call, {StateUpdateKind::Session}); !emitted) co_return emitted;
@@ -122,6 +149,16 @@ async::Task<Outcome<void>> save_kifu_file(CallContext call, std::string path_tex
   co_return internal::emit(call, kinds);
 }
 
+async::Task<Outcome<void>> drop_partly_read_mark(CallContext call) {
+  log::info(kFileCommands, "Command: drop_partly_read_mark");
+  if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
+  {
+    auto file = co_await call.state->file->write();
+    file->partly_read.reset();
+  }
+  co_return internal::emit(call, {StateUpdateKind::File});
+}
+
 async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_text) {
   const fs::path path(path_text);
   log::info(kFileCommands, "Command: open_kifu_file - path: {}", json::debug_text(path));
@@ -131,7 +168,8 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
   auto text = read_kifu_text(path, *format);
   if (!text) co_return std::unexpected(std::move(text.error()));
   if (auto checked = check_kifu_text(*text, *format); !checked) co_return checked;
-  auto kifu = shogi::converter::import_kifu(*text, *format);
+  kifu_convert::ReadReport unread;
+  auto kifu = shogi::converter::import_kifu(*text, *format, &unread);
   if (!kifu) {
     log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug_text());
     co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
@@ -143,7 +181,7 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
   // without having built it.
   std::optional<fs::path> current;
   if (titled) current = path;
-  co_await switch_record(call, std::move(*kifu), std::move(current), titled);
+  co_await switch_record(call, std::move(*kifu), std::move(current), titled, partly_read_mark(unread));
   log::info(kFileCommands, "Command: open_kifu_file - success (format: {})",
             shogi::converter::kifu_format_display_text(*format));
   co_return internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File});
@@ -167,7 +205,7 @@ async::Task<Outcome<KifuFormat>> load_kifu_from_clipboard(CallContext call) {
   if (!read) co_return std::unexpected(AppError(read.error()));
   log::info(kStateTarget, "AppState: load_kifu_from_clipboard - parsed as format: {}",
             shogi::converter::kifu_format_display_text(read->format));
-  co_await switch_record(call, std::move(read->kifu), std::nullopt, false);
+  co_await switch_record(call, std::move(read->kifu), std::nullopt, false, partly_read_mark(read->unread));
   log::info(kStateTarget, "AppState: load_kifu_from_clipboard - success");
   if (auto emitted = internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File}); !emitted) {
     co_return std::unexpected(std::move(emitted.error()));

@@ -379,5 +379,85 @@ TEST_F(RecordCommands, TheClipboardGetsTheRecordAndThePositionAndGivesARecord) {
   }
 }
 
+// A ten-move game with a variation and a result whose move 6 (line 14) has ASCII digits.
+constexpr std::string_view kTypoAtMoveSix =
+    "開始日時：2024/01/02 10:00:00\n"
+    "棋戦：練習対局\n"
+    "手合割：平手\n"
+    "先手：Sente\n"
+    "後手：Gote\n"
+    "手数----指手---------消費時間--\n"
+    "   1 ７六歩(77)\n"
+    "*初手\n"
+    "   2 ３四歩(33)\n"
+    "   3 ２六歩(27)\n"
+    "   4 ８四歩(83)\n"
+    "   5 ２五歩(26)\n"
+    "*伸ばす\n"
+    "   6 32金(41)\n"
+    "   7 ２四歩(25)\n"
+    "   8 同　歩(23)\n"
+    "   9 同　飛(28)\n"
+    "  10 ２三歩打\n"
+    "  11 中断\n"
+    "まで10手で中断\n"
+    "\n"
+    "変化：3手\n"
+    "   3 ６六歩(67)\n";
+
+TEST_F(RecordCommands, AFileReadOnlyInPartIsMarkedAndNeverOverwrittenWithoutTheUsersWord) {
+  const fs::path typo = records_ / "typo.kif";
+  put(typo, kTypoAtMoveSix);
+  ASSERT_EQ(call("open_kifu_file", path_arguments(typo)), Answer::resolved("null"));
+  (void)take_updates();
+  const state::file::PartlyRead expected{state::file::UnreadPlace{14, 6}, {}};
+  EXPECT_EQ(file_now().partly_read, std::optional(expected));
+  EXPECT_EQ(call("get_file_context").json,
+            R"({"current":)" + testing::json_text(typo.string()) + R"(,"recent":{"recent":[)" +
+                testing::json_text(typo.string()) +
+                R"(]},"auto_save_enabled":false,"confirm_analysis_overwrite":false,)"
+                R"("partly_read":{"stopped":{"line":14,"move":6},"unplaced_variations":[]}})");
+
+  // A comment and a plain save: refused, and the file keeps every line it had.
+  comment_root("typed after opening");
+  EXPECT_EQ(call("save_kifu_file", path_arguments(typo)),
+            Answer::rejected(R"({"InvalidState":"このファイルは一部しか読み込めなかったため、上書きすると読み込めなかった部分が失われます"})"));
+  EXPECT_EQ(bytes_of(typo), kTypoAtMoveSix);
+  EXPECT_TRUE(changed());
+  EXPECT_TRUE(take_updates().empty());
+
+  // Saved under another name: written there, the mark gone with the old file.
+  const fs::path copy = records_ / "copy.kif";
+  EXPECT_EQ(call("save_kifu_file", path_arguments(copy)), Answer::resolved("null"));
+  EXPECT_EQ(file_now().current, std::optional(copy));
+  EXPECT_EQ(file_now().partly_read, std::nullopt);
+  EXPECT_EQ(bytes_of(typo), kTypoAtMoveSix);
+
+  // Opened again, and the user says the file may be replaced.
+  ASSERT_EQ(call("open_kifu_file", path_arguments(typo)), Answer::resolved("null"));
+  EXPECT_EQ(file_now().partly_read, std::optional(expected));
+  (void)take_updates();
+  EXPECT_EQ(call("drop_partly_read_mark"), Answer::resolved("null"));
+  EXPECT_EQ(take_updates(), (Updates{{"File"}}));
+  EXPECT_EQ(call("save_kifu_file", path_arguments(typo)), Answer::resolved("null"));
+  EXPECT_NE(bytes_of(typo), kTypoAtMoveSix);
+
+  // A record read whole carries no mark, nor does a new one.
+  ASSERT_EQ(call("open_kifu_file", path_arguments(typo)), Answer::resolved("null"));
+  EXPECT_EQ(file_now().partly_read, std::nullopt);
+  put(typo, kTypoAtMoveSix);
+  ASSERT_EQ(call("open_kifu_file", path_arguments(typo)), Answer::resolved("null"));
+  ASSERT_EQ(call("create_new_kifu"), Answer::resolved("null"));
+  EXPECT_EQ(file_now().partly_read, std::nullopt);
+
+  // The clipboard tells the same.
+  clipboard_->holds(std::string(kTypoAtMoveSix));
+  EXPECT_EQ(call("load_kifu_from_clipboard"), Answer::resolved(R"("Kif")"));
+  EXPECT_EQ(file_now().partly_read, std::optional(expected));
+  clipboard_->holds("▲７六歩\n△３四歩\n");
+  EXPECT_EQ(call("load_kifu_from_clipboard"), Answer::resolved(R"("Ki2")"));
+  EXPECT_EQ(file_now().partly_read, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavum::app::commands

@@ -87,6 +87,7 @@
   X(set_current_file)                      \
   X(open_kifu_file)                        \
   X(save_kifu_file)                        \
+  X(drop_partly_read_mark)                 \
   X(kifu_file_exists)                      \
   X(create_new_kifu)                       \
   X(set_auto_save_enabled)                 \

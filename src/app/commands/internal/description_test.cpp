@@ -28,13 +28,13 @@ class DescriptionTest : public ::testing::Test {
 };
 
 TEST_F(DescriptionTest, TheListHoldsTheDispatchersNamesInOrder) {
-  ASSERT_EQ(list.size(), 128u);
+  ASSERT_EQ(list.size(), 129u);
   std::set<std::string> distinct;
   for (std::size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].name, kCommandNames[i]);
     distinct.insert(list[i].name);
   }
-  EXPECT_EQ(distinct.size(), 128u);
+  EXPECT_EQ(distinct.size(), 129u);
   EXPECT_EQ(list.front().name, "get_snapshot");
   EXPECT_EQ(list.back().name, "close_window");
 }

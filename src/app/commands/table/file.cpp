@@ -23,6 +23,13 @@ void add_file_commands(std::vector<CommandSpec>& table) {
       Command::save_kifu_file, "tavum_lib::app::commands::file",
       " 棋譜ファイルを保存",
       {path_param("path")}, &commands::file::save_kifu_file));
+  table.push_back(async_command<void, AppError>(
+      Command::drop_partly_read_mark, "tavum_lib::app::commands::file",
+      " 一部しか読み込めなかった棋譜の印を外す\n"
+      "\n"
+      " 印がある間、元のファイルへの上書き保存は断られる。上書きしてよいと\n"
+      " ユーザーが答えたあとに呼ぶ。",
+      {}, &commands::file::drop_partly_read_mark));
   table.push_back(async_command<bool, AppError, std::string>(
       Command::kifu_file_exists, "tavum_lib::app::commands::file",
       " ファイルが既に存在するか\n"

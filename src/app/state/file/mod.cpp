@@ -27,6 +27,8 @@ void RecentFiles::push(const std::filesystem::path& path) {
 
 void FileState::set_current_file(const std::optional<std::filesystem::path>& path) {
   log::debug(kLogTarget, "FileState::set_current_file: path={}", json::debug_text(path));
+  const bool same_file = path && current && same_path(*path, *current);
+  if (!same_file) partly_read.reset();
   current = path;
   if (path) recent.push(*path);
 }
@@ -47,7 +49,7 @@ FileSettings file_settings(const FileState& state) {
 
 FileState file_state_from(RecentFiles recent, const FileSettings& settings) {
   return FileState{std::nullopt, std::move(recent), settings.auto_save_enabled,
-                   settings.confirm_analysis_overwrite};
+                   settings.confirm_analysis_overwrite, std::nullopt};
 }
 
 RecentFiles storable_recent_files(const RecentFiles& recent) {

@@ -2,6 +2,8 @@
 #include "src/app/state/file/mod.hpp"
 #include "tavum_json/json.hpp"
 
+TAVUM_JSON_SEAL(tavum::app::state::file::UnreadPlace);
+TAVUM_JSON_SEAL(tavum::app::state::file::PartlyRead);
 TAVUM_JSON_SEAL(tavum::app::state::file::RecentFiles);
 TAVUM_JSON_SEAL(tavum::app::state::file::FileState);
 TAVUM_JSON_SEAL(tavum::app::state::file::FileSettings);

@@ -78,7 +78,7 @@ TEST(RecentFiles, PathsAreComparedComponentByComponent) {
 }
 
 TEST(FileState, SettingTheCurrentFileMakesItTheNewestRecentFile) {
-  FileState state{std::nullopt, RecentFiles{paths({"/r/a.kif"})}, false, false};
+  FileState state{std::nullopt, RecentFiles{paths({"/r/a.kif"})}, false, false, std::nullopt};
   state.set_current_file(std::filesystem::path("/r/b.kif"));
   EXPECT_EQ(state.current, std::filesystem::path("/r/b.kif"));
   EXPECT_EQ(state.recent.recent, paths({"/r/b.kif", "/r/a.kif"}));

@@ -1,12 +1,14 @@
 // Turning one kind of session into another: the interruption of the active session, which hands
 // back its workspace, and the start of the new one from it, the game start with its choice of record.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "src/app/state/session/sessions/game/record_header.hpp"
 #include "src/app/state/session/state.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
@@ -147,6 +149,8 @@ async::Task<std::expected<void, SessionError>> SessionState::start_session(Sessi
         co_return std::unexpected(SessionError(SessionError::StartFailed{std::move(record.error())}));
       }
       interrupted.reset();
+      record->set_game_info(
+          sessions::game::game_record_info(config, record->game_info(), std::chrono::system_clock::now()));
       auto game = GameSession::create(LegalWorkspace::create(std::move(*record), /*is_flipped=*/false), config,
                                       notifier_, services.runtime.clock(), std::move(services.game_launcher));
       game.begin();

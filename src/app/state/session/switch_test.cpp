@@ -205,6 +205,10 @@ TEST(SessionSwitch, TheGameRecordFollowsTheStartingPosition) {
     EXPECT_EQ(game->kifu.start_position().sfen.text(), c.start_sfen);
     EXPECT_EQ(game->kifu.nodes().size(), 1u) << "the old record is gone";
     EXPECT_EQ(game->kifu.game_info().handicap, c.handicap);
+    // The record a player files: both players and the start time (the time control when there is one).
+    EXPECT_EQ(game->kifu.game_info().black_player, std::optional<std::string>("人間"));
+    EXPECT_EQ(game->kifu.game_info().white_player, std::optional<std::string>("人間"));
+    EXPECT_TRUE(game->kifu.game_info().others.contains("開始日時"));
     const bool from_current = std::holds_alternative<StartingPosition::Current>(c.start.variant());
     const auto expected_kings = from_current ? tavum::shogi::kifu::KingDisplaySetting{false, true}
                                              : Kifu(tavum::shogi::BoardSfen{}).king_display();

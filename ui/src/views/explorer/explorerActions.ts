@@ -6,6 +6,7 @@ import { errorText, log } from "../../log";
 import { appStore, type ClipboardOperation } from "../../store/appStore";
 import { toastCatalog } from "../../toast/catalog";
 import { isKifuFileName, partitionPasteSources } from "./explorerOrder";
+import { toastOpened } from "../../files/recordArrival";
 
 // The explorer's file operations: one command each, the outcome told by a toast. The tree itself
 // changes only through the next explorer snapshot.
@@ -21,7 +22,7 @@ export function openExplorerRecord(item: ExplorerItem, requestModeSwitch: (onPro
   void requestModeSwitch(() =>
     fileActions.guardedExecute(async () => {
       const answer = await commands.openKifuFile(item.path);
-      if (answer.status === "ok") return toastCatalog.file.kifuOpened(item.name);
+      if (answer.status === "ok") return toastOpened(toastCatalog, item.name);
       const message = errorDescription(answer.error);
       log.error(`Failed to open file: ${message}`);
       toastCatalog.file.loadFailed(message);

@@ -5,11 +5,14 @@ import type { MoveListItem } from "../../generated/commands";
 
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
-// Minutes are not wrapped into hours: 75 minutes read "75:00".
+// "mm:ss" below an hour; from an hour on "h:mm:ss", so that 6 hours 20 minutes reads "6:20:00" and
+// never as minutes and seconds.
 export function formatMoveTime(ms: number | null | undefined): string {
   if (ms === null || ms === undefined || !Number.isFinite(ms)) return "--:--";
   const seconds = Math.floor(Math.max(0, ms) / 1000);
-  return `${twoDigits(Math.floor(seconds / 60))}:${twoDigits(seconds % 60)}`;
+  const minutes = Math.floor(seconds / 60);
+  if (minutes < 60) return `${twoDigits(minutes)}:${twoDigits(seconds % 60)}`;
+  return `${Math.floor(minutes / 60)}:${twoDigits(minutes % 60)}:${twoDigits(seconds % 60)}`;
 }
 
 // The number shown on row `index`: the move's own number, one less than the node's ply.

@@ -3,6 +3,7 @@ import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
 import { fileActions } from "../../files/instances";
+import { toastLoaded } from "../../files/recordArrival";
 import { commands, type KifuFormat, type ReviewSettings } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { errorDescription, kifuFormatLabel } from "../../messages/errorText";
@@ -209,7 +210,7 @@ export function ReviewPanel() {
           const answer = await commands.loadKifuFromClipboard();
           if (answer.status === "ok") {
             log.info(`Loaded kifu from clipboard: ${kifuFormatLabel(answer.data as KifuFormat)} format`);
-            toastCatalog.file.kifuLoaded(answer.data as KifuFormat);
+            await toastLoaded(toastCatalog, answer.data as KifuFormat);
           } else {
             log.error(`Failed to load kifu from clipboard: ${JSON.stringify(answer.error)}`);
             toastCatalog.file.pasteFailed(answer.error);

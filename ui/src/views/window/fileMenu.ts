@@ -1,4 +1,5 @@
 import type { FileActions } from "../../files/fileActions";
+import { toastLoaded, toastOpened } from "../../files/recordArrival";
 import { commands, type KifuFormat } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { errorDescription, kifuFormatLabel } from "../../messages/errorText";
@@ -24,7 +25,7 @@ export interface FileMenuContext {
 async function openPath(path: string, toasts: ToastCatalog, failure: "dialog" | "recent"): Promise<void> {
   const answer = await commands.openKifuFile(path);
   if (answer.status === "ok") {
-    toasts.file.kifuOpened(lastPathComponent(path));
+    await toastOpened(toasts, lastPathComponent(path));
     return;
   }
   if (failure === "recent") {
@@ -80,7 +81,7 @@ export function fileMenuCommands(c: FileMenuContext): Record<FileCommand, () => 
         if (answer.status === "ok") {
           const name = kifuFormatLabel(answer.data as KifuFormat);
           log.info(`Loaded kifu from clipboard: ${name} format`);
-          c.toasts.file.kifuLoaded(answer.data as KifuFormat);
+          await toastLoaded(c.toasts, answer.data as KifuFormat);
         } else {
           log.error(`Failed to load kifu from clipboard: ${JSON.stringify(answer.error)}`);
           c.toasts.file.pasteFailed(answer.error);

@@ -83,11 +83,20 @@ export function useAutoSave(): void {
   const [queue] = useState(() => new AutoSaveQueue(autoSaveTo));
   const enabled = file?.auto_save_enabled ?? false;
   const currentPath = file?.current ?? null;
+  const partlyRead = (file?.partly_read ?? null) !== null;
   useEffect(() => {
-    const decision = autoSaveStep(memory.current, { changed, enabled, currentPath, revision, sessionType, reviewActive });
+    const decision = autoSaveStep(memory.current, {
+      changed,
+      enabled,
+      currentPath,
+      revision,
+      sessionType,
+      reviewActive,
+      partlyRead,
+    });
     memory.current = decision.memory;
     const path = decision.saveTo;
     if (path === null) return;
     queue.request(path);
-  }, [changed, enabled, currentPath, revision, sessionType, reviewActive, queue]);
+  }, [changed, enabled, currentPath, revision, sessionType, reviewActive, partlyRead, queue]);
 }

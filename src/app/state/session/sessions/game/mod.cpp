@@ -1,7 +1,9 @@
 #include "src/app/state/session/sessions/game/mod.hpp"
 
+#include <chrono>
 #include <vector>
 
+#include "src/app/state/session/sessions/game/record_header.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -21,7 +23,7 @@ using workspace::legal::helpers::UserPieceOperationPolicy;
 PlayerSnapshot player_of_side(PlayerType type, const std::optional<GameEngineConfig>& engine) {
   PlayerSnapshot player;
   player.player_type = type;
-  if (type == PlayerType::Engine && engine) player.name = "エンジン: " + engine->profile_name.text();
+  if (type == PlayerType::Engine && engine) player.name = engine_player_name(*engine);
   return player;
 }
 
@@ -320,6 +322,9 @@ async::Task<LegalWorkspace> GameSession::into_workspace_async(GameSession sessio
     log::info(kGameLogTarget, "into_workspace_async: adding game_end to kifu: {}", json::debug_text(*game.game_end));
     if (auto added = game.workspace.make_action(KifuAction(*game.game_end), game.final_time); !added)
       log::warn(kGameLogTarget, "Failed to add game end to kifu: {}", added.error().debug());
+    tavum::shogi::kifu::GameInfo info = game.workspace.kifu().game_info();
+    note_game_end_time(info, std::chrono::system_clock::now());
+    game.workspace.kifu_for_edit().set_game_info(std::move(info));
   }
   co_return std::move(game.workspace);
 }
