@@ -110,3 +110,8 @@ function(tavum_e2e_wanted name result)
     set(${result} FALSE PARENT_SCOPE)
   endif()
 endfunction()
+
+# The one deadline of an end-to-end test. Its waits are bounded only to end a hung run (the
+# journeys' harness allows a wait a minute less, so that it says what it waited for); ten at once
+# on a loaded machine take many times their quiet time.
+set(TAVUM_E2E_TIMEOUT 900)
