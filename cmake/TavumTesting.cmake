@@ -91,3 +91,27 @@ function(tavum_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavum_warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
+
+# tavum_hand_tool(<target>): a program developers run by hand, which no test starts; built by default
+# only with TAVUM_EXTRAS (a build that leaves it out still compiles it on request).
+function(tavum_hand_tool name)
+  if(NOT TAVUM_EXTRAS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
+# tavum_e2e_wanted(<test name> <result variable>): whether the end-to-end test <test name> (such as
+# e2e.game_journeys) is registered in this build, and the programs only it starts are built: every
+# one unless TAVUM_E2E_TESTS names some (the sanitizer build names those it runs, see ./dev).
+function(tavum_e2e_wanted name result)
+  if(NOT TAVUM_E2E_TESTS OR name IN_LIST TAVUM_E2E_TESTS)
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The one deadline of an end-to-end test. Its waits are bounded only to end a hung run (the
+# journeys' harness allows a wait a minute less, so that it says what it waited for); ten at once
+# on a loaded machine take many times their quiet time.
+set(TAVUM_E2E_TIMEOUT 900)

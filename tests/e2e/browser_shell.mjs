@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync, statSync } from "node:fs";
 import http from "node:http";
 import net from "node:net";
 import { dirname, join } from "node:path";
-import { check, fail, launchChromium, loadPlaywright, startProgram } from "./harness.mjs";
+import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startProgram } from "./harness.mjs";
 
 const [program, uiFolder, screenshots] = process.argv.slice(2);
 if (!program || !uiFolder) fail("usage: browser_shell.mjs <tavum> <ui folder> [screenshot folder]");
@@ -79,17 +79,17 @@ try {
     if (message.type() === "error") consoleErrors.push(message.text());
   });
   await page.goto(url);
-  await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+  await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
   // The snapshot's session is record editing: its mode button is selected and its panel, the review
   // panel, is under the board.
-  await page.getByTestId("review-panel").waitFor({ timeout: 60_000 });
+  await page.getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
   const selected = await page.getByRole("button", { name: "棋譜編集", exact: true }).getAttribute("data-selected");
   check(selected === "", `the page draws the session from the snapshot (棋 selected: ${selected !== null})`);
-  await page.waitForURL((address) => !address.searchParams.has("token"), { timeout: 60_000 });
+  await page.waitForURL((address) => !address.searchParams.has("token"), { timeout: PATIENCE_MS });
   check(new URL(page.url()).pathname === "/", `the token has left the address bar (${page.url()})`);
   // The cookie admits the page from then on.
   await page.reload();
-  await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+  await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
   check(true, "the page reloads without the token in its address");
   check(consoleErrors.length === 0, `no console errors (${consoleErrors.join(" | ")})`);
 
@@ -151,10 +151,10 @@ try {
 
   // The page no longer passes for live, and reconnecting says that nothing answers yet.
   const notice = page.getByTestId("connection-lost");
-  await notice.waitFor({ timeout: 60_000 });
+  await notice.waitFor({ timeout: PATIENCE_MS });
   check((await notice.textContent()).includes("接続が切れました"), "the page says that the connection is gone");
   await notice.getByRole("button", { name: "再接続" }).click();
-  await page.locator('[data-testid="connection-lost-status"][data-phase="unreachable"]').waitFor({ timeout: 60_000 });
+  await page.locator('[data-testid="connection-lost-status"][data-phase="unreachable"]').waitFor({ timeout: PATIENCE_MS });
   check(true, "reconnecting to a stopped program says that it cannot connect yet");
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
@@ -165,7 +165,7 @@ try {
   restarted = startProgram(program, ["--serve", "--port", String(fixedPort)]);
   await restarted.waitFor(/Tavum is serving at /, "the second start's address");
   await notice.getByRole("button", { name: "再接続" }).click();
-  await page.locator('[data-testid="connection-lost-status"][data-phase="restarted"]').waitFor({ timeout: 60_000 });
+  await page.locator('[data-testid="connection-lost-status"][data-phase="restarted"]').waitFor({ timeout: PATIENCE_MS });
   check(true, "reconnecting to a program started anew asks for its new address");
 } finally {
   if (browser) await browser.close();

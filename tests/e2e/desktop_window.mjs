@@ -12,7 +12,7 @@ import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { check, fail, startProgram, until } from "./harness.mjs";
+import { check, fail, PATIENCE_MS, startProgram, until } from "./harness.mjs";
 
 const [program, mode] = process.argv.slice(2);
 if (!program) fail("usage: desktop_window.mjs <tavum> [--no-session-bus]");
@@ -126,7 +126,7 @@ try {
 
   const second = spawnSync(program, [], {
     env: { ...process.env, XDG_DATA_HOME: first.home, HOME: first.home, ...busEnv },
-    timeout: 60_000,
+    timeout: PATIENCE_MS,
     encoding: "utf8",
   });
   check(second.status === 0, `a second launch ends at once with status 0 (${second.status})`);

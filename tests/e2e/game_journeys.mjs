@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { boardDrawn, callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startProgram, startServed, until } from "./harness.mjs";
+import { boardDrawn, callBackend, CHROMIUM_OPTIONS, check, fail, launchChromium, loadPlaywright, patientContext, PATIENCE_MS, startProgram, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: game_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -240,11 +240,7 @@ async function keptOverRestart() {
   const run = startProgram(program, ["--serve", "--port", String(port)]);
   const profileFolder = mkdtempSync(join(tmpdir(), "tavum-e2e-chromium-"));
   const launch = () =>
-    playwright.chromium.launchPersistentContext(profileFolder, {
-      executablePath: "/usr/bin/chromium",
-      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking"],
-      viewport,
-    });
+    playwright.chromium.launchPersistentContext(profileFolder, { ...CHROMIUM_OPTIONS, viewport }).then(patientContext);
   let context;
   try {
     const [, url] = await run.waitFor(/Tavum is serving at (http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]{64})/, "the served address");

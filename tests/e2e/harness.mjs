@@ -17,19 +17,38 @@ export function check(condition, message) {
   console.log(`ok - ${message}`);
 }
 
-// Generous bounds that only end a hung run; nothing here measures speed.
-export const PATIENCE_MS = 60_000;
+// The bound of any one wait: it only ends a hung run, and nothing here measures speed. A journey
+// waits for what it stands for (an element drawn, a line printed, a process gone); how long that
+// takes depends on the machine and on how many journeys run beside it (ten at once, each with a
+// browser, the program and often an engine, make a step take many times its quiet time), so the bound
+// is as long as the journey's one deadline allows: ctest's TIMEOUT for the e2e label (900 s) keeps a
+// minute more, so a hung wait still says what it waited for.
+export const PATIENCE_MS = 840_000;
 
 export function loadPlaywright(uiFolder) {
   const require = createRequire(join(resolve(uiFolder), "package.json"));
   return require("playwright-core");
 }
 
+export const CHROMIUM_OPTIONS = {
+  executablePath: "/usr/bin/chromium",
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking"],
+};
+
+// Every page's actions (a click, a text read) wait for their element as long as any other wait,
+// not Playwright's own 30 s, which a loaded machine outruns.
+export function patientContext(context) {
+  context.setDefaultTimeout(PATIENCE_MS);
+  context.setDefaultNavigationTimeout(PATIENCE_MS);
+  return context;
+}
+
 export async function launchChromium(playwright) {
-  return playwright.chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking"],
-  });
+  const browser = await playwright.chromium.launch(CHROMIUM_OPTIONS);
+  // browser.newPage makes its context through newContext, so both come here.
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => patientContext(await newContext(options));
+  return browser;
 }
 
 // Starts the program with its own data folder, which `prepareHome(home)` may fill first; `output()`

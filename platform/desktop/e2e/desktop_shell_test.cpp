@@ -81,6 +81,17 @@ std::optional<std::array<int, 3>> window_pixel(double x_fraction, double y_fract
   return colour;
 }
 
+// Generous: a cold machine's first start of the web view, under load, takes seconds.
+constexpr gint64 kDeadlineSeconds = 600;
+constexpr std::string_view kQuestionShown = R"(document.querySelector('[data-testid="unsaved-changes-dialog"]') !== null)";
+
+// The page's background at a pixel, as the style sheet paints it: neither an unstyled page's white
+// nor far lighter than the theme's background.
+bool looks_styled(const std::optional<std::array<int, 3>>& colour) {
+  const std::array<int, 3> white{0xff, 0xff, 0xff};
+  return colour.has_value() && *colour != white && (*colour)[0] <= 0xf4;
+}
+
 bool logged(const log::ScopedLogCapture& capture, std::string_view fragment) {
   for (const auto& record : capture.records()) {
     if (record.message.find(fragment) != std::string::npos) return true;
@@ -115,9 +126,11 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
     const log::ScopedLogCapture* capture;
     std::vector<shell::WindowReading>* settled;
     const RecordingBackend* backend;
+    gint64 deadline = 0;
     bool announced = false;
+    bool asking = false;
+    bool probing = false;
     int phase = 0;
-    int ticks = 0;
     std::size_t settled_before_burst = 0;
     std::string* title_after_load;
     bool* kept_after_close_request;
@@ -126,21 +139,24 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
            &capture,
            &settled,
            backend.get(),
+           g_get_monotonic_time() + kDeadlineSeconds * G_USEC_PER_SEC,
            false,
-           0,
+           false,
+           false,
            0,
            0,
            &title_after_load,
            &kept_after_close_request,
            &page_background};
 
-  // One tick every 100 ms drives the test; 600 ticks (a minute) end a hung run.
+  // Every step waits for what it stands for (a call made, a size settled, a pixel drawn, a question
+  // shown), looked at every 100 ms; the one deadline ends a run that never gets there.
   g_timeout_add(
       100,
       +[](gpointer data) -> gboolean {
         auto& d = *static_cast<Driver*>(data);
         auto& window = d.shell->window();
-        if (++d.ticks > 600 || !window.exists()) {
+        if (g_get_monotonic_time() > d.deadline || !window.exists()) {
           window.destroy();
           return G_SOURCE_REMOVE;
         }
@@ -149,42 +165,49 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
           d.announced = true;
           d.shell->emit_event("state-updated-event", R"({"updates":["File"]})");
         }
-        if (d.phase == 0 && d.backend->called("get_file_snapshot")) {
+        // The burst starts once the window's first size has settled: a first size still waiting out
+        // its 500 ms when the burst is counted from would be reported after it, as a second settle.
+        // On a cold machine the page is loaded and calls the backend well before that.
+        if (d.phase == 0 && d.backend->called("get_file_snapshot") && !d.settled->empty()) {
           d.phase = 1;
-          d.ticks = 0;
           d.settled_before_burst = d.settled->size();
           // A burst of resizes within one pass of the loop.
           for (int step = 0; step < 5; ++step)
             window.resize({900.0 + 20 * step, 640.0 + 10 * step});
           return G_SOURCE_CONTINUE;
         }
-        // The burst settles 500 ms after its last resize; wait well past that.
-        if (d.phase == 1 && d.settled->size() > d.settled_before_burst && d.ticks >= 15) {
+        // The burst has settled once it is reported at its last size.
+        if (d.phase == 1 && d.settled->size() > d.settled_before_burst) {
+          const auto& last = d.settled->back();
+          if (last.physical_width / last.scale != 980 || last.physical_height / last.scale != 680) {
+            return G_SOURCE_CONTINUE;
+          }
           *d.title_after_load = window.title();
           // At the window's left edge, half way down, beside the board (which draws its pictures once
-          // the page is idle, whenever that is): the theme's background, if the style sheet was applied
-          // (an unstyled page is white there). Read again for up to three seconds while the page
-          // settles on it.
+          // the page is idle, whenever that is): the theme's background, once the style sheet is
+          // applied (an unstyled page is white there); notices drawn over the page may tint it a
+          // little. Read again until the page shows it.
           *d.page_background = window_pixel(0.01, 0.5);
-          if (*d.page_background != kThemeBackground && d.ticks < 45) return G_SOURCE_CONTINUE;
+          if (!looks_styled(*d.page_background)) return G_SOURCE_CONTINUE;
           // The page is told of the close request; with unsaved changes it asks and the window stays.
           window.close();
           d.phase = 2;
-          d.ticks = 0;
           return G_SOURCE_CONTINUE;
         }
-        // The page asks the backend whether the record has unsaved changes; on a loaded machine that
-        // may take a while. Once it has asked, give it two more seconds to close the window if it
-        // were going to; after half a minute without asking, read the window as it is.
-        if (d.phase == 2 && (d.backend->called("get_session_snapshot") || d.ticks >= 300)) {
-          d.phase = 3;
-          d.ticks = 0;
-          return G_SOURCE_CONTINUE;
-        }
-        if (d.phase == 3 && d.ticks >= 20) {
+        // The page asks the backend whether the record has unsaved changes and, since it has, puts
+        // the question instead of closing the window.
+        if (d.phase == 2 && d.asking) {
           *d.kept_after_close_request = window.exists();
+          d.phase = 3;
           window.destroy();
           return G_SOURCE_REMOVE;
+        }
+        if (d.phase == 2 && !d.probing) {
+          d.probing = true;
+          d.shell->evaluate_script(std::string{kQuestionShown}, [&d](std::expected<std::string, std::string> shown) {
+            d.probing = false;
+            d.asking = shown.has_value() && *shown == "true";
+          });
         }
         return G_SOURCE_CONTINUE;
       },

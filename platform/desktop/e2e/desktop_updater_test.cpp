@@ -301,19 +301,20 @@ TEST(DesktopUpdater, FindsDownloadsVerifiesAndInstallsTheUpdateThroughThePage) {
     int painting = -1;
     bool acted = false;
     bool waiting = false;
-    int ticks = 0;
+    // Generous: the journey only ends here when it hangs, however loaded the machine.
+    gint64 deadline = g_get_monotonic_time() + 600 * G_USEC_PER_SEC;
   } driver{&shell, &steps, &passed, &restarts, [&] {
              bad_gate.open();
              good_gate.open();
            }};
 
-  // One tick every 100 ms reads the page; 900 ticks (a minute and a half) end a hung run.
+  // One tick every 100 ms reads the page; the deadline ends a hung run.
   g_timeout_add(
       100,
       +[](gpointer data) -> gboolean {
         auto& d = *static_cast<Driver*>(data);
         auto& window = d.shell->window();
-        if (++d.ticks > 900 || !window.exists()) {
+        if (g_get_monotonic_time() > d.deadline || !window.exists()) {
           d.give_up();
           window.destroy();
           return G_SOURCE_REMOVE;
