@@ -91,8 +91,8 @@ void BM_ServeToFirstSnapshot(benchmark::State& state) {
     for (int message = 0; message < 1000 && answer.empty(); ++message) {
       beast::flat_buffer reply;
       ws.read(reply);
-      std::string text = beast::buffers_to_string(reply.data());
-      if (text.starts_with(R"({"id":1,)")) answer = std::move(text);
+      std::string received = beast::buffers_to_string(reply.data());
+      if (received.starts_with(R"({"id":1,)")) answer = std::move(received);
     }
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());

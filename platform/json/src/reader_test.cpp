@@ -384,11 +384,11 @@ TEST(Readers, PositionsCountLinesAndBytes) {
 // Text read by type refuses a repeated field; a value parsed for that reading refuses it too, at any
 // depth, where plain parsing keeps the last.
 TEST(Readers, RepeatedKeysCanBeRefusedAsTheTypedReadersRefuseThem) {
-  struct Case {
+  struct RepeatedKeyCase {
     std::string_view text;
     std::string_view refusal;  // empty: parsed
   };
-  const Case cases[] = {
+  const RepeatedKeyCase cases[] = {
       {R"({"a":1,"b":2})", ""},
       {R"({"a":{"x":1},"b":{"x":2}})", ""},
       {R"([{"a":1},{"a":2}])", ""},
@@ -396,7 +396,7 @@ TEST(Readers, RepeatedKeysCanBeRefusedAsTheTypedReadersRefuseThem) {
       {R"({"args":{"config":{"x":1,"x":1}}})", "duplicate field `x` at line 1 column 31"},
       {"[{\"a\":1,\n\"a\":[]}]", "duplicate field `a` at line 2 column 7"},
   };
-  for (const Case& c : cases) {
+  for (const RepeatedKeyCase& c : cases) {
     SCOPED_TRACE(c.text);
     auto strict = json::parse(c.text, json::RepeatedKeys::Refuse);
     EXPECT_TRUE(json::parse(c.text).has_value());

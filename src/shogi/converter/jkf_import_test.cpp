@@ -136,7 +136,7 @@ TEST(KifRoundTrip, BranchOrderSurvivesWithAndWithoutTavumData) {
   EXPECT_EQ(with->node(b1)->children, children);
   EXPECT_EQ(*with, kifu);
   auto record = *kifu_to_jkf(kifu);
-  record.header.erase("tavum-data");
+  if (auto data = record.header.find("tavum-data"); data != record.header.end()) record.header.erase(data);
   auto without = reopen(kifu_convert::jkf_to_kif(record));
   ASSERT_TRUE(without.has_value());
   EXPECT_EQ(signature(*without), signature(kifu));
