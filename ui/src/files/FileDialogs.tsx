@@ -1,8 +1,8 @@
-import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { pageDialogStore } from "../shell/pageDialogStore";
 import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
 import type { FileActions } from "./fileActions";
+import { FileBrowser } from "./FileBrowser";
 
 // The questions of the file actions, shown from their state.
 
@@ -66,12 +66,6 @@ export function FileActionDialogs({ actions }: { actions: FileActions }) {
 // The browser's stand-ins for the native file chooser and question.
 export function PageDialogs() {
   const pending = useStore(pageDialogStore, (s) => s.pending);
-  const [text, setText] = useState("");
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    setText("");
-    if (pending?.kind === "path") queueMicrotask(() => input.current?.focus());
-  }, [pending]);
   if (pending?.kind === "question") {
     const { answerQuestion } = pageDialogStore.getState();
     return (
@@ -102,32 +96,10 @@ export function PageDialogs() {
       title={pending.request.title}
       onClose={() => answerPath(null)}
       testId="page-path-dialog"
-      footer={
-        <>
-          <DialogButton onClick={() => answerPath(null)}>キャンセル</DialogButton>
-          <DialogButton variant="filled" disabled={text.trim() === ""} onClick={() => answerPath(text)}>
-            {pending.request.confirmLabel}
-          </DialogButton>
-        </>
-      }
+      className="file-browser-dialog"
+      footer={null}
     >
-      <label className="page-path-label">
-        <span className="dialog-description">{pending.request.hint}</span>
-        <input
-          ref={input}
-          className="input"
-          aria-label="パス"
-          value={text}
-          spellCheck={false}
-          onChange={(event) => setText(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" && !event.nativeEvent.isComposing && text.trim() !== "") {
-              event.preventDefault();
-              answerPath(text);
-            }
-          }}
-        />
-      </label>
+      <FileBrowser request={pending.request} onAnswer={answerPath} />
     </Dialog>
   );
 }

@@ -1,9 +1,9 @@
 import { useState } from "react";
+import { openUrl } from "../../shell/opener";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
 import { commands, type SessionType } from "../../generated/commands";
-import { invoke } from "../../bridge";
 import { errorText, log } from "../../log";
 import { windowShell } from "../../shell/windowShell";
 import { appStore } from "../../store/appStore";
@@ -25,6 +25,8 @@ import { PRODUCT_SITE } from "../../site";
 import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { UpdateIndicator } from "../update/UpdateIndicator";
 import { WindowControls } from "./WindowControls";
+import { useRecordDrop } from "./windowHooks";
+import { openDroppedRecord, pasteDroppedText } from "../../files/recordDrop";
 import { titleBarText } from "./windowTitle";
 
 // The window's own title bar: File menu, the mode buttons, the flip button, the record's name (the
@@ -56,6 +58,16 @@ export function TitleBar() {
   const [analysisOpen, setAnalysisOpen] = useState(false);
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
+
+  useRecordDrop(
+    (file) =>
+      void requestModeSwitch(() =>
+        fileActions.guardedExecute(
+          () => openDroppedRecord(file, { importText: pasteDroppedText, toasts: toastCatalog, log }),
+          "ファイルを開く",
+        ),
+      ),
+  );
 
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
   const onMode = (type: SessionType) => {
@@ -135,7 +147,7 @@ export function TitleBar() {
         className="titlebar-button"
         disabled={modalOpen}
         onClick={() =>
-          void invoke("plugin:opener|open_url", { url: HELP_URL }).catch((error) =>
+          void openUrl(HELP_URL).catch((error) =>
             log.error(`Failed to open help: ${errorText(error)}`),
           )
         }
