@@ -234,12 +234,18 @@ async function asANewUser() {
     await page.goto(url);
     await page.getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
 
-    // 使い方 opens the help in a new tab of this browser.
+    // 使い方 opens the help in a new tab of this browser (answered here: the test has no network).
+    const asked = [];
+    await context.route("https://tavum.app/**", (route) => {
+      asked.push(route.request().url());
+      return route.fulfill({ status: 200, contentType: "text/html", body: "<title>使い方</title>" });
+    });
     const [help] = await Promise.all([
       context.waitForEvent("page", { timeout: PATIENCE_MS }),
       page.getByRole("button", { name: "使い方", exact: true }).click(),
     ]);
-    await until(() => help.url().includes("/help/"), `the new tab opens the help (${help.url()})`);
+    await until(() => help.url() === "https://tavum.app/help/", "the new tab opens the help");
+    check(asked.includes("https://tavum.app/help/"), `the new tab asked for the help page (${asked})`);
     await help.close();
     check(!readFileSync(logPath, "utf8").includes("Failed to open help"), "opening the help logs no failure");
 
@@ -263,8 +269,10 @@ async function asANewUser() {
     await showsFolder(dialog, user.home);
     await dialog.getByRole("option", { name: "棋譜" }).click();
     await showsFolder(dialog, "/棋譜");
-    const names = await dialog.getByRole("option").allTextContents();
-    check(JSON.stringify(names.map((n) => n.trim())) === JSON.stringify(["📁 2024", "📄 sample.kif"]), `folders first, records only (${names})`);
+    const listed = await dialog.getByRole("option").evaluateAll((options) =>
+      options.map((option) => `${option.dataset.testid === "file-browser-folder" ? "folder" : "file"} ${option.textContent.trim()}`),
+    );
+    check(JSON.stringify(listed) === JSON.stringify(["folder 2024", "file sample.kif"]), `folders first, records only (${listed})`);
     await shoot(page, "file-browser-open.png");
     await dialog.getByRole("option", { name: "sample.kif" }).click();
     await dialog.getByRole("button", { name: "開く", exact: true }).click();

@@ -174,7 +174,8 @@ export function FileBrowser(props: {
               onClick={() => (entry.folder ? void go(entry.name, shown.folder) : setName(entry.name))}
               onDoubleClick={() => !entry.folder && void confirm(entry.name)}
             >
-              <span aria-hidden="true">{entry.folder ? "📁" : "📄"}</span> {entry.name}
+              {entry.folder ? <FolderIcon /> : <FileIcon />}
+              {entry.name}
             </button>
           </li>
         ))}
@@ -211,5 +212,21 @@ export function FileBrowser(props: {
         </DialogButton>
       </div>
     </div>
+  );
+}
+
+function FolderIcon() {
+  return (
+    <svg className="file-browser-icon" viewBox="0 0 16 16" aria-hidden="true">
+      <path d="M1.5 3.5h5l1.5 1.5h6.5v8h-13z" />
+    </svg>
+  );
+}
+
+function FileIcon() {
+  return (
+    <svg className="file-browser-icon" viewBox="0 0 16 16" aria-hidden="true">
+      <path d="M3.5 1.5h6l3 3v10h-9z M9.5 1.5v3h3" />
+    </svg>
   );
 }
