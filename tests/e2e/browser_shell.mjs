@@ -19,6 +19,7 @@ import net from "node:net";
 import { dirname, join } from "node:path";
 import {
   PATIENCE_MS,
+  callBackend,
   check,
   commentEditor,
   fail,
@@ -262,6 +263,15 @@ async function asANewUser() {
     await until(async () => (await recordedToastTexts(page)).some((t) => t.includes("ブラウザ版では利用できません")), "the update check's answer");
     await page.keyboard.press("Escape");
     await settings.waitFor({ state: "detached", timeout: PATIENCE_MS });
+
+    // The bug report names the shell and the browser the page runs in.
+    const agent = await page.evaluate(() => navigator.userAgent);
+    const report = await callBackend(page, "get_bug_report", { extra: null });
+    check(report.resolved, `the bug report is made (${JSON.stringify(report.value).slice(0, 200)})`);
+    const dump = typeof report.value === "string" ? report.value : JSON.stringify(report.value);
+    check(dump.includes("- シェル: ブラウザ (tavum --serve)"), "the bug report names the browser shell");
+    check(dump.includes(`- WebView: ${agent}`), `the bug report names the browser by its user agent (${agent})`);
+    check(!dump.includes("WebKitGTK"), "the bug report names no toolkit the page does not run in");
     check(!/\[updater\] check failed|WARN\].*updater/.test(readFileSync(logPath, "utf8")), "the update check writes no warning");
 
     // 開く: from the home folder into 棋譜, where only folders and records are listed.
