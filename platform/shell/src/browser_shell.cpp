@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -44,13 +45,25 @@ constexpr auto kAcceptEpisodeEnd = std::chrono::seconds(1);
 // A browser's User-Agent is a line of a few hundred characters; the bug report keeps no more.
 constexpr std::size_t kMaxUserAgent = 512;
 
-// The backend's commands and the browser shell's own file browsing, which only this shell has.
+// The backend's commands and the browser shell's own file browsing, which only this shell has. A
+// listing reads the disk, which may be a slow network folder: it runs on a thread of its own, holding
+// only copies, so the server goes on answering the page meanwhile.
 class BrowsingBackend final : public Backend {
  public:
   BrowsingBackend(Backend& inner, const std::filesystem::path& home) : inner_(inner), home_(home) {}
   void invoke(std::string name, json::JsonValue arguments, AnswerCallback answer) override {
-    if (auto own = answer_folder_command(name, arguments, home_)) return answer(std::move(*own));
-    inner_.invoke(std::move(name), std::move(arguments), std::move(answer));
+    if (name != kListFolderCommand && name != kCreateFolderCommand) {
+      return inner_.invoke(std::move(name), std::move(arguments), std::move(answer));
+    }
+    auto task = std::make_shared<std::function<void()>>(
+        [name = std::move(name), arguments = std::move(arguments), answer = std::move(answer), home = home_] {
+          answer(*answer_folder_command(name, arguments, home));
+        });
+    try {
+      std::thread([task] { (*task)(); }).detach();
+    } catch (const std::system_error&) {
+      (*task)();  // no thread to be had: answered here, late rather than never
+    }
   }
 
  private:
