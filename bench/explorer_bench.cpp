@@ -186,4 +186,38 @@ void BM_Paste1GbFileWithSnapshots(benchmark::State& state) {
 }
 BENCHMARK(BM_Paste1GbFileWithSnapshots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// `delete_explorer_items` of 4,000 and 10,000 files of one folder, through the command. Target: 10,000
+// under 2 s (it grew with the square of the count: 65 s for 10,000).
+void BM_DeleteExplorerItems(benchmark::State& state) {
+  const fs::path root = scratch("delete");
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  auto plugin = std::make_shared<app::store::StorePlugin>(app::store::StorePluginOptions{root / "data", nullptr});
+  auto explorer = tavum::async::unbounded_channel<ex::ExplorerChanged>();
+  auto profiles = tavum::async::unbounded_channel<app::state::engine_profiles::ProfilesChanged>();
+  auto session = tavum::async::unbounded_channel<app::state::session::SessionUpdate>();
+  auto app_state = app::state::AppState::create(app::AppHandle{plugin, std::make_shared<app::EventBus>(), root},
+                                                explorer.first, profiles.first, session.first, {});
+  tavum::async::Runtime runtime;
+  const app::commands::CommandContext context{&runtime, app_state, nullptr};
+  const fs::path work = root / "work";
+  fs::create_directories(work);
+  const auto quoted = [](const fs::path& path) { return tavum::json::write(tavum::json::JsonValue(path.string())); };
+  (void)call_and_wait(context, "open_working_folder", R"({"path":)" + quoted(work) + "}");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string paths;
+    for (std::size_t f = 0; f < count; ++f) {
+      const fs::path file = work / ("game" + std::to_string(f) + ".kif");
+      std::ofstream(file) << "x";
+      paths += (f == 0 ? "" : ",") + quoted(file);
+    }
+    state.ResumeTiming();
+    const app::commands::Answer answer = call_and_wait(context, "delete_explorer_items", R"({"paths":[)" + paths + "]}");
+    if (!answer.ok) state.SkipWithError("the delete failed");
+  }
+  app_state.reset();
+  fs::remove_all(root);
+}
+BENCHMARK(BM_DeleteExplorerItems)->Arg(4'000)->Arg(10'000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 }  // namespace

@@ -24,6 +24,26 @@ void BM_OpenKifFromBytesToSnapshot(benchmark::State& state) {
     benchmark::DoNotOptimize(tavum::app::state::workspace::to_json(workspace.snapshot()).size());
   }
 }
-BENCHMARK(BM_OpenKifFromBytesToSnapshot)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenKifFromBytesToSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The sizes that decide whether a record can be opened and shown: the file's bytes and its snapshot's
+// (counters "file_mb", "snapshot_mb"), against the 64 MiB bound of a record file and the 48 MiB bound
+// of one answer to the interface.
+void BM_RecordFileAndSnapshotSizes(benchmark::State& state) {
+  const std::string bytes = tavum::shogi::converter::testing::shuffle_kif(static_cast<std::size_t>(state.range(0)));
+  std::size_t snapshot = 0;
+  for (auto _ : state) {
+    auto kifu = tavum::app::commands::file::import_record_bytes(bytes, tavum::shogi::converter::KifuFormat::Kif);
+    if (!kifu) {
+      state.SkipWithError("the record was refused");
+      break;
+    }
+    auto workspace = tavum::app::state::workspace::LegalWorkspace::create(std::move(*kifu), false);
+    snapshot = tavum::app::state::workspace::to_json(workspace.snapshot()).size();
+  }
+  state.counters["file_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+  state.counters["snapshot_mb"] = static_cast<double>(snapshot) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_RecordFileAndSnapshotSizes)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -290,7 +290,9 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
     desktop::DesktopShell shell(
         *context, backend,
         {.web_data_folder = web_data_folder(context->identifier),
-         .setup = [&layout](desktop::DesktopWindow& window) { app::restore_window_size(window, layout); },
+         .setup =
+             [&layout, minimum = shell::LogicalSize{context->window.min_width, context->window.min_height}](
+                 desktop::DesktopWindow& window) { app::restore_window_size(window, layout, minimum); },
          .window_settled = [&runtime, state](const shell::WindowReading& reading) {
            runtime.spawn(app::save_window_size(state, reading));
          },

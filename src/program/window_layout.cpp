@@ -4,8 +4,11 @@
 
 namespace tavum::app {
 
-void restore_window_size(desktop::DesktopWindow& window, const state::layout_prefs::LayoutPrefs& prefs) {
-  auto size = shell::restored_window_size(prefs.window_width, prefs.window_height, window.monitor());
+void restore_window_size(desktop::DesktopWindow& window, const state::layout_prefs::LayoutPrefs& prefs,
+                         shell::LogicalSize minimum) {
+  const auto monitor = window.monitor();
+  auto size = shell::restored_window_size(prefs.window_width, prefs.window_height, monitor);
+  if (!size) size = shell::first_window_size(monitor, minimum);
   if (!size) return;
   window.resize(*size);
   window.centre();

@@ -12,8 +12,10 @@
 
 namespace tavum::app {
 
-// Applies a usable stored size clamped to the window's monitor, then centres the window.
-void restore_window_size(desktop::DesktopWindow& window, const state::layout_prefs::LayoutPrefs& prefs);
+// Applies a usable stored size clamped to the window's monitor, or without one the first start's
+// size (four fifths of the work area, at least `minimum`), then centres the window.
+void restore_window_size(desktop::DesktopWindow& window, const state::layout_prefs::LayoutPrefs& prefs,
+                         shell::LogicalSize minimum);
 
 // Stores the window's new logical size and saves the file, under the layout part's write lock,
 // unless the window is maximised, has no size or keeps the stored size.

@@ -35,7 +35,7 @@ LayoutPrefs sized(std::optional<double> width, std::optional<double> height) {
   return prefs;
 }
 
-TEST(RestoreWindowSize, AUsableSizeIsClampedAppliedAndCentred) {
+TEST(RestoreWindowSize, AUsableSizeIsClampedAppliedAndCentredAndWithoutOneTheFirstSize) {
   struct Case {
     LayoutPrefs prefs;
     std::optional<shell::Monitor> monitor;
@@ -44,14 +44,17 @@ TEST(RestoreWindowSize, AUsableSizeIsClampedAppliedAndCentred) {
   const Case cases[] = {
       {sized(2400, 1600), shell::Monitor{1920, 1080, 1.25}, {"resize 1536x864", "centre"}},
       {sized(1000, 700), std::nullopt, {"resize 1000x700", "centre"}},
-      {sized(1000, std::nullopt), shell::Monitor{1920, 1080, 1}, {}},
-      {sized(0, 700), shell::Monitor{1920, 1080, 1}, {}},
-      {LayoutPrefs{}, shell::Monitor{1920, 1080, 1}, {}},
+      // Nothing usable stored: four fifths of the work area, at least the minimum.
+      {sized(1000, std::nullopt), shell::Monitor{1920, 1080, 1}, {"resize 1536x864", "centre"}},
+      {sized(0, 700), shell::Monitor{1920, 1080, 1}, {"resize 1536x864", "centre"}},
+      {LayoutPrefs{}, shell::Monitor{1920, 1040, 1}, {"resize 1536x832", "centre"}},
+      {LayoutPrefs{}, shell::Monitor{1024, 600, 1}, {"resize 889x609", "centre"}},
+      {LayoutPrefs{}, std::nullopt, {}},
   };
   for (const auto& c : cases) {
     FakeWindow window;
     window.screen = c.monitor;
-    restore_window_size(window, c.prefs);
+    restore_window_size(window, c.prefs, shell::LogicalSize{889, 609});
     EXPECT_EQ(window.actions, c.actions);
   }
 }

@@ -303,9 +303,20 @@ async function asANewUser() {
     await dialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
     check(true, "a path with ~ opens");
 
-    // 名前を付けて保存: starts in the record's folder; a new folder is made and saved into.
+    // The dialog is a layer of the modal frame, in front of the page; Escape leaves it.
+    dialog = await fileDialogFrom(page, "開く");
+    check(
+      await dialog.evaluate((browser) => !!browser.closest(".modal-layer [aria-modal=true][data-testid=page-path-dialog]")),
+      "the file dialog is in the modal frame",
+    );
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
+
+    // 名前を付けて保存: starts in the record's folder with its name; a new folder is made and saved into.
     dialog = await fileDialogFrom(page, "名前を付けて保存");
     await showsFolder(dialog, "/棋譜");
+    check((await dialog.getByTestId("file-browser-name").inputValue()) === "sample.kif", "Save As starts with the record's name");
+    await shoot(page, "file-browser-save-start.png");
     await dialog.getByTestId("file-browser-new-folder").click();
     await dialog.getByTestId("file-browser-new-folder-name").fill("保存先");
     await dialog.getByTestId("file-browser-new-folder-name").press("Enter");

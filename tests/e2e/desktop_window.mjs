@@ -2,7 +2,9 @@
 // "--no-session-bus", with none and a runtime folder of its own): the window's interface boots and
 // reads the snapshot through the message handler and draws the board, the title bar's maximise
 // button maximises the window and restores it (under a window manager, Openbox, since maximising
-// is the window manager's to do), a second launch hands over to the first and ends, and SIGTERM
+// is the window manager's to do), the first window fills four fifths of the screen and carries the
+// program's icon, a double click on the title bar maximises and restores, the window's corner
+// resizes it, a second launch hands over to the first and ends, and SIGTERM
 // ends the program with the shutdown lines.
 //
 //   node desktop_window.mjs <tavum program> [--no-session-bus]
@@ -62,7 +64,12 @@ if (xTools) {
 // The window's state as the window manager keeps it, and its size.
 const maximised = (id) => /_NET_WM_STATE_MAXIMIZED_VERT/.test(x("xprop", "-id", id, "_NET_WM_STATE")) &&
   /_NET_WM_STATE_MAXIMIZED_HORZ/.test(x("xprop", "-id", id, "_NET_WM_STATE"));
-const widthOf = (id) => Number(x("xdotool", "getwindowgeometry", "--shell", id).match(/WIDTH=(\d+)/)?.[1] ?? 0);
+const geometryOf = (id) => {
+  const text = x("xdotool", "getwindowgeometry", "--shell", id);
+  const field = (name) => Number(text.match(new RegExp(`${name}=(\\d+)`))?.[1] ?? 0);
+  return { width: field("WIDTH"), height: field("HEIGHT") };
+};
+const widthOf = (id) => geometryOf(id).width;
 // A press on the title bar's maximise button: the second of the three 48 px buttons at the right.
 const pressMaximise = (id) => x("xdotool", "mousemove", "--window", id, String(widthOf(id) - 72), "16", "click", "1");
 
@@ -84,6 +91,35 @@ try {
     pressMaximise(id);
     await until(() => !maximised(id) && widthOf(id) === before, `the restored window, ${before} px wide again`);
     check(true, "the same button restores the window");
+
+    // The first start, with no size stored, fills four fifths of the screen's work area (Openbox
+    // leaves the whole 1920 × 1080 screen).
+    const first = geometryOf(id);
+    check(first.width === 1536 && first.height === 864, `the first window is four fifths of the screen (${first.width}x${first.height})`);
+    check(/Icon \(32 x 32\)/.test(x("xprop", "-id", id, "_NET_WM_ICON")), "the window carries the program's 32 × 32 icon");
+
+    // A double click on the title bar's free space maximises, and another restores.
+    const doubleClickTitle = () => x("xdotool", "mousemove", "--window", id, String(Math.round(widthOf(id) / 2) + 120), "16", "click", "--repeat", "2", "--delay", "60", "1");
+    doubleClickTitle();
+    await until(() => maximised(id) && widthOf(id) === 1920, "the window maximised by a double click on its title bar");
+    check(true, "a double click on the title bar maximises");
+    doubleClickTitle();
+    await until(() => !maximised(id) && widthOf(id) === before, "the window restored by a second double click");
+    check(true, "a second double click restores");
+
+    // The bottom-right corner resizes the window: pressed, dragged and let go.
+    const start = geometryOf(id);
+    x("xdotool", "mousemove", "--window", id, String(start.width - 2), String(start.height - 2), "mousedown", "1");
+    for (let step = 1; step <= 5; step += 1) {
+      x("xdotool", "mousemove", "--window", id, String(start.width - 2 + step * 20), String(start.height - 2 + step * 12));
+    }
+    x("xdotool", "mouseup", "1");
+    await until(() => {
+      const now = geometryOf(id);
+      return now.width > start.width + 20 && now.height > start.height + 10;
+    }, `the window larger after its corner was dragged (from ${start.width}x${start.height})`);
+    const resized = geometryOf(id);
+    check(true, `the corner resizes the window (${start.width}x${start.height} → ${resized.width}x${resized.height})`);
   } else {
     console.log("skip - the maximise button: openbox, xdotool or xprop is missing");
   }

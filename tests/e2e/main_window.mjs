@@ -207,8 +207,8 @@ await withProgram("save-as", async ({ url, page, records }) => {
   check(readFileSync(written, "utf8") === "kept", "いいえ leaves the file as it was");
 });
 
-// --- Ctrl+S without a file asks for a path; with a dialog open it does nothing; with a file it
-// writes the file. ---
+// --- Ctrl+S without a file asks for a path; with a dialog open it does nothing; Ctrl+Shift+S asks
+// for a new name; with a file Ctrl+S writes the file. ---
 await withProgram("ctrl-s", async ({ url, page, records }) => {
   await open(page, url);
   await page.locator("body").click({ position: { x: 400, y: 400 } });
@@ -220,9 +220,12 @@ await withProgram("ctrl-s", async ({ url, page, records }) => {
   check((await pathDialog.count()) === 1, "Ctrl+S while a dialog is open does nothing more");
   await page.keyboard.press("Escape");
   await pathDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
+  // Ctrl+Shift+S is 名前を付けて保存: it asks for a name, and its Escape writes nothing.
   await page.keyboard.press("Control+Shift+s");
-  await settle(page);
-  check((await pathDialog.count()) === 0, "Ctrl+Shift+S does not save");
+  await pathDialog.waitFor({ timeout: PATIENCE_MS });
+  check((await pathDialog.getByTestId("file-browser-name").inputValue()) === "", "Ctrl+Shift+S asks for a name, the record having none");
+  await page.keyboard.press("Escape");
+  await pathDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
 
   await page.keyboard.press("Control+s");
   const written = await saveAsGame(page, records, false);
@@ -375,7 +378,7 @@ async function openWorkingFolder(page, records) {
   await explorer.getByRole("button", { name: "作業フォルダを開く" }).click();
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  check((await pathDialog.getByRole("heading").textContent()) === "ワーキングフォルダを選択", "the folder chooser's title");
+  check((await pathDialog.getByRole("heading").textContent()) === "作業フォルダを選択", "the folder chooser's title");
   // The folder is typed into the dialog's folder field, shown, then chosen.
   await pathDialog.getByTestId("file-browser-location").fill(records);
   await pathDialog.getByTestId("file-browser-location").press("Enter");

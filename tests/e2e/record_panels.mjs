@@ -205,6 +205,11 @@ await withRecord("panel-layout", async ({ run, page }) => {
   await until(() => Math.abs((storedPrefs(run).diagram_zoom ?? 0) - 1.44) < 0.001, "the diagram's zoom stored");
   await diagram.getByTitle("横レイアウトに切替").click();
   await until(() => storedPrefs(run).diagram_direction === "horizontal", "the diagram's direction stored");
+  // The new direction fits the whole tree; that zoom is the one stored and restored.
+  const fitted = await until(() => {
+    const stored = storedPrefs(run).diagram_zoom ?? 1.44;
+    return Math.abs(stored - 1.44) > 0.001 ? stored : null;
+  }, "the fitted zoom of the new direction stored");
   await titleBar(page, "ダイアグラム").click();
   check((await diagram.count()) === 0, "a collapsed diagram is gone");
   await titleBar(page, "ダイアグラム").click();
@@ -212,7 +217,7 @@ await withRecord("panel-layout", async ({ run, page }) => {
   const diagramSize = Number(await page.getByTestId("diagram-split").locator(":scope > [role=separator]").getAttribute("aria-valuenow"));
   check(Math.abs(diagramSize - 50) <= 1, `the diagram opens again at its stored split (${diagramSize})`);
   const zoom = Number(await diagram.getAttribute("data-zoom"));
-  check(Math.abs(zoom - 1.44) < 0.001, `the diagram opens again at its stored zoom (${zoom})`);
+  check(Math.abs(zoom - fitted) < 0.001, `the diagram opens again at its stored zoom (${zoom}, stored ${fitted})`);
   check((await diagram.getAttribute("data-direction")) === "horizontal", "and in its stored direction");
 
   await page.getByTestId("sidebar-tab-explorer").click();

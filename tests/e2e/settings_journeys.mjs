@@ -313,7 +313,7 @@ await withProgram("reset", {}, async ({ run, page }) => {
     await dialog(page).getByRole("button", { name: "設定を初期化" }).click();
     const confirm = page.getByTestId("reset-settings-dialog");
     await confirm.waitFor({ timeout: PATIENCE_MS });
-    const box = confirm.getByRole("checkbox", { name: "エンジンプロファイル削除する" });
+    const box = confirm.getByRole("checkbox", { name: "エンジンプロファイルも削除する" });
     check(!(await box.isChecked()), "the check box opens unticked");
     check(await confirm.getByRole("button", { name: "キャンセル" }).evaluate((button) => button === document.activeElement), "the focus starts on キャンセル");
     if (withProfiles) await box.check();

@@ -86,8 +86,12 @@ function boardSvg(level) {
   let s = svgOpen(w, h);
   s += `<defs><linearGradient id="sheen" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="0.12"/><stop offset="1" stop-color="#000" stop-opacity="0.06"/></linearGradient>`;
   s += `<clipPath id="wood"><rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14"/></clipPath>`;
-  s += `<filter id="shadow" x="-5%" y="-5%" width="110%" height="110%"><feDropShadow dx="10" dy="14" stdDeviation="14" flood-color="#000" flood-opacity="0.25"/></filter></defs>`;
-  s += `<rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14" fill="${rgb(wood)}" filter="url(#shadow)"/>`;
+  // The shadow is a blurred dark copy drawn first, then the wood over it: a drop-shadow primitive on
+  // the wood itself is not drawn at all by some renderers (librsvg 2.54 drops the whole element),
+  // which left the board without its wood and every level looking the same.
+  s += `<filter id="shadow" x="-5%" y="-5%" width="110%" height="110%"><feGaussianBlur stdDeviation="14"/></filter></defs>`;
+  s += `<rect x="${x0 + 10}" y="${y0 + 14}" width="${bw}" height="${bh}" rx="14" fill="#000" fill-opacity="0.25" filter="url(#shadow)"/>`;
+  s += `<rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14" fill="${rgb(wood)}"/>`;
   s += `<g clip-path="url(#wood)">${grain(1000 + level, x0, y0, bw, bh, rgb(dark), 90, true)}</g>`;
   s += `<rect x="${x0}" y="${y0}" width="${bw}" height="${bh}" rx="14" fill="url(#sheen)"/>`;
   s += `<rect x="${x0 + 4}" y="${y0 + 4}" width="${bw - 8}" height="${bh - 8}" rx="11" fill="none" stroke="${rgb(dark)}" stroke-width="8" stroke-opacity="0.5"/>`;

@@ -22,6 +22,8 @@
 #include "tavum_log/log.hpp"
 #include "tavum_shell/permissions.hpp"
 #include "native_dialogs.hpp"
+#include "resize_edges.hpp"
+#include "tavum_shell/window_icon.hpp"
 #include "tavum_shell/single_instance.hpp"
 #include "main_thread.hpp"
 
@@ -42,6 +44,16 @@ bool is_our_page(const char* uri) {
 }
 
 using internal::on_main_thread;
+
+// The program's own icon for the window (and the window manager's task list), from the pixels
+// compiled in.
+void set_window_icon(GtkWindow* window) {
+  const auto& pixels = shell::default_window_icon();
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, shell::kWindowIconSide,
+                                             shell::kWindowIconSide, shell::kWindowIconSide * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+}
 
 }  // namespace
 
@@ -145,7 +157,7 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     if (found == nullptr && gdk_display_get_n_monitors(display) > 0) found = gdk_display_get_monitor(display, 0);
     if (found == nullptr) return std::nullopt;
     GdkRectangle geometry;
-    gdk_monitor_get_geometry(found, &geometry);
+    gdk_monitor_get_workarea(found, &geometry);
     const double scale = gdk_monitor_get_scale_factor(found);
     return shell::Monitor{geometry.width * scale, geometry.height * scale, scale};
   }
@@ -238,6 +250,7 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     limits.min_height = static_cast<gint>(settings.min_height);
     gtk_window_set_geometry_hints(window_, nullptr, &limits, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    set_window_icon(window_);
 
     // A close request (the title bar's button, the menu, the system's own ways) goes to the page,
     // which asks about unsaved changes and then destroys the window itself. Without a page of ours
@@ -290,7 +303,11 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     g_object_unref(content);
     g_object_unref(web_context);
     seal_view();
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    // The page draws the frame; resize edges lie above it along the sides and at the corners.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+    if (settings.resizable) internal::add_resize_edges(GTK_OVERLAY(overlay), window_);
+    gtk_container_add(GTK_CONTAINER(window_), overlay);
 
     if (hooks_.setup) hooks_.setup(*this);
     std::string page = fmt::format("{}{}", kOrigin, settings.page == "/index.html" ? "/" : settings.page);

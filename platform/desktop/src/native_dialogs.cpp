@@ -80,7 +80,14 @@ shell::Answer choose(GtkWindow* parent, GtkFileChooserAction action, const Optio
   if (saving) gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
   if (!options.default_path.empty()) {
     if (saving) {
-      gtk_file_chooser_set_current_name(as_chooser, options.default_path.c_str());
+      // A whole path (the record being saved again under a new name) opens its folder with its
+      // name filled in; the name field takes a name only.
+      gchar* folder = g_path_get_dirname(options.default_path.c_str());
+      gchar* name = g_path_get_basename(options.default_path.c_str());
+      if (g_path_is_absolute(options.default_path.c_str())) gtk_file_chooser_set_current_folder(as_chooser, folder);
+      gtk_file_chooser_set_current_name(as_chooser, name);
+      g_free(folder);
+      g_free(name);
     } else {
       gtk_file_chooser_set_filename(as_chooser, options.default_path.c_str());
     }

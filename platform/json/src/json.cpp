@@ -14,8 +14,9 @@ std::string write_pretty(const JsonValue& value) {
   return writer.take();
 }
 
-std::expected<JsonValue, JsonError> parse(std::string_view text) {
+std::expected<JsonValue, JsonError> parse(std::string_view text, RepeatedKeys repeated) {
   detail::TextReader reader(text);
+  if (repeated == RepeatedKeys::Refuse) reader.refuse_repeated_keys();
   JsonValue value;
   if (!reader.read_value(value) || !reader.end()) return std::unexpected(reader.take_error());
   return value;

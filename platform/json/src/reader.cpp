@@ -552,7 +552,13 @@ bool TextReader::parse_any(JsonValue* out) {
           std::string key(key_view);
           JsonValue item;
           ok = read_colon() && parse_any(out ? &item : nullptr);
-          if (ok && out) members.insert_or_assign(std::move(key), std::move(item));
+          if (ok && out) {
+            if (refuse_repeated_keys_ && members.contains(key)) {
+              ok = fail(duplicate_field(key));
+            } else {
+              members.insert_or_assign(std::move(key), std::move(item));
+            }
+          }
         }
       }
       if (!finish_map(ok)) return false;

@@ -381,6 +381,35 @@ TEST(Readers, PositionsCountLinesAndBytes) {
       "`Pawn`, `ProRook`, `ProBishop`, `ProSilver`, `ProKnight`, `ProLance`, `ProPawn` at line 1 column 19");
 }
 
+// Text read by type refuses a repeated field; a value parsed for that reading refuses it too, at any
+// depth, where plain parsing keeps the last.
+TEST(Readers, RepeatedKeysCanBeRefusedAsTheTypedReadersRefuseThem) {
+  struct Case {
+    std::string_view text;
+    std::string_view refusal;  // empty: parsed
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":2})", ""},
+      {R"({"a":{"x":1},"b":{"x":2}})", ""},
+      {R"([{"a":1},{"a":2}])", ""},
+      {R"({"a":1,"a":2})", "duplicate field `a` at line 1 column 13"},
+      {R"({"args":{"config":{"x":1,"x":1}}})", "duplicate field `x` at line 1 column 31"},
+      {"[{\"a\":1,\n\"a\":[]}]", "duplicate field `a` at line 2 column 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto strict = json::parse(c.text, json::RepeatedKeys::Refuse);
+    EXPECT_TRUE(json::parse(c.text).has_value());
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(strict.has_value());
+    } else {
+      ASSERT_FALSE(strict.has_value());
+      EXPECT_EQ(strict.error().text(), c.refusal);
+    }
+  }
+  EXPECT_EQ(json::write(*json::parse(R"({"a":1,"a":2})")), R"({"a":2})");
+}
+
 TEST(Readers, NestingLimit) {
   auto nested = [](int depth) {
     return std::string(static_cast<std::size_t>(depth), '[') +

@@ -1,5 +1,7 @@
 #include "tavum_shell/bridge.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "tavum_json/json.hpp"
@@ -14,6 +16,16 @@ constexpr std::string_view kConsoleTarget = "tavum_ui";
 std::string answer_message(std::uint64_t id, const Answer& answer) {
   return fmt::format(R"({{"id":{},"resolved":{},"value":{}}})", id, answer.resolved ? "true" : "false",
                      answer.json.empty() ? "null" : answer.json);
+}
+
+// The answer of a call, or the refusal of an answer too large to send: a shell that cut the page off
+// over one answer would leave it without the backend.
+std::string sendable_answer_message(std::uint64_t id, std::string_view command, const Answer& answer) {
+  if (answer.json.size() <= kMaxAnswerBytes) return answer_message(id, answer);
+  const std::string why = fmt::format("the answer of {} is too large to send ({} bytes, at most {})", command,
+                                      answer.json.size(), kMaxAnswerBytes);
+  log::error(kBridgeTarget, "{} (call {})", why, id);
+  return answer_message(id, {false, json_string(why)});
 }
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -110,7 +122,9 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const DeferredPluginHandler& deferred, const PluginHandler& plugins,
                            std::function<void(std::string)> reply) {
-  auto parsed = json::parse(message);
+  // Arguments are read by type, and a typed reader refuses a repeated field: the last of two must
+  // not win quietly.
+  auto parsed = json::parse(message, json::RepeatedKeys::Refuse);
   if (!parsed) {
     if (auto call = leading_id(message)) {
       const std::string why = fmt::format("bridge message cannot be read: {}", parsed.error().text());
@@ -155,8 +169,40 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
     reply(answer_message(call, *answer));
     return;
   }
-  backend.invoke(command, std::move(args),
-                 [call, reply = std::move(reply)](Answer answer) { reply(answer_message(call, answer)); });
+  backend.invoke(command, std::move(args), [call, command, reply = std::move(reply)](Answer answer) {
+    reply(sendable_answer_message(call, command, answer));
+  });
+}
+
+std::string without_credentials(std::string_view text) {
+  // "Bearer <credential>" as an Authorization header or a fetch's options quote it; the word is
+  // matched regardless of case and the credential runs to the next blank or quote.
+  constexpr std::string_view kScheme = "bearer";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const bool scheme_here =
+        text.size() - at > kScheme.size() &&
+        std::equal(kScheme.begin(), kScheme.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); }) &&
+        (text[at + kScheme.size()] == ' ' || text[at + kScheme.size()] == '\t');
+    if (!scheme_here) {
+      out += text[at++];
+      continue;
+    }
+    std::size_t start = at + kScheme.size();
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '"' && text[end] != '\'' &&
+           text[end] != '\n' && text[end] != ',' && text[end] != '}') {
+      ++end;
+    }
+    out.append(text.substr(at, start - at));
+    out += fmt::format("({} bytes)", end - start);
+    at = end;
+  }
+  return out;
 }
 
 std::optional<Answer> forward_console_record(std::string_view args_json) {
@@ -177,7 +223,7 @@ std::optional<Answer> forward_console_record(std::string_view args_json) {
     default: return Answer{false, json_string("invalid args for command plugin:log|log: unknown level")};
   }
   if (log::enabled(as_level, kConsoleTarget)) {
-    log::write(as_level, kConsoleTarget, fmt::format("[console] {}", text->as_string()));
+    log::write(as_level, kConsoleTarget, fmt::format("[console] {}", without_credentials(text->as_string())));
   }
   return Answer{true, "null"};
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_log/startup.hpp"
@@ -73,6 +75,11 @@ TEST(Bridge, AMessageTheReaderRefusesIsAnsweredWhenItsIdReads) {
       {R"({"id":7,"cmd":"echo","args":{"text":"\ud83d"}})", R"({"id":7,"resolved":false,"value":"bridge message cannot be read: )"},
       {R"( { "id" : 8 , "cmd":"echo","args":{"n":1e400}})", R"({"id":8,"resolved":false,"value":"bridge message cannot be read: )"},
       {deep, R"({"id":9,"resolved":false,"value":"bridge message cannot be read: )"},
+      // The last of two values must not win quietly, in the arguments or in a value inside them.
+      {R"({"id":10,"cmd":"echo","args":{"path":"/a.kif","path":"/b.kif"}})",
+       R"({"id":10,"resolved":false,"value":"bridge message cannot be read: duplicate field `path`)"},
+      {R"({"id":11,"cmd":"echo","args":{"config":{"black":{"kind":"Human"},"black":{}}}})",
+       R"({"id":11,"resolved":false,"value":"bridge message cannot be read: duplicate field `black`)"},
   };
   for (const auto& [message, reply_start] : cases) {
     SCOPED_TRACE(message.substr(0, 60));
@@ -86,6 +93,33 @@ TEST(Bridge, AMessageTheReaderRefusesIsAnsweredWhenItsIdReads) {
     EXPECT_TRUE(backend.calls.empty());
     EXPECT_TRUE(capture.contains(log::Level::Warn, "bridge message cannot be read"));
   }
+}
+
+// A snapshot of a huge record must not cost the page its connection: an answer over the bound is
+// refused in words, under the call's own id; one at the bound goes as it is.
+TEST(Bridge, AnAnswerTooLargeToSendIsAnsweredWithAnError) {
+  class LargeBackend final : public Backend {
+   public:
+    void invoke(std::string, json::JsonValue arguments, AnswerCallback answer) override {
+      const std::size_t size = arguments.find("size")->as_unsigned();
+      answer({true, "\"" + std::string(size - 2, 'x') + "\""});
+    }
+  };
+  LargeBackend backend;
+  log::ScopedLogCapture capture;
+  Exchange exchange;
+  exchange.send(kMain, R"({"id":1,"cmd":"get_snapshot","args":{"size":)" + std::to_string(kMaxAnswerBytes + 1) + "}}",
+                backend);
+  exchange.send(kMain, R"({"id":2,"cmd":"get_snapshot","args":{"size":)" + std::to_string(kMaxAnswerBytes) + "}}",
+                backend);
+  ASSERT_EQ(exchange.replies.size(), 2u);
+  const std::string refusal = fmt::format(
+      "{{\"id\":1,\"resolved\":false,\"value\":\"the answer of get_snapshot is too large to send ({} bytes, at most {})\"}}",
+      kMaxAnswerBytes + 1, kMaxAnswerBytes);
+  EXPECT_EQ(exchange.replies[0], refusal);
+  EXPECT_TRUE(capture.contains(log::Level::Error, "the answer of get_snapshot is too large to send"));
+  EXPECT_TRUE(exchange.replies[1].starts_with(R"({"id":2,"resolved":true,"value":"xxx)"));
+  EXPECT_EQ(exchange.replies[1].size(), kMaxAnswerBytes + std::string_view(R"({"id":2,"resolved":true,"value":})").size());
 }
 
 TEST(Bridge, AMessageWithoutAUsableIdIsDroppedUnanswered) {
@@ -243,6 +277,24 @@ TEST(ConsoleRecords, PassTheApplicationsLevelFilterAsConsoleLines) {
     }
   }
   log::apply_app_log_level(log::LevelFilter::Info);
+}
+
+// A page's failed request may quote its headers; the credential never reaches the log, at any level.
+TEST(ConsoleRecords, ABearerCredentialIsLoggedByItsSizeAlone) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Authorization: Bearer abc.DEF-123", "Authorization: Bearer (11 bytes)"},
+      {R"(fetch failed {"Authorization":"bearer s3cr3t","x":1})",
+       R"text(fetch failed {"Authorization":"bearer (6 bytes)","x":1})text"},
+      {"BEARER  tok1 and Bearer tok22", "BEARER  (4 bytes) and Bearer (5 bytes)"},
+      {"bearers of news; Bearer", "bearers of news; Bearer"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(without_credentials(text), shown);
+  log::apply_app_log_level(log::LevelFilter::Trace);
+  log::ScopedLogCapture capture;
+  ASSERT_TRUE(forward_console_record(R"({"level":1,"message":"GET /api Authorization: Bearer sk-live-42"})"));
+  log::apply_app_log_level(log::LevelFilter::Info);
+  EXPECT_TRUE(capture.contains(log::Level::Trace, "[console] GET /api Authorization: Bearer (10 bytes)"));
+  for (const auto& record : capture.records()) EXPECT_EQ(record.message.find("sk-live-42"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tavum_shell/window_size.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavum::shell {
 
@@ -14,6 +15,16 @@ std::optional<LogicalSize> restored_window_size(std::optional<double> stored_wid
     size.height = std::min(size.height, monitor->physical_height / monitor->scale);
   }
   return size;
+}
+
+std::optional<LogicalSize> first_window_size(std::optional<Monitor> work_area, LogicalSize minimum) {
+  if (!work_area || !(work_area->scale > 0) || !(work_area->physical_width > 0) || !(work_area->physical_height > 0)) {
+    return std::nullopt;
+  }
+  constexpr double kShare = 0.8;
+  const double width = std::floor(work_area->physical_width / work_area->scale * kShare);
+  const double height = std::floor(work_area->physical_height / work_area->scale * kShare);
+  return LogicalSize{std::max(width, minimum.width), std::max(height, minimum.height)};
 }
 
 std::optional<LogicalSize> size_to_store(const WindowReading& window, std::optional<double> stored_width,

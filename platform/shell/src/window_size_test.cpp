@@ -32,6 +32,29 @@ TEST(RestoredWindowSize, StoredSizesAreClampedToTheMonitorInLogicalPixels) {
   }
 }
 
+TEST(FirstWindowSize, FourFifthsOfTheWorkAreaButNeverBelowTheMinimum) {
+  const LogicalSize minimum{889, 609};
+  struct Case {
+    std::optional<Monitor> work_area;
+    std::optional<LogicalSize> size;
+  };
+  const Case cases[] = {
+      {Monitor{1920, 1040, 1}, LogicalSize{1536, 832}},
+      {Monitor{2560, 1400, 1.25}, LogicalSize{1638, 896}},
+      {Monitor{3840, 2100, 2}, LogicalSize{1536, 840}},
+      // A small screen: the minimum wins over four fifths.
+      {Monitor{1024, 768, 1}, LogicalSize{889, 614}},
+      {Monitor{1024, 600, 1}, LogicalSize{889, 609}},
+      {std::nullopt, std::nullopt},
+      {Monitor{1920, 1080, 0}, std::nullopt},
+      {Monitor{0, 0, 1}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(first_window_size(c.work_area, minimum), c.size)
+        << (c.work_area ? c.work_area->physical_width : -1) << "x" << (c.work_area ? c.work_area->physical_height : -1);
+  }
+}
+
 TEST(SizeToStore, MaximisedZeroAndUnchangedSizesAreNotSaved) {
   struct Case {
     WindowReading window;

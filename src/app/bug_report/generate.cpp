@@ -61,6 +61,35 @@ std::string local_time_text(std::chrono::system_clock::time_point time) {
                      magnitude % 3600 / 60);
 }
 
+constexpr std::string_view kLeftOut = "(省略)";
+
+// An engine's text option may be an API key or a password; the dump keeps its name alone.
+void leave_out_text_values(shogi::usi::OptionValues& values) {
+  for (auto& [key, value] : values) {
+    if (value.get_if<shogi::usi::OptionValue::Str>() != nullptr) value = shogi::usi::OptionValue::text(std::string(kLeftOut));
+  }
+}
+
+// The same for the option values of every engine profile in the settings' JSON form.
+void leave_out_text_values(json::JsonValue& value) {
+  if (value.kind() == json::JsonValue::Kind::Array) {
+    for (json::JsonValue& item : value.as_array()) leave_out_text_values(item);
+    return;
+  }
+  if (value.kind() != json::JsonValue::Kind::Object) return;
+  for (auto& [key, member] : value.as_object()) {
+    if ((key == "option_values" || key == "optionValues") && member.kind() == json::JsonValue::Kind::Object) {
+      for (auto& [name, option] : member.as_object()) {
+        if (option.kind() == json::JsonValue::Kind::Object && option.find("Str") != nullptr) {
+          option.set("Str", json::JsonValue(std::string(kLeftOut)));
+        }
+      }
+      continue;
+    }
+    leave_out_text_values(member);
+  }
+}
+
 void write_crash_section(std::string& dump, const std::optional<std::string>& extra,
                          const Replacements& pairs) {
   if (!extra || is_blank(*extra)) return;
@@ -92,6 +121,7 @@ void write_settings_section(std::string& dump, const state::AppSnapshot& snapsho
       found->second.find("tree") != nullptr) {
     found->second.set("tree", json::JsonValue(std::string("(省略)")));
   }
+  leave_out_text_values(*value);
   write_fenced_block(dump, "json", json::write_pretty(anonymize_json_value(*value, pairs)));
 }
 
@@ -108,7 +138,11 @@ void write_session_section(std::string& dump, const state::session::SessionState
         kifu.mainline_length(), kifu.nodes().size(), kifu.comment().size(), kifu.node_analyses().size());
   }
   dump += "\n";
-  auto settings = json::serialize_pretty(session.settings());
+  state::session::SessionSettings shown = session.settings();
+  if (shown.game.black_engine) leave_out_text_values(shown.game.black_engine->engine_options);
+  if (shown.game.white_engine) leave_out_text_values(shown.game.white_engine->engine_options);
+  leave_out_text_values(shown.analysis.engine_options);
+  auto settings = json::serialize_pretty(shown);
   if (!settings) {
     dump += fmt::format("セッション設定の整形に失敗しました: {}\n\n", settings.error().message);
     return;

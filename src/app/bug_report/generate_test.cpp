@@ -199,6 +199,10 @@ TEST_F(WholeDump, TheSectionsInOrderWithTheSettingsCutDownAndMasked) {
   environment_.log_folder = scratch() / "logs";
   ASSERT_EQ(call("set_current_file", R"({"path":"/home/someone/棋譜/a.kif"})"),
             commands::Answer::resolved("null"));
+  state::session::SessionSettings session_settings;
+  session_settings.analysis.engine_path = "/home/someone/engines/analyser";
+  ASSERT_EQ(call("update_session_settings", R"({"settings":)" + json::write(value_of(session_settings)) + "}"),
+            commands::Answer::resolved("null"));
   log::ScopedLogCapture logs;
   const std::string dump = generate();
 
@@ -231,6 +235,7 @@ TEST_F(WholeDump, TheSectionsInOrderWithTheSettingsCutDownAndMasked) {
   EXPECT_EQ(*value.find("explorer")->find("tree"), json::JsonValue(std::string("(省略)")));
   EXPECT_EQ(*value.find("file")->find("current"), json::JsonValue(std::string("/home/<user>/棋譜/a.kif")));
   EXPECT_EQ(dump.find("/home/someone"), std::string::npos);
+  EXPECT_NE(section_of(dump, "## セッション\n").find("/home/<user>/engines/analyser"), std::string::npos);
   EXPECT_NE(section_of(dump, "## ログ").find("opened /home/<user>/a.kif"), std::string::npos);
 
   std::vector<std::string> lines;
@@ -239,6 +244,30 @@ TEST_F(WholeDump, TheSectionsInOrderWithTheSettingsCutDownAndMasked) {
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"bug_report: generating",
                                              fmt::format("bug_report: generated ({} bytes)", dump.size())}));
+}
+
+// An engine's text option may be an API key: the dump names it and leaves its value out, in the
+// engine profiles and in the session settings alike; numbers and flags stay.
+TEST_F(WholeDump, TextOptionValuesAreLeftOut) {
+  const commands::Answer added = call("add_engine_profile");
+  ASSERT_TRUE(added.ok);
+  ASSERT_EQ(call("update_engine_profile_option_values",
+                 R"({"id":)" + added.json + R"(,"optionValues":{"ApiKey":{"Str":"sk-profile-1"},"Hash":{"Int":64}}})"),
+            commands::Answer::resolved("null"));
+  state::session::SessionSettings settings;
+  settings.analysis.engine_options.insert_or_assign(shogi::usi::OptionKey{"Password"},
+                                                    shogi::usi::OptionValue::text("pw-analysis-2"));
+  settings.game.black_engine = state::session::sessions::game::GameEngineConfig{};
+  settings.game.black_engine->engine_options.insert_or_assign(shogi::usi::OptionKey{"Token"},
+                                                              shogi::usi::OptionValue::text("tk-game-3"));
+  ASSERT_EQ(call("update_session_settings", R"({"settings":)" + *json::serialize(settings) + "}"),
+            commands::Answer::resolved("null"));
+  const std::string dump = generate();
+  for (std::string_view secret : {"sk-profile-1", "pw-analysis-2", "tk-game-3"}) {
+    EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
+  }
+  for (std::string_view name : {"ApiKey", "Password", "Token"}) EXPECT_NE(dump.find(name), std::string::npos) << name;
+  EXPECT_NE(section_of(dump, "## 設定\n").find(R"("Int": 64)"), std::string::npos);
 }
 
 TEST_F(WholeDump, ACrashTextComesBeforeTheApplicationAndNoHomeMeansNoMasking) {

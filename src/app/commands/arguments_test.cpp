@@ -58,6 +58,8 @@ class ArgumentsTest : public ::testing::Test {
 
 Arguments bytes() { return Bytes{std::byte{1}, std::byte{2}}; }
 
+std::string path_of(const std::string& path) { return R"({"path":)" + json_text(path) + "}"; }
+
 TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
   const std::string nul_path = R"({"path":"/tmp/a\u0000.kif"})";
   const std::vector<ArgumentCase> cases = {
@@ -102,6 +104,16 @@ TEST_F(ArgumentsTest, RefusalsNameTheKeyTheCommandAndTheReason) {
        "newName"},
       // Inside an object the keys are looked at too, before the value's type is.
       {"open_kifu_file", args(R"({"path":{"a\u0000":1}})"), "the text contains a NUL character", "path"},
+      // Past the system's own limits a path or a name could only fail there, after being kept.
+      {"open_kifu_file", args(path_of(std::string(4097, 'a'))), "the text is longer than 4096 bytes", "path"},
+      {"save_kifu_file", args(path_of("/" + std::string(10'000'000, 'a'))), "the text is longer than 4096 bytes",
+       "path"},
+      {"delete_explorer_items", args(R"({"paths":["/a",)" + json_text(std::string(4097, 'b')) + "]}"),
+       "the text is longer than 4096 bytes", "paths"},
+      {"rename_explorer_item", args(R"({"path":"/w/a.kif","newName":)" + json_text(std::string(256, 'n')) + "}"),
+       "the text is longer than 255 bytes", "newName"},
+      {"create_explorer_folder", args(R"({"parentPath":"/w","name":)" + json_text(std::string(256, 'n')) + "}"),
+       "the text is longer than 255 bytes", "name"},
   };
   for (const ArgumentCase& c : cases) {
     const Answer answer = only_answer(c);
@@ -129,6 +141,7 @@ TEST_F(ArgumentsTest, AcceptedFormsReachTheBody) {
       {"set_piece_custom_path", args("{}"), ""},
       {"set_piece_custom_path", args(R"({"path":null})"), ""},
       {"set_piece_custom_path", args(R"({"path":"/images/koma.png"})"), ""},
+      {"set_piece_custom_path", args(path_of("/" + std::string(4095, 'a'))), ""},
       {"get_bug_report", args("{}"), ""},
       {"get_bug_report", args(R"({"extra":"stack\u0000trace"})"), ""},
       {"set_comment", args(R"({"nodeId":"n1","comment":"a\u0000b","unknown":1})"), ""},

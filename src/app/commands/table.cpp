@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 
 #include "src/app/commands/internal/command_names.hpp"
@@ -53,6 +54,16 @@ bool holds_nul(const tavum::json::JsonValue& value) {
     default:
       return false;
   }
+}
+
+std::size_t longest_text(const tavum::json::JsonValue& value) {
+  using Kind = tavum::json::JsonValue::Kind;
+  std::size_t longest = 0;
+  if (value.kind() == Kind::String) longest = value.as_string().size();
+  if (value.kind() == Kind::Array) {
+    for (const auto& item : value.as_array()) longest = std::max(longest, longest_text(item));
+  }
+  return longest;
 }
 
 CommandSpec window_command(Command command, std::string documentation, WindowBody body) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ TEST(PreferenceRules, LoadedDisplayValuesAreHeldToTheSettersBounds) {
       {{true, -0.5F, 0},
        {true, 0.01F, 0},
        {"display_settings.json: animation_duration -0.5 is outside 0.01 to 1.0; using 0.01"}},
+      {{true, std::numeric_limits<float>::quiet_NaN(), 3},
+       {true, 0.01F, 3},
+       {"display_settings.json: animation_duration nan is outside 0.01 to 1.0; using 0.01"}},
   };
   for (const Row& row : rows) {
     log::ScopedLogCapture capture;

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "src/util/regular_file.hpp"
+
 namespace tavum::app::store {
 namespace {
 
@@ -82,27 +84,59 @@ std::string utc_stamp(std::chrono::system_clock::time_point now) {
                      utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
+// Makes each missing folder of `folder` readable by its user alone (0700), as the log's folder is;
+// folders already there keep their permissions.
+std::error_code create_private_folders(const fs::path& folder) {
+  fs::path made;
+  for (const fs::path& name : folder) {
+    made /= name;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return std::error_code(errno, std::system_category());
+  }
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return std::error_code(errno, std::system_category());
+  if (!S_ISDIR(status.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  return {};
+}
+
 fs::path temporary_of(const fs::path& path, pid_t pid) {
   fs::path temporary = path;
   temporary += fmt::format(".tmp-{}", pid);
   return temporary;
 }
 
-// The pid of "<name>.tmp-<pid>", when `entry` is a temporary of `name` at all.
+// The digits of `text`, when it is nothing else (and few enough to be a process id or a count).
+std::optional<pid_t> number_of(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  pid_t number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number > 0 ? std::optional(number) : std::nullopt;
+}
+
+// The pid of "<name>.tmp-<pid>" or "<name>.tmp-<pid>-<n>", when `entry` is a temporary of `name` at all.
 std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view name) {
   const std::string prefix = fmt::format("{}.tmp-", name);
-  if (!entry.starts_with(prefix) || entry.size() == prefix.size() || entry.size() - prefix.size() > 9) return std::nullopt;
-  pid_t pid = 0;
-  for (char c : entry.substr(prefix.size())) {
-    if (c < '0' || c > '9') return std::nullopt;
-    pid = pid * 10 + (c - '0');
+  if (!entry.starts_with(prefix)) return std::nullopt;
+  std::string_view rest = entry.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash != std::string_view::npos) {
+    if (!number_of(rest.substr(dash + 1))) return std::nullopt;
+    rest = rest.substr(0, dash);
   }
-  return pid > 0 ? std::optional(pid) : std::nullopt;
+  return number_of(rest);
 }
 
 bool process_runs(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
+
+bool is_temporary_name(std::string_view entry) {
+  // Only digits and a dash follow the suffix, so it starts at the last ".tmp-".
+  const std::size_t at = entry.rfind(".tmp-");
+  return at != std::string_view::npos && at > 0 && temporary_owner(entry, entry.substr(0, at)).has_value();
+}
 
 std::vector<fs::path> remove_stale_temporaries(const fs::path& path) {
   std::vector<fs::path> removed;
@@ -118,26 +152,23 @@ std::vector<fs::path> remove_stale_temporaries(const fs::path& path) {
 }
 
 FileRead read_whole_file(const fs::path& path) {
-  Descriptor fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return FileMissing{};
-    return FileUnreadable{failure("open", path, errno)};
+  // A settings file is far smaller than a record; the record bound keeps a FIFO or a device put in
+  // its place from blocking or filling memory.
+  auto read = util::read_regular_file(path, util::kMaxRecordFileBytes);
+  if (read) return std::move(*read);
+  const util::RegularFileFailure& why = read.error();
+  switch (why.kind) {
+    case util::RegularFileFailure::Kind::System:
+      if (why.error == std::errc::no_such_file_or_directory || why.error == std::errc::not_a_directory) {
+        return FileMissing{};
+      }
+      return FileUnreadable{failure("read", path, why.error.value())};
+    case util::RegularFileFailure::Kind::TooLarge:
+      return FileUnreadable{fmt::format("{} is too large ({} bytes)", path.string(), why.size)};
+    case util::RegularFileFailure::Kind::Folder:
+    case util::RegularFileFailure::Kind::NotRegular: break;
   }
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) return FileUnreadable{failure("inspect", path, errno)};
-  if (!S_ISREG(status.st_mode)) return FileUnreadable{fmt::format("{} is not a regular file", path.string())};
-  std::string content;
-  char buffer[1 << 14];
-  while (true) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return FileUnreadable{failure("read", path, errno)};
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-  return content;
+  return FileUnreadable{fmt::format("{} is not a regular file", path.string())};
 }
 
 std::expected<void, ReplaceFailure> replace_file(const fs::path& path, std::string_view content,
@@ -148,8 +179,8 @@ std::expected<void, ReplaceFailure> replace_file(const fs::path& path, std::stri
                                           std::error_code(error_number, std::system_category())});
   };
   if (options.create_folders) {
-    std::error_code error;
-    fs::create_directories(folder, error);
+    std::error_code error = options.private_to_user ? create_private_folders(folder) : std::error_code();
+    if (!options.private_to_user) fs::create_directories(folder, error);
     if (error) {
       return std::unexpected(ReplaceFailure{
           fmt::format("cannot create the folder {}: {}", folder.string(), error.message()), error});
@@ -160,6 +191,8 @@ std::expected<void, ReplaceFailure> replace_file(const fs::path& path, std::stri
   struct stat target {};
   if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) kept_mode = target.st_mode & 07777;
 
+  // A settings file may hold what only its user should read, as the log does.
+  const mode_t new_file_mode = options.private_to_user ? 0600 : 0666;
   // Another process never writes into this one's temporary file.
   fs::path temporary = temporary_of(path, ::getpid());
   int opened = -1;
@@ -169,11 +202,11 @@ std::expected<void, ReplaceFailure> replace_file(const fs::path& path, std::stri
     for (int n = 1; n <= kNames; ++n) {
       temporary = base;
       temporary += fmt::format("-{}", n);
-      opened = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      opened = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
       if (opened >= 0 || errno != EEXIST) break;
     }
   } else {
-    opened = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    opened = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_file_mode);
   }
   Descriptor fd(opened);
   if (!fd.valid()) return failed("create", temporary, errno);
@@ -198,7 +231,7 @@ std::expected<void, ReplaceFailure> replace_file(const fs::path& path, std::stri
 }
 
 std::expected<void, std::string> replace_file_atomically(const fs::path& path, std::string_view content) {
-  auto replaced = replace_file(path, content);
+  auto replaced = replace_file(path, content, {.create_folders = true, .private_to_user = true});
   if (!replaced) return std::unexpected(std::move(replaced.error().message));
   return {};
 }

@@ -41,6 +41,9 @@ struct ReplaceOptions {
   // `remove_stale_temporaries` knows; saves of one record may overlap, so each takes a name of its
   // own, "<name>.tmp-<pid>-<n>", created exclusively.
   bool exclusive_temporary = false;
+  // The application's own files: the folders it makes are 0700 and a new file is 0600 (a replaced
+  // file keeps its bits either way).
+  bool private_to_user = false;
 };
 
 struct ReplaceFailure {
@@ -57,7 +60,7 @@ struct ReplaceFailure {
 // reported as a failure).
 std::expected<void, ReplaceFailure> replace_file(const std::filesystem::path& path, std::string_view content,
                                                  ReplaceOptions options = {});
-// `replace_file` with its folders made, the failure as its message.
+// `replace_file` of a private file with its folders made, the failure as its message.
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& path,
                                                          std::string_view content);
 
@@ -67,9 +70,12 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
 std::expected<std::optional<std::filesystem::path>, std::string> keep_file_copy(
     const std::filesystem::path& path, std::string_view label, std::chrono::system_clock::time_point now);
 
-// Removes the temporary files "<name>.tmp-<pid>" that saves of `path` by processes no longer running
-// left behind (a save killed between writing and renaming); those of running processes, this one
-// included, are theirs. Returns the names removed.
+// Removes the temporary files "<name>.tmp-<pid>" and "<name>.tmp-<pid>-<n>" that saves of `path` by
+// processes no longer running left behind (a save killed between writing and renaming); those of
+// running processes, this one included, are theirs. Returns the names removed.
 std::vector<std::filesystem::path> remove_stale_temporaries(const std::filesystem::path& path);
+
+// Whether a folder entry's name is one of `replace_file`'s temporary names, which no listing shows.
+bool is_temporary_name(std::string_view entry);
 
 }  // namespace tavum::app::store

@@ -22,6 +22,7 @@ namespace tavum::app::store {
 namespace {
 
 using testing::StoreFolder;
+namespace fs = std::filesystem;
 
 // A name that leads through a regular file names nothing; a folder in a file's place cannot be read.
 TEST_F(StoreFolder, ReadingTellsMissingFilesFromUnreadableOnes) {
@@ -67,6 +68,28 @@ TEST_F(StoreFolder, AReplacementKeepsTheReplacedFilesPermissions) {
   ::umask(mask);
   ASSERT_TRUE(replace_file(folder() / "fresh.kif", "new").has_value());
   EXPECT_EQ(mode_of(folder() / "fresh.kif"), 0666 & ~mask);
+}
+
+// Settings may hold what only their user should read: the folders made for them are 0700 and new
+// files 0600, whatever the umask, as the log's are; a file the user opened up keeps its bits.
+TEST_F(StoreFolder, SettingsFilesAndTheirNewFoldersAreTheUsersAlone) {
+  const mode_t mask = ::umask(0);
+  const fs::path data = scratch() / "home" / "share" / "tavum";
+  auto written = replace_file_atomically(data / "display_settings.json", "{}");
+  auto copied = keep_file_copy(data / "display_settings.json", "invalid", std::chrono::system_clock::now());
+  auto in_old_folder = replace_file_atomically(folder() / "recent_files.json", "{}");
+  ::umask(mask);
+  ASSERT_TRUE(written.has_value()) << written.error();
+  ASSERT_TRUE(in_old_folder.has_value()) << in_old_folder.error();
+  ASSERT_TRUE(copied.has_value() && copied->has_value());
+  for (const fs::path& made : {scratch() / "home", scratch() / "home" / "share", data}) EXPECT_EQ(mode_of(made), 0700u) << made;
+  EXPECT_EQ(mode_of(data / "display_settings.json"), 0600u);
+  EXPECT_EQ(mode_of(**copied), 0600u);
+  EXPECT_EQ(mode_of(folder() / "recent_files.json"), 0600u);
+
+  ASSERT_EQ(::chmod((data / "display_settings.json").c_str(), 0644), 0);
+  ASSERT_TRUE(replace_file_atomically(data / "display_settings.json", "{\"a\":1}").has_value());
+  EXPECT_EQ(mode_of(data / "display_settings.json"), 0644u);
 }
 
 // A record goes only into a folder that exists; the failure carries the system's error for the

@@ -107,15 +107,15 @@ FormatMessages messages_of(KifuFormat format) {
   return {"", ""};
 }
 
-std::expected<kifu::Kifu, ImportError> import_sfen(std::string_view text) {
+std::expected<kifu::Kifu, ImportError> import_sfen(std::string_view text, log::Level level) {
   auto parsed = parse_position_text(text);
   if (!parsed) {
-    log::error(kLogTarget, "Failed to parse SFEN: {}", rules::name(parsed.error()));
+    log::write(level, kLogTarget, fmt::format("Failed to parse SFEN: {}", rules::name(parsed.error())));
     return std::unexpected(ImportError::parse(std::string(messages_of(KifuFormat::Sfen).message)));
   }
   auto kifu = kifu::Kifu::from_moves(parsed->board_sfen, parsed->moves);
   if (!kifu) {
-    log::error(kLogTarget, "Failed to build kifu from SFEN: {}", kifu.error().message());
+    log::write(level, kLogTarget, fmt::format("Failed to build kifu from SFEN: {}", kifu.error().message()));
     return std::unexpected(ImportError::parse("棋譜の構築に失敗しました"));
   }
   return std::move(*kifu);
@@ -197,14 +197,18 @@ std::expected<kifu::Kifu, jkf::JkfImportError> import_jkf(std::string_view text)
   return jkf::jkf_to_kifu(std::move(*record));
 }
 
-std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format) {
+namespace {
+
+// A refusal's cause is logged at `level`: an error where this format was the one asked for, a
+// debug line where another format is tried next.
+std::expected<kifu::Kifu, ImportError> import_logged_at(std::string_view text, KifuFormat format, log::Level level) {
   if (format == KifuFormat::Unknown) return std::unexpected(ImportError::unknown_format());
   const FormatMessages messages = messages_of(format);
-  if (format == KifuFormat::Sfen) return import_sfen(text);
+  if (format == KifuFormat::Sfen) return import_sfen(text, level);
   if (format == KifuFormat::Jkf) {
     auto kifu = import_jkf(text);
     if (kifu) return std::move(*kifu);
-    log::error(kLogTarget, "{}{}", messages.log_prefix, kifu.error().debug());
+    log::write(level, kLogTarget, fmt::format("{}{}", messages.log_prefix, kifu.error().debug()));
     return std::unexpected(ImportError::parse(std::string(messages.message)));
   }
   auto kifu = format == KifuFormat::Kif   ? import_kif(text)
@@ -213,11 +217,21 @@ std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFo
   if (kifu) return std::move(*kifu);
   const TextImportError& error = kifu.error();
   if (error.line) {
-    log::error(kLogTarget, "{}{} at line {}", messages.log_prefix, error.debug_text(), *error.line);
+    log::write(level, kLogTarget, fmt::format("{}{} at line {}", messages.log_prefix, error.debug_text(), *error.line));
     return std::unexpected(ImportError::parse(fmt::format("{}（{}行目）", messages.message, *error.line)));
   }
-  log::error(kLogTarget, "{}{}", messages.log_prefix, error.debug_text());
+  log::write(level, kLogTarget, fmt::format("{}{}", messages.log_prefix, error.debug_text()));
   return std::unexpected(ImportError::parse(std::string(messages.message)));
+}
+
+}  // namespace
+
+std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format) {
+  return import_logged_at(text, format, log::Level::Error);
+}
+
+std::expected<kifu::Kifu, ImportError> try_import_kifu(std::string_view text, KifuFormat format) {
+  return import_logged_at(text, format, log::Level::Debug);
 }
 
 std::expected<std::string, ImportError> decode_record_file(std::string_view bytes, KifuFormat format) {
@@ -251,7 +265,7 @@ std::optional<DetectedImport> import_kifu_detecting_format(std::string_view text
   const bool kif = ki2 || is_likely_kif(text);
   for (KifuFormat format : {KifuFormat::Sfen, KifuFormat::Jkf, KifuFormat::Csa, KifuFormat::Ki2, KifuFormat::Kif}) {
     if ((format == KifuFormat::Ki2 && !ki2) || (format == KifuFormat::Kif && !kif)) continue;
-    if (auto kifu = import_kifu(text, format)) return DetectedImport{format, std::move(*kifu)};
+    if (auto kifu = try_import_kifu(text, format)) return DetectedImport{format, std::move(*kifu)};
   }
   return std::nullopt;
 }

@@ -52,6 +52,9 @@ struct TextImportError {
 };
 
 std::expected<kifu::Kifu, ImportError> import_kifu(std::string_view text, KifuFormat format);
+// The same, for a text whose format is being guessed: a refusal is logged as a debug line only,
+// since the next format is tried after it (a pasted KIF is first tried as SFEN, JKF and CSA).
+std::expected<kifu::Kifu, ImportError> try_import_kifu(std::string_view text, KifuFormat format);
 
 // Opening a record file, from its bytes on, as the one entry the application and the tests share:
 // decoded (`decode_record_file`), checked (`check_record_text`), then read by the format's reader and

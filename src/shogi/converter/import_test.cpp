@@ -93,6 +93,16 @@ TEST(RecordImport, EachFormatRefusesWithItsOwnMessageAndLogsTheCause) {
   }
 }
 
+// A format being guessed refuses with the same message, but its cause is a debug line.
+TEST(RecordImport, AGuessedFormatRefusesWithADebugLineOnly) {
+  log::ScopedLogCapture capture;
+  auto kifu = try_import_kifu("手合割：平手\n", KifuFormat::Sfen);
+  ASSERT_FALSE(kifu.has_value());
+  EXPECT_EQ(kifu.error().display_text(), "SFEN形式のパースに失敗しました");
+  EXPECT_TRUE(capture.contains(log::Level::Debug, "Failed to parse SFEN: "));
+  EXPECT_FALSE(capture.contains(log::Level::Error, ""));
+}
+
 TEST(RecordImport, AnUnknownFormatIsRefusedWithoutALogRecord) {
   log::ScopedLogCapture capture;
   auto kifu = import_kifu("手合割：平手", KifuFormat::Unknown);

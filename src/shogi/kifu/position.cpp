@@ -19,14 +19,14 @@ using rules::Move;
 using rules::PieceType;
 using rules::Square;
 
-constexpr std::string_view kLogTarget = "tavum_lib::shogi::position";
+constexpr std::string_view kPositionLogTarget = "tavum_lib::shogi::position";
 
 // Whether the rules position's side to move has any legal move. `trial` is played on and taken back,
 // so one copy serves every candidate.
 bool any_legal_move(rules::Position trial, Color color) {
   const auto plays = [&trial](const Move& move) {
     if (!trial.make_move(move)) return false;
-    if (!trial.unmake_move()) tavum::log::fatal(kLogTarget, "不変条件: 履歴には合法な手のみが記録される");
+    if (!trial.unmake_move()) tavum::log::fatal(kPositionLogTarget, "不変条件: 履歴には合法な手のみが記録される");
     return true;
   };
   for (Square from : trial.color_bb(color)) {
@@ -77,7 +77,7 @@ Position::Position(rules::Position rules_position)
 
 Position Position::from_board_sfen(const BoardSfen& sfen) {
   auto rules_position = rules::Position::from_sfen(sfen.text());
-  if (!rules_position) tavum::log::fatal(kLogTarget, "BoardSfen is not readable: {}", sfen.text());
+  if (!rules_position) tavum::log::fatal(kPositionLogTarget, "BoardSfen is not readable: {}", sfen.text());
   return Position(std::move(*rules_position));
 }
 
@@ -85,7 +85,7 @@ BoardSfen Position::to_board_sfen() const {
   const std::string sfen = rules_position_.to_sfen();
   auto board_sfen = BoardSfen::create_record_start(sfen);
   // Every position reached by legal moves from a valid start is itself a valid start.
-  if (!board_sfen) tavum::log::fatal(kLogTarget, "Position::to_board_sfen: refused {}", sfen);
+  if (!board_sfen) tavum::log::fatal(kPositionLogTarget, "Position::to_board_sfen: refused {}", sfen);
   return *board_sfen;
 }
 
@@ -94,7 +94,7 @@ std::expected<void, PositionError> Position::make_action(const kifu::KifuAction&
   auto made = try_action(action, &reason);
   if (!made && made.error() == PositionError::IllegalMove) {
     // The caller only learns that the move is illegal; the log says why.
-    tavum::log::debug(kLogTarget, "Position::make_action: {} refused: {}", std::get<Move>(action).to_usi(),
+    tavum::log::debug(kPositionLogTarget, "Position::make_action: {} refused: {}", std::get<Move>(action).to_usi(),
                       rules::to_string(reason));
   }
   return made;
@@ -118,7 +118,7 @@ std::expected<void, PositionError> Position::unmake_action() {
     game_end_.reset();
   } else {
     if (rules_position_.move_history().empty()) return std::unexpected(PositionError::NoMoveHistory);
-    if (!rules_position_.unmake_move()) tavum::log::fatal(kLogTarget, "不変条件: 履歴には合法な手のみが記録される");
+    if (!rules_position_.unmake_move()) tavum::log::fatal(kPositionLogTarget, "不変条件: 履歴には合法な手のみが記録される");
   }
   turn_ = rules::flip(turn_);
   return {};

@@ -78,7 +78,9 @@ async::Task<std::expected<UsiResponse, UsiError>> next_response(Step step, UsiRe
     RecvOutcome outcome = co_await recv_line_until(receiver, overall);
     if (outcome.get_if<RecvOutcome::Empty>()) continue;
     if (const auto* unparsable = outcome.get_if<RecvOutcome::Unparsable>()) {
-      log::warn(kLogTarget, "{}: ignoring unparsable line: {}", step_name(step), unparsable->line);
+      if (receiver.warnings.admit(receiver.clock->now(), kLogTarget)) {
+        log::warn(kLogTarget, "{}: ignoring unparsable line: {}", step_name(step), unparsable->line);
+      }
       continue;
     }
     if (const auto* line = outcome.get_if<RecvOutcome::Response>()) co_return line->response;
@@ -115,7 +117,9 @@ async::Task<std::expected<Handshake, UsiError>> send_usi(CommandSender& sender, 
       if (!handshake.name) co_return std::unexpected(UsiError(UsiError::IdNameNotReturned{}));
       co_return handshake;
     } else {
-      log::warn(kLogTarget, "send_usi: ignoring unexpected command: {}", json::debug_text(*response));
+      if (receiver.warnings.admit(receiver.clock->now(), kLogTarget)) {
+        log::warn(kLogTarget, "send_usi: ignoring unexpected command: {}", json::debug_text(*response));
+      }
     }
   }
 }
@@ -127,11 +131,11 @@ async::Task<std::expected<OptionValues, UsiError>> send_set_options(CommandSende
   for (auto& [key, value] : values) {
     const std::string text = value.to_usi_string();
     if (const auto warning = options.validate(key, value)) {
-      log::warn(kLogTarget, "send_set_options: ignored key='{}' value='{}' reason={}", printable(key.value),
-                printable(text), option_warning_name(*warning));
+      log::warn(kLogTarget, "send_set_options: ignored key='{}' value={} reason={}", printable(key.value),
+                option_value_log_text(value), option_warning_name(*warning));
       continue;
     }
-    log::debug(kLogTarget, "send_set_options: key='{}' value='{}'", key.value, text);
+    log::debug(kLogTarget, "send_set_options: key='{}' value={}", printable(key.value), option_value_log_text(value));
     auto sent =
         co_await send_command_until(sender, usi_protocol::UsiCommand::set_option(key.value, text), overall);
     if (!sent) co_return std::unexpected(sent.error());
@@ -154,7 +158,9 @@ async::Task<std::expected<void, UsiError>> send_isready(CommandSender& sender, U
       log::debug(kLogTarget, "send_isready: <- readyok");
       co_return std::expected<void, UsiError>();
     }
-    log::warn(kLogTarget, "send_isready: ignoring unexpected response: {}", json::debug_text(*response));
+    if (receiver.warnings.admit(receiver.clock->now(), kLogTarget)) {
+      log::warn(kLogTarget, "send_isready: ignoring unexpected response: {}", json::debug_text(*response));
+    }
   }
 }
 
@@ -268,11 +274,12 @@ async::Task<std::expected<UsiEngine, UsiError>> set_option(UsiEngine engine, Opt
   const std::string text = value.to_usi_string();
   const std::string id = engine.id.log_form();
   if (const auto warning = engine.options.validate(key, value)) {
-    log::warn(kLogTarget, "set_option: ignored (id={}) key='{}' value='{}' reason={}", id, printable(key.value),
-              printable(text), option_warning_name(*warning));
+    log::warn(kLogTarget, "set_option: ignored (id={}) key='{}' value={} reason={}", id, printable(key.value),
+              option_value_log_text(value), option_warning_name(*warning));
     co_return std::move(engine);
   }
-  log::debug(kLogTarget, "set_option: applying (id={}) key='{}' value='{}'", id, key.value, text);
+  log::debug(kLogTarget, "set_option: applying (id={}) key='{}' value={}", id, printable(key.value),
+             option_value_log_text(value));
   async::assert_that(engine.sender.has_value(), "self.sender.is_some()");
   if (auto sent =
           co_await send_command(*engine.sender, usi_protocol::UsiCommand::set_option(key.value, text));
@@ -280,7 +287,8 @@ async::Task<std::expected<UsiEngine, UsiError>> set_option(UsiEngine engine, Opt
     co_return std::unexpected(sent.error());  // `engine` is dropped here, which schedules its exit
   }
   engine.option_values.insert_or_assign(key, value);
-  log::debug(kLogTarget, "set_option: applied (id={}) key='{}' value='{}'", id, key.value, text);
+  log::debug(kLogTarget, "set_option: applied (id={}) key='{}' value={}", id, printable(key.value),
+             option_value_log_text(value));
   co_return std::move(engine);
 }
 

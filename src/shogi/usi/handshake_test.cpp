@@ -142,17 +142,48 @@ TEST_F(HandshakeTest, OptionValuesAreCheckedAndSentInByteOrder) {
   ASSERT_TRUE(engine.has_value());
   EXPECT_EQ(engine->option_values, (OptionValues{{OptionKey{"Threads"}, OptionValue::integer(4)},
                                                  {OptionKey{"USI_Hash"}, OptionValue::integer(256)}}));
-  EXPECT_TRUE(logs.contains(Level::Warn, "send_set_options: ignored key='Missing' value='1' reason=Unsupported"));
-  EXPECT_TRUE(logs.contains(Level::Warn, "send_set_options: ignored key='Style' value='c' reason=InvalidValue"));
-  EXPECT_TRUE(logs.contains(
-      Level::Warn,
-      "send_set_options: ignored key='BookFile' value='a.db\\nsetoption name Threads value 64' reason=InvalidValue"));
-  EXPECT_TRUE(logs.contains(Level::Debug, "send_set_options: key='Threads' value='4'"));
+  // A text value may be a password: the log has its size, never the text, at any level.
+  EXPECT_TRUE(logs.contains(Level::Warn, "send_set_options: ignored key='Missing' value=1 reason=Unsupported"));
+  EXPECT_TRUE(logs.contains(Level::Warn, "send_set_options: ignored key='Style' value=(text, 1 bytes) reason=InvalidValue"));
+  EXPECT_TRUE(logs.contains(Level::Warn, "send_set_options: ignored key='BookFile' value=(text, 36 bytes) reason=InvalidValue"));
+  EXPECT_TRUE(logs.contains(Level::Debug, "send_set_options: key='Threads' value=4"));
+  for (const log::Record& record : logs.records()) EXPECT_EQ(record.message.find("a.db"), std::string::npos) << record.message;
   finish(engine, folder);
   // Upper-case T before U; nothing the engine did not declare or that does not fit.
   EXPECT_EQ(folder.received(),
             (std::vector<std::string>{"usi", "setoption name Threads value 4", "setoption name USI_Hash value 256",
                                       "isready", "position startpos", "quit"}));
+}
+
+// An engine's API key or password reaches the engine and nothing else: no log line, at any level,
+// holds it, not even the traces of what is sent.
+TEST_F(HandshakeTest, ATextOptionReachesTheEngineButNotTheLog) {
+  FakeEngineFolder folder(answering("send id name Fake\nsend option name ApiKey type string default none\n"));
+  auto engine = start_in(folder, {{OptionKey{"ApiKey"}, OptionValue::text("sk-secret-9")}});
+  ASSERT_TRUE(engine.has_value());
+  finish(engine, folder);
+  EXPECT_EQ(folder.received(), (std::vector<std::string>{"usi", "setoption name ApiKey value sk-secret-9", "isready",
+                                                         "position startpos", "quit"}));
+  EXPECT_TRUE(logs.contains(Level::Trace, "sender: -> setoption name ApiKey value (11 bytes)"));
+  EXPECT_TRUE(logs.contains(Level::Debug, "send_set_options: key='ApiKey' value=(text, 11 bytes)"));
+  for (const log::Record& record : logs.records()) {
+    EXPECT_EQ(record.message.find("sk-secret"), std::string::npos) << record.message;
+  }
+}
+
+// An engine that prints thousands of odd lines while it starts gets twenty warnings and a note, not
+// one warning a line: the log's rotation would otherwise lose every earlier line.
+TEST_F(HandshakeTest, AFloodOfOddLinesGetsABoundedNumberOfWarnings) {
+  FakeEngineFolder folder(answering("send id name Fake\nrepeat 5000 id nickname fake\nrepeat 5000 readyok\n"));
+  auto engine = start_in(folder);
+  ASSERT_TRUE(engine.has_value()) << engine.error().display_text();
+  finish(engine, folder);
+  std::size_t warnings = 0;
+  for (const log::Record& record : logs.records()) {
+    if (record.level == Level::Warn) ++warnings;
+  }
+  EXPECT_EQ(warnings, LineWarnings::kWarnedInFull + 1);
+  EXPECT_TRUE(logs.contains(Level::Warn, "the engine keeps writing lines it should not"));
 }
 
 TEST_F(HandshakeTest, PositionOfWhiteToMove) {
@@ -297,8 +328,8 @@ TEST_F(HandshakeTest, SetOptionOnAnIdleEngine) {
   engine = run(runtime, set_option(std::move(*engine), OptionKey{"MultiPV"}, OptionValue::integer(3)));
   ASSERT_TRUE(engine.has_value());
   EXPECT_EQ(engine->option_values, (OptionValues{{OptionKey{"MultiPV"}, OptionValue::integer(3)}}));
-  EXPECT_TRUE(logs.contains(Level::Debug, "set_option: applying (id=" + id + ") key='MultiPV' value='3'"));
-  EXPECT_TRUE(logs.contains(Level::Debug, "set_option: applied (id=" + id + ") key='MultiPV' value='3'"));
+  EXPECT_TRUE(logs.contains(Level::Debug, "set_option: applying (id=" + id + ") key='MultiPV' value=3"));
+  EXPECT_TRUE(logs.contains(Level::Debug, "set_option: applied (id=" + id + ") key='MultiPV' value=3"));
 
   struct Ignored {
     std::string key;
@@ -314,8 +345,8 @@ TEST_F(HandshakeTest, SetOptionOnAnIdleEngine) {
   for (const Ignored& i : ignored) {
     engine = run(runtime, set_option(std::move(*engine), OptionKey{i.key}, i.value));
     ASSERT_TRUE(engine.has_value()) << "an ignored value is no failure";
-    EXPECT_TRUE(logs.contains(Level::Warn, "set_option: ignored (id=" + id + ") key='" + i.key + "' value='" +
-                                               i.value.to_usi_string() + "' reason=" + i.reason));
+    EXPECT_TRUE(logs.contains(Level::Warn, "set_option: ignored (id=" + id + ") key='" + i.key + "' value=" +
+                                               option_value_log_text(i.value) + " reason=" + i.reason));
   }
   EXPECT_EQ(engine->option_values, (OptionValues{{OptionKey{"MultiPV"}, OptionValue::integer(3)}}));
   finish(engine, folder);

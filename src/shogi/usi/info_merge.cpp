@@ -51,6 +51,20 @@ void read_pv(usi_protocol::Pv& slot, const std::vector<std::string>& words) {
   }
 }
 
+// The slot just written holds the newest line of its first move. Another slot that starts with the
+// same move is left from an earlier iteration (the engine's lines of a new depth arrive one by one,
+// and a line that moved up leaves its old place behind): it goes, and the slots after it move up,
+// so that the engine's next lines of this iteration fill them in order.
+void drop_older_lines_of_same_move(std::vector<usi_protocol::Pv>& slots, std::size_t newest) {
+  if (slots[newest].moves.empty()) return;
+  const auto first_move = slots[newest].moves.front();
+  for (std::size_t i = slots.size(); i-- > 0;) {
+    if (i != newest && !slots[i].moves.empty() && slots[i].moves.front() == first_move) {
+      slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<InfoItem>& items) {
@@ -73,6 +87,7 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
   }
   if (report.pv.size() < slot_index + 1) report.pv.resize(slot_index + 1);
 
+  bool read_line = false;
   for (const InfoItem& item : items) {
     usi_protocol::Pv& slot = report.pv[slot_index];
     const auto& variant = item.variant();
@@ -95,7 +110,10 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
       report.nps = nps->count;
     } else if (const auto* pv = std::get_if<InfoItem::Pv>(&variant)) {
       // A bound is only a step towards the score; the variation that came with it is not the line.
-      if (!has_bound) read_pv(slot, pv->moves);
+      if (!has_bound) {
+        read_pv(slot, pv->moves);
+        read_line = true;
+      }
     } else if (const auto* score = std::get_if<InfoItem::Score>(&variant)) {
       if (has_bound) continue;
       const usi_protocol::EvalScore value{score->value, score->kind};
@@ -107,6 +125,7 @@ std::expected<void, UsiError> handle_info(SearchInfo& report, const std::vector<
       report.time = time->duration;
     }
   }
+  if (read_line) drop_older_lines_of_same_move(report.pv, slot_index);
   return {};
 }
 

@@ -64,6 +64,32 @@ TEST(HandleInfoTest, MergesBySlotAndKeepsWhatALineDoesNotSay) {
   EXPECT_FALSE(report.terminal.has_value());
 }
 
+// A new iteration's lines arrive one by one: a move that rose to a better slot leaves its old line
+// behind, which must not stand beside the new one as a second candidate.
+TEST(HandleInfoTest, KeepsOneLinePerMoveTheNewestIterations) {
+  const auto first_moves = [](const SearchInfo& report) {
+    std::string text;
+    for (const auto& slot : report.pv) text += (slot.moves.empty() ? std::string("-") : slot.moves.front().to_usi()) + " ";
+    return text;
+  };
+  SearchInfo report;
+  ASSERT_EQ(merge(report, {"info depth 10 multipv 1 score cp 50 pv 7g7f 3c3d", "info depth 10 multipv 2 score cp 30 pv 2g2f",
+                           "info depth 10 multipv 3 score cp 10 pv 5g5f"}),
+            "ok");
+  EXPECT_EQ(first_moves(report), "7g7f 2g2f 5g5f ");
+  ASSERT_EQ(merge(report, {"info depth 11 multipv 1 score cp 60 lowerbound pv 2g2f", "info depth 11 multipv 1 score cp 70 pv 2g2f 8c8d"}),
+            "ok");
+  EXPECT_EQ(first_moves(report), "2g2f 5g5f ") << "the older 2g2f line goes, the later ones move up";
+  EXPECT_EQ(report.pv[0].score, (EvalScore{70, ScoreKind::CpExact}));
+  ASSERT_EQ(merge(report, {"info depth 11 multipv 2 score cp 40 pv 7g7f", "info depth 11 multipv 3 score cp 20 pv 5g5f"}), "ok");
+  EXPECT_EQ(first_moves(report), "2g2f 7g7f 5g5f ");
+  EXPECT_EQ(report.pv[2].score, (EvalScore{20, ScoreKind::CpExact})) << "the newest iteration's line of 5g5f";
+
+  // A line without moves and a bound line take nothing away.
+  ASSERT_EQ(merge(report, {"info depth 12 multipv 2 score cp 45 upperbound pv 2g2f", "info multipv 3 score cp 5"}), "ok");
+  EXPECT_EQ(first_moves(report), "2g2f 7g7f 5g5f ");
+}
+
 TEST(HandleInfoTest, EndMarkersAndTexts) {
   SearchInfo report;
   ASSERT_EQ(merge(report, {"info score mate -1 pv resign"}), "ok");

@@ -1,5 +1,7 @@
 #include "src/shogi/usi/options.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "src/shogi/core/usi_protocol.hpp"
@@ -35,6 +37,12 @@ std::string OptionValue::to_usi_string() const {
   if (const auto* str = get_if<Str>()) return str->text;
   if (const auto* number = get_if<Int>()) return std::to_string(number->number);
   return std::get<Bool>(variant()).flag ? "true" : "false";
+}
+
+std::string option_value_log_text(const OptionValue& value) {
+  // A text option may be an API key or a password: only its size is logged.
+  if (const auto* str = value.get_if<OptionValue::Str>()) return fmt::format("(text, {} bytes)", str->text.size());
+  return value.to_usi_string();
 }
 
 std::string_view option_warning_name(OptionWarning warning) {

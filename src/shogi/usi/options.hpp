@@ -71,6 +71,9 @@ class OptionValue : public tavum::json::OneOf<OptionValue, OptionValueKinds> {
   std::string to_usi_string() const;
 };
 
+// The value as a log line shows it: a number or a flag as it is, a text by its size alone.
+std::string option_value_log_text(const OptionValue& value);
+
 enum class OptionWarning : std::uint8_t {
   Unsupported,   // the engine declares no option of that name
   InvalidValue,  // the value's type or range does not fit the declared option

@@ -16,12 +16,22 @@
 namespace tavum::shogi::usi {
 namespace {
 
+// A command as the trace shows it: a "setoption" without its value, which may be a password.
+std::string command_log_text(std::string_view command) {
+  constexpr std::string_view kValue = " value ";
+  if (!command.starts_with("setoption ")) return std::string(command);
+  const std::size_t at = command.find(kValue);
+  if (at == std::string_view::npos) return std::string(command);
+  const std::size_t value_bytes = command.size() - at - kValue.size();
+  return fmt::format("{}{}({} bytes)", command.substr(0, at), kValue, value_bytes);
+}
+
 async::Task<void> stdin_task(pid_t pid, process::UniqueFd pipe, LineReceiver commands) {
   log::trace(kLogTarget, "[pid={}] stdin task started", pid);
   async::Pipe input = co_await async::Pipe::open(pipe.get());
   (void)pipe.release();  // the pipe's now
   while (std::optional<std::string> text = co_await commands.receive()) {
-    log::trace(kLogTarget, "[pid={}] stdin: {}", pid, *text);
+    log::trace(kLogTarget, "[pid={}] stdin: {}", pid, command_log_text(*text));
     text->push_back('\n');
     // A failed write ends the task at once; the released receiver makes later sends fail.
     if (!(co_await input.write_all(*text))) co_return;
@@ -77,7 +87,7 @@ std::expected<std::string, UsiError> checked_text(const usi_protocol::UsiCommand
               json::debug_text(text.error().text));
     return std::unexpected(UsiError(UsiError::ParseError{std::move(text.error().text)}));
   }
-  log::trace(kLogTarget, "sender: -> {}", *text);
+  log::trace(kLogTarget, "sender: -> {}", command_log_text(*text));
   return std::move(*text);
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "src/shogi/core/usi_protocol.hpp"
+#include "src/shogi/usi/line_warnings.hpp"
 #include "src/shogi/usi/error.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/clock.hpp"
@@ -42,6 +43,8 @@ struct UsiReceiver {
   LineReceiver lines;
   Duration timeout{};
   const async::Clock* clock = nullptr;
+  // The engine's odd lines that still get a warning of their own.
+  LineWarnings warnings{};
 };
 
 struct LaunchedProcess {

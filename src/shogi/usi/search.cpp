@@ -149,7 +149,9 @@ async::Task<SearchOutput> run_search(SearchTaskParts parts) {
     }
     const RecvOutcome outcome = outcome_of_line(*line);
     if (const auto* unparsable = outcome.get_if<RecvOutcome::Unparsable>()) {
-      log::warn(kLogTarget, "search_impl: ignoring unparsable line: {}", unparsable->line);
+      if (parts.receiver.warnings.admit(clock.now(), kLogTarget)) {
+        log::warn(kLogTarget, "search_impl: ignoring unparsable line: {}", unparsable->line);
+      }
       continue;
     }
     const auto* received = outcome.get_if<RecvOutcome::Response>();

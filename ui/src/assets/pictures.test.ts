@@ -35,7 +35,66 @@ const families: [string, string, number, number][] = [
   ["images/stand", "box", 1802, 2259],
 ];
 
+// The RGBA pixels of an 8-bit, non-interlaced RGBA PNG (what the built-in pictures are), decoded
+// down to the row `lastRow` only.
+const zlib = (await import("node:zlib" as string)) as { inflateSync(data: Uint8Array): Uint8Array };
+function pngPixels(bytes: Uint8Array, lastRow: number) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const chunks: Uint8Array[] = [];
+  for (let at = 8; at < bytes.length; ) {
+    const length = view.getUint32(at);
+    const type = String.fromCharCode(...bytes.slice(at + 4, at + 8));
+    if (type === "IDAT") chunks.push(bytes.slice(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const joined = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+  chunks.reduce((at, c) => (joined.set(c, at), at + c.length), 0);
+  const raw = zlib.inflateSync(joined);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  const stride = width * 4;
+  const out = new Uint8Array(stride * height);
+  for (let y = 0; y <= Math.min(lastRow, height - 1); y++) {
+    const filter = raw[y * (stride + 1)]!;
+    for (let x = 0; x < stride; x++) {
+      const left = x >= 4 ? out[y * stride + x - 4]! : 0;
+      const up = y > 0 ? out[(y - 1) * stride + x]! : 0;
+      const corner = x >= 4 && y > 0 ? out[(y - 1) * stride + x - 4]! : 0;
+      const p = left + up - corner;
+      const paeth = Math.abs(p - left) <= Math.abs(p - up) && Math.abs(p - left) <= Math.abs(p - corner) ? left : Math.abs(p - up) <= Math.abs(p - corner) ? up : corner;
+      const predictor = [0, left, up, (left + up) >> 1, paeth][filter]!;
+      out[y * stride + x] = (raw[y * (stride + 1) + 1 + x]! + predictor) & 255;
+    }
+  }
+  return { width, pixel: (x: number, y: number) => [...out.slice((y * width + x) * 4, (y * width + x) * 4 + 4)] };
+}
+
 describe("built-in pictures", () => {
+  // Where the pieces lie: a band across the board inside its grid, and across each tray's floor. A
+  // level must show there: the wood opaque, and darker level by level.
+  it.each([
+    ["images/board", "board", 300, 2700, 300],
+    ["images/stand", "standr", 220, 860, 280],
+    ["images/stand", "box", 420, 1300, 250],
+  ])("%s/%s is opaque where the pieces lie and darkens with the level", (folder, stem, x0, x1, y0) => {
+    const brightness = levels.map((level) => {
+      const { pixel } = pngPixels(fs.readFileSync(here(`./${folder}/${stem}-${level}.png`)), y0 + 20);
+      let sum = 0;
+      let count = 0;
+      for (let y = y0; y <= y0 + 20; y += 4)
+        for (let x = x0; x <= x1; x += 4) {
+          const [r, g, b, a] = pixel(x, y);
+          expect(a, `${stem}-${level} alpha at ${x},${y}`).toBe(255);
+          sum += r! + g! + b!;
+          count += 1;
+        }
+      return sum / count;
+    });
+    brightness.slice(1).forEach((value, i) => expect(value, `${stem}: level ${levels[i + 1]} darker than ${levels[i]}`).toBeLessThan(brightness[i]!));
+    expect(brightness[0]! - brightness.at(-1)!).toBeGreaterThan(150);
+    // Decoding eleven large pictures is slow work, not a speed goal: a loaded machine gets time.
+  }, 120_000);
+
   it.each(families)("%s/%s-<level> are %d × %d RGBA at all eleven levels", (folder, stem, width, height) => {
     for (const level of levels) {
       const size = pngSize(fs.readFileSync(here(`./${folder}/${stem}-${level}.png`)));

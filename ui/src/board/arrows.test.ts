@@ -17,6 +17,18 @@ describe("arrows from engine lines", () => {
     expect(arrowsFromPvs(lines, mode, "White").map((a) => a.role)).toEqual(roles);
   });
 
+  it("numbers the arrows by their lines' ranks, a line without a move keeping its number", () => {
+    expect(arrowsFromPvs(lines, "All", "Black").map((a) => a.rank)).toEqual([1, 2, 3]);
+    expect(arrowsFromPvs([line(normal(60, 59)), line(), line(drop(40))], "All", "Black").map((a) => a.rank)).toEqual([1, 3]);
+  });
+
+  it("puts the rank on the shaft behind the head, never past the origin", () => {
+    const shape = arrowShape({ x: 0, y: 0 }, { x: 0, y: 3 }, "alternative")!;
+    expect(shape.badge.x).toBeCloseTo(0, 9);
+    expect(shape.badge.y).toBeCloseTo(3 - 0.35 * 1.35, 9);
+    expect(arrowShape({ x: 0, y: 0 }, { x: 0.2, y: 0 }, "primary")!.badge).toEqual({ x: 0, y: 0 });
+  });
+
   it("gives a drop the side to move as its colour, Black when unknown", () => {
     expect(arrowsFromPvs([line(drop(40))], "All", "White")[0]!.kind).toEqual({
       type: "drop",
@@ -52,7 +64,7 @@ describe("arrow shapes", () => {
   });
 
   it("between neighbouring squares keeps the full head and a shaft of about 0.52", () => {
-    const { from, to } = arrowEnds({ role: "primary", kind: { type: "move", from: { inner: 40 }, to: { inner: 31 } } }, null, false);
+    const { from, to } = arrowEnds({ role: "primary", rank: 1, kind: { type: "move", from: { inner: 40 }, to: { inner: 31 } } }, null, false);
     expect(to.x - from.x).toBeCloseTo(0.93, 2);
     const shape = arrowShape(from, to, "primary")!;
     expect(shape.head.width).toBeCloseTo(0.45, 9);
@@ -74,10 +86,10 @@ describe("arrow shapes", () => {
 
   it("starts a drop under the first piece of the kind, or at the stand's middle", () => {
     const kind = { type: "drop" as const, pieceColor: "Black" as const, pieceType: "Pawn" as const, to: { inner: 40 } };
-    const empty = arrowEnds({ role: "primary", kind }, { black_hand: [], white_hand: [] }, false);
+    const empty = arrowEnds({ role: "primary", rank: 1, kind }, { black_hand: [], white_hand: [] }, false);
     expect(empty.from).toEqual(centreOf(nearStandBody));
     const held = arrowEnds(
-      { role: "primary", kind },
+      { role: "primary", rank: 1, kind },
       { black_hand: [{ id: 1, piece: { piece_type: "Pawn", color: "Black" } }], white_hand: [] },
       false,
     );

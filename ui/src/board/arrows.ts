@@ -18,8 +18,11 @@ export type ArrowRole = "primary" | "alternative";
 export type ArrowKind =
   | { type: "move"; from: { inner: number }; to: { inner: number } }
   | { type: "drop"; pieceColor: Color; pieceType: PieceType; to: { inner: number } };
-export type Arrow = { role: ArrowRole; kind: ArrowKind };
+// `rank` is the line's place among the engine's candidates, 1 for the best; the board writes it by
+// the arrow's head so that the alternatives, which share one colour, can be told apart.
+export type Arrow = { role: ArrowRole; kind: ArrowKind; rank: number };
 
+export const rankBadgeRadius = 0.17;
 export const arrowStyles = {
   primary: { head: 0.45, shaftWidth: 0.95 * 0.45, opacity: (135 / 255) * 1.4 },
   alternative: { head: 0.35, shaftWidth: 0.35, opacity: (135 / 255) * 0.95 },
@@ -36,23 +39,23 @@ export function effectiveArrowMode(
   return setting ?? "All";
 }
 
-function arrowOf(move: Move | undefined, role: ArrowRole, turn: Color): Arrow | null {
+function arrowOf(move: Move | undefined, role: ArrowRole, turn: Color, rank: number): Arrow | null {
   if (!move) return null;
-  if ("Normal" in move) return { role, kind: { type: "move", from: move.Normal.from, to: move.Normal.to } };
-  return { role, kind: { type: "drop", pieceColor: turn, pieceType: move.Drop.piece_type, to: move.Drop.to } };
+  if ("Normal" in move) return { role, rank, kind: { type: "move", from: move.Normal.from, to: move.Normal.to } };
+  return { role, rank, kind: { type: "drop", pieceColor: turn, pieceType: move.Drop.piece_type, to: move.Drop.to } };
 }
 
 export function arrowsFromPvs(lines: readonly DisplayPv[] | null, mode: ArrowDisplayMode, turn: Color | null): Arrow[] {
   if (mode === "Off" || !lines || lines.length === 0) return [];
   const side = turn ?? "Black";
   const arrows: Arrow[] = [];
-  const primary = arrowOf(lines[0]?.moves[0], "primary", side);
+  const primary = arrowOf(lines[0]?.moves[0], "primary", side, 1);
   if (primary) arrows.push(primary);
   if (mode === "All") {
-    for (const line of lines.slice(1)) {
-      const alternative = arrowOf(line.moves[0], "alternative", side);
+    lines.slice(1).forEach((line, index) => {
+      const alternative = arrowOf(line.moves[0], "alternative", side, index + 2);
       if (alternative) arrows.push(alternative);
-    }
+    });
   }
   return arrows;
 }
@@ -78,7 +81,7 @@ export function arrowEnds(arrow: Arrow, board: Pick<Board, "black_hand" | "white
 }
 
 export type Placed = { cx: number; cy: number; width: number; height: number; angle: number };
-export type ArrowShape = { head: Placed; shaft: Placed | null; opacity: number };
+export type ArrowShape = { head: Placed; shaft: Placed | null; opacity: number; badge: Point };
 
 // The head's tip touches the destination; the shaft runs from the origin into the head's base.
 export function arrowShape(from: Point, to: Point, role: ArrowRole): ArrowShape | null {
@@ -100,5 +103,9 @@ export function arrowShape(from: Point, to: Point, role: ArrowRole): ArrowShape 
     const endY = to.y - uy * (h - shaftOverlap * h);
     shaft = { cx: (from.x + endX) / 2, cy: (from.y + endY) / 2, width: style.shaftWidth, height: shaftLength, angle };
   }
-  return { head, shaft, opacity: style.opacity };
+  // The rank sits on the shaft just behind the head, where it covers neither the destination square's
+  // piece nor another arrow's head.
+  const back = Math.min(length, h * 1.35);
+  const badge = { x: to.x - ux * back, y: to.y - uy * back };
+  return { head, shaft, opacity: style.opacity, badge };
 }

@@ -91,6 +91,19 @@ describe("the 400 ms throttle", () => {
 });
 
 describe("the 600 ms hold", () => {
+  it("drops a held evaluation at once on reset, and a pending clear with it", () => {
+    const { timers, advance } = fakeTimers();
+    const shown: (number | null)[] = [];
+    const hold = createHold(600, timers, (e) => shown.push(e.score?.[0] ?? null));
+    hold.push({ score: [100, "CpExact"], terminal: null });
+    hold.push({ score: null, terminal: null });
+    hold.reset({ score: null, terminal: null });
+    expect(shown).toEqual([100, null]);
+    hold.push({ score: [30, "CpExact"], terminal: null });
+    advance(1000);
+    expect(shown).toEqual([100, null, 30]);
+  });
+
   it("keeps the last evaluation through a short gap and clears it after 600 ms", () => {
     const { timers, advance } = fakeTimers();
     const shown: (number | null)[] = [];

@@ -113,6 +113,12 @@ export function createHold(holdMs: number, timers: Timers, show: (value: Display
         display(noEvaluation);
       }, holdMs);
     },
+    // Shows the value at once, held or not: another record's evaluation never waits for the old one's.
+    reset(value: DisplayedEvaluation) {
+      if (timer !== null) timers.clearTimeout(timer);
+      timer = null;
+      display(value);
+    },
     cancel() {
       if (timer !== null) timers.clearTimeout(timer);
       timer = null;

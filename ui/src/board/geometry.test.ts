@@ -8,19 +8,23 @@ import {
   boxBody,
   boxCapacity,
   boxFrame,
+  boxKindCounts,
   columnWidths,
   extendedSquareRect,
   farStandArea,
   farStandBody,
   farStandFrame,
   fileNumberLabels,
+  handKindCounts,
   insetCellRect,
   layoutBoxPieces,
   layoutCheckFailures,
   layoutHandPieces,
   nearStandArea,
+  numberLabelSide,
   nearStandBody,
   nearStandFrame,
+  onePerKind,
   pieceRectInSquare,
   promotionDialogRect,
   promotionSlotRect,
@@ -30,6 +34,7 @@ import {
   squareRect,
   standCapacity,
   standCellRect,
+  standNameRect,
   type Rect,
 } from "./geometry";
 
@@ -156,41 +161,51 @@ describe("stand cells", () => {
 });
 
 describe("hand layout", () => {
-  const xs = (placed: { rect: Rect }[]) => placed.map((p) => p.rect.x);
-
-  it("puts five pawns in one wide cell 0.195 apart: row 0 near, row 3 far", () => {
-    const near = layoutHandPieces(pieces("Pawn", 5), true);
-    expect(near.map((p) => p.rect.y)).toEqual(Array(5).fill(nearStandArea.y));
-    xs(near).forEach((x, k) => expect(x).toBeCloseTo(nearStandArea.x + 0.195 * k, 9));
-    const far = layoutHandPieces(pieces("Pawn", 5, "White"), false);
-    expect(far[0]!.rect.y).toBeCloseTo(farStandArea.y + 3 * 0.9, 9);
-    expect(far[0]!.rect.x).toBeCloseTo(farStandArea.x + 2.82 - 0.9, 9);
-    expect(far.every((p) => p.color === "White")).toBe(true);
+  it("draws one place per kind with its count beside it: eight pawns are one pawn and an 8", () => {
+    const hand = pieces("Pawn", 8);
+    const near = layoutHandPieces(hand, true);
+    expect(near.map((p) => p.id)).toEqual(hand.map((p) => p.id));
+    near.forEach((p) => expectRect(p.rect, [nearStandArea.x, nearStandArea.y, 0.9, 1]));
+    const [count] = handKindCounts(hand, true);
+    expect(count).toMatchObject({ kind: "Pawn", count: 8 });
+    expectRect(count!.rect, [nearStandArea.x + 0.9, nearStandArea.y, 1.485 - 0.9, 1]);
+    expect(onePerKind(near, null).map((p) => p.id)).toEqual([hand[0]!.id]);
   });
 
-  it("places rook, bishop, gold and ten pawns in three rows", () => {
+  it("lays the far stand out from the bottom right, the count on the piece's left", () => {
+    const hand = pieces("Pawn", 5, "White");
+    const far = layoutHandPieces(hand, false);
+    expect(far.every((p) => p.color === "White")).toBe(true);
+    expectRect(far[0]!.rect, [farStandArea.x + 2.82 - 0.9, farStandArea.y + 3 * 0.9, 0.9, 1]);
+    expectRect(handKindCounts(hand, false)[0]!.rect, [farStandArea.x + 1.335, farStandArea.y + 2.7, 0.585, 1]);
+  });
+
+  it("places rook, bishop, gold and ten pawns two to a row, and counts only kinds of more than one", () => {
     const hand = [...pieces("Rook", 1), ...pieces("Bishop", 1), ...pieces("Gold", 1), ...pieces("Pawn", 10)];
     const placed = layoutHandPieces(hand, true);
     const cellOf = (kind: PieceType) => placed.find((p) => p.pieceType === kind)!.rect;
     expectRect(cellOf("Rook"), [12.5151, 5.82, 0.9, 1]);
     expect(cellOf("Bishop").x).toBeCloseTo(12.5151 + 1.335, 4);
     expectRect(cellOf("Gold"), [12.5151, 6.72, 0.9, 1]);
-    const pawns = placed.filter((p) => p.pieceType === "Pawn");
-    expect(pawns[0]!.rect.y).toBeCloseTo(5.82 + 1.8, 9);
-    expect(pawns[1]!.rect.x - pawns[0]!.rect.x).toBeCloseTo(0.195, 9);
+    expectRect(cellOf("Pawn"), [12.5151 + 1.335, 6.72, 0.9, 1]);
+    expect(handKindCounts(hand, true).map((c) => [c.kind, c.count])).toEqual([["Pawn", 10]]);
   });
 
-  it("closes up eighteen pawns so the last ends at the cell's edge", () => {
-    const placed = layoutHandPieces(pieces("Pawn", 18), true);
-    expect(placed[1]!.rect.x - placed[0]!.rect.x).toBeCloseTo(1.92 / 17, 9);
-    expect(placed[17]!.rect.x + 0.9).toBeCloseTo(nearStandArea.x + 2.82, 9);
+  it("fits all seven kinds, eighteen pawns included, in the four rows", () => {
+    const kinds: PieceType[] = ["Rook", "Bishop", "Gold", "Silver", "Knight", "Lance"];
+    const hand = [...kinds.flatMap((kind) => pieces(kind, 2)), ...pieces("Pawn", 18)];
+    const placed = onePerKind(layoutHandPieces(hand, true), null);
+    expect(placed).toHaveLength(7);
+    expectRect(placed.at(-1)!.rect, [12.5151, 5.82 + 3 * 0.9, 0.9, 1]);
+    expect(handKindCounts(hand, true).map((c) => c.count)).toEqual([2, 2, 2, 2, 2, 2, 18]);
+    expect(reported).toEqual([]);
   });
 
-  it("keeps the hand's order inside a kind and stacks four at the full step", () => {
+  it("keeps the hand's order inside a kind, and draws the gliding piece when it is one of them", () => {
     const golds = pieces("Gold", 4);
     const placed = layoutHandPieces([...golds].reverse(), true);
     expect(placed.map((p) => p.id)).toEqual([...golds].reverse().map((p) => p.id));
-    expect(placed[3]!.rect.x - placed[0]!.rect.x).toBeCloseTo(3 * 0.195, 9);
+    expect(onePerKind(placed, golds[1]!.id).map((p) => p.id)).toEqual([golds[1]!.id]);
   });
 
   it("finds a kind's cell even when the hand holds none of it", () => {
@@ -201,22 +216,35 @@ describe("hand layout", () => {
     const flipped = extendedSquareRect({ Hand: ["Black", "Gold"] }, board, true, null)!;
     expectRect(flipped, [0.5 + 1.335, 0.5 + 2.7, 1.485, 1]);
     const pawns = extendedSquareRect({ Hand: ["White", "Pawn"] }, { black_hand: [], white_hand: pieces("Pawn", 6) }, false, null)!;
-    expect(pawns.width).toBeCloseTo(2.82, 9);
+    expect(pawns.width).toBeCloseTo(1.485, 9);
+  });
+
+  it("puts the players' names across the top of the near stand and under the far one", () => {
+    const near = standNameRect("near");
+    const far = standNameRect("far");
+    expect(near.y + near.height).toBeLessThan(nearStandBody.y);
+    expect(far.y).toBeGreaterThan(farStandBody.y + farStandBody.height);
+    expect(far.y + far.height, "clear of the piece box of start-position edit").toBeLessThan(boxBody.y);
   });
 });
 
 describe("box layout", () => {
-  it("lays out the kinds from King, returns them in reverse, and stacks from the left", () => {
-    const box = [...pieces("Pawn", 6), ...pieces("King", 1), ...pieces("Rook", 2)];
+  it("keeps each kind's place as kinds run out, returns them in reverse, and counts them", () => {
+    const box = [...pieces("Pawn", 6), ...pieces("King", 1), ...pieces("Rook", 2), ...pieces("Gold", 1)];
     const placed = layoutBoxPieces(box);
     expect(placed.at(-1)!.pieceType).toBe("King");
     expectRect(placed.at(-1)!.rect, [0.5, 4.87, 0.9, 1]);
-    const rooks = placed.filter((p) => p.pieceType === "Rook");
-    expect(rooks.map((p) => p.rect.x).sort()[0]).toBeCloseTo(0.5 + 1.365, 9);
-    const pawns = placed.filter((p) => p.pieceType === "Pawn");
-    expect(pawns[0]!.rect.y).toBeCloseTo(4.87 + 0.9, 9);
-    expect(extendedSquareRect({ Box: "Pawn" }, null, false, box)!.width).toBeCloseTo(2.82, 9);
-    expect(extendedSquareRect({ Box: "Gold" }, null, false, box)).toBeNull();
+    const rectOf = (pieces: PieceWithId[], kind: PieceType) => extendedSquareRect({ Box: kind as "Pawn" }, null, false, pieces);
+    const places = (["King", "Rook", "Gold", "Pawn"] as const).map((kind) => rectOf(box, kind)!);
+    expectRect(places[0]!, [0.5, 4.87, 1.485, 1]);
+    expectRect(places[1]!, [0.5 + 1.365, 4.87, 1.485, 1]);
+    expectRect(places[2]!, [0.5 + 1.365, 4.87 + 0.9, 1.485, 1]);
+    expectRect(places[3]!, [0.5 + 1.365, 4.87 + 2.7, 1.485, 1]);
+    expect(boxKindCounts(box).map((c) => [c.kind, c.count])).toEqual([["Rook", 2], ["Pawn", 6]]);
+    // Without the king, the rook and the gold the pawns stay where they were.
+    const fewer = box.filter((p) => p.piece.piece_type === "Pawn");
+    expectRect(rectOf(fewer, "Pawn")!, asArray(places[3]!));
+    expect(rectOf(box, "Silver")).toBeNull();
     expect(extendedSquareRect({ Box: "Pawn" }, null, false, null)).toBeNull();
   });
 });
@@ -228,6 +256,22 @@ describe("coordinate labels", () => {
   ])("flipped %s: files and ranks in order", (flipped, files, ranks) => {
     expect(fileNumberLabels(flipped).map((l) => l.number)).toEqual(files);
     expect(rankNumberLabels(flipped).map((l) => l.number)).toEqual(ranks);
+  });
+
+  it.each([
+    // scale in pixels per unit, label side in units
+    [100, 0.21],
+    [50, 0.34],
+    [30, 0.42],
+    [0, 0.21],
+  ])("at %d px per unit the labels are %d units: at least 17 px while the margin holds them", (scale, side) => {
+    expect(numberLabelSide(scale, 0.21)).toBeCloseTo(side, 9);
+  });
+
+  it("grows a larger label away from the grid", () => {
+    expect(fileNumberLabels(false, 0.4)[0]!.rect.y + 0.4).toBeCloseTo(fileNumberLabels(false)[0]!.rect.y + 0.21, 9);
+    expect(rankNumberLabels(true, 0.4)[0]!.rect.x + 0.4).toBeCloseTo(rankNumberLabels(true)[0]!.rect.x + 0.22, 9);
+    expect(fileNumberLabels(false, 0.4)[0]!.rect.y).toBeGreaterThan(0);
   });
 
   it("puts the files above the grid and the ranks right of it, the other sides when flipped", () => {

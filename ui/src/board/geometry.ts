@@ -303,14 +303,6 @@ export function boxCellRect(row: number, column: number | "wide"): Rect {
   };
 }
 
-// The x of piece k of n stacked in a cell: the full step while they fit, closer beyond that so the
-// last one still ends at the cell's edge. The far stand stacks from the right edge.
-export function stackedPieceRect(cell: Rect, k: number, n: number, delta: number, fromRight: boolean): Rect {
-  const step = n <= 1 ? delta : Math.min(delta, (cell.width - L.pieceWidth) / (n - 1));
-  const x = fromRight ? cell.x + cell.width - L.pieceWidth - step * k : cell.x + step * k;
-  return { x, y: cell.y, width: L.pieceWidth, height: L.pieceHeight };
-}
-
 export type PlacedPiece = { id: number; pieceType: PieceType; color: Color; rect: Rect };
 
 export const handKindOrder: readonly HandPieceType[] = ["Rook", "Bishop", "Gold", "Silver", "Knight", "Lance", "Pawn"];
@@ -326,110 +318,108 @@ function groupByType(pieces: readonly PieceWithId[]): Map<PieceType, PieceWithId
   return groups;
 }
 
-// The cells of a stand's kinds, walked in the stand's order. `counts` gives how many of each kind
-// the hand holds; a kind with none takes no cell, but still gets the place it would take.
-type StandCell = { kind: HandPieceType; rect: Rect; count: number };
-function walkStandCells(side: StandSide, counts: (kind: HandPieceType) => number, until?: HandPieceType): StandCell[] {
-  const cells: StandCell[] = [];
+// A stand's or the box's kinds, each in one cell: one piece drawn for the kind and its count beside
+// it, as a shogi board shows a hand.
+type KindCell<K extends PieceType> = { kind: K; rect: Rect; count: number };
+
+// The stand's kinds walked in its order, two to a row: from the top on the near stand, from the
+// bottom (and the right) on the far one. `counts` gives how many of each kind the hand holds; a kind
+// with none takes no cell, but the `until` kind still gets the place it would take. The seven kinds
+// always fit in the four rows.
+function walkStandCells(side: StandSide, counts: (kind: HandPieceType) => number, until?: HandPieceType): KindCell<HandPieceType>[] {
+  const cells: KindCell<HandPieceType>[] = [];
   const near = side === "near";
-  let row = near ? 0 : 3;
   let used = 0;
-  const rowLeft = () => (near ? row <= 3 : row >= 0);
-  const nextRow = () => {
-    row += near ? 1 : -1;
-    used = 0;
-  };
   for (const kind of handKindOrder) {
     const count = counts(kind);
     const requested = kind === until;
     if (count === 0 && !requested) continue;
-    if (used >= 2) nextRow();
-    if (!rowLeft()) break;
-    if (kind === "Pawn" && count > standCapacity) {
-      if (used > 0) nextRow();
-      if (!rowLeft()) break;
-      cells.push({ kind, rect: standCellRect(side, row, 0, 2), count });
-      nextRow();
-    } else {
-      const column = near ? used : 1 - used;
-      cells.push({ kind, rect: standCellRect(side, row, column, 1), count });
-      used += 1;
-      if (kind === "Pawn") nextRow();
-    }
+    const rowIndex = Math.floor(used / 2);
+    const row = near ? rowIndex : 3 - rowIndex;
+    const column = near ? used % 2 : 1 - (used % 2);
+    cells.push({ kind, rect: standCellRect(side, row, column, 1), count });
+    used += 1;
     if (requested) break;
   }
   return cells;
 }
 
-export function layoutHandPieces(hand: readonly PieceWithId[], near: boolean): PlacedPiece[] {
-  const side: StandSide = near ? "near" : "far";
-  const groups = groupByType(hand);
-  const color: Color = near ? "Black" : "White";
+// The box keeps each kind in its own place, whether or not any is left, so that the next click at
+// the same place takes the same kind again.
+function walkBoxCells(counts: (kind: BasicPieceType) => number): KindCell<BasicPieceType>[] {
+  return boxKindOrder
+    .map((kind, index) => ({ kind, rect: boxCellRect(Math.floor(index / 2), index % 2), count: counts(kind) }))
+    .filter((cell) => cell.count > 0);
+}
+
+// Where a kind's piece lies in its cell: at the cell's start edge, the count taking the rest.
+function kindPieceRect(cell: Rect, fromRight: boolean): Rect {
+  const x = fromRight ? cell.x + cell.width - L.pieceWidth : cell.x;
+  return { x, y: cell.y, width: L.pieceWidth, height: L.pieceHeight };
+}
+function kindCountRect(cell: Rect, fromRight: boolean): Rect {
+  const width = cell.width - L.pieceWidth;
+  return { x: fromRight ? cell.x : cell.x + L.pieceWidth, y: cell.y, width, height: L.pieceHeight };
+}
+
+// Every piece of a kind is placed on its kind's one piece rectangle, in the hand's order, so that a
+// piece coming or going is found where the kind is drawn.
+function placeKinds<K extends PieceType>(
+  cells: readonly KindCell<K>[],
+  groups: Map<PieceType, PieceWithId[]>,
+  fromRight: boolean,
+  colorOf: (piece: PieceWithId) => Color,
+): PlacedPiece[] {
   const placed: PlacedPiece[] = [];
-  for (const cell of walkStandCells(side, (kind) => groups.get(kind)?.length ?? 0)) {
-    const group = groups.get(cell.kind) ?? [];
-    group.forEach((piece, k) =>
-      placed.push({
-        id: piece.id,
-        pieceType: piece.piece.piece_type,
-        color,
-        rect: stackedPieceRect(cell.rect, k, group.length, L.standPieceStackDelta, !near),
-      }),
-    );
+  for (const cell of cells) {
+    const rect = kindPieceRect(cell.rect, fromRight);
+    for (const piece of groups.get(cell.kind) ?? []) placed.push({ id: piece.id, pieceType: piece.piece.piece_type, color: colorOf(piece), rect });
   }
   return placed;
 }
 
-type BoxCell = { kind: BasicPieceType; rect: Rect };
-function walkBoxCells(counts: (kind: BasicPieceType) => number): BoxCell[] {
-  const cells: BoxCell[] = [];
-  let row = 0;
-  let used = 0;
-  for (const kind of boxKindOrder) {
-    const count = counts(kind);
-    if (count === 0) continue;
-    if (used >= 2) {
-      row += 1;
-      used = 0;
-    }
-    if (row >= 5) break;
-    if (kind === "Pawn" && count > boxCapacity) {
-      if (used > 0) {
-        row += 1;
-        used = 0;
-      }
-      if (row >= 5) break;
-      cells.push({ kind, rect: boxCellRect(row, "wide") });
-      row += 1;
-      used = 0;
-    } else {
-      cells.push({ kind, rect: boxCellRect(row, used) });
-      used += 1;
-      if (kind === "Pawn") {
-        row += 1;
-        used = 0;
-      }
-    }
-  }
-  return cells;
+export function layoutHandPieces(hand: readonly PieceWithId[], near: boolean): PlacedPiece[] {
+  const groups = groupByType(hand);
+  const color: Color = near ? "Black" : "White";
+  return placeKinds(walkStandCells(near ? "near" : "far", (kind) => groups.get(kind)?.length ?? 0), groups, !near, () => color);
 }
 
 // Returned in reverse order of placement, as the view draws them.
 export function layoutBoxPieces(box: readonly PieceWithId[]): PlacedPiece[] {
   const groups = groupByType(box);
-  const placed: PlacedPiece[] = [];
-  for (const cell of walkBoxCells((kind) => groups.get(kind)?.length ?? 0)) {
-    const group = groups.get(cell.kind) ?? [];
-    group.forEach((piece, k) =>
-      placed.push({
-        id: piece.id,
-        pieceType: piece.piece.piece_type,
-        color: piece.piece.color,
-        rect: stackedPieceRect(cell.rect, k, group.length, L.boxPieceStackDelta, false),
-      }),
-    );
+  return placeKinds(walkBoxCells((kind) => groups.get(kind)?.length ?? 0), groups, false, (piece) => piece.piece.color).reverse();
+}
+
+// The count drawn beside a kind that holds more than one piece.
+export type KindCount = { kind: PieceType; count: number; rect: Rect };
+function countsOf<K extends PieceType>(cells: readonly KindCell<K>[], fromRight: boolean): KindCount[] {
+  return cells.filter((cell) => cell.count > 1).map((cell) => ({ kind: cell.kind, count: cell.count, rect: kindCountRect(cell.rect, fromRight) }));
+}
+export function handKindCounts(hand: readonly PieceWithId[], near: boolean): KindCount[] {
+  const counts = countOf(hand);
+  return countsOf(walkStandCells(near ? "near" : "far", counts), !near);
+}
+export function boxKindCounts(box: readonly PieceWithId[]): KindCount[] {
+  return countsOf(walkBoxCells(countOf(box)), false);
+}
+
+// The one piece of each kind that is drawn: the first of its kind, or the one given (the piece
+// gliding in, so that the glide shows).
+export function onePerKind(placed: readonly PlacedPiece[], preferred: number | null): PlacedPiece[] {
+  const shown = new Map<PieceType, PlacedPiece>();
+  for (const piece of placed) {
+    if (!shown.has(piece.pieceType) || piece.id === preferred) shown.set(piece.pieceType, piece);
   }
-  return placed.reverse();
+  return placed.filter((piece) => shown.get(piece.pieceType) === piece);
+}
+
+// Beside each stand, the name of the player whose hand it holds: across the top of the near stand's
+// body, under the far stand's.
+export function standNameRect(side: StandSide): Rect {
+  const height = 0.42;
+  const body = side === "near" ? nearStandBody : farStandBody;
+  const y = side === "near" ? body.y - height - 0.04 : body.y + body.height + 0.02;
+  return { x: body.x, y, width: body.width, height };
 }
 
 const countOf = (pieces: readonly PieceWithId[]) => (kind: PieceType) =>
@@ -473,8 +463,17 @@ export function insetCellRect(rect: Rect): Rect {
 
 export type NumberLabel = { rect: Rect; number: number };
 
-export function fileNumberLabels(flipped: boolean): NumberLabel[] {
-  const side = L.numberAreaHeight;
+// The labels' side in units at a drawing scale (pixels per unit): the layout's own size while that
+// is at least `minLabelPixels` on screen, larger on a small board so the numbers stay readable, but
+// never more than the margin between the grid and the stands holds.
+export const minLabelPixels = 17;
+const maxLabelSide = 0.42;
+export function numberLabelSide(scale: number, layoutSide: number): number {
+  if (!(scale > 0)) return layoutSide;
+  return Math.min(maxLabelSide, Math.max(layoutSide, minLabelPixels / scale));
+}
+
+export function fileNumberLabels(flipped: boolean, side: number = L.numberAreaHeight): NumberLabel[] {
   const y = flipped
     ? boardGridRect.y + boardGridRect.height + L.fileNumberYOffset
     : boardGridRect.y - side + L.fileNumberYOffset;
@@ -484,8 +483,7 @@ export function fileNumberLabels(flipped: boolean): NumberLabel[] {
   }));
 }
 
-export function rankNumberLabels(flipped: boolean): NumberLabel[] {
-  const side = L.numberAreaWidth;
+export function rankNumberLabels(flipped: boolean, side: number = L.numberAreaWidth): NumberLabel[] {
   const x = flipped
     ? boardGridRect.x - side - L.rankNumberXOffset
     : boardGridRect.x + boardGridRect.width + L.rankNumberXOffset;

@@ -20,7 +20,7 @@ export function FileBrowser(props: {
   const client = props.client ?? folderClient;
   const [shown, setShown] = useState<FolderListing | null>(null);
   const [location, setLocation] = useState("");
-  const [name, setName] = useState("");
+  const [name, setName] = useState(request.initialName ?? "");
   const [error, setError] = useState<string | null>(null);
   const [newFolder, setNewFolder] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -49,6 +49,7 @@ export function FileBrowser(props: {
   // The start folder, else the home folder when it has gone.
   useEffect(() => {
     let live = true;
+    setName(request.initialName ?? "");
     const start = async () => {
       try {
         const first = await client.list(listArgs(request, request.startFolder ?? "~", null));

@@ -1,6 +1,8 @@
+import { useId } from "react";
 import { useStore } from "zustand";
-import { pageDialogStore } from "../shell/pageDialogStore";
+import { pageDialogStore, type PathRequest } from "../shell/pageDialogStore";
 import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
+import { Modal } from "../views/common/Modal";
 import type { FileActions } from "./fileActions";
 import { FileBrowser } from "./FileBrowser";
 
@@ -88,18 +90,28 @@ export function PageDialogs() {
     );
   }
   if (pending?.kind !== "path") return null;
+  return <PathDialog request={pending.request} />;
+}
+
+// The file browser in the one modal frame: in front of everything, the focus kept inside, Escape
+// cancels.
+function PathDialog({ request }: { request: PathRequest }) {
+  const titleId = useId();
   const { answerPath } = pageDialogStore.getState();
   return (
-    <Dialog
-      open
+    <Modal
+      onEscape={() => answerPath(null)}
       role="dialog"
-      title={pending.request.title}
-      onClose={() => answerPath(null)}
+      labelledBy={titleId}
       testId="page-path-dialog"
-      className="file-browser-dialog"
-      footer={null}
+      className="dialog-content file-browser-dialog"
     >
-      <FileBrowser request={pending.request} onAnswer={answerPath} />
-    </Dialog>
+      <div className="dialog-header">
+        <h2 id={titleId} className="dialog-title">
+          {request.title}
+        </h2>
+      </div>
+      <FileBrowser request={request} onAnswer={answerPath} />
+    </Modal>
   );
 }

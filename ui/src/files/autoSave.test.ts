@@ -72,6 +72,11 @@ describe("automatic saving", () => {
       [null, null, "/k/g.kif"],
     ],
     [
+      "the end of a review writes even when the revision was written before it",
+      [{ changed: true, revision: 2 }, { reviewActive: true, changed: true, revision: 2 }, { changed: true, revision: 2 }],
+      ["/k/g.kif", null, "/k/g.kif"],
+    ],
+    [
       "a deferred unchanged record is not written",
       [{ sessionType: "Game" }, {}],
       [null, null],

@@ -73,6 +73,15 @@ describe("saving", () => {
     expect(calls).toEqual(["flush"]);
   });
 
+  it.each<[string, string | null, string | undefined]>([
+    ["a record with a file starts in its folder with its name", "/k/棋譜/a.kif", "/k/棋譜/a.kif"],
+    ["a record without one starts with nothing", null, undefined],
+  ])("save-as: %s", async (_, current, defaultPath) => {
+    const { actions, dialogs } = setUp({ current });
+    await actions.handleSaveAs();
+    expect(dialogs.save).toHaveBeenCalledWith({ filters: [{ name: "KIF棋譜", extensions: ["kif"] }], defaultPath });
+  });
+
   it("save writes the current file without a dialog", async () => {
     const { actions, calls, dialogs } = setUp({ current: "/k/a.kif" });
     await actions.handleSave();

@@ -67,7 +67,8 @@ export function createFileActions(deps: FileActionDeps) {
 
   // The save dialog and the path rules; null when the user stopped.
   async function choosePath(): Promise<string | null> {
-    const chosen = await deps.dialogs.save({ filters: kifuSaveFilters });
+    // It starts in the record's own folder, with its name.
+    const chosen = await deps.dialogs.save({ filters: kifuSaveFilters, defaultPath: deps.currentPath() ?? undefined });
     if (chosen === null) return null;
     return resolveSavePath(
       chosen,

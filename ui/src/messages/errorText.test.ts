@@ -33,8 +33,20 @@ describe("engineErrorText", () => {
     ["Timeout while waiting", "エンジンからの応答がタイムアウトしました"],
     ["Timeout then ProcessExited", "エンジンプロセスが予期せず終了しました"],
     ["StdinWriteError: broken pipe", "エンジンへの入力でエラーが発生しました"],
-    ["something else", "エンジンでエラーが発生しました"],
+    ["something else", "エンジンでエラーが発生しました: something else"],
+    ["", "エンジンでエラーが発生しました"],
+    // The backend's own texts of its engine errors.
+    ["プロセスが終了しました", "エンジンプロセスが予期せず終了しました"],
+    ["タイムアウトが発生しました", "エンジンからの応答がタイムアウトしました"],
+    ["パスが見つかりません", "エンジンの実行ファイルが見つかりません"],
+    ["プロセスの起動に失敗しました", "エンジンを起動できませんでした"],
+    ["エンジンがid nameを返しませんでした", "USIエンジンではありません（id name の応答がありません）"],
+    ["登録されていないエンジンは起動できません", "エンジンでエラーが発生しました: 登録されていないエンジンは起動できません"],
   ])("%s", (error, expected) => expect(engineErrorText(error)).toBe(expected));
+
+  it("names the engine that failed", () => {
+    expect(engineErrorText("プロセスが終了しました", "Tavum")).toBe("Tavum: エンジンプロセスが予期せず終了しました");
+  });
 });
 
 describe("pasteErrorText", () => {

@@ -19,14 +19,26 @@ export function errorDescription(error: unknown): string {
   }
 }
 
+// The backend names an engine failure in its own words ("プロセスが終了しました", "パスが見つかりません",
+// "タイムアウトが発生しました", ...) or, from older paths, by the error's variant name.
 const engineErrors: [string, string][] = [
   ["ProcessExited", "エンジンプロセスが予期せず終了しました"],
+  ["プロセスが終了しました", "エンジンプロセスが予期せず終了しました"],
   ["Timeout", "エンジンからの応答がタイムアウトしました"],
+  ["タイムアウト", "エンジンからの応答がタイムアウトしました"],
   ["StdinWriteError", "エンジンへの入力でエラーが発生しました"],
+  ["パスが見つかりません", "エンジンの実行ファイルが見つかりません"],
+  ["プロセスの起動に失敗しました", "エンジンを起動できませんでした"],
+  ["id nameを返しませんでした", "USIエンジンではありません（id name の応答がありません）"],
 ];
 
-export function engineErrorText(error: string): string {
-  return engineErrors.find(([marker]) => error.includes(marker))?.[1] ?? "エンジンでエラーが発生しました";
+// A known failure in the player's words; any other text is the reason itself. The engine's name,
+// when known, says which engine failed.
+export function engineErrorText(error: string, engineName?: string | null): string {
+  const reason = error.trim();
+  const known = engineErrors.find(([marker]) => reason.includes(marker))?.[1];
+  const text = known ?? (reason === "" ? "エンジンでエラーが発生しました" : `エンジンでエラーが発生しました: ${reason}`);
+  return engineName ? `${engineName}: ${text}` : text;
 }
 
 export function pasteErrorText(error: unknown): string {

@@ -22,6 +22,8 @@ export interface OpenOptions {
 export interface SaveOptions {
   title?: string;
   filters?: DialogFilter[];
+  // The path the chooser starts at: its folder shown, its name filled in.
+  defaultPath?: string;
 }
 
 export const kifuSaveFilters: DialogFilter[] = [{ name: "KIF棋譜", extensions: ["kif"] }];
@@ -76,11 +78,19 @@ export function createPageDialogs(deps: PageDialogDeps): FileDialogs {
         confirmLabel: "保存",
         mode: "save",
         ...filterOf(options.filters),
-        startFolder: deps.startFolder(),
+        // Starts at the path asked for (the current record's): its folder shown, its name filled in.
+        ...(options.defaultPath
+          ? { startFolder: folderOf(options.defaultPath), initialName: nameOf(options.defaultPath) }
+          : { startFolder: deps.startFolder() }),
       }),
     ask: (message, options) => pageDialogStore.getState().askQuestion({ title: options.title, message }),
     saveConfirmsOverwrite: false,
   };
+}
+
+// The name part of a path: "/a/b.kif" → "b.kif".
+export function nameOf(path: string): string {
+  return path.slice(path.lastIndexOf("/") + 1);
 }
 
 // The folder part of a path: "/a/b.kif" → "/a".

@@ -15,6 +15,8 @@ export interface PathRequest {
   extensions: string[];
   // The folder shown first (the current file's, else the working folder); null: the home folder.
   startFolder: string | null;
+  // What the name field starts with (Save As: the current record's name).
+  initialName?: string;
 }
 export interface QuestionRequest {
   title: string;

@@ -46,6 +46,8 @@ export const selectIsFlipped = (s: S) => selectActiveWorkspace(s)?.is_flipped ??
 export const selectIsOnMainline = (s: S) => selectActiveWorkspace(s)?.is_on_mainline ?? true;
 export const selectTurn = (s: S) => selectActiveWorkspace(s)?.turn ?? null;
 export const selectLastMove = (s: S) => selectActiveWorkspace(s)?.last_move ?? null;
+// Which record is shown: its tree's root changes with every record opened or made.
+export const selectRecordKey = (s: S) => selectMoveTree(s)?.root_id ?? null;
 export const selectCurrentNodeId = (s: S) => selectMoveTree(s)?.current_id ?? null;
 export const selectChanged = (s: S) => selectActiveWorkspace(s)?.changed ?? false;
 export const selectKifuRevision = (s: S) => selectActiveWorkspace(s)?.kifu_revision ?? 0;

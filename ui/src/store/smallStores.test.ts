@@ -1,16 +1,27 @@
 import { describe, expect, it } from "vitest";
 import { createCommentFlushRegistry } from "./editStores";
-import { createModalStore } from "./modalStore";
+import { createModalStore, frontModal } from "./modalStore";
 import { createUpdaterStore } from "./updaterStore";
 
 describe("the small stores", () => {
-  it("decrementModal at 0 stays at 0", () => {
+  it("the modal layers: leaving one never open, entering twice, leaving out of order, ranks", () => {
     const store = createModalStore();
-    store.getState().decrementModal();
-    store.getState().incrementModal();
-    store.getState().incrementModal();
-    store.getState().decrementModal();
-    expect(store.getState().modalCount).toBe(1);
+    const ids = () => store.getState().layers.map((layer) => layer.id);
+    store.getState().leaveModal("a");
+    store.getState().enterModal("a");
+    store.getState().enterModal("a");
+    store.getState().enterModal("b");
+    store.getState().enterModal("c");
+    store.getState().leaveModal("b");
+    expect(ids()).toEqual(["a", "c"]);
+    expect(store.getState().modalCount).toBe(2);
+    // A higher rank stays in front of dialogs that open after it.
+    store.getState().enterModal("end", 1);
+    store.getState().enterModal("d");
+    expect(ids()).toEqual(["a", "c", "d", "end"]);
+    expect(frontModal(store.getState())).toBe("end");
+    store.getState().leaveModal("end");
+    expect(frontModal(store.getState())).toBe("d");
   });
 
   it("the update flow moves through its phases and resets", () => {

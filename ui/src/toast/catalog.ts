@@ -54,7 +54,7 @@ export function createToastCatalog(show: Show) {
       errorOccurred: entry("error", "解析中にエラーが発生しました"),
       abortFailed: entry("error", "解析の中断に失敗しました"),
       aborted: entry("info", "解析を中断しました"),
-      engineError: (error: string) => show("error", engineErrorText(error)),
+      engineError: (error: string, engineName?: string | null) => show("error", engineErrorText(error, engineName)),
     },
     engine: {
       profileLoadFailed: (name: string) => show("error", `エンジンプロファイル「${name}」の読み込みに失敗しました`),

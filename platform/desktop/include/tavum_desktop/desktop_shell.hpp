@@ -38,7 +38,8 @@ namespace tavum::desktop {
 class DesktopWindow {
  public:
   virtual ~DesktopWindow() = default;
-  // The monitor the window is on; none when it is not known.
+  // The work area of the monitor the window is on (the screen less the panels); none when it is not
+  // known.
   virtual std::optional<shell::Monitor> monitor() const = 0;
   virtual void resize(shell::LogicalSize size) = 0;
   virtual void centre() = 0;

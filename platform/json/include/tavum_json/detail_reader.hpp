@@ -53,6 +53,8 @@ class TextReader {
   // The null payload of a unit variant written as an object.
   bool read_unit_variant() { return read_unit(document_errors_ ? "unit variant" : "unit"); }
   bool read_value(JsonValue& out) { return parse_any(&out); }
+  // From here on a key repeated within one object of a read value fails as a typed reader's does.
+  void refuse_repeated_keys() { refuse_repeated_keys_ = true; }
   // Reads over one well-formed value.
   bool skip_value() { return parse_any(nullptr); }
 
@@ -116,6 +118,7 @@ class TextReader {
   std::optional<JsonError> error_;
   bool positioned_ = false;
   bool document_errors_ = false;
+  bool refuse_repeated_keys_ = false;
   std::string key_;
   // Per open array or object: the elements or members met so far.
   std::vector<std::size_t> members_;

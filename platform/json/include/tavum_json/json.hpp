@@ -29,8 +29,11 @@ namespace tavum::json {
 // Text of a JsonValue: compact, or with two-space indentation. Objects come out in key order.
 std::string write(const JsonValue& value);
 std::string write_pretty(const JsonValue& value);
-// Parses JSON text into a JsonValue; repeated keys keep the last value.
-std::expected<JsonValue, JsonError> parse(std::string_view text);
+enum class RepeatedKeys : std::uint8_t { KeepLast, Refuse };
+// Parses JSON text into a JsonValue; repeated keys keep the last value, or fail with the typed
+// readers' "duplicate field" error where the text stands for values read by type (a command's
+// arguments).
+std::expected<JsonValue, JsonError> parse(std::string_view text, RepeatedKeys repeated = RepeatedKeys::KeepLast);
 
 template <class T>
 std::expected<std::string, JsonError> serialize(const T& value);

@@ -9,6 +9,7 @@
 // the refusal text and never reaches the backend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -46,6 +47,10 @@ using PluginHandler = std::function<std::optional<Answer>(std::string_view name,
 // take, which then goes to the `PluginHandler`.
 using DeferredPluginHandler =
     std::function<bool(std::string_view name, std::string_view args_json, AnswerCallback answer)>;
+
+// The largest answer a call gets, well below what one WebSocket may hold queued (BrowserShellOptions):
+// a larger one is answered unresolved with a text that says so, and the page keeps its connection.
+inline constexpr std::size_t kMaxAnswerBytes = 48u * 1024 * 1024;
 
 // The JSON text of a string.
 std::string json_string(std::string_view text);
@@ -86,7 +91,11 @@ bool is_clipboard_reply(std::string_view message);
 std::expected<ClipboardReply, std::string> parse_clipboard_reply(std::string_view message);
 
 // The page's own log records ("plugin:log|log" with {"level": 1…5, "message": "…"}, Trace 1 to
-// Error 5), written as "[console] <message>" under the application's level filter.
+// Error 5), written as "[console] <message>" under the application's level filter, with any bearer
+// credential the message quotes replaced by its size.
 std::optional<Answer> forward_console_record(std::string_view args_json);
+
+// `text` with each "Bearer <credential>" shown as "Bearer (<n> bytes)".
+std::string without_credentials(std::string_view text);
 
 }  // namespace tavum::shell

@@ -214,6 +214,19 @@ TEST_F(ExplorerFileCommandsTest, RenameTakesOneFreeNameAndFollowsTheCurrentFile)
   EXPECT_EQ(take_events(), std::vector<std::string>(9, std::string(kOnlyExplorer)));
 }
 
+// The working folder itself, however its path is spelt, is never deleted nor renamed.
+TEST_F(ExplorerFileCommandsTest, TheWorkingFolderItselfIsNeitherDeletedNorRenamed) {
+  work_.file("w/a/x.kif");
+  for (const fs::path& spelling : {w_, w_ / "", w_ / ".", w_ / "a" / ".."}) {
+    SCOPED_TRACE(spelling.string());
+    EXPECT_EQ(call("delete_explorer_items", R"({"paths":[)" + path_json(spelling) + "]}"), io(kDeleteFailed));
+    EXPECT_EQ(call("rename_explorer_item", R"({"path":)" + path_json(spelling) + R"(,"newName":"renamed"})"),
+              io(kRenameFailed));
+    EXPECT_EQ(tree(), (std::vector<std::string>{"a/", "a/x.kif"}));
+  }
+  EXPECT_FALSE(fs::exists(w_.parent_path() / "renamed"));
+}
+
 TEST_F(ExplorerFileCommandsTest, CreationsWriteTheEvenGameOnceAndTouchNoCurrentFile) {
   const std::string text = *shogi::converter::export_kif(shogi::kifu::Kifu(shogi::BoardSfen()));
   work_.folder("w/sub");

@@ -18,7 +18,7 @@ constexpr std::array kCandidates = {KifuFormat::Sfen, KifuFormat::Jkf, KifuForma
 }  // namespace
 
 std::optional<shogi::kifu::Kifu> import_with_converter(std::string_view text, KifuFormat format) {
-  auto kifu = shogi::converter::import_kifu(text, format);
+  auto kifu = shogi::converter::try_import_kifu(text, format);
   if (!kifu) return std::nullopt;
   return std::move(*kifu);
 }

@@ -2,8 +2,11 @@
 // records the formats it was asked for and accepts only the one named.
 #include "src/app/commands/file/clipboard_record.hpp"
 
+#include "tavum_log/log.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +93,19 @@ TEST(ClipboardRecord, TheConvertersReadWhatTheWalkHandsThem) {
   ASSERT_TRUE(ki2.has_value());
   EXPECT_EQ(ki2->format, KifuFormat::Ki2);
   EXPECT_EQ(read_clipboard_record("▲ほげ\n△ふが\n", import_with_converter), std::unexpected(PasteError::InvalidKifu));
+}
+
+// A KIF text is tried as SFEN, JKF and CSA before KIF reads it: those refusals are expected steps of
+// the walk, not errors, and leave debug lines only. A text no reader takes is the command's error.
+TEST(ClipboardRecord, TheFormatsTriedBeforeTheOneThatReadsLogNoError) {
+  log::ScopedLogCapture capture;
+  auto kif = read_clipboard_record("手合割：平手\n手数----指手---------消費時間--\n   1 ７六歩(77)\n", import_with_converter);
+  ASSERT_TRUE(kif.has_value());
+  EXPECT_EQ(kif->format, KifuFormat::Kif);
+  const auto records = capture.records();
+  EXPECT_TRUE(std::none_of(records.begin(), records.end(), [](const log::Record& r) { return r.level == log::Level::Error; }));
+  EXPECT_TRUE(capture.contains(log::Level::Debug, "Failed to parse SFEN"));
+  EXPECT_TRUE(capture.contains(log::Level::Debug, "Failed to parse CSA"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "src/app/commands/file/bodies.hpp"
 #include "src/app/commands/file/clipboard_record.hpp"
 #include "src/app/commands/file/record_save.hpp"
+#include "src/app/commands/file/record_size.hpp"
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/commands/internal/settings_change.hpp"
 #include "src/app/state/app_state.hpp"
@@ -135,6 +136,7 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
     log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug_text());
     co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
   }
+  if (auto shown = check_record_can_be_shown(*kifu, text->size(), path); !shown) co_return shown;
   // Only a KIF file is saved back where it came from; any other record is untitled.
   const bool titled = *format == KifuFormat::Kif;
   // Named, not a conditional temporary inside the co_await: g++ 12 destroys such a temporary

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/commands/testing/settings_fixture.hpp"
 #include "src/shogi/converter/kif.hpp"
+#include "src/util/regular_file.hpp"
 
 namespace tavum::app::commands {
 namespace {
@@ -111,6 +115,7 @@ TEST_F(RecordCommands, SavingAnnouncesWhatChangedAndReloadsTheExplorerForANewFil
     EXPECT_FALSE(changed()) << row.name;
     EXPECT_EQ(file_now().current, std::optional<fs::path>(row.path)) << row.name;
     EXPECT_EQ(file_now().recent.recent.front(), row.path) << row.name;
+    EXPECT_EQ(stored(store::kRecentFilesStore), value_of(file_now().recent)) << row.name;
     auto reopened = file::import_record_bytes(bytes_of(row.path), shogi::converter::KifuFormat::Kif);
     ASSERT_TRUE(reopened.has_value()) << row.name;
     EXPECT_EQ(reopened->comment_of(reopened->root_id()), std::optional<std::string_view>("saved " + row.name));
@@ -176,6 +181,30 @@ TEST_F(RecordCommands, AFailedSaveLeavesTheOldFileAndTheFileStateAsTheyWere) {
   EXPECT_TRUE(take_updates().empty());
 }
 
+// A file the user made read-only stays as it was, even where the folder would let a rename replace
+// it; a link keeps being a link and its file gets the record.
+TEST_F(RecordCommands, ASaveKeepsAReadOnlyFileAndWritesThroughALink) {
+  const fs::path locked = records_ / "locked.kif";
+  put(locked, "the old record");
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  comment_root("unsaved");
+  EXPECT_EQ(call("save_kifu_file", path_arguments(locked)),
+            Answer::rejected(R"({"Io":"「locked.kif」は読み取り専用か、書き込みできない場所にあります"})"));
+  EXPECT_EQ(bytes_of(locked), "the old record");
+  EXPECT_TRUE(changed());
+  EXPECT_TRUE(take_updates().empty());
+
+  fs::create_directories(records_ / "real");
+  put(records_ / "real" / "game.kif", "old");
+  fs::create_symlink("real/game.kif", records_ / "link.kif");
+  ASSERT_EQ(call("save_kifu_file", path_arguments(records_ / "link.kif")), Answer::resolved("null"));
+  EXPECT_TRUE(fs::is_symlink(records_ / "link.kif"));
+  auto saved = file::import_record_bytes(bytes_of(records_ / "real" / "game.kif"), shogi::converter::KifuFormat::Kif);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->comment_of(saved->root_id()), std::optional<std::string_view>("unsaved"));
+  EXPECT_FALSE(changed());
+}
+
 TEST_F(RecordCommands, ASaveWhoseAnnouncementFailsIsStillWritten) {
   sink_->fail_with("the web view is gone");
   EXPECT_EQ(call("save_kifu_file", path_arguments(records_ / "a.kif")),
@@ -234,6 +263,36 @@ TEST_F(RecordCommands, OpeningAnswersEachKindOfFile) {
   }
 }
 
+// A FIFO waited for a writer for ever (sixteen of them stopped every command) and /dev/zero filled
+// memory: each answers at once now, all sent together, and the record being edited stays.
+TEST_F(RecordCommands, OpeningWhatIsNoRecordFileAnswersAtOnce) {
+  ASSERT_EQ(::mkfifo((records_ / "fifo.kif").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", records_ / "zero.kif");
+  fs::create_directories(records_ / "folder.kif");
+  std::ofstream(records_ / "huge.kif").close();
+  fs::resize_file(records_ / "huge.kif", util::kMaxRecordFileBytes + 1);
+  const std::pair<std::string, std::string> rows[] = {
+      {"fifo.kif", R"({"Io":"「fifo.kif」は通常のファイルではないため開けません"})"},
+      {"zero.kif", R"({"Io":"「zero.kif」は通常のファイルではないため開けません"})"},
+      {"huge.kif", R"({"Io":"「huge.kif」は大きすぎるため開けません（64 MiBまで）"})"},
+      {"folder.kif", R"({"Io":"「folder.kif」を読み込めませんでした"})"},
+  };
+  comment_root("edited");
+  const state::file::FileState before = file_now();
+  std::vector<std::pair<std::unique_ptr<testing::AnswerLog>, std::string>> calls;
+  for (int round = 0; round < 4; ++round) {
+    for (const auto& [name, answer] : rows) {
+      calls.emplace_back(std::make_unique<testing::AnswerLog>(), answer);
+      start(*calls.back().first, "open_kifu_file", path_arguments(records_ / name));
+    }
+  }
+  runtime_.run_until_idle();
+  for (const auto& [log, answer] : calls) EXPECT_EQ(log->answers(), std::vector<Answer>{Answer::rejected(answer)});
+  EXPECT_EQ(file_now(), before);
+  EXPECT_EQ(record().comment_of(record().root_id()), std::optional<std::string_view>("edited"));
+  EXPECT_TRUE(take_updates().empty());
+}
+
 TEST_F(RecordCommands, OpeningOrANewRecordEndsAGameAndAStartPositionEdit) {
   const fs::path path = records_ / "g.kif";
   ASSERT_EQ(call("save_kifu_file", path_arguments(path)), Answer::resolved("null"));
@@ -246,6 +305,38 @@ TEST_F(RecordCommands, OpeningOrANewRecordEndsAGameAndAStartPositionEdit) {
     EXPECT_EQ(session_type(), SessionType::KifuEdit);
     EXPECT_EQ(file_now().current, std::nullopt);
     EXPECT_EQ(record().nodes().size(), 1u);
+  }
+}
+
+// A new record asked for while the old one is being written, both sent at once on the real runtime:
+// whichever finishes first, the file becomes the current one only for the record it holds, never for
+// the new record.
+TEST_F(RecordCommands, ANewRecordAskedForDuringASaveIsNotGivenTheSavedFile) {
+  const fs::path path = records_ / "saved.kif";
+  async::Runtime runtime(async::RuntimeOptions{4, 2});
+  const CommandContext real{&runtime, state_, nullptr, clipboard_};
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    comment_root("the record being saved");
+    std::promise<Answer> saved;
+    std::promise<Answer> fresh;
+    auto saved_answer = saved.get_future();
+    auto fresh_answer = fresh.get_future();
+    ASSERT_TRUE(invoke_handler(real, Invocation{"save_kifu_file", testing::args(path_arguments(path)),
+                                                Responder([&](Answer a) { saved.set_value(std::move(a)); })}));
+    ASSERT_TRUE(invoke_handler(real, Invocation{"create_new_kifu", testing::args("{}"),
+                                                Responder([&](Answer a) { fresh.set_value(std::move(a)); })}));
+    // Only there to end a hung run.
+    ASSERT_EQ(saved_answer.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    ASSERT_EQ(fresh_answer.wait_for(std::chrono::minutes(2)), std::future_status::ready);
+    ASSERT_EQ(saved_answer.get(), Answer::resolved("null"));
+    ASSERT_EQ(fresh_answer.get(), Answer::resolved("null"));
+    auto written = file::import_record_bytes(bytes_of(path), shogi::converter::KifuFormat::Kif);
+    ASSERT_TRUE(written.has_value());
+    const bool old_record_written =
+        written->comment_of(written->root_id()) == std::optional<std::string_view>("the record being saved");
+    EXPECT_EQ(record().comment_of(record().root_id()), std::nullopt);
+    EXPECT_EQ(file_now().current, old_record_written ? std::nullopt : std::optional<fs::path>(path));
   }
 }
 

@@ -31,7 +31,14 @@ std::expected<void, AppError> check_record_save_path(const std::filesystem::path
 std::expected<RecordFileBytes, AppError> record_file_bytes(const shogi::kifu::Kifu& kifu,
                                                            const std::filesystem::path& path);
 
-// Into a folder that exists (none is made), keeping the replaced file's permissions. A failure is
+// Where a save of `path` writes: `path` itself when it is new or a regular file the user may write,
+// the file a link names (the link stays). A read-only file is refused with the saving text of
+// io_error_message for a permission error, a dangling link, a folder and anything else but a
+// regular file with texts of their own.
+std::expected<std::filesystem::path, AppError> record_save_target(const std::filesystem::path& path);
+
+// Into a folder that exists (none is made), to record_save_target's file, keeping the replaced
+// file's permissions and clearing the temporary files that killed saves of it left. A failure is
 // logged with the system's reason and answered with the saving text of io_error_message.
 std::expected<void, AppError> write_record_file(const std::filesystem::path& path, std::string_view bytes);
 

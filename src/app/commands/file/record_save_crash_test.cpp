@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "src/app/commands/file/record_save.hpp"
 #include "src/app/commands/file/record_text.hpp"
@@ -95,6 +96,11 @@ TEST(RecordSaveCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewRecordWhole) 
     EXPECT_TRUE(*n == previous || *n >= first) << "round " << round << " found record " << *n;
     previous = *n;
   }
+  // The temporary files of the killed saves go with the next save.
+  ASSERT_TRUE(write_record_file(target, record_file_bytes(record_number(1), target)->bytes).has_value());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"game.kif"});
   fs::remove_all(folder);
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,77 @@ TEST_F(RecordSave, AWriteReplacesKeepingPermissionsAndMakesNoFolder) {
             std::unexpected(AppError(AppError::Io{"保存先のフォルダが見つかりません"})));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
   EXPECT_EQ(names(), std::vector<std::string>{"a.kif"});
+}
+
+// Where a save goes: a link's file gets the record and the link stays; what is not a file the user
+// may write is refused, and is as it was after.
+TEST_F(RecordSave, ASaveWritesThroughALinkAndRefusesWhatItMayNotReplace) {
+  const fs::path record = folder_ / "record.kif";
+  std::ofstream(record) << "old";
+  fs::create_directories(folder_ / "sub");
+  fs::create_directories(folder_ / "folder.kif");
+  std::ofstream(folder_ / "sub" / "inner.kif") << "old";
+  std::ofstream(folder_ / "locked.kif") << "old";
+  ASSERT_EQ(::chmod((folder_ / "locked.kif").c_str(), 0444), 0);
+  fs::create_symlink(record, folder_ / "absolute_link.kif");
+  fs::create_symlink("sub/inner.kif", folder_ / "relative_link.kif");
+  fs::create_symlink("absolute_link.kif", folder_ / "chained_link.kif");
+  fs::create_symlink("nowhere.kif", folder_ / "dangling.kif");
+  fs::create_symlink("folder.kif", folder_ / "folder_link.kif");
+  fs::create_symlink("locked.kif", folder_ / "locked_link.kif");
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.kif").c_str(), 0600), 0);
+  struct Row {
+    std::string name;
+    std::optional<fs::path> written;  // the file that gets the bytes, none for a refusal
+    std::string refusal;
+  };
+  const std::vector<Row> rows = {
+      {"absolute_link.kif", record, ""},
+      {"relative_link.kif", folder_ / "sub" / "inner.kif", ""},
+      {"chained_link.kif", record, ""},
+      {"dangling.kif", std::nullopt, "「dangling.kif」のリンク先が見つかりません"},
+      {"folder_link.kif", std::nullopt, "「folder_link.kif」はフォルダのため保存できません"},
+      {"folder.kif", std::nullopt, "「folder.kif」はフォルダのため保存できません"},
+      {"locked.kif", std::nullopt, "「locked.kif」は読み取り専用か、書き込みできない場所にあります"},
+      {"locked_link.kif", std::nullopt, "「locked_link.kif」は読み取り専用か、書き込みできない場所にあります"},
+      {"fifo.kif", std::nullopt, "「fifo.kif」は通常のファイルではないため保存できません"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path path = folder_ / row.name;
+    const auto written = write_record_file(path, "new " + row.name);
+    if (row.written) {
+      ASSERT_TRUE(written.has_value());
+      EXPECT_TRUE(fs::is_symlink(path)) << "the link stays a link";
+      EXPECT_EQ(bytes_of(*row.written), "new " + row.name);
+      continue;
+    }
+    EXPECT_EQ(written, std::unexpected(AppError(AppError::Io{row.refusal})));
+  }
+  EXPECT_EQ(bytes_of(folder_ / "locked.kif"), "old");
+  EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.kif"));
+  EXPECT_FALSE(fs::exists(folder_ / "nowhere.kif"));
+  EXPECT_TRUE(fs::is_empty(folder_ / "folder.kif"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"absolute_link.kif", "chained_link.kif", "dangling.kif", "fifo.kif",
+                                               "folder.kif", "folder_link.kif", "locked.kif", "locked_link.kif",
+                                               "record.kif", "relative_link.kif", "sub"}));
+}
+
+// The temporary files that a killed save left are cleared by the next save of that record, and only
+// those: a running process's (this one's) and another record's stay.
+TEST_F(RecordSave, ASaveClearsTheTemporaryFilesThatKilledSavesOfItLeft) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string mine = std::to_string(::getpid());
+  const std::string dead = std::to_string(gone);
+  for (const std::string& name : {"a.kif.tmp-" + dead + "-1", "a.kif.tmp-" + dead + "-2", "a.kif.tmp-" + dead,
+                                  "a.kif.tmp-" + mine + "-7", "b.kif.tmp-" + dead + "-1"}) {
+    std::ofstream(folder_ / name) << std::string(1024, 'x');
+  }
+  ASSERT_TRUE(write_record_file(folder_ / "a.kif", "new").has_value());
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.kif", "a.kif.tmp-" + mine + "-7", "b.kif.tmp-" + dead + "-1"}));
 }
 
 // The system refuses the write part-way (the file-size limit stands in for a full disk).

@@ -1,11 +1,9 @@
 #include "src/app/commands/file/record_text.hpp"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <fmt/format.h>
 
 #include "src/shogi/converter/import.hpp"
+#include "src/util/regular_file.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 
@@ -39,6 +37,29 @@ std::string error_debug_text(const AppError& error) {
   return json::debug_text(error);
 }
 
+std::string failure_debug_text(const util::RegularFileFailure& failure) {
+  switch (failure.kind) {
+    case util::RegularFileFailure::Kind::NotRegular: return "not a regular file";
+    case util::RegularFileFailure::Kind::TooLarge: return fmt::format("{} bytes, over the bound", failure.size);
+    case util::RegularFileFailure::Kind::Folder:
+    case util::RegularFileFailure::Kind::System: break;
+  }
+  return failure.error.message();
+}
+
+std::string read_failure_message(const std::filesystem::path& path, const util::RegularFileFailure& failure) {
+  switch (failure.kind) {
+    case util::RegularFileFailure::Kind::NotRegular:
+      return "「" + display_name(path) + "」は通常のファイルではないため開けません";
+    case util::RegularFileFailure::Kind::TooLarge:
+      return fmt::format("「{}」は大きすぎるため開けません（{} MiBまで）", display_name(path),
+                         util::kMaxRecordFileBytes / (1024 * 1024));
+    case util::RegularFileFailure::Kind::Folder:
+    case util::RegularFileFailure::Kind::System: break;
+  }
+  return io_error_message(false, path, failure.error);
+}
+
 }  // namespace
 
 std::expected<KifuFormat, AppError> kifu_format_from_path(const std::filesystem::path& path) {
@@ -64,24 +85,13 @@ std::expected<std::string, AppError> decode_kifu_bytes(std::string_view bytes, K
 }
 
 std::expected<std::string, AppError> read_kifu_text(const std::filesystem::path& path, KifuFormat format) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  std::error_code failure;
-  if (!in) {
-    failure = std::error_code(errno != 0 ? errno : ENOENT, std::generic_category());
-  } else {
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) failure = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-    bytes = std::move(content).str();
+  auto bytes = util::read_regular_file(path, util::kMaxRecordFileBytes);
+  if (!bytes) {
+    const util::RegularFileFailure& failure = bytes.error();
+    log::error(kTextLogTarget, "Failed to read kifu file {}: {}", json::debug_text(path), failure_debug_text(failure));
+    return std::unexpected(AppError(AppError::Io{read_failure_message(path, failure)}));
   }
-  std::error_code is_folder;
-  if (!failure && std::filesystem::is_directory(path, is_folder)) failure = std::make_error_code(std::errc::is_a_directory);
-  if (failure) {
-    log::error(kTextLogTarget, "Failed to read kifu file {}: {}", json::debug_text(path), failure.message());
-    return std::unexpected(AppError(AppError::Io{io_error_message(false, path, failure)}));
-  }
-  auto text = decode_kifu_bytes(bytes, format);
+  auto text = decode_kifu_bytes(*bytes, format);
   if (!text) {
     log::error(kTextLogTarget, "Failed to decode kifu file {}: {}", json::debug_text(path), error_debug_text(text.error()));
   }

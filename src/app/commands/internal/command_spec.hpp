@@ -56,15 +56,28 @@ struct CallContext {
   std::shared_ptr<const feedback::FeedbackConfig> feedback = nullptr;
 };
 
+// The longest path (PATH_MAX) and file name (NAME_MAX) the system takes: a longer one can only fail
+// there, and would first be kept in the recent files and the log.
+inline constexpr std::size_t kMaxPathBytes = 4096;
+inline constexpr std::size_t kMaxNameBytes = 255;
+
 struct Param {
   std::string name;  // snake_case
   std::string key;   // camelCase
   // Paths and names: a NUL would cut the text the system call sees, so it is refused here.
   bool refuse_nul = false;
+  // The longest text a path or name (each of a list) may have; 0 for any other argument.
+  std::size_t max_text_bytes = 0;
 };
 
 inline Param param(std::string_view name) { return Param{std::string(name), camel_case(name), false}; }
-inline Param path_param(std::string_view name) { return Param{std::string(name), camel_case(name), true}; }
+inline Param path_param(std::string_view name) {
+  return Param{std::string(name), camel_case(name), true, kMaxPathBytes};
+}
+// A file or folder name, one component of a path.
+inline Param name_param(std::string_view name) {
+  return Param{std::string(name), camel_case(name), true, kMaxNameBytes};
+}
 
 using AsyncRun = std::function<async::Task<Answer>(CallContext, Arguments)>;
 using WindowBody = std::expected<void, std::string> (*)(Windows*);
@@ -87,6 +100,8 @@ using Body = async::Task<std::expected<R, E>> (*)(CallContext, Ts...);
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
 bool holds_nul(const tavum::json::JsonValue& value);
+// The length in bytes of the longest string in `value` (its own, or of its items').
+std::size_t longest_text(const tavum::json::JsonValue& value);
 
 template <class T>
 inline constexpr bool is_optional_v = false;
@@ -111,6 +126,10 @@ std::expected<T, std::string> read_argument(std::string_view command, const Para
   }
   if (p.refuse_nul && holds_nul(*member)) {
     return std::unexpected(invalid_args(p.key, command, "the text contains a NUL character"));
+  }
+  if (p.max_text_bytes != 0 && longest_text(*member) > p.max_text_bytes) {
+    return std::unexpected(
+        invalid_args(p.key, command, fmt::format("the text is longer than {} bytes", p.max_text_bytes)));
   }
   std::expected<T, tavum::json::JsonError> value = [&] {
     if constexpr (is_optional_v<T>) {

@@ -70,7 +70,7 @@ void add_explorer_commands(std::vector<CommandSpec>& table) {
   table.push_back(async_command<void, AppError, std::string, std::string>(
       Command::rename_explorer_item, "tavum_lib::app::commands::explorer",
       " ファイル/フォルダを名前変更",
-      {path_param("path"), path_param("new_name")},
+      {path_param("path"), name_param("new_name")},
       &commands::explorer::rename_explorer_item));
   table.push_back(async_command<void, AppError, std::string>(
       Command::toggle_explorer_expand, "tavum_lib::app::commands::explorer",
@@ -80,12 +80,12 @@ void add_explorer_commands(std::vector<CommandSpec>& table) {
   table.push_back(async_command<void, AppError, std::string, std::string>(
       Command::create_explorer_folder, "tavum_lib::app::commands::explorer",
       " 新規フォルダを作成",
-      {path_param("parent_path"), path_param("name")},
+      {path_param("parent_path"), name_param("name")},
       &commands::explorer::create_explorer_folder));
   table.push_back(async_command<void, AppError, std::string, std::string>(
       Command::create_explorer_kifu_file, "tavum_lib::app::commands::explorer",
       " 新規棋譜ファイルを作成",
-      {path_param("parent_path"), path_param("name")},
+      {path_param("parent_path"), name_param("name")},
       &commands::explorer::create_explorer_kifu_file));
 }
 

@@ -136,24 +136,40 @@ TEST_F(EngineInfoFetchTest, APathThatIsNoEngineFails) {
 
 // A path changed while the engine answers wins: the answer is dropped without an announcement, and
 // a later check fetches from the new path.
-TEST_F(EngineInfoFetchTest, APathChangedMidFetchDiscardsTheResult) {
-  FakeEngineFolder slow("expect usi\nsleep 300\nsend id name Slow\nsend usiok\n");
-  FakeEngineFolder quick("expect usi\nsend id name Quick\nsend usiok\n");
-  EngineProfilesState list = list_with(slow.engine(), std::make_shared<UsiEngineInfoFetcher>(runtime));
-  const EngineProfileId id(std::string("u1"));
-  ASSERT_TRUE(run(list.check_profile_info(id)));
-  run(list.update_profile_path(id, quick.engine()));
-  EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::NotFetched{}));
-  const auto give_up = std::chrono::steady_clock::now() + kFetchBound;
-  while (!logs.contains(log::Level::Debug, "check_profile_info (background): path changed; discarding result for id=u1") &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(5ms);
+// The old path's fetch ends after the path has changed, with an engine or with a failure: either
+// outcome is dropped, so the new path is still to be fetched, not fetched nor failed.
+TEST_F(EngineInfoFetchTest, APathChangedMidFetchDiscardsTheOutcome) {
+  struct Row {
+    const char* name;
+    const char* old_engine;
+    const char* discarded;
+  };
+  const Row rows[] = {
+      {"an engine", "expect usi\nsleep 300\nsend id name Slow\nsend usiok\n",
+       "check_profile_info (background): path changed; discarding result for id=u1"},
+      {"a failure", "expect usi\nsleep 300\nexit 1\n",
+       "check_profile_info (background): path changed; discarding failure for id=u1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeEngineFolder slow(row.old_engine);
+    FakeEngineFolder quick("expect usi\nsend id name Quick\nsend usiok\n");
+    EngineProfilesState list = list_with(slow.engine(), std::make_shared<UsiEngineInfoFetcher>(runtime));
+    const EngineProfileId id(std::string("u1"));
+    ASSERT_TRUE(run(list.check_profile_info(id)));
+    run(list.update_profile_path(id, quick.engine()));
+    EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::NotFetched{}));
+    const auto give_up = std::chrono::steady_clock::now() + kFetchBound;
+    while (!logs.contains(log::Level::Debug, row.discarded) && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(logs.contains(log::Level::Debug, row.discarded));
+    EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::NotFetched{}));
+    EXPECT_FALSE(channel.second.try_receive().has_value()) << "a discarded outcome is not announced";
+    ASSERT_TRUE(run(list.check_profile_info(id)));
+    ASSERT_TRUE(announced());
+    EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::Fetched{"Quick", std::nullopt, {}}));
   }
-  EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::NotFetched{}));
-  EXPECT_FALSE(channel.second.try_receive().has_value()) << "a discarded result is not announced";
-  ASSERT_TRUE(run(list.check_profile_info(id)));
-  ASSERT_TRUE(announced());
-  EXPECT_EQ(u1(list).info, EngineInfo(EngineInfo::Fetched{"Quick", std::nullopt, {}}));
 }
 
 TEST_F(EngineInfoFetchTest, AFetchThatPanicsEndsFailed) {

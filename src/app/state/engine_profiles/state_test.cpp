@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -591,6 +592,31 @@ TEST_F(EngineProfilesStateTest, CheckAndRetryByInfo) {
   EXPECT_TRUE(run(list.check_profile_info(EngineProfileId(kBuiltinEngineId))));
   EXPECT_FALSE(run(list.check_profile_info(EngineProfileId(kBuiltinEngineId))));
   EXPECT_EQ(fetcher->started, std::vector<std::filesystem::path>{kBuiltinPath});
+}
+
+// Two checks asked for at once (the list shown twice, a retry beside the check at start), on worker
+// threads of their own: one fetch starts, since the second finds the first's Fetching when it comes
+// to mark its own.
+TEST_F(EngineProfilesStateTest, TwoChecksAtOnceStartOneFetch) {
+  struct CountingFetcher final : EngineInfoFetcher {
+    void start(ProfileSlot, std::filesystem::path, EngineProfilesNotifier) override { ++started; }
+    std::atomic<int> started{0};
+  };
+  async::Runtime threads(async::RuntimeOptions{4, 1});
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    auto counting = std::make_shared<CountingFetcher>();
+    EngineProfilesState list({{stored("u1", "A", std::filesystem::path("/a"))}}, channel.first, kBuiltinPath,
+                             counting, eight_cores_16_gib());
+    const EngineProfileId u1(std::string("u1"));
+    auto first = threads.spawn(list.check_profile_info(u1));
+    auto second = threads.spawn(list.check_profile_info(u1));
+    const auto first_started = threads.block_on(first.join());
+    const auto second_started = threads.block_on(second.join());
+    ASSERT_TRUE(first_started && *first_started && second_started && *second_started);
+    EXPECT_NE(**first_started, **second_started);
+    EXPECT_EQ(counting->started.load(), 1);
+  }
 }
 
 TEST_F(EngineProfilesStateTest, ResetToBuiltinDefaultsLeavesOnlyTheBuiltInWithItsDefaults) {

@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "src/app/state/explorer/confined_files.hpp"
+#include "src/app/store/atomic_file.hpp"
 #include "src/util/path_components.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -143,6 +145,8 @@ class TreeWalk {
     folder.children.reserve(entries->size());
     for (const DirectoryEntry& entry : *entries) {
       if (stop_.stop_requested()) return std::unexpected(std::make_error_code(std::errc::operation_canceled));
+      // A save's temporary file is the program's own, not the user's, even when a killed save left it.
+      if (store::is_temporary_name(entry.name)) continue;
       fs::path child_path = folder.path / entry.name;
       if (!text::is_valid_utf8(entry.name)) {
         log::warn(kExplorerModule, "build_tree: skipped {}: name is not valid UTF-8", json::debug_text(child_path));
@@ -278,13 +282,34 @@ std::expected<void, std::error_code> copy_recursively(const fs::path& source, co
 }
 
 std::vector<fs::path> top_level_paths(std::vector<fs::path> paths) {
+  // Each path's components as one key, and each path looked up by its shorter prefixes: linear in
+  // the paths (times their depth), where comparing every pair took a minute for 10,000 paths.
+  const auto key_of = [](const util::PathComponents& parts, std::size_t names) {
+    std::string key(parts.absolute ? "/" : ".");
+    for (std::size_t i = 0; i < names; ++i) {
+      key += parts.names[i];
+      key += '\0';
+    }
+    return key;
+  };
+  std::unordered_set<std::string> given;
+  given.reserve(paths.size());
+  for (const fs::path& path : paths) {
+    const util::PathComponents parts = util::path_components(path);
+    given.insert(key_of(parts, parts.names.size()));
+  }
   std::vector<fs::path> kept;
   kept.reserve(paths.size());
-  for (const fs::path& path : paths) {
-    const bool covered = std::any_of(paths.begin(), paths.end(), [&](const fs::path& other) {
-      return !util::same_path(path, other) && util::starts_with_path(path, other);
-    });
-    if (!covered) kept.push_back(path);
+  for (fs::path& path : paths) {
+    const util::PathComponents parts = util::path_components(path);
+    std::string prefix(parts.absolute ? "/" : ".");
+    bool covered = false;
+    for (std::size_t i = 0; i < parts.names.size() && !covered; ++i) {
+      covered = given.contains(prefix);
+      prefix += parts.names[i];
+      prefix += '\0';
+    }
+    if (!covered) kept.push_back(std::move(path));
   }
   return kept;
 }

@@ -60,6 +60,21 @@ TEST(BuildTreeTest, ChildrenComeInByteOrderWhateverTheirKindsWithTimesInSeconds)
   EXPECT_EQ(tree->children[3].modified_at, util::time::UnixTime(1'700'000'000));  // seconds, fraction dropped
 }
 
+// A killed save leaves "<name>.tmp-<pid>-<n>" beside the record; the user never made it, so the
+// tree never shows it. Names that only look alike stay.
+TEST(BuildTreeTest, ASavesTemporaryFilesAreNotListed) {
+  TempFolder work;
+  for (const char* name : {"game.kif", "game.kif.tmp-4242-1", "display_settings.json.tmp-77", "sub/a.kif.tmp-9-3",
+                           "notes.tmp-", "notes.tmp-x", "plan.tmp-12-", "v.tmp-1-2-3", ".tmp-5"}) {
+    work.file(name);
+  }
+  auto tree = build_tree(work.root());
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(child_names(*tree), (std::vector<std::string>{".tmp-5", "game.kif", "notes.tmp-", "notes.tmp-x",
+                                                          "plan.tmp-12-", "sub", "v.tmp-1-2-3"}));
+  EXPECT_TRUE(child_named(*tree, "sub")->children.empty());
+}
+
 TEST(BuildTreeTest, AFileIsALeafAMissingPathAnErrorAnUnreadableFolderHasNoChildren) {
   TempFolder work;
   const fs::path file = work.file("game.kif", "x");
@@ -210,6 +225,9 @@ TEST(TopLevelPathsTest, AFolderCoversWhatLiesInItAndEqualPathsAreAllKept) {
       {{"/w/a", "/w/a/b.kif", "/w/c.kif", "/w/a"}, {"/w/a", "/w/c.kif", "/w/a"}},
       {{"/w/a/b.kif", "/w/a/"}, {"/w/a/"}},
       {{"/w/ab", "/w/a"}, {"/w/ab", "/w/a"}},
+      {{"/w/a/b/c/d.kif", "/w/a/b", "/w//a/./x.kif", "/w/a"}, {"/w/a"}},
+      {{"/w/x/a", "/w/a/x", "a/b", "a"}, {"/w/x/a", "/w/a/x", "a"}},
+      {{"/w/a", "/"}, {"/"}},
       {{}, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(top_level_paths(c.paths), c.kept);

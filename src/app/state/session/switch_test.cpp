@@ -60,6 +60,32 @@ TEST(SessionSwitch, EveryKindBecomesEveryKind) {
   }
 }
 
+// The record that leaves a start-position edit is a new record, whichever way it leaves: a save of
+// the old one finishing later must not take it for its own.
+TEST(SessionSwitch, EveryWayOutOfTheStartPositionEditMakesANewRecordIdentity) {
+  struct Way {
+    const char* name;
+    std::function<void(StateRig&)> leave;
+  };
+  const std::vector<Way> ways = {
+      {"finish", [](StateRig& rig) { ASSERT_TRUE(rig.state->finish_start_position_edit()); }},
+      {"cancel", [](StateRig& rig) { rig.state->cancel_start_position_edit(); }},
+      {"start the record edit", [](StateRig& rig) { ASSERT_TRUE(rig.start(SessionType::KifuEdit)); }},
+      {"start an analysis", [](StateRig& rig) { (void)rig.start(SessionType::Analysis); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    StateRig rig;
+    const auto before = rig.state->kifu_revision();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(rig.start(SessionType::StartPositionEdit));
+    way.leave(rig);
+    const auto after = rig.state->kifu_revision();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->identity, before->identity);
+  }
+}
+
 TEST(SessionSwitch, RefusalsAndTheirStates) {
   struct Case {
     std::string name;

@@ -1,5 +1,4 @@
 import { useEffect, useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
 import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
@@ -89,15 +88,12 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
   };
 
   const startDisabled = !choice.hasProfiles || choice.selectedProfile === null || choice.engineStatus?.type !== "ok";
-  return createPortal(
+  return (
     <>
       <Dialog
         open={open}
         title="棋譜解析"
-        // Escape over the overwrite question answers the question only.
-        onClose={() => {
-          if (!overwriteOpen) onClose();
-        }}
+        onClose={onClose}
         testId="analysis-dialog"
         className="an-dialog"
         footer={
@@ -189,7 +185,6 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
         </div>
       </Dialog>
       <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
-    </>,
-    document.body,
+    </>
   );
 }

@@ -1,5 +1,4 @@
 import { useEffect, useMemo, useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { commands } from "../../generated/commands";
@@ -119,7 +118,7 @@ export function AnalysisProgressPanel() {
       <div className="an-table">
         <PvTable pvLines={rows} isAnalyzing={running} status={status} />
       </div>
-      {createPortal(<StopConfirmDialog open={stopOpen} onStop={() => void stop()} onBack={() => setStopOpen(false)} />, document.body)}
+      <StopConfirmDialog open={stopOpen} onStop={() => void stop()} onBack={() => setStopOpen(false)} />
     </section>
   );
 }

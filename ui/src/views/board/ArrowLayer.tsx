@@ -1,6 +1,6 @@
 import { memo, useId } from "react";
 import type { Board, KingDisplaySetting } from "../../generated/commands";
-import { arrowEnds, arrowShape, dropOrigin, type Arrow } from "../../board/arrows";
+import { arrowEnds, arrowShape, dropOrigin, rankBadgeRadius, type Arrow } from "../../board/arrows";
 import { columnOf, layoutBoxRect, pieceRectInSquare, rowOf, type Rect } from "../../board/geometry";
 import { greenHeadUrl, orangeHeadUrl, type SpriteSheet } from "../../board/images";
 import { PieceImage } from "./BoardPiece";
@@ -78,6 +78,12 @@ function ArrowLayerElement({ arrows, flipped, board, sheet, kings }: Props) {
                   preserveAspectRatio="none"
                 />
               </g>
+            </g>
+            <g data-arrow-rank={arrow.rank}>
+              <circle cx={shape.badge.x} cy={shape.badge.y} r={rankBadgeRadius} fill={shaftColours[arrow.role]} stroke="#fff" strokeWidth={0.03} />
+              <text className="arrow-rank" x={shape.badge.x} y={shape.badge.y}>
+                {arrow.rank}
+              </text>
             </g>
           </g>
         );

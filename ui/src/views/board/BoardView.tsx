@@ -23,24 +23,31 @@ import {
   boardLayout,
   boxBody,
   boxFrame,
+  boxKindCounts,
   extendedSquareRect,
   farStandBody,
   farStandFrame,
   fileNumberLabels,
+  handKindCounts,
   innerOf,
   insetCellRect,
+  numberLabelSide,
   layoutBoxPieces,
   layoutBoxRect,
   layoutHandPieces,
   nearStandBody,
   nearStandFrame,
+  onePerKind,
   pieceRectInSquare,
   rankNumberLabels,
   squareRect,
+  standNameRect,
+  type KindCount,
   type PlacedPiece,
   type Rect,
 } from "../../board/geometry";
 import { boardImagesFor, kingFormsForView, numbersUrl } from "../../board/images";
+import { standPlayers } from "../../board/standNames";
 import { arrowsFromPvs, effectiveArrowMode } from "../../board/arrows";
 import { createBoardClicks } from "../../board/clicks";
 import { recentBoardMove } from "../../board/sounds";
@@ -48,6 +55,7 @@ import { AnimatedBoardPiece, BoardPiece } from "./BoardPiece";
 import { ArrowLayer } from "./ArrowLayer";
 import { PromotionDialogView } from "./PromotionDialogView";
 import { useBoardBitmap } from "./useBoardBitmap";
+import { woodColour, woodRect } from "../../board/boardPlaceholder";
 import { useSpriteSheet } from "./useSpriteSheet";
 import type { DisplayPv } from "../../generated/commands";
 
@@ -126,6 +134,7 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   const levels = useStore(appStore, selectBuiltinLevels);
   const showNumbers = useStore(appStore, selectShowBoardNumbers);
   const kingDisplay = useStore(appStore, (s) => selectKifu(s)?.king_display ?? null);
+  const gameInfo = useStore(appStore, (s) => selectKifu(s)?.game_info ?? null);
   const animationEnabled = useStore(appStore, selectAnimationEnabled);
   const animationDuration = useStore(appStore, selectAnimationDuration);
   const nodeId = useStore(appStore, selectCurrentNodeId);
@@ -163,6 +172,8 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   const mode = effectiveArrowMode(sessionType, evalVisible, arrowSetting);
   const lines = isAnalyzing ? liveLines : storedLines;
   const arrows = useMemo(() => arrowsFromPvs(lines, mode, turn), [lines, mode, turn]);
+
+  const players = standPlayers(gameInfo, flipped);
 
   if (scale === null) return <div ref={container} className="board-view" data-testid="board-view" />;
   const handOnNear = flipped ? board?.white_hand : board?.black_hand;
@@ -210,10 +221,18 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
       }
   }
   const handPieces = (hand: PieceWithId[] | undefined, near: boolean, owner: "Black" | "White") =>
-    layoutHandPieces(hand ?? [], near)
+    onePerKind(layoutHandPieces(hand ?? [], near), animatedId)
       .reverse()
       .map((placed) => piece(placed, { Hand: [owner, placed.pieceType as HandPieceType] }));
-  const boxPieces = editing && board ? layoutBoxPieces(board.piece_box).map((p) => piece({ ...p, color: "Black" }, { Box: p.pieceType as "Pawn" })) : [];
+  const boxPieces =
+    editing && board ? onePerKind(layoutBoxPieces(board.piece_box), animatedId).map((p) => piece({ ...p, color: "Black" }, { Box: p.pieceType as "Pawn" })) : [];
+  const counts = board
+    ? [
+        ...handKindCounts(handOnFar ?? [], false).map((count) => ({ ...count, key: `far-${count.kind}` })),
+        ...handKindCounts(handOnNear ?? [], true).map((count) => ({ ...count, key: `near-${count.kind}` })),
+        ...(editing ? boxKindCounts(board.piece_box).map((count) => ({ ...count, key: `box-${count.kind}` })) : []),
+      ]
+    : [];
 
   const selectedRect = (() => {
     const selected = board?.selected_square;
@@ -280,8 +299,16 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
             <rect {...boxBody} fill="transparent" data-testid="piece-box" style={{ cursor: "pointer" }} onClick={() => void clicks.box(context.current)} />
           </>
         )}
-        {bitmap && <image href={bitmap} {...boardImageRect} preserveAspectRatio="none" pointerEvents="none" data-testid="board-image" />}
-        {showNumbers && <NumberLabels flipped={flipped} />}
+        {/* The picture takes a moment to decode after start-up: until it is ready the board is its
+            plain colour, so the pieces never stand on the bare background. */}
+        {bitmap ? (
+          <image href={bitmap} {...boardImageRect} preserveAspectRatio="none" pointerEvents="none" data-testid="board-image" />
+        ) : (
+          images.board && (
+            <rect {...woodRect(boardImageRect)} rx={woodRect(boardImageRect).width / 200} fill={woodColour(levels?.board_level ?? 0)} pointerEvents="none" data-testid="board-placeholder" />
+          )
+        )}
+        {showNumbers && <NumberLabels flipped={flipped} scale={scale} />}
         {SQUARES.map(({ column, row }) => {
           const inner = innerOf(column, row);
           return (
@@ -315,6 +342,8 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
             {boxPieces}
           </g>
         )}
+        {sheet && <KindCounts counts={counts} />}
+        <StandNames near={players.near} far={players.far} />
         <ArrowLayer arrows={arrows} flipped={flipped} board={board} sheet={sheet} kings={kings} />
         {board?.promotion_dialog && sheet && (
           <PromotionDialogView dialog={board.promotion_dialog} flipped={flipped} sheet={sheet} onChoose={(p) => void clicks.promotion(p)} />
@@ -324,7 +353,37 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   );
 }
 
-function NumberLabels({ flipped }: { flipped: boolean }) {
+// A kind's count beside its one piece; a kind of one shows none.
+function KindCounts({ counts }: { counts: (KindCount & { key: string })[] }) {
+  return (
+    <g pointerEvents="none" data-testid="kind-counts">
+      {counts.map(({ key, count, rect }) => (
+        <text key={key} className="board-kind-count" data-count-of={key} x={rect.x + rect.width / 2} y={rect.y + rect.height * 0.62}>
+          {count}
+        </text>
+      ))}
+    </g>
+  );
+}
+
+function StandNames({ near, far }: { near: string; far: string }) {
+  const label = (side: "near" | "far", text: string) => {
+    const rect = standNameRect(side);
+    return (
+      <text className="board-stand-name" data-testid={`${side}-stand-name`} x={rect.x + rect.width / 2} y={rect.y + rect.height / 2}>
+        {text}
+      </text>
+    );
+  };
+  return (
+    <g pointerEvents="none">
+      {label("far", far)}
+      {label("near", near)}
+    </g>
+  );
+}
+
+function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
   const label = (rect: Rect, column: number, row: number, key: string) => (
     <svg key={key} {...rectProps(rect)} viewBox={`${column * 83} ${row * 83} 83 83`} preserveAspectRatio="xMidYMid meet" pointerEvents="none">
       <image href={numbersUrl} width={747} height={166} />
@@ -332,8 +391,8 @@ function NumberLabels({ flipped }: { flipped: boolean }) {
   );
   return (
     <g data-testid="board-numbers">
-      {fileNumberLabels(flipped).map(({ rect, number }) => label(rect, number - 1, 1, `f${number}`))}
-      {rankNumberLabels(flipped).map(({ rect, number }) => label(rect, number - 1, 0, `r${number}`))}
+      {fileNumberLabels(flipped, numberLabelSide(scale, L.numberAreaHeight)).map(({ rect, number }) => label(rect, number - 1, 1, `f${number}`))}
+      {rankNumberLabels(flipped, numberLabelSide(scale, L.numberAreaWidth)).map(({ rect, number }) => label(rect, number - 1, 0, `r${number}`))}
     </g>
   );
 }

@@ -2,6 +2,7 @@ import { useStore } from "zustand";
 import { appStore } from "../../store/appStore";
 import {
   selectEvaluationThresholds,
+  selectIsFlipped,
   selectSessionType,
   selectShowWinRateBar,
   selectWinRateConstant,
@@ -9,16 +10,24 @@ import {
 import { barShares, evaluationLabel, shareLabelShown, terminalLabel, winRateOf } from "../../board/evaluation";
 import type { DisplayedEvaluation } from "../../board/engineLines";
 
-export function WinRateBar({ senteWinRate, scoreLabel }: { senteWinRate: number; scoreLabel: string }) {
-  const { left, right } = barShares(senteWinRate);
+// Each part carries its side's mark, so the bar reads the same whichever way the board faces: the
+// player at the bottom of the board has the left part (Black, or White on a flipped board).
+export function WinRateBar({ senteWinRate, scoreLabel, flipped = false }: { senteWinRate: number; scoreLabel: string; flipped?: boolean }) {
+  const { left: sente, right: gote } = barShares(senteWinRate);
+  const part = (side: "sente" | "gote", position: "left" | "right") => {
+    const share = side === "sente" ? sente : gote;
+    const mark = side === "sente" ? "☗" : "☖";
+    const text = position === "left" ? `${mark} ${share}%` : `${share}% ${mark}`;
+    return (
+      <div className={`win-rate-part win-rate-${side} win-rate-${position}`} style={{ width: `${share}%` }} data-testid={`win-rate-${side}`}>
+        {shareLabelShown(share) ? <span>{text}</span> : share > 0 && <span className="win-rate-mark">{mark}</span>}
+      </div>
+    );
+  };
   return (
-    <div className="win-rate-bar" data-testid="win-rate-bar" data-left={left}>
-      <div className="win-rate-part win-rate-sente" style={{ width: `${left}%` }}>
-        {shareLabelShown(left) && <span>{left}%</span>}
-      </div>
-      <div className="win-rate-part win-rate-gote" style={{ width: `${right}%` }}>
-        {shareLabelShown(right) && <span>{right}%</span>}
-      </div>
+    <div className="win-rate-bar" data-testid="win-rate-bar" data-left={flipped ? gote : sente}>
+      {flipped ? part("gote", "left") : part("sente", "left")}
+      {flipped ? part("sente", "right") : part("gote", "right")}
       <div className="win-rate-label" data-testid="win-rate-label">{scoreLabel}</div>
     </div>
   );
@@ -31,6 +40,7 @@ export function WinRateStrip({ evaluation }: { evaluation: DisplayedEvaluation }
   const sessionType = useStore(appStore, selectSessionType);
   const constant = useStore(appStore, selectWinRateConstant);
   const thresholds = useStore(appStore, selectEvaluationThresholds);
+  const flipped = useStore(appStore, selectIsFlipped);
   const { score, terminal } = evaluation;
   const visible = (score || terminal) && show && sessionType !== "StartPositionEdit";
   return (
@@ -39,6 +49,7 @@ export function WinRateStrip({ evaluation }: { evaluation: DisplayedEvaluation }
         <WinRateBar
           senteWinRate={terminal ? (terminal.winner === "Black" ? 1 : 0) : winRateOf(score, constant)}
           scoreLabel={terminal ? terminalLabel(terminal) : evaluationLabel(score, thresholds)}
+          flipped={flipped}
         />
       ) : (
         <div className="win-rate-empty" />

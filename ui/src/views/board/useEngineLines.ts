@@ -6,6 +6,7 @@ import {
   selectAnalysis,
   selectGame,
   selectNodeAnalyses,
+  selectRecordKey,
   selectReview,
   selectSessionType,
 } from "../../store/selectors";
@@ -80,10 +81,16 @@ export function useDisplayedEvaluation(lines: ReturnType<typeof useNodeDisplayPv
     if (sessionType === "Game") return game ? gameEvaluation(game, visible) : noEvaluation;
     return evaluationOfLines(isAnalyzing ? liveDisplayPvs : storedDisplayPvs);
   }, [sessionType, game, visible, isAnalyzing, liveDisplayPvs, storedDisplayPvs]);
+  const recordKey = useStore(appStore, selectRecordKey);
   const [shown, setShown] = useState<DisplayedEvaluation>(result);
   const hold = useMemo(() => createHold(600, browserTimers, setShown), []);
+  const heldFor = useRef(recordKey);
   const key = `${result.score?.join() ?? ""}|${result.terminal ? JSON.stringify(result.terminal) : ""}`;
-  useEffect(() => hold.push(result), [key]); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => {
+    if (heldFor.current === recordKey) return hold.push(result);
+    heldFor.current = recordKey;
+    hold.reset(result);
+  }, [key, recordKey]); // eslint-disable-line react-hooks/exhaustive-deps
   useEffect(() => () => hold.cancel(), [hold]);
   return shown;
 }

@@ -1,8 +1,8 @@
-import { type ReactNode, useEffect, useId } from "react";
-import { modalStore } from "../../store/modalStore";
+import { type ReactNode, useId } from "react";
+import { Modal } from "./Modal";
 
-// A modal dialog below the title bar: it counts itself in `modalStore` while open and closes on
-// Escape (never while an input method is composing). Confirmations do not close on a click outside.
+// A question or a short dialog in the modal frame: a title, what it says, and its buttons.
+// Escape closes it; a click outside does not (a confirmation is answered, not dismissed).
 
 export interface DialogProps {
   open: boolean;
@@ -14,36 +14,27 @@ export interface DialogProps {
   role?: "dialog" | "alertdialog";
   // Added to "dialog-content", for a dialog of its own width.
   className?: string;
+  rank?: number;
 }
 
-export function Dialog({ open, title, onClose, children, footer, testId, role = "alertdialog", className }: DialogProps) {
+export function Dialog({ open, title, onClose, children, footer, testId, role = "alertdialog", className, rank }: DialogProps) {
   const titleId = useId();
-  useEffect(() => {
-    if (!open) return;
-    modalStore.getState().incrementModal();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.isComposing) return;
-      event.preventDefault();
-      onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-      modalStore.getState().decrementModal();
-    };
-  }, [open, onClose]);
   if (!open) return null;
   return (
-    <>
-      <div className="dialog-overlay" />
-      <div className={className ? `dialog-content ${className}` : "dialog-content"} role={role} aria-modal="true" aria-labelledby={titleId} data-testid={testId}>
-        <div className="dialog-header">
-          <h2 id={titleId} className="dialog-title">{title}</h2>
-          {children}
-        </div>
-        <div className="dialog-footer">{footer}</div>
+    <Modal
+      onEscape={onClose}
+      role={role}
+      rank={rank}
+      labelledBy={titleId}
+      testId={testId}
+      className={className ? `dialog-content ${className}` : "dialog-content"}
+    >
+      <div className="dialog-header">
+        <h2 id={titleId} className="dialog-title">{title}</h2>
+        {children}
       </div>
-    </>
+      <div className="dialog-footer">{footer}</div>
+    </Modal>
   );
 }
 
@@ -69,7 +60,8 @@ export function DialogButton(props: {
   );
 }
 
-// The standard two-button confirmation.
+// The standard two-button confirmation. A destructive one starts on キャンセル, so an Enter pressed
+// without reading never deletes.
 export function ConfirmDialog(props: {
   open: boolean;
   title: string;
@@ -88,8 +80,10 @@ export function ConfirmDialog(props: {
       testId={props.testId}
       footer={
         <>
-          <DialogButton onClick={props.onCancel}>キャンセル</DialogButton>
-          <DialogButton onClick={props.onConfirm} variant={props.destructive ? "destructive" : "filled"} autoFocus>
+          <DialogButton onClick={props.onCancel} autoFocus={props.destructive}>
+            キャンセル
+          </DialogButton>
+          <DialogButton onClick={props.onConfirm} variant={props.destructive ? "destructive" : "filled"} autoFocus={!props.destructive}>
             {props.confirmLabel}
           </DialogButton>
         </>

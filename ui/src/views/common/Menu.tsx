@@ -1,11 +1,22 @@
 import { type ReactNode, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
 
 // A drop-down menu under its trigger: arrow keys move between its entries, Escape or a press
 // outside closes it, and choosing an entry closes it before the entry's action runs. While open it
-// is marked `role="menu"` with `data-state="open"`, which keeps the record navigation out.
+// is marked `role="menu"` with `data-state="open"`, which keeps the record navigation out. An
+// item may show a second line (`detail`, e.g. a recent file's folder) and its key (`shortcut`).
 
 export type MenuEntry =
-  | { kind: "item"; label: string; onSelect(): void; disabled?: boolean; tooltip?: string; destructive?: boolean }
+  | {
+      kind: "item";
+      label: string;
+      onSelect(): void;
+      disabled?: boolean;
+      tooltip?: string;
+      destructive?: boolean;
+      detail?: string;
+      shortcut?: string;
+    }
   | { kind: "submenu"; label: string; entries: MenuEntry[] }
   | { kind: "separator" };
 
@@ -23,7 +34,7 @@ export function DropdownMenu(props: {
   useEffect(() => {
     if (!open) return;
     const onPress = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
+      if (!pressedInside(root.current, event)) setOpen(false);
     };
     window.addEventListener("pointerdown", onPress, true);
     return () => window.removeEventListener("pointerdown", onPress, true);
@@ -75,27 +86,48 @@ export function MenuList({ entries, close, className }: { entries: MenuEntry[]; 
   );
 }
 
+// A press inside the menu, its submenus included: those are drawn on the page itself, outside the
+// menu's box, so that its scrolling never clips them.
+function pressedInside(menu: HTMLElement | null, event: PointerEvent): boolean {
+  const target = event.target as Element | null;
+  return !!menu?.contains(target) || !!target?.closest?.(".menu-sub");
+}
+
 function MenuRow({ entry, close }: { entry: MenuEntry; close(): void }) {
-  const [subOpen, setSubOpen] = useState(false);
+  const [subOpen, setSubOpen] = useState<"pointer" | "keys" | null>(null);
+  const row = useRef<HTMLDivElement>(null);
   if (entry.kind === "separator") return <div role="separator" className="menu-separator" />;
   if (entry.kind === "submenu") {
     return (
       <div
+        ref={row}
         role="menuitem"
         tabIndex={-1}
         aria-haspopup="menu"
-        aria-expanded={subOpen}
+        aria-expanded={subOpen !== null}
         className="menu-item menu-submenu"
         data-highlighted={subOpen ? "" : undefined}
-        onPointerEnter={() => setSubOpen(true)}
-        onPointerLeave={() => setSubOpen(false)}
+        onPointerEnter={() => setSubOpen("pointer")}
+        onPointerLeave={() => setSubOpen(null)}
         onKeyDown={(event) => {
-          if (event.key === "ArrowRight" || event.key === "Enter") setSubOpen(true);
+          if (event.target !== event.currentTarget) return;
+          if (event.key === "ArrowRight" || event.key === "Enter") setSubOpen("keys");
         }}
       >
         <span className="menu-label">{entry.label}</span>
         <span className="menu-chevron" aria-hidden="true">›</span>
-        {subOpen && <MenuList entries={entry.entries} close={close} className="menu menu-sub" />}
+        {subOpen && row.current && (
+          <Submenu
+            beside={row.current}
+            entries={entry.entries}
+            close={close}
+            focusFirst={subOpen === "keys"}
+            back={() => {
+              setSubOpen(null);
+              row.current?.focus();
+            }}
+          />
+        )}
       </div>
     );
   }
@@ -110,7 +142,11 @@ function MenuRow({ entry, close }: { entry: MenuEntry; close(): void }) {
       tabIndex={-1}
       aria-disabled={entry.disabled ? "true" : undefined}
       className={`menu-item${entry.destructive ? " destructive" : ""}`}
-      title={entry.disabled ? entry.tooltip : undefined}
+      title={entry.disabled ? entry.tooltip : entry.detail}
+      // The key is drawn by the style sheet, so the item's name and text stay its label alone.
+      aria-label={entry.shortcut !== undefined ? entry.label : undefined}
+      aria-keyshortcuts={entry.shortcut?.replace(/^Ctrl\+/, "Control+")}
+      data-shortcut={entry.shortcut}
       onClick={choose}
       onKeyDown={(event) => {
         if (event.key === "Enter" || event.key === " ") {
@@ -119,8 +155,52 @@ function MenuRow({ entry, close }: { entry: MenuEntry; close(): void }) {
         }
       }}
     >
-      {entry.label}
+      {entry.detail === undefined ? (
+        entry.label
+      ) : (
+        <span className="menu-label">
+          {entry.label}
+          <span className="menu-detail">{entry.detail}</span>
+        </span>
+      )}
     </div>
+  );
+}
+
+// A submenu beside its row, on the page itself and fixed to the window: the parent menu scrolls
+// when the window is short, and a scroll box clips whatever is placed inside it. It opens to the
+// right of the row, or to its left where the window ends, and moves up rather than run off the
+// bottom.
+function Submenu(props: { beside: HTMLElement; entries: MenuEntry[]; close(): void; back(): void; focusFirst: boolean }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState<{ left: number; top: number } | null>(null);
+  const { beside, focusFirst } = props;
+  useLayoutEffect(() => {
+    const menu = box.current;
+    if (!menu) return;
+    const row = beside.getBoundingClientRect();
+    const size = menu.getBoundingClientRect();
+    const right = row.right + size.width <= window.innerWidth;
+    const left = right ? row.right : Math.max(0, row.left - size.width);
+    const top = Math.max(0, Math.min(row.top - 5, window.innerHeight - size.height));
+    setPlace({ left, top });
+    if (focusFirst) menu.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus();
+  }, [beside, focusFirst]);
+  return createPortal(
+    <div
+      ref={box}
+      className="menu-sub-anchor"
+      style={place ? { left: place.left, top: place.top } : { left: 0, top: 0, visibility: "hidden" }}
+      onKeyDown={(event) => {
+        if (event.key === "ArrowLeft") {
+          event.stopPropagation();
+          props.back();
+        }
+      }}
+    >
+      <MenuList entries={props.entries} close={props.close} className="menu menu-sub" />
+    </div>,
+    document.body,
   );
 }
 
@@ -131,7 +211,7 @@ export function ContextMenu(props: { at: { x: number; y: number } | null; entrie
   useEffect(() => {
     if (!at) return;
     const onPress = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) onClose();
+      if (!pressedInside(root.current, event)) onClose();
     };
     window.addEventListener("pointerdown", onPress, true);
     root.current?.querySelector<HTMLElement>('[role="menuitem"]:not([aria-disabled="true"])')?.focus();

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { commands, type ExplorerItem, type ExplorerSortType } from "../../generated/commands";
 import { errorText, log } from "../../log";
@@ -11,7 +11,9 @@ import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, DropdownMenu, type MenuEntry } from "../common/Menu";
 import { explorerSortLabels, explorerSortOrder, findExplorerItem, parentDirOf } from "./explorerOrder";
 import { explorerRows, rowOffsets, visibleRowRange } from "./explorerRows";
-import { pasteInto } from "./explorerActions";
+import { deleteItems, openExplorerRecord, pasteInto } from "./explorerActions";
+import { deleteQuestion, explorerKeyAction } from "./explorerKeys";
+import { lastPathComponent } from "../window/windowTitle";
 import { ExplorerModeSwitch, ExplorerRow, NewItemRow } from "./ExplorerRow";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNotice";
@@ -54,7 +56,7 @@ function ExplorerHeader() {
 
   const openFolder = async () => {
     try {
-      const path = await fileDialogs.open({ directory: true, multiple: false, title: "ワーキングフォルダを選択" });
+      const path = await fileDialogs.open({ directory: true, multiple: false, title: "作業フォルダを選択" });
       if (!path) return;
       setBusy(true);
       const answer = await commands.openWorkingFolder(path);
@@ -178,14 +180,56 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
     [rows],
   );
 
+  const [keyDelete, setKeyDelete] = useState<string[] | null>(null);
+  const requestModeSwitch = useContext(ExplorerModeSwitch);
+  // What the window-wide key listener below reads of the latest drawing.
+  const shown = useRef({ flatList, offsets, requestModeSwitch });
+  shown.current = { flatList, offsets, requestModeSwitch };
+
   useEffect(() => {
     const onPress = (event: PointerEvent) => {
       pressedInside.current = !!area.current?.contains(event.target as Node);
     };
+    // The row's own place in view after the selection moved by a key.
+    const reveal = (path: string) => {
+      const index = shown.current.flatList.indexOf(path);
+      const box = area.current;
+      if (index < 0 || !box) return;
+      const top = shown.current.offsets[index]! + CONTENT_PADDING_TOP;
+      const bottom = shown.current.offsets[index + 1]! + CONTENT_PADDING_TOP;
+      if (top < box.scrollTop) box.scrollTop = top;
+      else if (bottom > box.scrollTop + box.clientHeight) box.scrollTop = bottom - box.clientHeight;
+    };
+    const onListKey = (event: KeyboardEvent) => {
+      const state = appStore.getState();
+      const action = explorerKeyAction(event.key, shown.current.flatList, state.selectedPaths);
+      if (!action) return;
+      event.preventDefault();
+      if (action.kind === "select") {
+        state.setSelectedPaths([action.path]);
+        reveal(action.path);
+      } else if (action.kind === "rename") {
+        reveal(action.path);
+        setRenamingPath(action.path);
+      } else if (action.kind === "delete") {
+        setKeyDelete(action.paths);
+      } else {
+        const item = findExplorerItem(selectExplorerTree(state)?.root, action.path);
+        if (item?.is_dir) void commands.toggleExplorerExpand(item.path);
+        else if (item) openExplorerRecord(item, shown.current.requestModeSwitch);
+      }
+    };
     const onKey = (event: KeyboardEvent) => {
       const target = event.target as HTMLElement | null;
       if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || isOverlayOpen()) return;
-      if (!area.current?.contains(target) && !pressedInside.current) return;
+      // The list's own keys while the tree has the focus (a press on a row gives it); the clipboard's
+      // also after a press inside.
+      const focused = !!area.current?.contains(target);
+      if (!event.ctrlKey && !event.metaKey && !event.altKey && !event.shiftKey) {
+        if (focused) onListKey(event);
+        return;
+      }
+      if (!focused && !pressedInside.current) return;
       const state = appStore.getState();
       if (state.selectedPaths.length === 0 || !event.ctrlKey) return;
       if (event.key === "c" || event.key === "x") {
@@ -199,11 +243,12 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
         void pasteInto(item?.is_dir ? last : parentDirOf(last));
       }
     };
+    // Before the window's own keys: Ctrl+C of selected items copies the items, not the record.
     window.addEventListener("pointerdown", onPress, true);
-    window.addEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
     return () => {
       window.removeEventListener("pointerdown", onPress, true);
-      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("keydown", onKey, true);
     };
   }, []);
 
@@ -224,7 +269,7 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
     if (inView || holdsInput) drawn.push(index);
   });
   return (
-    <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree">
+    <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree" tabIndex={0} role="tree" aria-label="エクスプローラー">
       <div
         className="explorer-tree-content"
         style={{ height: offsets[rows.length] + CONTENT_PADDING_TOP + CONTENT_PADDING_BOTTOM }}
@@ -272,6 +317,20 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
         })}
       </div>
       {menuAt && <ContextMenu at={menuAt} entries={background} onClose={() => setMenuAt(null)} />}
+      <ConfirmDialog
+        open={keyDelete !== null}
+        title="削除の確認"
+        description={deleteQuestion(keyDelete?.length ?? 0, lastPathComponent(keyDelete?.[0] ?? ""))}
+        confirmLabel="削除"
+        destructive
+        onConfirm={() => {
+          const paths = keyDelete ?? [];
+          setKeyDelete(null);
+          void deleteItems(paths);
+        }}
+        onCancel={() => setKeyDelete(null)}
+        testId="delete-dialog"
+      />
     </div>
   );
 }

@@ -1,10 +1,7 @@
 import { createContext, memo, useContext, useEffect, useRef, useState, type CSSProperties } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
-import { fileActions } from "../../files/instances";
 import { commands, type ExplorerItem } from "../../generated/commands";
-import { log } from "../../log";
-import { errorDescription } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
 import { selectFile } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
@@ -12,7 +9,8 @@ import { ConfirmDialog } from "../common/Dialog";
 import { ContextMenu, type MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
 import { FileIcon, FolderIcon } from "./ExplorerIcons";
-import { createFolder, createKifuFile, deleteItems, pasteInto, renameItem } from "./explorerActions";
+import { createFolder, createKifuFile, deleteItems, openExplorerRecord, pasteInto, renameItem } from "./explorerActions";
+import { deleteQuestion } from "./explorerKeys";
 import { isKifuFileName, kifuNameToCreate, parentDirOf, uniqueDefaultName } from "./explorerOrder";
 
 // A row sits at its place in the tree's content, indented by its depth.
@@ -69,21 +67,7 @@ export const ExplorerRow = memo(function ExplorerRow(props: {
     if (item.is_dir) void commands.toggleExplorerExpand(item.path);
   };
   const onDoubleClick = () => {
-    if (item.is_dir) return;
-    if (!isKifuFileName(item.name)) {
-      log.trace(`Not a kifu file: ${item.path}`);
-      toastCatalog.file.notKifuFile(item.name);
-      return;
-    }
-    void requestModeSwitch(() =>
-      fileActions.guardedExecute(async () => {
-        const answer = await commands.openKifuFile(item.path);
-        if (answer.status === "ok") return toastCatalog.file.kifuOpened(item.name);
-        const message = errorDescription(answer.error);
-        log.error(`Failed to open file: ${message}`);
-        toastCatalog.file.loadFailed(message);
-      }, "ファイルを開く"),
-    );
+    if (!item.is_dir) openExplorerRecord(item, requestModeSwitch);
   };
   const startCreating = async (kind: "folder" | "kifu") => {
     if (!item.is_expanded) await commands.toggleExplorerExpand(item.path);
@@ -130,10 +114,7 @@ export const ExplorerRow = memo(function ExplorerRow(props: {
     { kind: "item", label: "削除", destructive: true, onSelect: () => setConfirmDelete(true) },
   ];
 
-  const deleteText =
-    selected && selectionSize > 1
-      ? `${selectionSize}個のアイテムを削除しますか？この操作は取り消せません。`
-      : `「${item.name}」を削除しますか？この操作は取り消せません。`;
+  const deleteText = deleteQuestion(selected ? selectionSize : 1, item.name);
   const dimmed = !item.is_dir && !isKifuFileName(item.name);
   return (
     <>

@@ -1,11 +1,33 @@
-import { commands } from "../../generated/commands";
+import { fileActions } from "../../files/instances";
+import { commands, type ExplorerItem } from "../../generated/commands";
+import { errorDescription } from "../../messages/errorText";
+import type { Proceed } from "../session/modeSwitchController";
 import { errorText, log } from "../../log";
 import { appStore, type ClipboardOperation } from "../../store/appStore";
 import { toastCatalog } from "../../toast/catalog";
-import { partitionPasteSources } from "./explorerOrder";
+import { isKifuFileName, partitionPasteSources } from "./explorerOrder";
 
 // The explorer's file operations: one command each, the outcome told by a toast. The tree itself
 // changes only through the next explorer snapshot.
+
+// A record of the tree read into the window, through the session switch and the unsaved-changes
+// question; a file that is not a record is only named in a toast.
+export function openExplorerRecord(item: ExplorerItem, requestModeSwitch: (onProceed: Proceed) => Promise<void>): void {
+  if (!isKifuFileName(item.name)) {
+    log.trace(`Not a kifu file: ${item.path}`);
+    toastCatalog.file.notKifuFile(item.name);
+    return;
+  }
+  void requestModeSwitch(() =>
+    fileActions.guardedExecute(async () => {
+      const answer = await commands.openKifuFile(item.path);
+      if (answer.status === "ok") return toastCatalog.file.kifuOpened(item.name);
+      const message = errorDescription(answer.error);
+      log.error(`Failed to open file: ${message}`);
+      toastCatalog.file.loadFailed(message);
+    }, "ファイルを開く"),
+  );
+}
 
 export async function pasteInto(target: string): Promise<void> {
   const { clipboardItems, clipboardOperation } = appStore.getState();

@@ -1,9 +1,8 @@
 import { useEffect, useId, useMemo, useState } from "react";
-import { createPortal } from "react-dom";
 import { commands } from "../../generated/commands";
 import { log } from "../../log";
 import { createReportPreview, type PreviewState } from "./reportPreview";
-import { useModalFrame } from "./useModalFrame";
+import { Modal } from "../common/Modal";
 import { CloseIcon, LoaderIcon } from "./FeedbackIcons";
 import "./feedback.css";
 
@@ -19,18 +18,12 @@ export interface BugReportPreviewDialogProps {
 
 export function BugReportPreviewDialog({ open, onOpenChange, extra }: BugReportPreviewDialogProps) {
   if (!open) return null;
-  return createPortal(
-    <div onPointerDown={(event) => event.stopPropagation()}>
-      <PreviewFrame onClose={() => onOpenChange(false)} extra={extra ?? null} />
-    </div>,
-    document.body,
-  );
+  return <PreviewFrame onClose={() => onOpenChange(false)} extra={extra ?? null} />;
 }
 
 function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | null }) {
   const titleId = useId();
   const descriptionId = useId();
-  const box = useModalFrame<HTMLDivElement>(onClose);
   const [state, setState] = useState<PreviewState>({ status: "loading" });
   const preview = useMemo(() => createReportPreview({ getBugReport: (value) => commands.getBugReport(value), log, onState: setState }), []);
   useEffect(() => {
@@ -39,45 +32,42 @@ function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | nul
   }, [preview, extra]);
 
   return (
-    <>
-      <div className="dialog-overlay feedback-preview-overlay" onClick={onClose} />
-      <div
-        ref={box}
-        className="dialog-content feedback-preview"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={descriptionId}
-        data-testid="bug-report-preview"
-      >
-        <div className="dialog-header">
-          <h2 id={titleId} className="dialog-title">
-            実際に送られるデータ
-          </h2>
-          <p id={descriptionId} className="dialog-description">
-            バグの調査に使われるデータの全文です。
-          </p>
-        </div>
-        {state.status === "loading" && (
-          <div className="feedback-preview-loading">
-            <LoaderIcon size={16} />
-            <span>生成しています…</span>
-          </div>
-        )}
-        {state.status === "ready" && (
-          <pre className="feedback-preview-text" data-testid="bug-report-text">
-            {state.text}
-          </pre>
-        )}
-        {state.status === "error" && (
-          <p className="feedback-preview-error" role="alert">
-            データの生成に失敗しました。時間をおいて再度お試しください。
-          </p>
-        )}
-        <button type="button" className="dialog-close" aria-label="閉じる" onClick={onClose}>
-          <CloseIcon size={16} />
-        </button>
+    <Modal
+      onEscape={onClose}
+      onOverlayClick={onClose}
+      overlayClassName="feedback-preview-overlay"
+      labelledBy={titleId}
+      describedBy={descriptionId}
+      className="dialog-content feedback-preview"
+      testId="bug-report-preview"
+    >
+      <div className="dialog-header">
+        <h2 id={titleId} className="dialog-title">
+          実際に送られるデータ
+        </h2>
+        <p id={descriptionId} className="dialog-description">
+          バグの調査に使われるデータの全文です。
+        </p>
       </div>
-    </>
+      {state.status === "loading" && (
+        <div className="feedback-preview-loading">
+          <LoaderIcon size={16} />
+          <span>生成しています…</span>
+        </div>
+      )}
+      {state.status === "ready" && (
+        <pre className="feedback-preview-text" data-testid="bug-report-text">
+          {state.text}
+        </pre>
+      )}
+      {state.status === "error" && (
+        <p className="feedback-preview-error" role="alert">
+          データの生成に失敗しました。時間をおいて再度お試しください。
+        </p>
+      )}
+      <button type="button" className="dialog-close" aria-label="閉じる" onClick={onClose}>
+        <CloseIcon size={16} />
+      </button>
+    </Modal>
   );
 }

@@ -11,6 +11,7 @@ vi.mock("../../bridge", () => ({
   listen: () => () => undefined,
 }));
 const { FeedbackDialog } = await import("./FeedbackDialog");
+const { feedbackDraftStore } = await import("./feedbackDraft");
 
 // The title bar's part: it holds the open flag.
 const state = { open: true };
@@ -27,6 +28,7 @@ beforeEach(() => {
   backend.current = fakeBackend();
   act(() => toastStore.setState({ toasts: [] }));
   state.open = true;
+  feedbackDraftStore.getState().clear();
   view = mount(<Host />);
 });
 afterEach(() => view.unmount());
@@ -102,18 +104,27 @@ describe("FeedbackDialog", () => {
     expect(dialog()).toBeNull();
   });
 
-  it("starts afresh on every opening and counts itself as a dialog while open", () => {
+  it("keeps what was typed over Escape and a closing until it is sent, and counts itself as a dialog while open", async () => {
     expect(modalStore.getState().modalCount).toBe(1);
     fire(button("意見・要望"), "click");
     type(field("detail"), "途中");
-    setOpen(false);
+    escape();
+    expect(dialog()).toBeNull();
     expect(modalStore.getState().modalCount).toBe(0);
+    setOpen(true);
+    expect(dialog()?.dataset.step).toBe("form");
+    expect(field("detail").value).toBe("途中");
+    setOpen(false);
+    setOpen(true);
+    expect(field("detail").value).toBe("途中");
+    fire(button("送信"), "click");
+    await settle();
+    expect(sent()).toHaveLength(1);
+    expect(dialog()).toBeNull();
     setOpen(true);
     expect(dialog()?.dataset.step).toBe("kind");
     fire(button("意見・要望"), "click");
     expect(field("detail").value).toBe("");
-    escape();
-    expect(dialog()).toBeNull();
   });
 
   it("a field takes no more than its limit, keeping a character whole", () => {

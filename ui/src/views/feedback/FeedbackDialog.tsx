@@ -1,5 +1,4 @@
-import { useId, useRef, useState } from "react";
-import { createPortal } from "react-dom";
+import { useEffect, useId, useRef, useState } from "react";
 import { commands, type FeedbackKind } from "../../generated/commands";
 import { log } from "../../log";
 import { toastCatalog } from "../../toast/catalog";
@@ -19,13 +18,14 @@ import {
   type FeedbackFormValues,
   type FeedbackTextField,
 } from "./feedbackSchema";
+import { feedbackDraftStore } from "./feedbackDraft";
 import { sendFeedback } from "./sendFeedback";
-import { useModalFrame } from "./useModalFrame";
+import { Modal } from "../common/Modal";
 import "../settings/settings.css";
 import "./feedback.css";
 
 // "ご意見・バグ報告": the kind first, then its form, checked here and sent with `submit_feedback`.
-// Each opening starts afresh: the frame is only in the tree while the dialog is open.
+// What was typed stays for the next opening until it is sent (feedbackDraft.ts).
 
 export interface FeedbackDialogProps {
   open: boolean;
@@ -34,14 +34,7 @@ export interface FeedbackDialogProps {
 
 export function FeedbackDialog({ open, onOpenChange }: FeedbackDialogProps) {
   if (!open) return null;
-  // On the page itself, so that no panel's stacking order can cover it; presses inside never reach
-  // what opened it (the title bar drags the window).
-  return createPortal(
-    <div onPointerDown={(event) => event.stopPropagation()}>
-      <FeedbackFrame onClose={() => onOpenChange(false)} />
-    </div>,
-    document.body,
-  );
+  return <FeedbackFrame onClose={() => onOpenChange(false)} />;
 }
 
 const kindCards: { kind: FeedbackKind; title: string; note: string }[] = [
@@ -52,17 +45,19 @@ const kindCards: { kind: FeedbackKind; title: string; note: string }[] = [
 function FeedbackFrame({ onClose }: { onClose(): void }) {
   const titleId = useId();
   const descriptionId = useId();
-  const [step, setStep] = useState<"kind" | "form">("kind");
-  const [kind, setKind] = useState<FeedbackKind>("Opinion");
-  const [values, setValues] = useState<FeedbackFormValues>(initialFeedbackValues);
+  const [draft] = useState(() => feedbackDraftStore.getState().draft);
+  const [step, setStep] = useState<"kind" | "form">(draft?.step ?? "kind");
+  const [kind, setKind] = useState<FeedbackKind>(draft?.kind ?? "Opinion");
+  const [values, setValues] = useState<FeedbackFormValues>(draft?.values ?? initialFeedbackValues);
+  const sent = useRef(false);
+  useEffect(() => {
+    if (!sent.current) feedbackDraftStore.getState().keep({ step, kind, values });
+  }, [step, kind, values]);
   const [errors, setErrors] = useState<FeedbackErrors>({});
   const [attempted, setAttempted] = useState(false);
   const [sending, setSending] = useState(false);
   const [previewOpen, setPreviewOpen] = useState(false);
   const sendingNow = useRef(false);
-  const box = useModalFrame<HTMLDivElement>(() => {
-    if (!sendingNow.current) onClose();
-  });
 
   const chooseKind = (chosen: FeedbackKind) => {
     setKind(chosen);
@@ -109,7 +104,10 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
     });
     sendingNow.current = false;
     setSending(false);
-    if (accepted) onClose();
+    if (!accepted) return;
+    sent.current = true;
+    feedbackDraftStore.getState().clear();
+    onClose();
   };
 
   const title = step === "kind" ? "ご意見・バグ報告" : kind === "Opinion" ? "意見・要望" : "バグ報告";
@@ -117,117 +115,115 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
     step === "kind" ? "報告の種類を選択します" : kind === "Opinion" ? "ご意見・ご要望を入力します" : "バグの内容を入力します";
 
   return (
-    <>
-      <div className="dialog-overlay feedback-overlay" />
-      <div
-        ref={box}
-        className="dialog-content feedback-dialog"
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={descriptionId}
-        data-testid="feedback-dialog"
-        data-step={step}
-      >
-        <div className="feedback-header">
-          <h2 id={titleId} className="dialog-title">
-            {title}
-          </h2>
-          <p id={descriptionId} className="sr-only">
-            {description}
-          </p>
-        </div>
-        {step === "kind" ? (
-          <>
-            <div className="feedback-kinds">
-              {kindCards.map((card) => (
-                <button key={card.kind} type="button" className="feedback-kind-card" onClick={() => chooseKind(card.kind)}>
-                  <span className="feedback-kind-title">{card.title}</span>
-                  <span className="feedback-kind-note">{card.note}</span>
-                </button>
-              ))}
-            </div>
-            <div className="feedback-footer">
-              <button type="button" className="btn btn-outline" onClick={onClose}>
-                キャンセル
-              </button>
-            </div>
-          </>
-        ) : (
-          <>
-            <div className="feedback-scroll">
-              <fieldset className="feedback-fields" disabled={sending}>
-                {kind === "Opinion" ? (
-                  <>
-                    <FeedbackTextareaField
-                      {...bound("detail")}
-                      label="内容"
-                      minHeight={128}
-                      placeholder="ご意見・ご要望をお書きください"
-                    />
-                    <FeedbackTextareaField
-                      {...bound("context")}
-                      label="そう感じた場面（任意）"
-                      minHeight={96}
-                      placeholder="どんな操作・状況でそう思ったか"
-                    />
-                  </>
-                ) : (
-                  <>
-                    <AttachmentNotice onPreview={() => setPreviewOpen(true)} />
-                    <FeedbackInputField
-                      {...bound("summary")}
-                      label="症状"
-                      placeholder="何がおかしいか（例: 解析ボタンを押すと落ちる）"
-                    />
-                    <FeedbackTextareaField
-                      {...bound("steps")}
-                      label="再現手順"
-                      minHeight={112}
-                      placeholder={"1. ...\n2. ...\n3. ..."}
-                    />
-                    <FeedbackTextareaField
-                      {...bound("expected")}
-                      label="期待した動作（任意）"
-                      minHeight={96}
-                      placeholder="本来どうなってほしかったか"
-                    />
-                    <FrequencyField value={values.frequency} error={errors.frequency} onChange={(value) => change("frequency", value)} />
-                  </>
-                )}
-                <FeedbackInputField
-                  {...bound("name")}
-                  label="お名前（任意）"
-                  placeholder="お名前・ニックネーム"
-                />
-                <FeedbackInputField
-                  {...bound("contact")}
-                  type="email"
-                  label="連絡先メール（任意）"
-                  placeholder="you@example.com"
-                />
-              </fieldset>
-            </div>
-            <div className="feedback-footer feedback-footer-split">
-              <button type="button" className="btn btn-outline" disabled={sending} onClick={back}>
-                戻る
-              </button>
-              <button type="button" className="btn btn-default" disabled={sending} onClick={() => void submit()}>
-                {sending ? (
-                  <>
-                    <LoaderIcon size={16} />
-                    送信しています…
-                  </>
-                ) : (
-                  "送信"
-                )}
-              </button>
-            </div>
-          </>
-        )}
+    <Modal
+      onEscape={() => {
+        if (!sendingNow.current) onClose();
+      }}
+      role="alertdialog"
+      labelledBy={titleId}
+      describedBy={descriptionId}
+      className="dialog-content feedback-dialog"
+      testId="feedback-dialog"
+      data={{ "data-step": step }}
+    >
+      <div className="feedback-header">
+        <h2 id={titleId} className="dialog-title">
+          {title}
+        </h2>
+        <p id={descriptionId} className="sr-only">
+          {description}
+        </p>
       </div>
+      {step === "kind" ? (
+        <>
+          <div className="feedback-kinds">
+            {kindCards.map((card) => (
+              <button key={card.kind} type="button" className="feedback-kind-card" onClick={() => chooseKind(card.kind)}>
+                <span className="feedback-kind-title">{card.title}</span>
+                <span className="feedback-kind-note">{card.note}</span>
+              </button>
+            ))}
+          </div>
+          <div className="feedback-footer">
+            <button type="button" className="btn btn-outline" onClick={onClose}>
+              キャンセル
+            </button>
+          </div>
+        </>
+      ) : (
+        <>
+          <div className="feedback-scroll">
+            <fieldset className="feedback-fields" disabled={sending}>
+              {kind === "Opinion" ? (
+                <>
+                  <FeedbackTextareaField
+                    {...bound("detail")}
+                    label="内容"
+                    minHeight={128}
+                    placeholder="ご意見・ご要望をお書きください"
+                  />
+                  <FeedbackTextareaField
+                    {...bound("context")}
+                    label="そう感じた場面（任意）"
+                    minHeight={96}
+                    placeholder="どんな操作・状況でそう思ったか"
+                  />
+                </>
+              ) : (
+                <>
+                  <AttachmentNotice onPreview={() => setPreviewOpen(true)} />
+                  <FeedbackInputField
+                    {...bound("summary")}
+                    label="症状"
+                    placeholder="何がおかしいか（例: 解析ボタンを押すと落ちる）"
+                  />
+                  <FeedbackTextareaField
+                    {...bound("steps")}
+                    label="再現手順"
+                    minHeight={112}
+                    placeholder={"1. ...\n2. ...\n3. ..."}
+                  />
+                  <FeedbackTextareaField
+                    {...bound("expected")}
+                    label="期待した動作（任意）"
+                    minHeight={96}
+                    placeholder="本来どうなってほしかったか"
+                  />
+                  <FrequencyField value={values.frequency} error={errors.frequency} onChange={(value) => change("frequency", value)} />
+                </>
+              )}
+              <FeedbackInputField
+                {...bound("name")}
+                label="お名前（任意）"
+                placeholder="お名前・ニックネーム"
+              />
+              <FeedbackInputField
+                {...bound("contact")}
+                type="email"
+                label="連絡先メール（任意）"
+                placeholder="you@example.com"
+              />
+            </fieldset>
+          </div>
+          <div className="feedback-footer feedback-footer-split">
+            <button type="button" className="btn btn-outline" disabled={sending} onClick={back}>
+              戻る
+            </button>
+            <button type="button" className="btn btn-default" disabled={sending} onClick={() => void submit()}>
+              {sending ? (
+                <>
+                  <LoaderIcon size={16} />
+                  送信しています…
+                </>
+              ) : (
+                "送信"
+              )}
+            </button>
+          </div>
+        </>
+      )}
       <BugReportPreviewDialog open={previewOpen} onOpenChange={setPreviewOpen} />
-    </>
+    </Modal>
   );
 }
 

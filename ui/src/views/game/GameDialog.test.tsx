@@ -75,6 +75,8 @@ describe("the game dialog", () => {
     fire(radio("gd-start", "駒落ち"), "click");
     expect([...dialog()!.querySelectorAll(".gd-section-title")].slice(0, 2).map((t) => t.textContent)).toEqual(["下手", "上手"]);
     expect([...dialog()!.querySelectorAll(".gd-time-label")].map((t) => t.textContent)).toEqual(["下手", "上手"]);
+    expect([...dialog()!.querySelectorAll<HTMLOptionElement>("[aria-label=駒落ちの種類] option")].map((o) => o.textContent)).toContain("左七枚落ち");
+    expect(dialog()!.querySelector("[data-testid=gd-margin-note]")!.textContent).toBe("持ち時間と秒読みを使い切った後、1秒の猶予が過ぎると時間切れの負けになります");
     choose(dialog()!.querySelector<HTMLSelectElement>("[aria-label=駒落ちの種類]")!, "DroppedKA");
     fire(button("対局開始"), "click");
     await settle();

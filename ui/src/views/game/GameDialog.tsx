@@ -1,5 +1,4 @@
 import { type ReactNode, useEffect, useId, useMemo, useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
 import { commands, type EngineProfileEntry } from "../../generated/commands";
@@ -7,8 +6,8 @@ import { errorText, log } from "../../log";
 import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
 import { engineStatusText } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
-import { modalStore } from "../../store/modalStore";
 import { selectBoard } from "../../store/selectors";
+import { Modal } from "../common/Modal";
 import {
   buildGameConfig,
   byoyomiOptions,
@@ -36,6 +35,7 @@ import {
   type TimeSettings,
 } from "./gameSettings";
 import { gameDialogStore } from "./gameStores";
+import { TIME_UP_MARGIN_NOTE } from "./gamePanelLogic";
 import "./game.css";
 
 // "対局": who plays each side, pondering, the start position, the clocks and the impasse rule, then
@@ -162,21 +162,6 @@ export function GameDialog() {
       commands.checkEngineProfileInfo(id).catch((error) => log.error(`Failed to check engine profile info: ${errorText(error)}`));
   }, [open, idsToCheck]);
 
-  useEffect(() => {
-    if (!open) return;
-    modalStore.getState().incrementModal();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.isComposing) return;
-      event.preventDefault();
-      gameDialogStore.getState().hide();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-      modalStore.getState().decrementModal();
-    };
-  }, [open]);
-
   if (!open) return null;
 
   const change = (fields: Partial<GameChoices>) => setChoices((current) => ({ ...current, ...fields }));
@@ -212,110 +197,106 @@ export function GameDialog() {
       }
     }, "対局を開始する");
 
-  return createPortal(
-    // Presses inside never reach the title bar, which drags the window.
-    <div onPointerDown={(event) => event.stopPropagation()}>
-      <div className="dialog-overlay" />
-      <div className="dialog-content gd-dialog" role="alertdialog" aria-modal="true" aria-labelledby={titleId} data-testid="game-dialog">
-        <div className="gd-header">
-          <h2 id={titleId} className="dialog-title">
-            対局
-          </h2>
-          <p className="sr-only">対局設定を行います</p>
-        </div>
-        <div className="gd-body">
-          <div className="gd-column">
-            <PlayerSection
-              side="black"
-              label={labels.black}
-              player={choices.blackPlayer}
-              profile={choices.blackProfile}
-              profiles={profiles}
-              onPlayer={(blackPlayer) => change({ blackPlayer })}
-              onProfile={(blackProfile) => change({ blackProfile })}
-            />
-            <PlayerSection
-              side="white"
-              label={labels.white}
-              player={choices.whitePlayer}
-              profile={choices.whiteProfile}
-              profiles={profiles}
-              onPlayer={(whitePlayer) => change({ whitePlayer })}
-              onProfile={(whiteProfile) => change({ whiteProfile })}
-            />
-            {anyEngine && profiles.length === 0 && <p className="gd-problem">エンジンが登録されていません。設定から追加してください。</p>}
-            {anyEngine && (
-              <Section title="エンジンの思考">
-                <label className="gd-radio">
-                  <input type="checkbox" className="checkbox" checked={choices.ponder} onChange={(event) => changePonder(event.target.checked)} />
-                  <span>先読み (Ponder)</span>
-                </label>
-                <p className="gd-help">相手の手番中もエンジンが思考を進めます</p>
-              </Section>
-            )}
-            <Section title="開始局面" testId="gd-start">
-              <div className="gd-choices">
-                {startOptions.map((option) => (
-                  <div key={option.value} className="gd-row">
-                    <Radio name="gd-start" checked={choices.start === option.value} onChange={() => change({ start: option.value })}>
-                      {option.label}
-                    </Radio>
-                    {option.value === "handicap" && choices.start === "handicap" && (
-                      <Choice options={handicapOptions} value={choices.handicap} onChange={(handicap) => change({ handicap })} label="駒落ちの種類" className="gd-handicap" />
-                    )}
-                  </div>
-                ))}
-              </div>
-              {kingProblem && <p className="gd-problem">{kingProblem}</p>}
+  return (
+    <Modal onEscape={close} role="alertdialog" labelledBy={titleId} className="dialog-content gd-dialog" testId="game-dialog">
+      <div className="gd-header">
+        <h2 id={titleId} className="dialog-title">
+          対局
+        </h2>
+        <p className="sr-only">対局設定を行います</p>
+      </div>
+      <div className="gd-body">
+        <div className="gd-column">
+          <PlayerSection
+            side="black"
+            label={labels.black}
+            player={choices.blackPlayer}
+            profile={choices.blackProfile}
+            profiles={profiles}
+            onPlayer={(blackPlayer) => change({ blackPlayer })}
+            onProfile={(blackProfile) => change({ blackProfile })}
+          />
+          <PlayerSection
+            side="white"
+            label={labels.white}
+            player={choices.whitePlayer}
+            profile={choices.whiteProfile}
+            profiles={profiles}
+            onPlayer={(whitePlayer) => change({ whitePlayer })}
+            onProfile={(whiteProfile) => change({ whiteProfile })}
+          />
+          {anyEngine && profiles.length === 0 && <p className="gd-problem">エンジンが登録されていません。設定から追加してください。</p>}
+          {anyEngine && (
+            <Section title="エンジンの思考">
+              <label className="gd-radio">
+                <input type="checkbox" className="checkbox" checked={choices.ponder} onChange={(event) => changePonder(event.target.checked)} />
+                <span>先読み (Ponder)</span>
+              </label>
+              <p className="gd-help">相手の手番中もエンジンが思考を進めます</p>
             </Section>
-          </div>
-          <div className="gd-separator" aria-hidden="true" />
-          <div className="gd-column">
-            <Section title="持ち時間" testId="gd-time">
-              <p className="gd-caption">初期持ち時間</p>
-              {(
-                [
-                  ["blackMainTimeMinutes", labels.black],
-                  ["whiteMainTimeMinutes", labels.white],
-                ] as const
-              ).map(([key, label]) => (
-                <div key={key} className="gd-row gd-time-row">
-                  <span className="gd-time-label">{label}</span>
-                  <Choice options={mainTimeOptions} value={choices.time[key]} onChange={(minutes) => changeTime({ [key]: minutes })} label={`${label}の持ち時間`} className="gd-main-time" />
+          )}
+          <Section title="開始局面" testId="gd-start">
+            <div className="gd-choices">
+              {startOptions.map((option) => (
+                <div key={option.value} className="gd-row">
+                  <Radio name="gd-start" checked={choices.start === option.value} onChange={() => change({ start: option.value })}>
+                    {option.label}
+                  </Radio>
+                  {option.value === "handicap" && choices.start === "handicap" && (
+                    <Choice options={handicapOptions} value={choices.handicap} onChange={(handicap) => change({ handicap })} label="駒落ちの種類" className="gd-handicap" />
+                  )}
                 </div>
               ))}
-              <p className="gd-caption">時間ルール</p>
-              <div className="gd-choices">
-                {expiryOptions.map((option) => (
-                  <div key={option.value} className="gd-row">
-                    <Radio name="gd-expiry" checked={choices.time.expiryMode === option.value} onChange={() => changeTime({ expiryMode: option.value })}>
-                      {option.label}
-                    </Radio>
-                    {option.value === "byoyomi" && choices.time.expiryMode === "byoyomi" && (
-                      <Choice options={byoyomiOptions} value={choices.time.byoyomiSeconds} onChange={(byoyomiSeconds) => changeTime({ byoyomiSeconds })} label="秒読み" className="gd-seconds" />
-                    )}
-                    {option.value === "fischer" && choices.time.expiryMode === "fischer" && (
-                      <Choice options={incrementOptions} value={choices.time.incrementSeconds} onChange={(incrementSeconds) => changeTime({ incrementSeconds })} label="加算" className="gd-seconds" />
-                    )}
-                  </div>
-                ))}
-              </div>
-            </Section>
-            <Section title="入玉ルール">
-              <Choice options={impasseOptions} value={choices.impasseRule} onChange={(impasseRule) => change({ impasseRule })} label="入玉ルール" className="gd-impasse" />
-            </Section>
-          </div>
+            </div>
+            {kingProblem && <p className="gd-problem">{kingProblem}</p>}
+          </Section>
         </div>
-        <div className="gd-footer">
-          <button type="button" className="btn btn-outline" onClick={close}>
-            キャンセル
-          </button>
-          <button type="button" className="btn btn-default" disabled={!startable} onClick={start}>
-            対局開始
-          </button>
+        <div className="gd-separator" aria-hidden="true" />
+        <div className="gd-column">
+          <Section title="持ち時間" testId="gd-time">
+            <p className="gd-caption">初期持ち時間</p>
+            {(
+              [
+                ["blackMainTimeMinutes", labels.black],
+                ["whiteMainTimeMinutes", labels.white],
+              ] as const
+            ).map(([key, label]) => (
+              <div key={key} className="gd-row gd-time-row">
+                <span className="gd-time-label">{label}</span>
+                <Choice options={mainTimeOptions} value={choices.time[key]} onChange={(minutes) => changeTime({ [key]: minutes })} label={`${label}の持ち時間`} className="gd-main-time" />
+              </div>
+            ))}
+            <p className="gd-caption">時間ルール</p>
+            <div className="gd-choices">
+              {expiryOptions.map((option) => (
+                <div key={option.value} className="gd-row">
+                  <Radio name="gd-expiry" checked={choices.time.expiryMode === option.value} onChange={() => changeTime({ expiryMode: option.value })}>
+                    {option.label}
+                  </Radio>
+                  {option.value === "byoyomi" && choices.time.expiryMode === "byoyomi" && (
+                    <Choice options={byoyomiOptions} value={choices.time.byoyomiSeconds} onChange={(byoyomiSeconds) => changeTime({ byoyomiSeconds })} label="秒読み" className="gd-seconds" />
+                  )}
+                  {option.value === "fischer" && choices.time.expiryMode === "fischer" && (
+                    <Choice options={incrementOptions} value={choices.time.incrementSeconds} onChange={(incrementSeconds) => changeTime({ incrementSeconds })} label="加算" className="gd-seconds" />
+                  )}
+                </div>
+              ))}
+            </div>
+            <p className="gd-help" data-testid="gd-margin-note">{TIME_UP_MARGIN_NOTE}</p>
+          </Section>
+          <Section title="入玉ルール">
+            <Choice options={impasseOptions} value={choices.impasseRule} onChange={(impasseRule) => change({ impasseRule })} label="入玉ルール" className="gd-impasse" />
+          </Section>
         </div>
       </div>
-    </div>,
-    document.body,
+      <div className="gd-footer">
+        <button type="button" className="btn btn-outline" onClick={close}>
+          キャンセル
+        </button>
+        <button type="button" className="btn btn-default" disabled={!startable} onClick={start}>
+          対局開始
+        </button>
+      </div>
+    </Modal>
   );
 }

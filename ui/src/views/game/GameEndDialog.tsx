@@ -1,5 +1,4 @@
 import { useCallback, useRef } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
@@ -37,10 +36,11 @@ export function GameEndDialog() {
       .finally(() => (leaving.current = false));
   }, []);
   const result = end ? gameResultText(end) : "";
-  return createPortal(
-    // Presses inside never reach the title bar, which drags the window.
-    <div className="gp-end-layer" onPointerDown={(event) => event.stopPropagation()}>
-      <Dialog
+  // In front of the game dialog that "対" opens after an abort: the end is read and closed first, so
+  // closing it can never end the next game.
+  return (
+    <Dialog
+      rank={1}
       open={end !== null}
       title="対局終了"
       onClose={close}
@@ -53,8 +53,6 @@ export function GameEndDialog() {
     >
       {result !== "" && <p className="gp-end-result">{result}</p>}
       <div className="dialog-description">終局理由: {end ? gameEndReasonText(end.reason) : ""}</div>
-      </Dialog>
-    </div>,
-    document.body,
+    </Dialog>
   );
 }

@@ -86,6 +86,22 @@ describe("the game panel's clocks", () => {
     expect(clockOf("white").querySelector("[data-testid=clock-time]")!.textContent).toBe("無制限");
   });
 
+  it("counts through the backend's margin second after the time is gone, marked 猶予, and no further", () => {
+    vi.useFakeTimers();
+    show(game({}, { black_main_remaining: 0, black_byoyomi_remaining: 500 }));
+    view = mount(<GamePanel />);
+    const margin = () => clockOf("black").querySelector("[data-testid=clock-margin]");
+    act(() => vi.advanceTimersByTime(500));
+    expect(clockOf("black").querySelector("[data-testid=clock-time]")!.textContent).toBe("00:00");
+    expect(margin()).toBeNull();
+    act(() => vi.advanceTimersByTime(100));
+    expect(margin()!.textContent).toBe("猶予");
+    expect(clockOf("black").textContent).not.toContain("秒読み");
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(clockOf("black").querySelector("[data-testid=clock-time]")!.textContent).toBe("00:00");
+    expect(margin()).not.toBeNull();
+  });
+
   it("without a time control shows only the move number", () => {
     show(game({ config: { ...game().config, time_control: null }, moves_played: 4 }));
     view = mount(<GamePanel />);

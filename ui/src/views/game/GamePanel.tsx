@@ -10,6 +10,7 @@ import { LineIcon } from "../common/LineIcon";
 import { gameEndReasonText } from "../review/pvFormat";
 import { PvTable } from "../review/PvTable";
 import {
+  cardPlacement,
   formatClock,
   gameControls,
   isStarting,
@@ -18,6 +19,8 @@ import {
   splitClock,
   statusLine,
   thinkingTable,
+  TIME_UP_MARGIN_MS,
+  TIME_UP_MARGIN_NOTE,
   turnOf,
 } from "./gamePanelLogic";
 import { gameEndStore } from "./gameStores";
@@ -57,7 +60,8 @@ function useShownClocks(clock: ClockSnapshot, frozen: boolean) {
   const running = frozen ? null : clock.running_for;
   useEffect(() => {
     if (running === null) return;
-    const timer = window.setInterval(() => setShown((s) => ({ ...s, [running]: Math.max(0, s[running] - TICK_MS) })), TICK_MS);
+    // Down through zero into the margin the backend still grants; the reports then set it right.
+    const timer = window.setInterval(() => setShown((s) => ({ ...s, [running]: Math.max(-TIME_UP_MARGIN_MS, s[running] - TICK_MS) })), TICK_MS);
     return () => window.clearInterval(timer);
   }, [running]);
   return shown;
@@ -92,6 +96,7 @@ function ImpasseConditionView({ side, condition }: { side: string; condition: Im
 // takes the hover of the disabled button too.
 function DeclareButton({ game, disabled, onClick }: { game: GameSessionSnapshot; disabled: boolean; onClick(): void }) {
   const [open, setOpen] = useState(false);
+  const anchor = useRef<HTMLSpanElement>(null);
   const timer = useRef<number | null>(null);
   const later = (next: boolean, ms: number) => {
     if (timer.current !== null) window.clearTimeout(timer.current);
@@ -102,16 +107,26 @@ function DeclareButton({ game, disabled, onClick }: { game: GameSessionSnapshot;
   };
   useEffect(() => () => void (timer.current !== null && window.clearTimeout(timer.current)), []);
   return (
-    <span className="gp-card-anchor" onPointerEnter={() => later(true, CARD_OPEN_MS)} onPointerLeave={() => later(false, CARD_CLOSE_MS)}>
+    <span ref={anchor} className="gp-card-anchor" onPointerEnter={() => later(true, CARD_OPEN_MS)} onPointerLeave={() => later(false, CARD_CLOSE_MS)}>
       <button type="button" className="btn btn-outline btn-sm" disabled={disabled} onClick={onClick}>
         入玉宣言
       </button>
-      {open && (
-        <div className="gp-card" role="tooltip" data-testid="impasse-card">
-          <ImpasseConditionView side="先手" condition={game.black_impasse} />
-          <ImpasseConditionView side="後手" condition={game.white_impasse} />
-        </div>
-      )}
+      {open &&
+        anchor.current &&
+        createPortal(
+          <div
+            className="gp-card"
+            role="tooltip"
+            data-testid="impasse-card"
+            style={cardPlacement(anchor.current.getBoundingClientRect(), window.innerHeight, document.documentElement.clientWidth)}
+            onPointerEnter={() => later(true, 0)}
+            onPointerLeave={() => later(false, CARD_CLOSE_MS)}
+          >
+            <ImpasseConditionView side="先手" condition={game.black_impasse} />
+            <ImpasseConditionView side="後手" condition={game.white_impasse} />
+          </div>,
+          document.body,
+        )}
     </span>
   );
 }
@@ -135,6 +150,11 @@ function SideClock(props: { color: Color; label: string; name: string | null; sh
           {props.unlimited ? "無制限" : formatClock(split.ms)}
         </span>
         {!props.unlimited && split.inByoyomi && <span className="gp-byoyomi">秒読み</span>}
+        {!props.unlimited && split.inMargin && (
+          <span className="gp-margin" data-testid="clock-margin" title={TIME_UP_MARGIN_NOTE}>
+            猶予
+          </span>
+        )}
       </div>
       <div className="gp-turn-bar" data-on={props.onTurn ? "" : undefined} />
     </div>
@@ -300,31 +320,27 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
           <PvTable pvLines={table.rows} isAnalyzing={table.isAnalyzing} status={table.status} emptyMessage={table.emptyMessage} />
         )}
       </div>
-      {/* At the end of the page, so that the panes drawn after this one do not cover the questions. */}
-      {createPortal(
-        <>
-          <ConfirmDialog
-            open={askResign}
-            title="投了しますか？"
-            description="投了すると対局は終了します。"
-            confirmLabel="投了する"
-            destructive
-            onConfirm={resign}
-            onCancel={() => setAskResign(false)}
-            testId="resign-dialog"
-          />
-          <ConfirmDialog
-            open={askAbort}
-            title="対局を中断しますか？"
-            description="中断すると対局は終了します。"
-            confirmLabel="中断する"
-            onConfirm={() => void abort()}
-            onCancel={() => setAskAbort(false)}
-            testId="abort-dialog"
-          />
-        </>,
-        document.body,
-      )}
+      <>
+        <ConfirmDialog
+          open={askResign}
+          title="投了しますか？"
+          description="投了すると対局は終了します。"
+          confirmLabel="投了する"
+          destructive
+          onConfirm={resign}
+          onCancel={() => setAskResign(false)}
+          testId="resign-dialog"
+        />
+        <ConfirmDialog
+          open={askAbort}
+          title="対局を中断しますか？"
+          description="中断すると対局は終了します。"
+          confirmLabel="中断する"
+          onConfirm={() => void abort()}
+          onCancel={() => setAskAbort(false)}
+          testId="abort-dialog"
+        />
+      </>
     </section>
   );
 }

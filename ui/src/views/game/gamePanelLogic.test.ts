@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { DisplayPv, EngineThinkingState, GameEnd, GameSessionSnapshot, PlayerType } from "../../generated/commands";
 import {
+  cardPlacement,
   endText,
   formatClock,
   gameControls,
@@ -47,11 +48,14 @@ describe("formatClock", () => {
 
 describe("splitClock", () => {
   it.each([
-    ["main time left above the byoyomi", 40_000, 30_000, { ms: 10_000, inByoyomi: false }],
-    ["main time used up", 30_000, 30_000, { ms: 30_000, inByoyomi: true }],
-    ["counting down the byoyomi", 12_300, 30_000, { ms: 12_300, inByoyomi: true }],
-    ["no byoyomi (sudden death or Fischer)", 12_300, null, { ms: 12_300, inByoyomi: false }],
-    ["a zero byoyomi", 5_000, 0, { ms: 5_000, inByoyomi: false }],
+    ["main time left above the byoyomi", 40_000, 30_000, { ms: 10_000, inByoyomi: false, inMargin: false }],
+    ["main time used up", 30_000, 30_000, { ms: 30_000, inByoyomi: true, inMargin: false }],
+    ["counting down the byoyomi", 12_300, 30_000, { ms: 12_300, inByoyomi: true, inMargin: false }],
+    ["no byoyomi (sudden death or Fischer)", 12_300, null, { ms: 12_300, inByoyomi: false, inMargin: false }],
+    ["a zero byoyomi", 5_000, 0, { ms: 5_000, inByoyomi: false, inMargin: false }],
+    ["the last instant of the byoyomi", 0, 30_000, { ms: 0, inByoyomi: true, inMargin: false }],
+    ["past it: the margin before time-up", -400, 30_000, { ms: 0, inByoyomi: false, inMargin: true }],
+    ["the margin in sudden death", -1, null, { ms: 0, inByoyomi: false, inMargin: true }],
   ])("%s", (_name, shown, byoyomi, expected) => {
     expect(splitClock(shown, byoyomi)).toEqual(expected);
   });
@@ -166,5 +170,14 @@ describe("thinkingTable", () => {
 
   it("while starting the table keeps its own default text", () => {
     expect(thinkingTable(game(starting), true, thresholds).emptyMessage).toBeUndefined();
+  });
+});
+
+describe("the declaration card's place", () => {
+  it.each([
+    ["a button high in the window opens it below", { top: 100, bottom: 132, right: 900 }, 800, { top: 138, maxHeight: 654 }],
+    ["a button near the bottom opens it above, as tall as the room there", { top: 600, bottom: 632, right: 900 }, 640, { bottom: 46, maxHeight: 586 }],
+  ] as const)("%s", (_what, anchor, height, expected) => {
+    expect(cardPlacement(anchor, height, 1024)).toMatchObject({ position: "fixed", right: 124, ...expected });
   });
 });

@@ -7,6 +7,12 @@ import { gameEndReasonText, gameResultText, searchStatus, toPvRows, type PvRow, 
 
 const pad2 = (value: number) => String(value).padStart(2, "0");
 
+// The backend declares a side out of time one second after its main time and byoyomi are gone, so
+// that a move already on its way (an engine's through its pipe, a player's click) still counts. The
+// clock shows that second as the margin, and the game dialog says it.
+export const TIME_UP_MARGIN_MS = 1000;
+export const TIME_UP_MARGIN_NOTE = "持ち時間と秒読みを使い切った後、1秒の猶予が過ぎると時間切れの負けになります";
+
 // Whole minutes, then the whole seconds of the minute under way.
 export function formatClock(ms: number): string {
   const v = Math.max(0, Number.isFinite(ms) ? ms : 0);
@@ -15,11 +21,14 @@ export function formatClock(ms: number): string {
 
 // The shown value holds main time plus byoyomi; while main time is left the backend reports the
 // full byoyomi beside it, so the main time left is what lies above it.
-export function splitClock(shownMs: number, byoyomiMs: number | null | undefined): { ms: number; inByoyomi: boolean } {
+// A shown value below zero is the margin's time running (see TIME_UP_MARGIN_MS): the clock reads
+// 00:00 with the margin marked.
+export function splitClock(shownMs: number, byoyomiMs: number | null | undefined): { ms: number; inByoyomi: boolean; inMargin: boolean } {
+  if (shownMs < 0) return { ms: 0, inByoyomi: false, inMargin: true };
   const b = byoyomiMs ?? 0;
-  if (b <= 0) return { ms: shownMs, inByoyomi: false };
-  if (shownMs <= b) return { ms: shownMs, inByoyomi: true };
-  return { ms: shownMs - b, inByoyomi: false };
+  if (b <= 0) return { ms: shownMs, inByoyomi: false, inMargin: false };
+  if (shownMs <= b) return { ms: shownMs, inByoyomi: true, inMargin: false };
+  return { ms: shownMs - b, inByoyomi: false, inMargin: false };
 }
 
 export const turnOf = (game: GameSessionSnapshot): Color | null => ("Playing" in game.state ? game.state.Playing.current_turn : null);
@@ -126,4 +135,23 @@ export function thinkingTable(game: GameSessionSnapshot, evalVisible: boolean, t
     status: evalVisible ? (black?.is_active ? thinkingStatus(black) : thinkingStatus(white)) : null,
     emptyMessage,
   };
+}
+
+export type CardPlacement = { position: "fixed"; top?: number; bottom?: number; right: number; maxHeight: number; overflowY: "auto" };
+
+// The declaration card is drawn over the whole page, beside its button: on the side with more room, and never
+// taller than that room, so that the panel's edge and the window's bottom cut none of its lines.
+export function cardPlacement(
+  anchor: Pick<DOMRect, "top" | "bottom" | "right">,
+  viewportHeight: number,
+  viewportWidth: number,
+): CardPlacement {
+  const gap = 6;
+  const margin = 8;
+  const below = viewportHeight - anchor.bottom - gap - margin;
+  const above = anchor.top - gap - margin;
+  const right = Math.max(margin, viewportWidth - anchor.right);
+  return below >= 260 || below >= above
+    ? { position: "fixed", top: anchor.bottom + gap, right, maxHeight: below, overflowY: "auto" }
+    : { position: "fixed", bottom: viewportHeight - anchor.top + gap, right, maxHeight: above, overflowY: "auto" };
 }

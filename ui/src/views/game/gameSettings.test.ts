@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { handicapNames } from "../../messages/handicapNames";
 import type { BoardCells, EngineInfo, Handicap, PieceType } from "../../generated/commands";
 import { profile } from "../../store/testSnapshots";
 import {
@@ -102,8 +103,11 @@ describe("buildGameConfig players, engines and start", () => {
   });
 
   it("sends every handicap code as a Handicap object, in the dialog's order", () => {
-    const codes: Handicap[] = ["DroppedKY", "DroppedKYR", "DroppedKA", "DroppedHI", "DroppedHIKY", "Dropped2", "Dropped3", "Dropped4", "Dropped5", "Dropped6", "Dropped8", "Dropped10"];
+    const codes: Handicap[] = ["DroppedKY", "DroppedKYR", "DroppedKA", "DroppedHI", "DroppedHIKY", "Dropped2", "Dropped3", "Dropped4", "Dropped5", "Dropped5L", "Dropped6", "Dropped7L", "Dropped7R", "Dropped8", "Dropped10"];
     expect(handicapOptions.map((option) => option.value)).toEqual(codes);
+    expect(codes, "the record information's handicaps that have a start position").toEqual(
+      Object.keys(handicapNames).filter((code) => code !== "Hirate" && code !== "Other"),
+    );
     for (const handicap of codes) expect(buildGameConfig(choices({ start: "handicap", handicap }), []).starting_position).toEqual({ Handicap: handicap });
   });
 

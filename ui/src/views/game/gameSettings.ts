@@ -72,7 +72,8 @@ export const expiryOptions: readonly Option<ExpiryMode>[] = [
   { value: "fischer", label: "フィッシャー（着手ごとに加算）" },
 ];
 
-// The handicaps a game can start from.
+// The handicaps a game can start from: every one the record's information lists, but the even
+// game (its own choice) and "その他", which has no start position.
 const gameHandicaps: readonly Handicap[] = [
   "DroppedKY",
   "DroppedKYR",
@@ -83,7 +84,10 @@ const gameHandicaps: readonly Handicap[] = [
   "Dropped3",
   "Dropped4",
   "Dropped5",
+  "Dropped5L",
   "Dropped6",
+  "Dropped7L",
+  "Dropped7R",
   "Dropped8",
   "Dropped10",
 ];

@@ -70,6 +70,22 @@ describe("the chart", () => {
     expect(labels).toEqual(["0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "104"]);
   });
 
+  it("says why a record without analyses has no line, and says nothing once one has", () => {
+    const note = () => view.host.querySelector("[data-testid=graph-empty-note]")?.textContent ?? null;
+    view = mount(<EvaluationGraph points={points} analyses={{}} currentProfile={null} colours={colours} currentIndex={0} />);
+    expect(note()).toBe("評価値がありません（検討・解析・対局の思考があると表示されます）");
+    view.unmount();
+    view = mount(<EvaluationGraph points={points} analyses={analyses} currentProfile="A" colours={colours} currentIndex={0} />);
+    expect(note()).toBeNull();
+  });
+
+  it("labels fewer moves as the record grows, so that no two labels run together", () => {
+    const long = Array.from({ length: 301 }, (_, index) => ({ nodeId: `n${index}`, index }));
+    view = mount(<EvaluationGraph points={long} analyses={{}} currentProfile={null} colours={colours} currentIndex={0} />);
+    const labels = [...view.host.querySelectorAll(".graph-label")].map((l) => l.textContent).slice(3);
+    expect(labels).toEqual(["0", "20", "40", "60", "80", "100", "120", "140", "160", "180", "200", "220", "240", "260", "280", "300"]);
+  });
+
   it("moves to the point under a click", () => {
     const clicked: [number, string][] = [];
     view = mount(

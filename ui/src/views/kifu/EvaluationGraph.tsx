@@ -32,6 +32,8 @@ const Y_AXIS_WIDTH = 35;
 const MARGIN = { top: 20, left: 10, right: 10, bottom: 0 };
 const X_AXIS_HEIGHT = 18;
 const MIN_LABEL_GAP = 22;
+// Why a record's graph has no line yet.
+export const EMPTY_GRAPH_NOTE = "評価値がありません（検討・解析・対局の思考があると表示されます）";
 
 export interface EvaluationGraphProps {
   points: readonly LinePoint[];
@@ -142,6 +144,11 @@ function Chart({ points, analyses, currentProfile, colours, currentIndex, onPoin
   const hoveredRow = hover !== null ? rows[hover] : undefined;
   return (
     <div ref={panel} className="graph-panel" data-testid="evaluation-graph">
+      {profiles.length === 0 && ranges.length === 0 && (
+        <div className="graph-empty-note" data-testid="graph-empty-note">
+          {EMPTY_GRAPH_NOTE}
+        </div>
+      )}
       {drawn && (
         <svg
           className="graph-chart"
@@ -165,7 +172,7 @@ function Chart({ points, analyses, currentProfile, colours, currentIndex, onPoin
               </text>
             </g>
           ))}
-          {xTicks(points.length)
+          {xTicks(points.length, plotWidth)
             // A round tick just before the last one would print over it ("100104"): the last wins.
             .filter((tick, i, ticks) => i === ticks.length - 1 || sx(ticks[ticks.length - 1]) - sx(tick) >= MIN_LABEL_GAP)
             .map((tick) => (

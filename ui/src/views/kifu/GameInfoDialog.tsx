@@ -1,12 +1,11 @@
 import { useEffect, useId, useRef, useState } from "react";
-import { createPortal } from "react-dom";
 import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { appStore } from "../../store/appStore";
-import { modalStore } from "../../store/modalStore";
 import { selectKifu } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
+import { Modal } from "../common/Modal";
 import {
   emptyForm,
   formFromKifu,
@@ -53,21 +52,6 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
   }, [open]);
 
   const close = () => onOpenChange(false);
-  useEffect(() => {
-    if (!open) return;
-    modalStore.getState().incrementModal();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.isComposing || confirmClear) return;
-      event.preventDefault();
-      onOpenChange(false);
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-      modalStore.getState().decrementModal();
-    };
-  }, [open, confirmClear, onOpenChange]);
-
   if (!open) return null;
   const names = sideNames(form.handicap);
   const change = (fields: Partial<GameInfoForm>) => setForm((f) => ({ ...f, ...fields }));
@@ -84,110 +68,100 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
     });
   };
 
-  return createPortal(
-    // Presses inside never reach what opened the dialog (the title bar drags the window).
-    <div onPointerDown={(event) => event.stopPropagation()}>
-      <div className="dialog-overlay" />
-      <div
-        className="dialog-content game-info-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        data-testid="game-info-dialog"
-      >
-        <div className="game-info-header">
-          <h2 id={titleId} className="dialog-title">
-            棋譜情報
-          </h2>
-          <p className="sr-only">対局の基本情報を編集します</p>
-        </div>
-        <div className="game-info-body">
-          <section className="game-info-section">
-            <div className="game-info-row">
-              <label className="game-info-field">
-                <span className="game-info-label">{names.first}</span>
-                <input className="input" data-testid="game-info-black" value={form.black} onChange={(e) => change({ black: e.target.value })} />
-              </label>
-              <label className="game-info-field">
-                <span className="game-info-label">{names.second}</span>
-                <input className="input" data-testid="game-info-white" value={form.white} onChange={(e) => change({ white: e.target.value })} />
-              </label>
-            </div>
-            <div className="game-info-row">
-              <label className="game-info-field">
-                <span className="game-info-label">手合割</span>
-                <select
-                  className="select-trigger game-info-select"
-                  data-testid="game-info-handicap"
-                  value={form.handicap}
-                  onChange={(e) => change({ handicap: e.target.value as HandicapChoice, blackIsGyoku: true })}
-                >
-                  {handicapOptions.map((option) => (
-                    <option key={option.value} value={option.value}>
-                      {option.label}
-                    </option>
-                  ))}
-                </select>
-              </label>
-              <div className="game-info-field">
-                <span className="game-info-label">玉将を使う側</span>
-                <div className="game-info-toggle" role="group" aria-label="玉将を使う側" data-testid="game-info-king">
-                  {[true, false].map((first) => (
-                    <button
-                      key={String(first)}
-                      type="button"
-                      className="game-info-toggle-button"
-                      aria-pressed={form.blackIsGyoku === first}
-                      onClick={() => change({ blackIsGyoku: first })}
-                    >
-                      {first ? names.first : names.second}
-                    </button>
-                  ))}
-                </div>
+  return (
+    <Modal onEscape={close} labelledBy={titleId} className="dialog-content game-info-dialog" testId="game-info-dialog">
+      <div className="game-info-header">
+        <h2 id={titleId} className="dialog-title">
+          棋譜情報
+        </h2>
+        <p className="sr-only">対局の基本情報を編集します</p>
+      </div>
+      <div className="game-info-body">
+        <section className="game-info-section">
+          <div className="game-info-row">
+            <label className="game-info-field">
+              <span className="game-info-label">{names.first}</span>
+              <input className="input" data-testid="game-info-black" value={form.black} onChange={(e) => change({ black: e.target.value })} />
+            </label>
+            <label className="game-info-field">
+              <span className="game-info-label">{names.second}</span>
+              <input className="input" data-testid="game-info-white" value={form.white} onChange={(e) => change({ white: e.target.value })} />
+            </label>
+          </div>
+          <div className="game-info-row">
+            <label className="game-info-field">
+              <span className="game-info-label">手合割</span>
+              <select
+                className="select-trigger game-info-select"
+                data-testid="game-info-handicap"
+                value={form.handicap}
+                onChange={(e) => change({ handicap: e.target.value as HandicapChoice, blackIsGyoku: true })}
+              >
+                {handicapOptions.map((option) => (
+                  <option key={option.value} value={option.value}>
+                    {option.label}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <div className="game-info-field">
+              <span className="game-info-label">玉将を使う側</span>
+              <div className="game-info-toggle" role="group" aria-label="玉将を使う側" data-testid="game-info-king">
+                {[true, false].map((first) => (
+                  <button
+                    key={String(first)}
+                    type="button"
+                    className="game-info-toggle-button"
+                    aria-pressed={form.blackIsGyoku === first}
+                    onClick={() => change({ blackIsGyoku: first })}
+                  >
+                    {first ? names.first : names.second}
+                  </button>
+                ))}
               </div>
             </div>
-          </section>
-          <section className="game-info-section game-info-others">
-            <div className="game-info-others-header">
-              <span className="game-info-label">その他の情報</span>
-              <button type="button" className="btn btn-outline btn-sm" onClick={() => change({ others: [...form.others, { key: "", value: "" }] })}>
-                <Plus size={14} />
-                追加
-              </button>
-            </div>
-            {form.others.length === 0 ? (
-              <p className="game-info-empty">追加情報はありません</p>
-            ) : (
-              form.others.map((entry, index) => (
-                <div key={index} className="game-info-entry" data-testid="game-info-entry">
-                  <input className="input game-info-key" placeholder="キー" value={entry.key} onChange={(e) => changeEntry(index, { key: e.target.value })} />
-                  <input className="input game-info-value" placeholder="値" value={entry.value} onChange={(e) => changeEntry(index, { value: e.target.value })} />
-                  <button
-                    type="button"
-                    className="game-info-remove"
-                    aria-label="削除"
-                    onClick={() => change({ others: form.others.filter((_, i) => i !== index) })}
-                  >
-                    <Bin size={16} />
-                  </button>
-                </div>
-              ))
-            )}
-          </section>
-        </div>
-        <div className="game-info-footer">
-          <button type="button" className="btn btn-outline btn-sm" onClick={() => setConfirmClear(true)}>
-            <Bin size={14} />
-            検討結果のクリア
-          </button>
-          <div className="game-info-footer-end">
-            <button type="button" className="btn btn-outline" onClick={close}>
-              キャンセル
-            </button>
-            <button type="button" className="btn btn-default" onClick={save}>
-              OK
+          </div>
+        </section>
+        <section className="game-info-section game-info-others">
+          <div className="game-info-others-header">
+            <span className="game-info-label">その他の情報</span>
+            <button type="button" className="btn btn-outline btn-sm" onClick={() => change({ others: [...form.others, { key: "", value: "" }] })}>
+              <Plus size={14} />
+              追加
             </button>
           </div>
+          {form.others.length === 0 ? (
+            <p className="game-info-empty">追加情報はありません</p>
+          ) : (
+            form.others.map((entry, index) => (
+              <div key={index} className="game-info-entry" data-testid="game-info-entry">
+                <input className="input game-info-key" placeholder="キー" value={entry.key} onChange={(e) => changeEntry(index, { key: e.target.value })} />
+                <input className="input game-info-value" placeholder="値" value={entry.value} onChange={(e) => changeEntry(index, { value: e.target.value })} />
+                <button
+                  type="button"
+                  className="game-info-remove"
+                  aria-label="削除"
+                  onClick={() => change({ others: form.others.filter((_, i) => i !== index) })}
+                >
+                  <Bin size={16} />
+                </button>
+              </div>
+            ))
+          )}
+        </section>
+      </div>
+      <div className="game-info-footer">
+        <button type="button" className="btn btn-outline btn-sm" onClick={() => setConfirmClear(true)}>
+          <Bin size={14} />
+          検討結果のクリア
+        </button>
+        <div className="game-info-footer-end">
+          <button type="button" className="btn btn-outline" onClick={close}>
+            キャンセル
+          </button>
+          <button type="button" className="btn btn-default" onClick={save}>
+            OK
+          </button>
         </div>
       </div>
       <ConfirmDialog
@@ -203,7 +177,6 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
           void clearAnalyses();
         }}
       />
-    </div>,
-    document.body,
+    </Modal>
   );
 }

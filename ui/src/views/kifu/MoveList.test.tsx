@@ -126,6 +126,22 @@ describe("the move list", () => {
     expect(backend.current!.named("remove_node")).toEqual([{ nodeId: "a" }]);
   });
 
+  it("Delete on the focused list asks about the current move, on キャンセル; nothing for the start row", () => {
+    loadRecord({ tree: record, list });
+    view = mount(<MoveList />);
+    const listBox = view.host.querySelector<HTMLElement>("[data-testid=move-list]")!;
+    const press = (key: string) => act(() => void listBox.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })));
+    press("Delete");
+    const dialog = document.querySelector("[data-testid=delete-node-dialog]")!;
+    expect(dialog.textContent).toContain("「☗７六歩」とその変化をすべて削除しますか？");
+    expect(document.activeElement?.textContent).toBe("キャンセル");
+    fire([...dialog.querySelectorAll("button")].find((b) => b.textContent === "キャンセル"), "click");
+    loadRecord({ tree: record, list: { ...list, current_index: "0" as unknown as number } });
+    press("Delete");
+    expect(document.querySelector("[data-testid=delete-node-dialog]")).toBeNull();
+    expect(backend.current!.named("remove_node")).toEqual([]);
+  });
+
   it("offers deleting a branch entry under its own text", () => {
     loadRecord({ tree: record, list });
     view = mount(<MoveList />);

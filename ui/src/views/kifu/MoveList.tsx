@@ -4,11 +4,12 @@ import { appStore } from "../../store/appStore";
 import { selectMoveList, selectMoveTreeNodes, selectSessionType } from "../../store/selectors";
 import { ContextMenu } from "../common/Menu";
 import { DeleteNodeDialog, type NodeTarget as Target } from "./DeleteNodeDialog";
-import { MoveListRow } from "./MoveListRow";
+import { MoveListRow, rowText } from "./MoveListRow";
 import { accumulatedTimes } from "./moveTimes";
 
 // The rows of the current line: start position, moves, game end. Only a kifu-edit session takes
-// clicks and deletions; the branch lists open in every session.
+// clicks and deletions; the branch lists open in every session. With the focus on the list, the
+// window's keys move its current row and Delete asks to delete the current move.
 
 export function MoveList() {
   const moveList = useStore(appStore, selectMoveList);
@@ -35,7 +36,20 @@ export function MoveList() {
   const interactive = sessionType === "KifuEdit";
   const currentIndex = Number(moveList.current_index);
   return (
-    <div className="move-list" data-testid="move-list" data-scroll-navigation-ignore="" role="table" aria-label="棋譜">
+    <div
+      className="move-list"
+      data-testid="move-list"
+      data-scroll-navigation-ignore=""
+      role="table"
+      aria-label="棋譜"
+      tabIndex={0}
+      onKeyDown={(event) => {
+        if (event.key !== "Delete" || !interactive || currentIndex <= 0 || currentIndex >= items.length) return;
+        event.preventDefault();
+        const item = items[currentIndex]!;
+        setConfirm({ nodeId: item.node_id, text: rowText(nodes, item.node_id, currentIndex) });
+      }}
+    >
       {items.map((item, index) => (
         <MoveListRow
           key={item.node_id}

@@ -11,7 +11,7 @@ import { navigateTo } from "./navigation";
 
 type Nodes = { readonly [id: string]: SimpleTreeNode };
 
-function rowText(nodes: Nodes, nodeId: string, index: number): string {
+export function rowText(nodes: Nodes, nodeId: string, index: number): string {
   const text = nodes[nodeId]?.move_text;
   if (typeof text === "string" && text !== "") return text;
   return index === 0 ? "開始局面" : "不明";

@@ -153,6 +153,57 @@ describe("centring the current card", () => {
     expect(transform()).toBe("translate(197.5px, 87px) scale(1)");
   });
 
+  // The view's zoom and offset, and whether every card lies inside the 400 × 300 area.
+  const viewOf = () => {
+    const [, x, y, zoom] = transform().match(/translate\((-?[\d.]+)px, (-?[\d.]+)px\) scale\(([\d.]+)\)/)!.map(Number);
+    return { x: x!, y: y!, zoom: zoom! };
+  };
+  const allCardsInside = () => {
+    const { x, y, zoom } = viewOf();
+    return [...view.host.querySelectorAll<HTMLElement>(".tree-card")].every((card) => {
+      const left = x + parseFloat(card.style.left) * zoom;
+      const top = y + parseFloat(card.style.top) * zoom;
+      return left >= 0 && top >= 0 && left + parseFloat(card.style.width) * zoom <= 400 && top + parseFloat(card.style.height) * zoom <= 300;
+    });
+  };
+  // The same shape under other node ids is another record.
+  const wide = (prefix = "") => {
+    const shape = tree(["root: a b c d e", "a: f", "f: g", "g: h", "h: i"]);
+    const id = (name: string) => (name === "root" && prefix === "" ? name : prefix + name);
+    const nodes = Object.fromEntries(Object.values(shape.nodes).map((n) => [id(n.id), { ...n, id: id(n.id), children: n.children.map(id) }]));
+    loadRecord({
+      tree: { root_id: id("root"), nodes, current_id: id("root") },
+      list: { items: [listItem(id("root"), 1)], current_index: 0 },
+      layout: { diagram_zoom: 2 },
+    });
+  };
+
+  it("fits the whole tree after a change of direction", async () => {
+    wide();
+    view = mount(<MoveTreeDiagram />);
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    fire(control("横レイアウトに切替"), "click");
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect(viewOf().zoom).toBeLessThan(2);
+    expect(allCardsInside()).toBe(true);
+  });
+
+  it("starts another record at the plain zoom, not at the last record's", async () => {
+    wide();
+    view = mount(<MoveTreeDiagram />);
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect(viewOf().zoom).toBe(2);
+    wide("other-");
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect(viewOf().zoom).toBe(1);
+    record("c");
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    fire(control("拡大"), "click");
+    record("b");
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect(viewOf().zoom, "moving within one record keeps the zoom").toBeCloseTo(1.2);
+  });
+
   it("moves to the new current card 50 ms after it changes", async () => {
     record("c");
     view = mount(<MoveTreeDiagram />);

@@ -29,6 +29,7 @@ import {
 // the direction and the zoom are layout preferences, read when the diagram is created.
 
 const CENTRE_DELAY_MS = 50;
+const DEFAULT_ZOOM = 1;
 const CENTRE_ANIMATION_MS = 200;
 const ZOOM_SETTLE_MS = 200;
 
@@ -112,21 +113,44 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
   );
 
   const centre = useCallback(
-    (animate: boolean) => {
+    (animate: boolean, zoomWanted?: number) => {
       const { width, height } = size.current;
       const { byId: nodes, direction: dir, heights: measured, tree: t } = latest.current;
       const node = nodes.get(t.current_id);
       if (width === 0 || height === 0 || !node) return;
-      const zoom = viewRef.current.zoom > 0.05 ? viewRef.current.zoom : 1;
+      const current = zoomWanted ?? viewRef.current.zoom;
+      const zoom = current > 0.05 ? current : 1;
       move(centerOnNode({ position: node.position, height: measured.get(node.id) }, width, height, zoom, dir), animate);
     },
     [move],
   );
+  const fitAll = useCallback(() => {
+    const { layout: laidOut, heights: measured } = latest.current;
+    const next = fitView(
+      laidOut.nodes.map((n) => ({ position: n.position, height: measured.get(n.id) })),
+      size.current.width,
+      size.current.height,
+    );
+    if (next) move(next, true);
+  }, [move]);
 
+  // A new layout is centred on the current card. After a change of direction the whole tree is
+  // fitted instead, since the old zoom was chosen for the other shape; another record starts again
+  // at the plain zoom, since a zoom fitted to the last record's tree says nothing about this one's.
+  const fitAfterLayout = useRef(false);
+  const zoomReset = useRef(false);
+  const shownRecord = useRef(tree.root_id);
   useEffect(() => {
-    const timer = setTimeout(() => centre(true), CENTRE_DELAY_MS);
+    if (shownRecord.current !== tree.root_id) zoomReset.current = true;
+    shownRecord.current = tree.root_id;
+    const timer = setTimeout(() => {
+      if (fitAfterLayout.current) fitAll();
+      else centre(true, zoomReset.current ? DEFAULT_ZOOM : undefined);
+      fitAfterLayout.current = false;
+      zoomReset.current = false;
+    }, CENTRE_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [layout, centre]);
+  }, [layout, centre, fitAll, tree.root_id]);
 
   useLayoutEffect(() => {
     const element = area.current;
@@ -202,6 +226,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
 
   const flip = () => {
     const next: DiagramDirection = direction === "vertical" ? "horizontal" : "vertical";
+    fitAfterLayout.current = true;
     setDirection(next);
     appStore.getState().updateLayoutPrefs({ diagram_direction: next });
     void commands.updateDiagramDirection(next).catch(() => undefined);
@@ -209,14 +234,6 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
   const zoomBy = (change: (zoom: number) => number) => {
     const { width, height } = size.current;
     move(zoomAround(view, change(view.zoom), width / 2, height / 2), true);
-  };
-  const fit = () => {
-    const next = fitView(
-      layout.nodes.map((n) => ({ position: n.position, height: heights.get(n.id) })),
-      size.current.width,
-      size.current.height,
-    );
-    if (next) move(next, true);
   };
 
   const path = edgePath(layout.edges, byId, heights, direction);
@@ -266,7 +283,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
         <button type="button" title="縮小" aria-label="縮小" onClick={() => zoomBy(zoomOut)}>
           <Minus size={12} />
         </button>
-        <button type="button" title="全体表示" aria-label="全体表示" onClick={fit}>
+        <button type="button" title="全体表示" aria-label="全体表示" onClick={fitAll}>
           <Maximise size={12} />
         </button>
         {direction === "vertical" ? (

@@ -108,6 +108,19 @@ describe("the axes", () => {
     expect(xTicks(count)).toEqual(ticks);
   });
 
+  it.each([
+    // points, plot width in pixels, ticks
+    [151, 600, [0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150]],
+    [151, 300, [0, 20, 40, 60, 80, 100, 120, 140, 150]],
+    [201, 240, [0, 50, 100, 150, 200]],
+    [1001, 200, [0, 200, 400, 600, 800, 1000]],
+    [31, 40, [0, 30]],
+  ])("%s points on %s px: ticks %j, never closer than a label's width", (count, width, ticks) => {
+    expect(xTicks(count, width)).toEqual(ticks);
+    const step = ticks[1]! - ticks[0]!;
+    expect((step / (count - 1)) * width).toBeGreaterThanOrEqual(30);
+  });
+
   it("labels the evaluation axis in thousands", () => {
     expect(yTicks.map(yTickLabel)).toEqual(["-2k", "0", "+2k"]);
   });

@@ -158,12 +158,20 @@ export function xDomainMax(count: number): number {
   return Math.max(count - 1, 1);
 }
 
-// 0, 10, 20, … up to the last index, and the last index itself.
-export function xTicks(count: number): number[] {
+// A move number's label needs about this many pixels to stand apart from the next one.
+export const X_LABEL_PIXELS = 30;
+const tickSteps = [10, 20, 50, 100, 200, 500, 1000] as const;
+
+// 0, step, 2 × step, … up to the last index, and the last index itself. The step is 10 while the
+// labels have room at that spacing on a plot `plotWidth` pixels wide, else the next of 20, 50, 100, …
+// that leaves them room: a long record gets fewer labels instead of labels run together.
+export function xTicks(count: number, plotWidth = Infinity): number[] {
   const last = count - 1;
+  const span = Math.max(last, 1);
+  const step = tickSteps.find((s) => (s / span) * plotWidth >= X_LABEL_PIXELS) ?? tickSteps[tickSteps.length - 1]!;
   const ticks: number[] = [];
-  for (let t = 0; t <= Math.max(last, 0); t += 10) ticks.push(t);
-  if (last > 0 && last % 10 !== 0) ticks.push(last);
+  for (let t = 0; t <= Math.max(last, 0); t += step) ticks.push(t);
+  if (last > 0 && last % step !== 0) ticks.push(last);
   return ticks;
 }
 

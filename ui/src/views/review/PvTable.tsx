@@ -47,6 +47,8 @@ export function PvTable(props: {
   status?: SearchStatus | null;
   gameEndInfo?: GameEnd | null;
   emptyMessage?: string;
+  // A remark under the lines, such as why there is only one.
+  note?: string | null;
 }) {
   const aligned = alignLines(props.pvLines);
   const message = emptyTableMessage(
@@ -60,7 +62,8 @@ export function PvTable(props: {
     <div className="pv-table" data-scroll-navigation-ignore="" data-testid="pv-table">
       <table>
         <colgroup>
-          <col style={{ width: 32 }} />
+          {/* A ponder row's mark ("☖先読") needs more than a number does. */}
+          <col style={{ width: props.pvLines.some((row) => row.isPonder) ? 56 : 32 }} />
           <col style={{ width: 80 }} />
           <col style={{ width: 112 }} />
           <col />
@@ -105,6 +108,11 @@ export function PvTable(props: {
       {message !== null && (
         <div className="pv-message" data-testid="pv-message">
           {message}
+        </div>
+      )}
+      {props.note && (
+        <div className="pv-note" data-testid="pv-note">
+          {props.note}
         </div>
       )}
     </div>

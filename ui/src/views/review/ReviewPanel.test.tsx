@@ -13,13 +13,14 @@ vi.mock("../../bridge", () => ({
   listen: () => () => undefined,
 }));
 const { ReviewPanel } = await import("./ReviewPanel");
+const { reviewChoiceStore } = await import("./reviewChoiceStore");
 
 const ready = { ...profile("p1", "Tavum", { Fetched: { engine_name: "T", author: null, options: {} } } as never, "/engines/tavum"), option_values: { Threads: { Int: 1 } } } as EngineProfileEntry;
 const line = (texts: string[], cp: number) => ({ move_texts: texts, moves: [], score: [cp, "CpExact"], text: null, terminal: null });
 
-function load(o: { review?: ReviewState | null; profiles?: EngineProfileEntry[]; analyses?: Record<string, unknown>; confirm?: boolean; gameEnd?: boolean } = {}) {
+function load(o: { review?: ReviewState | null; profiles?: EngineProfileEntry[]; analyses?: Record<string, unknown>; confirm?: boolean; gameEnd?: boolean; root?: string } = {}) {
   const ws = workspace(o.analyses as never, {
-    move_tree: { root_id: "root", nodes: {}, current_id: "n1" },
+    move_tree: { root_id: o.root ?? "root", nodes: {}, current_id: "n1" },
     last_move: o.gameEnd ? { GameEnd: { result: { Win: "Black" }, reason: "Resign" } } : null,
     is_on_mainline: true,
     current_comment: "",
@@ -36,6 +37,7 @@ let view: ReturnType<typeof mount>;
 beforeEach(() => {
   backend.current = fakeBackend();
   act(() => toastStore.setState({ toasts: [] }));
+  act(() => reviewChoiceStore.setState({ multiPv: 3, thinkTimeMs: 30_000 }));
 });
 afterEach(() => view?.unmount());
 
@@ -80,6 +82,43 @@ describe("the review panel", () => {
     expect(backend.current!.named("stop_review")).toEqual([{}]);
   });
 
+  it("keeps the chosen think time and candidate count when the panel is made anew for another record", async () => {
+    load({ review: thinking([line(["▲７六歩"], 10)]) });
+    view = mount(<ReviewPanel />);
+    await settle();
+    const choose = (label: string, value: string) =>
+      act(() => {
+        const select = document.querySelector<HTMLSelectElement>(`select[aria-label=${label}]`)!;
+        select.value = value;
+        select.dispatchEvent(new Event("change", { bubbles: true }));
+      });
+    choose("思考時間", "10000");
+    choose("候補", "5");
+    view.unmount();
+    load({ root: "another" });
+    view = mount(<ReviewPanel />);
+    await settle();
+    fire(button("検討"), "click");
+    await settle();
+    expect(backend.current!.named("start_review")).toEqual([{ settings: expect.objectContaining({ think_time_ms: 10_000, multi_pv: 5 }) }]);
+  });
+
+  it("notes that an engine without MultiPV gives one line, and only for such an engine", async () => {
+    const note = () => document.querySelector("[data-testid=pv-note]")?.textContent ?? null;
+    const single = { ...ready, info: { Fetched: { engine_name: "G", author: null, options: { USI_Hash: { Spin: {} } } } } } as unknown as EngineProfileEntry;
+    load({ profiles: [single], review: thinking([line(["▲７六歩"], 10)]) });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(rows()).toHaveLength(1);
+    expect(note()).toBe("このエンジンは候補手を1つだけ返します（MultiPV に対応していません）");
+    view.unmount();
+    const multi = { ...ready, info: { Fetched: { engine_name: "T", author: null, options: { MultiPV: { Spin: {} } } } } } as unknown as EngineProfileEntry;
+    load({ profiles: [multi], review: thinking([line(["▲７六歩"], 10)]) });
+    view = mount(<ReviewPanel />);
+    await settle();
+    expect(note()).toBeNull();
+  });
+
   it("asks before overwriting stored results, and starts only on 続行", async () => {
     const stored = { n1: { Review: { profile_name: "Other", search_info: { depth: 3, nodes: 10, nps: 5, time: 100 } } } };
     load({ confirm: true, analyses: stored });
@@ -103,6 +142,7 @@ describe("the review panel", () => {
     view = mount(<ReviewPanel />);
     await settle();
     expect(rows().map((r) => r[0])).toEqual(["☗", "☖先読"]);
+    expect(document.querySelector<HTMLElement>("col")!.style.width, "the rank column holds the ponder mark").toBe("56px");
 
     view.unmount();
     backend.current!.answers.set("get_display_pvs_for_node", () => ({ ok: false, value: "gone" }));
@@ -131,13 +171,14 @@ describe("the review panel", () => {
     expect(backend.current!.named("load_kifu_from_clipboard")).toHaveLength(1);
   });
 
-  it("tells an engine error once until another phase comes between", async () => {
+  it("tells an engine error once until another phase comes between, with the engine and the reason", async () => {
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     view = mount(<ReviewPanel />);
     await settle();
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     await settle();
     expect(toastStore.getState().toasts).toHaveLength(1);
+    expect(toastStore.getState().toasts[0]!.title).toBe("Tavum: エンジンでエラーが発生しました: Engine process exited");
     load({ review: { phase: "Stopped", settings: {}, target_node_id: null } as never });
     load({ review: { phase: { Error: "Engine process exited" }, settings: {}, target_node_id: null } as never });
     await settle();
@@ -232,6 +273,10 @@ describe("the rows held over an empty spell", () => {
         ["its first line", () => load({ review: live("▲２六歩") }), ["▲２六歩"]],
         ["the old wait's end", later(400), ["▲２六歩"]],
       ],
+    ],
+    [
+      "another record drops the old record's rows at once",
+      [["another record opened", () => load({ review: thinking([]), root: "another" }), []]],
     ],
   ])("%s", (_, steps) => {
     vi.useFakeTimers();

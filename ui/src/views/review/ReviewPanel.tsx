@@ -1,6 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { openUrl } from "../../shell/opener";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
@@ -19,6 +18,7 @@ import {
   selectIsOnMainline,
   selectLastMove,
   selectNodeAnalyses,
+  selectRecordKey,
   selectReview,
   selectSessionType,
 } from "../../store/selectors";
@@ -30,15 +30,14 @@ import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { Split } from "../window/Split";
 import { PvTable } from "./PvTable";
 import {
-  DEFAULT_MULTI_PV,
-  DEFAULT_THINK_TIME_MS,
   searchStatus,
   storedRows,
   toPvRows,
   type PvRow,
   type SearchStatus,
 } from "./pvFormat";
-import { createEngineErrorReporter, reviewSettingsFor, toggleReview } from "./reviewLogic";
+import { reviewChoiceStore } from "./reviewChoiceStore";
+import { createEngineErrorReporter, reviewSettingsFor, singleLineNote, toggleReview } from "./reviewLogic";
 import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar";
 import { useEngineProfileChoice } from "./useEngineProfileChoice";
 import "./review.css";
@@ -76,10 +75,16 @@ const NO_ROWS: PvRow[] = [];
 
 // The rows the table gets, held over a short empty spell so that a new position does not blink.
 // A pair with rows passes straight through, so the running status costs one render per change.
-function useHeldRows(rows: PvRow[], status: SearchStatus | null) {
+// Another record drops them at once: its positions never had the old record's candidates.
+function useHeldRows(rows: PvRow[], status: SearchStatus | null, recordKey: string | null) {
   const lastWithRows = useRef<{ rows: PvRow[]; status: SearchStatus | null } | null>(null);
+  const heldFor = useRef(recordKey);
   const [, setExpired] = useState(0);
   const empty = rows.length === 0;
+  if (heldFor.current !== recordKey) {
+    heldFor.current = recordKey;
+    lastWithRows.current = null;
+  }
   useEffect(() => {
     if (!empty) lastWithRows.current = { rows, status };
   });
@@ -100,6 +105,7 @@ export function ReviewPanel() {
   const review = useStore(appStore, selectReview);
   const sessionType = useStore(appStore, selectSessionType);
   const nodeId = useStore(appStore, selectCurrentNodeId);
+  const recordKey = useStore(appStore, selectRecordKey);
   const analyses = useStore(appStore, selectNodeAnalyses);
   const thresholds = useStore(appStore, selectEvaluationThresholds);
   const lastMove = useStore(appStore, selectLastMove);
@@ -110,8 +116,7 @@ export function ReviewPanel() {
   const { requestModeSwitch, controller } = useModeTransition();
 
   const [mode, setMode] = useState<"review" | null>(null);
-  const [multiPv, setMultiPv] = useState(DEFAULT_MULTI_PV);
-  const [thinkTimeMs, setThinkTimeMs] = useState(DEFAULT_THINK_TIME_MS);
+  const { multiPv, thinkTimeMs, setMultiPv, setThinkTimeMs } = useStore(reviewChoiceStore);
   const [commentVisible, setCommentVisible] = useState(false);
   const [overwriteOpen, setOverwriteOpen] = useState(false);
 
@@ -125,9 +130,12 @@ export function ReviewPanel() {
     else if (!running && mode === "review") setMode(null);
   }, [running, mode]);
 
+  // The engine the failing review ran, named in the message.
+  const failingEngine = useRef<string | null>(null);
+  failingEngine.current = review?.settings?.engine_profile || choice.selectedProfile || null;
   const [reportError] = useState(() =>
     createEngineErrorReporter((text) => {
-      toastCatalog.analysis.engineError(text);
+      toastCatalog.analysis.engineError(text, failingEngine.current);
       log.error(`Engine review error: ${text}`);
     }),
   );
@@ -164,7 +172,7 @@ export function ReviewPanel() {
   const statusKey = JSON.stringify(liveStatus ?? storedStatus);
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const status = useMemo(() => liveStatus ?? storedStatus, [statusKey]);
-  const held = useHeldRows(rows, status);
+  const held = useHeldRows(rows, status, recordKey);
 
   const settingsNow = (): ReviewSettings | null => {
     const answer = reviewSettingsFor(choice.selectedProfile, choice.engineProfiles, thinkTimeMs, multiPv);
@@ -247,6 +255,7 @@ export function ReviewPanel() {
       statusMessage={phase === "Starting" ? "エンジン起動中..." : null}
       status={held.status}
       gameEndInfo={gameEnd}
+      note={singleLineNote(choice.selectedProfile !== null ? choice.engineProfiles[choice.selectedProfile] : undefined, multiPv)}
     />
   );
   return (
@@ -301,14 +310,8 @@ export function ReviewPanel() {
           table
         )}
       </div>
-      {/* At the end of the page, so that the panes drawn after this one do not cover the questions. */}
-      {createPortal(
-        <>
-          <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
-          <ModeTransitionConfirmDialog controller={controller} />
-        </>,
-        document.body,
-      )}
+      <AnalysisOverwriteConfirmDialog open={overwriteOpen} onContinue={() => void start()} onClose={() => setOverwriteOpen(false)} />
+      <ModeTransitionConfirmDialog controller={controller} />
     </section>
   );
 }

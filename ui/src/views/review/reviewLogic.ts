@@ -94,3 +94,13 @@ export function fittingActions(widths: readonly number[], available: number, gap
   }
   return count;
 }
+
+// An engine that declares no "MultiPV" option gives one line whatever the candidate count asks for;
+// the table says so rather than leaving the user to wonder where the other lines are.
+export const SINGLE_LINE_NOTE = "このエンジンは候補手を1つだけ返します（MultiPV に対応していません）";
+export function singleLineNote(profile: EngineProfileEntry | undefined, multiPv: number): string | null {
+  if (!profile || multiPv <= 1) return null;
+  const info = profile.info;
+  const options = typeof info === "object" && info !== null && "Fetched" in info ? info.Fetched.options : null;
+  return options && !Object.hasOwn(options, "MultiPV") ? SINGLE_LINE_NOTE : null;
+}

@@ -111,8 +111,10 @@ export function EngineProfilesPage() {
         testId="remove-profile-dialog"
         footer={
           <>
-            <DialogButton onClick={() => setDeleteId(null)}>キャンセル</DialogButton>
-            <DialogButton variant="destructive" onClick={() => toDelete && void remove(toDelete.id)} autoFocus>
+            <DialogButton onClick={() => setDeleteId(null)} autoFocus>
+              キャンセル
+            </DialogButton>
+            <DialogButton variant="destructive" onClick={() => toDelete && void remove(toDelete.id)}>
               削除
             </DialogButton>
           </>

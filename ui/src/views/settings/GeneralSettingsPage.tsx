@@ -119,7 +119,7 @@ function ResetAllSettingsBody({ onClose }: { onClose(): void }) {
           checked={includeProfiles}
           onChange={(event) => setIncludeProfiles(event.target.checked)}
         />
-        エンジンプロファイル削除する
+        エンジンプロファイルも削除する
       </label>
     </Dialog>
   );

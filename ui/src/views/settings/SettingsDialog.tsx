@@ -1,9 +1,9 @@
-import { type ReactNode, useEffect, useId, useRef, useState } from "react";
+import { type ReactNode, useEffect, useId, useState } from "react";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { appStore } from "../../store/appStore";
-import { modalStore } from "../../store/modalStore";
+import { Modal } from "../common/Modal";
 import { AdvancedSettingsPage } from "./AdvancedSettingsPage";
 import { DesignSettingsPage } from "./DesignSettingsPage";
 import { EngineProfilesPage } from "./EngineProfilesPage";
@@ -31,7 +31,6 @@ const pages: Record<SettingsSection, () => ReactNode> = {
 export function SettingsDialog({ open, onOpenChange, initialSection = "general" }: SettingsDialogProps) {
   const advancedMode = useStore(appStore, (s) => s.snapshot?.advanced_settings?.advanced_mode ?? false);
   const [section, setSection] = useState<SettingsSection>(initialSection);
-  const box = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const descriptionId = useId();
 
@@ -54,56 +53,25 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
     if (shown !== section) setSection(shown);
   }, [shown, section]);
 
-  useEffect(() => {
-    if (!open) return;
-    modalStore.getState().incrementModal();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "Escape" || event.isComposing) return;
-      // A confirmation or a path dialog above this one takes its own Escape.
-      const modals = document.querySelectorAll('[aria-modal="true"]');
-      if (modals[modals.length - 1] !== box.current) return;
-      event.preventDefault();
-      onOpenChange(false);
-    };
-    window.addEventListener("keydown", onKey);
-    return () => {
-      window.removeEventListener("keydown", onKey);
-      modalStore.getState().decrementModal();
-    };
-  }, [open, onOpenChange]);
-
   if (!open) return null;
   return (
-    <>
-      <div className="settings-overlay" />
-      <div className="settings-frame">
-        <div
-          ref={box}
-          className="settings-dialog"
-          role="dialog"
-          aria-modal="true"
-          aria-labelledby={titleId}
-          aria-describedby={descriptionId}
-          data-testid="settings-dialog"
-        >
-          <div className="settings-header">
-            <h2 id={titleId} className="settings-title">設定</h2>
-            <p id={descriptionId} className="sr-only">アプリケーションの設定を変更します</p>
-          </div>
-          <div className="settings-body">
-            <SettingsNav activeSection={shown} onSectionChange={setSection} advancedMode={advancedMode} />
-            <div className="settings-content" data-testid={`settings-page-${shown}`} key={shown}>
-              {pages[shown]()}
-            </div>
-          </div>
-          <div className="settings-footer">
-            <button type="button" className="btn btn-outline btn-sm" onClick={() => onOpenChange(false)}>
-              閉じる
-            </button>
-          </div>
+    <Modal onEscape={() => onOpenChange(false)} labelledBy={titleId} describedBy={descriptionId} className="settings-dialog" testId="settings-dialog">
+      <div className="settings-header">
+        <h2 id={titleId} className="settings-title">設定</h2>
+        <p id={descriptionId} className="sr-only">アプリケーションの設定を変更します</p>
+      </div>
+      <div className="settings-body">
+        <SettingsNav activeSection={shown} onSectionChange={setSection} advancedMode={advancedMode} />
+        <div className="settings-content" data-testid={`settings-page-${shown}`} key={shown}>
+          {pages[shown]()}
         </div>
       </div>
-    </>
+      <div className="settings-footer">
+        <button type="button" className="btn btn-outline btn-sm" onClick={() => onOpenChange(false)}>
+          閉じる
+        </button>
+      </div>
+    </Modal>
   );
 }
 

@@ -1,5 +1,4 @@
 import { type ReactNode, useCallback, useState } from "react";
-import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { commands, type Color } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
@@ -137,29 +136,25 @@ export function StartPositionEditPanel() {
           </div>
         </div>
       </div>
-      {/* At the end of the page, so that the panes drawn after this one do not cover the question. */}
-      {createPortal(
-        <Dialog
-          open={pendingReset !== null}
-          title="配置を変更しますか？"
-          onClose={closeReset}
-          testId="reset-dialog"
-          footer={
-            <>
-              <DialogButton onClick={closeReset}>キャンセル</DialogButton>
-              <DialogButton variant="filled" onClick={() => void apply()} autoFocus>
-                適用
-              </DialogButton>
-            </>
-          }
-        >
-          <button type="button" className="dialog-close" aria-label="閉じる" onClick={closeReset}>
-            <CloseIcon />
-          </button>
-          <div className="dialog-description">{pendingReset && resetQuestionText(pendingReset)}</div>
-        </Dialog>,
-        document.body,
-      )}
+      <Dialog
+        open={pendingReset !== null}
+        title="配置を変更しますか？"
+        onClose={closeReset}
+        testId="reset-dialog"
+        footer={
+          <>
+            <DialogButton onClick={closeReset}>キャンセル</DialogButton>
+            <DialogButton variant="filled" onClick={() => void apply()} autoFocus>
+              適用
+            </DialogButton>
+          </>
+        }
+      >
+        <button type="button" className="dialog-close" aria-label="閉じる" onClick={closeReset}>
+          <CloseIcon />
+        </button>
+        <div className="dialog-description">{pendingReset && resetQuestionText(pendingReset)}</div>
+      </Dialog>
     </section>
   );
 }

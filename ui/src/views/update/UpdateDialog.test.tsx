@@ -109,13 +109,13 @@ describe("UpdateDialog", () => {
 describe("UpdateIndicator", () => {
   it("is absent until an update is found, then opens the dialog, also over another dialog", () => {
     expect(document.querySelector("[data-testid=update-indicator]")).toBeNull();
-    act(() => modalStore.getState().incrementModal());
+    act(() => modalStore.getState().enterModal("another dialog"));
     showUpdate("available", false);
     const indicator = document.querySelector<HTMLButtonElement>("[data-testid=update-indicator]")!;
     expect(indicator.title).toBe("新しいバージョン 1.1.0 に更新できます");
     expect(indicator.disabled).toBe(false);
     click(indicator);
     expect(dialog()).not.toBeNull();
-    act(() => modalStore.getState().decrementModal());
+    act(() => modalStore.getState().leaveModal("another dialog"));
   });
 });

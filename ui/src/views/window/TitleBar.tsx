@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { openUrl } from "../../shell/opener";
-import { createPortal } from "react-dom";
+import { inBrowserTab } from "../../shell/shellKind";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
 import { commands, type SessionType } from "../../generated/commands";
@@ -19,15 +19,15 @@ import { GameInfoDialog } from "../kifu/GameInfoDialog";
 import { GameDialogs } from "../game/GameDialogs";
 import { gameDialogStore } from "../game/gameStores";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
-import { fileMenuEntries } from "./fileMenu";
+import { fileMenuCommands, fileMenuEntries } from "./fileMenu";
 import { useTitleInputs } from "./useTitleInputs";
 import { PRODUCT_SITE } from "../../site";
 import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { UpdateIndicator } from "../update/UpdateIndicator";
-import { WindowControls } from "./WindowControls";
-import { useRecordDrop } from "./windowHooks";
+import { toggleMaximized, WindowControls } from "./WindowControls";
 import { openDroppedRecord, pasteDroppedText } from "../../files/recordDrop";
 import { titleBarText } from "./windowTitle";
+import { useFileShortcuts, useRecordDrop } from "./windowHooks";
 
 // The window's own title bar: File menu, the mode buttons, the flip button, the record's name (the
 // drag area), help and the window buttons.
@@ -41,10 +41,31 @@ const modeButtons: { label: string; tooltip: string; type: SessionType }[] = [
 
 const HELP_URL = `${PRODUCT_SITE}/help/`;
 
-// Dragging the bar's free space moves the window; presses on its buttons do not.
-function startDragging(event: React.PointerEvent) {
-  if (event.button !== 0 || (event.target as HTMLElement).closest("button, [role=menu]")) return;
-  windowShell.startDragging().catch((error) => log.debug(`Window dragging unavailable: ${errorText(error)}`));
+// Dragging the bar's free space moves the window, once the pointer has moved a little with the
+// button held: a press that stays put is a click, so that a double click maximises or restores.
+// Presses on its buttons do neither, nor do those in what it opens on the page (its menus and
+// dialogs, which React hands up through the bar).
+const DRAG_START_PX = 3;
+const onFreeSpace = (event: React.PointerEvent | React.MouseEvent) =>
+  event.button === 0 &&
+  event.currentTarget.contains(event.target as Node) &&
+  !(event.target as HTMLElement).closest("button, [role=menu]");
+
+function watchForDrag(event: React.PointerEvent) {
+  if (!onFreeSpace(event)) return;
+  const from = { x: event.clientX, y: event.clientY };
+  const stop = () => {
+    window.removeEventListener("pointermove", onMove);
+    window.removeEventListener("pointerup", stop);
+  };
+  const onMove = (move: PointerEvent) => {
+    if ((move.buttons & 1) === 0) return stop();
+    if (Math.hypot(move.clientX - from.x, move.clientY - from.y) < DRAG_START_PX) return;
+    stop();
+    windowShell.startDragging().catch((error) => log.debug(`Window dragging unavailable: ${errorText(error)}`));
+  };
+  window.addEventListener("pointermove", onMove);
+  window.addEventListener("pointerup", stop);
 }
 
 export function TitleBar() {
@@ -85,17 +106,27 @@ export function TitleBar() {
     });
   };
 
-  const entries = fileMenuEntries({
+  const menuContext = {
     actions: fileActions,
     requestModeSwitch,
     toasts: toastCatalog,
     recent: file?.recent?.recent ?? [],
     sessionType,
     openGameInfo: () => gameInfoDialogStore.getState().show(),
-  });
+  };
+  const entries = fileMenuEntries(menuContext);
+  useFileShortcuts(fileMenuCommands(menuContext));
 
   return (
-    <header className="titlebar" data-testid="titlebar" onPointerDown={startDragging}>
+    <header
+      className="titlebar"
+      data-testid="titlebar"
+      onPointerDown={watchForDrag}
+      onDoubleClick={(event) => {
+        // A browser tab's window is the browser's own.
+        if (!inBrowserTab && onFreeSpace(event)) void toggleMaximized();
+      }}
+    >
       <DropdownMenu
         trigger="ファイル"
         triggerClassName="titlebar-button"
@@ -158,14 +189,7 @@ export function TitleBar() {
         ご意見
       </button>
       <WindowControls />
-      {/* At the end of the page, above the board and the panels; presses inside never reach the title
-          bar, which drags the window. */}
-      {createPortal(
-        <div onPointerDown={(event) => event.stopPropagation()}>
-          <ModeTransitionConfirmDialog controller={controller} />
-        </div>,
-        document.body,
-      )}
+      <ModeTransitionConfirmDialog controller={controller} />
       <GameDialogs />
       <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
       <GameInfoDialog
@@ -178,6 +202,8 @@ export function TitleBar() {
         title="開始局面を編集しますか？"
         description="確定すると、現在の指し手はすべて削除されます。"
         confirmLabel="編集する"
+        // Confirmed, every move of the record is gone: the question starts on キャンセル.
+        destructive
         onConfirm={() => {
           setAskEditStart(false);
           startPositionEdit();

@@ -4,6 +4,17 @@ import { errorText, log } from "../../log";
 import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
 
+// Maximises the window, or restores it when it is maximised (the middle button, a double click on
+// the title bar).
+export async function toggleMaximized(): Promise<void> {
+  try {
+    const answer = await commands.toggleMaximizeWindow();
+    if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
+  } catch (error) {
+    log.error(`Toggle maximize window command failed: ${errorText(error)}`);
+  }
+}
+
 // Minimise, maximise or restore, and close; the middle button follows the window's state. A browser
 // tab has its own, which the page cannot work: there the program is ended by ファイル→終了.
 export function WindowControls() {
@@ -32,12 +43,7 @@ function WindowButtons() {
     }
   };
   const toggle = async () => {
-    try {
-      const answer = await commands.toggleMaximizeWindow();
-      if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Toggle maximize window command failed: ${errorText(error)}`);
-    }
+    await toggleMaximized();
     read();
   };
   const close = () => windowShell.requestClose().catch((error) => log.error(`Close window failed: ${errorText(error)}`));

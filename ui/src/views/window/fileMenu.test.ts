@@ -36,9 +36,13 @@ describe("the File menu", () => {
     expect(shape(entries({ recent }).entries)).toEqual(expected);
   });
 
-  it("names the recent records by their last component, newest first", () => {
-    const submenu = entries({ recent: ["/k/new.kif", "/k/old.kif"] }).entries.find((e) => e.kind === "submenu");
-    expect(submenu?.kind === "submenu" && shape(submenu.entries)).toEqual(["new.kif", "old.kif"]);
+  it("names the recent records by their last component, newest first, each with its folder", () => {
+    const submenu = entries({ recent: ["/k/new.kif", "/k/old.kif", "/other/new.kif", "C:\\棋譜\\new.kif", "/top.kif"] }).entries.find(
+      (e) => e.kind === "submenu",
+    );
+    expect(submenu?.kind === "submenu" && shape(submenu.entries)).toEqual(["new.kif", "old.kif", "new.kif", "new.kif", "top.kif"]);
+    const folders = submenu?.kind === "submenu" ? submenu.entries.map((e) => (e.kind === "item" ? e.detail : null)) : [];
+    expect(folders).toEqual(["/k", "/k", "/other", "C:\\棋譜", "/"]);
   });
 
   it.each<[string, boolean, string | undefined]>([

@@ -7,9 +7,10 @@ import { windowShell } from "../../shell/windowShell";
 import type { ToastCatalog } from "../../toast/catalog";
 import type { MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
-import { lastPathComponent } from "./windowTitle";
+import { type FileCommand, shortcutLabel } from "./fileShortcuts";
+import { lastPathComponent, parentFolder } from "./windowTitle";
 
-// The File menu's entries and what each one runs.
+// The File menu's entries and what each one runs; the commands that have keys are also run by them.
 
 export interface FileMenuContext {
   actions: FileActions;
@@ -36,9 +37,24 @@ async function openPath(path: string, toasts: ToastCatalog, failure: "dialog" | 
   }
 }
 
-export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
-  const guarded = (description: string, action: () => Promise<void>) => () =>
-    void c.requestModeSwitch(() => c.actions.guardedExecute(action, description));
+// An action that ends the session's mode and asks about unsaved changes first.
+const guardedBy = (c: FileMenuContext, description: string, action: () => Promise<void>) => () =>
+  void c.requestModeSwitch(() => c.actions.guardedExecute(action, description));
+
+const copyWith =
+  (c: FileMenuContext, run: () => Promise<{ status: string; error?: unknown }>, what: string, done: () => void) => async () => {
+    try {
+      const answer = await run();
+      if (answer.status === "ok") return done();
+      log.error(`Failed to copy ${what}: ${JSON.stringify(answer.error)}`);
+    } catch (error) {
+      log.error(`Failed to copy ${what}: ${errorText(error)}`);
+    }
+    c.toasts.file.copyFailed();
+  };
+
+export function fileMenuCommands(c: FileMenuContext): Record<FileCommand, () => void> {
+  const guarded = (description: string, action: () => Promise<void>) => guardedBy(c, description, action);
 
   const newRecord = guarded("新規作成する", async () => {
     try {
@@ -56,25 +72,6 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
       log.error(`Failed to open file dialog: ${errorText(error)}`);
     }
   });
-  const openRecent = (path: string) =>
-    guarded("ファイルを開く", async () => {
-      try {
-        await openPath(path, c.toasts, "recent");
-      } catch (error) {
-        log.error(`Failed to open recent file: ${errorText(error)}`);
-        c.toasts.file.loadFailed();
-      }
-    });
-  const copy = (run: () => Promise<{ status: string; error?: unknown }>, what: string, done: () => void) => async () => {
-    try {
-      const answer = await run();
-      if (answer.status === "ok") return done();
-      log.error(`Failed to copy ${what}: ${JSON.stringify(answer.error)}`);
-    } catch (error) {
-      log.error(`Failed to copy ${what}: ${errorText(error)}`);
-    }
-    c.toasts.file.copyFailed();
-  };
   const paste = () => {
     log.trace("Paste from menu clicked");
     guarded("棋譜を貼り付ける", async () => {
@@ -95,11 +92,38 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
     })();
   };
 
+  return {
+    newRecord,
+    open,
+    save: () => void c.actions.handleSave(),
+    saveAs: () => void c.actions.handleSaveAs(),
+    copyKif: copyWith(c, () => commands.copyKifuToClipboard(), "KIF", c.toasts.file.kifCopied),
+    paste,
+  };
+}
+
+export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
+  const run = fileMenuCommands(c);
+  const keyed = (label: string, command: FileCommand): MenuEntry => ({
+    kind: "item",
+    label,
+    onSelect: run[command],
+    shortcut: shortcutLabel[command],
+  });
+  const openRecent = (path: string) =>
+    guardedBy(c, "ファイルを開く", async () => {
+      try {
+        await openPath(path, c.toasts, "recent");
+      } catch (error) {
+        log.error(`Failed to open recent file: ${errorText(error)}`);
+        c.toasts.file.loadFailed();
+      }
+    });
   const inGame = c.sessionType === "Game";
   const inAnalysis = c.sessionType === "Analysis";
   const entries: MenuEntry[] = [
-    { kind: "item", label: "新規", onSelect: newRecord },
-    { kind: "item", label: "開く", onSelect: open },
+    keyed("新規", "newRecord"),
+    keyed("開く", "open"),
   ];
   if (c.recent.length > 0) {
     entries.push(
@@ -107,22 +131,28 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
       {
         kind: "submenu",
         label: "最近開いた棋譜",
-        entries: c.recent.map((path) => ({ kind: "item", label: lastPathComponent(path) || path, onSelect: openRecent(path) })),
+        // Two records of the same name are told apart by their folders.
+        entries: c.recent.map((path) => ({
+          kind: "item",
+          label: lastPathComponent(path) || path,
+          detail: parentFolder(path),
+          onSelect: openRecent(path),
+        })),
       },
     );
   }
   entries.push(
     { kind: "separator" },
-    { kind: "item", label: "保存", onSelect: () => void c.actions.handleSave() },
-    { kind: "item", label: "名前を付けて保存", onSelect: () => void c.actions.handleSaveAs() },
+    keyed("保存", "save"),
+    keyed("名前を付けて保存", "saveAs"),
     { kind: "separator" },
-    { kind: "item", label: "KIFをコピー", onSelect: copy(() => commands.copyKifuToClipboard(), "KIF", c.toasts.file.kifCopied) },
+    keyed("KIFをコピー", "copyKif"),
     {
       kind: "item",
       label: "現在局面のSFENをコピー",
-      onSelect: copy(() => commands.copyCurrentSfenToClipboard(), "SFEN", c.toasts.file.sfenCopied),
+      onSelect: copyWith(c, () => commands.copyCurrentSfenToClipboard(), "SFEN", c.toasts.file.sfenCopied),
     },
-    { kind: "item", label: "棋譜の貼り付け", onSelect: paste },
+    keyed("棋譜の貼り付け", "paste"),
     { kind: "separator" },
     {
       kind: "item",

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createRecordStepper, effectiveIndex, keyDirection, stepTarget, wheelDirection, wheelStepAllowed } from "./recordNavigation";
+import { createRecordStepper, effectiveIndex, keyMove, moveTarget, type RecordMove, wheelMove, wheelStepAllowed } from "./recordNavigation";
 
 describe("record navigation", () => {
   it.each<[string, { index: number; at: number } | null, number | null, number, number, number]>([
@@ -12,14 +12,24 @@ describe("record navigation", () => {
     expect(effectiveIndex(optimistic, current, rows, now)).toBe(expected);
   });
 
-  it.each<[number, 1 | -1, number, number | null]>([
-    [0, 1, 3, 1],
-    [2, 1, 3, null],
-    [0, -1, 3, null],
-    [2, -1, 3, 1],
-    [0, 1, 1, null],
-  ])("from %i by %i of %i rows → %j", (index, direction, rows, expected) => {
-    expect(stepTarget(index, direction, rows)).toBe(expected);
+  it.each<[number, RecordMove, number, number | null]>([
+    [0, { by: 1 }, 3, 1],
+    [2, { by: 1 }, 3, null],
+    [0, { by: -1 }, 3, null],
+    [2, { by: -1 }, 3, 1],
+    [0, { by: 1 }, 1, null],
+    // Ten at a time, stopping at the ends rather than refusing.
+    [3, { by: 10 }, 30, 13],
+    [25, { by: 10 }, 30, 29],
+    [4, { by: -10 }, 30, 0],
+    [0, { by: -10 }, 30, null],
+    [12, { to: "start" }, 30, 0],
+    [12, { to: "end" }, 30, 29],
+    [29, { to: "end" }, 30, null],
+    [0, { to: "start" }, 30, null],
+    [0, { to: "end" }, 0, null],
+  ])("from %i by %j of %i rows → %j", (index, move, rows, expected) => {
+    expect(moveTarget(index, move, rows)).toBe(expected);
   });
 
   it.each<[number | null, number, boolean]>([
@@ -28,9 +38,19 @@ describe("record navigation", () => {
     [1000, 1150, true],
   ])("wheel step after %j at %i: %j", (last, now, allowed) => expect(wheelStepAllowed(last, now)).toBe(allowed));
 
-  it("maps keys and wheel turns to directions", () => {
-    expect(["ArrowRight", "ArrowDown", "ArrowLeft", "ArrowUp", "Enter"].map(keyDirection)).toEqual([1, 1, -1, -1, null]);
-    expect([3, -0.5, 0].map(wheelDirection)).toEqual([1, -1, null]);
+  it("maps keys and wheel turns to moves", () => {
+    expect(["ArrowRight", "ArrowDown", "ArrowLeft", "ArrowUp", "PageDown", "PageUp", "Home", "End", "Enter"].map(keyMove)).toEqual([
+      { by: 1 },
+      { by: 1 },
+      { by: -1 },
+      { by: -1 },
+      { by: 10 },
+      { by: -10 },
+      { to: "start" },
+      { to: "end" },
+      null,
+    ]);
+    expect([3, -0.5, 0].map(wheelMove)).toEqual([{ by: 1 }, { by: -1 }, null]);
   });
 });
 
@@ -59,9 +79,9 @@ describe("the record stepper", () => {
 
   it("clears the recent-move mark before it navigates, and not when there is nowhere to go", () => {
     const { stepper, events } = setUp(4);
-    expect(stepper.step(1)).toBeNull();
+    expect(stepper.move({ by: 1 })).toBeNull();
     expect(events).toEqual([]);
-    expect(stepper.step(-1)).toBe(3);
+    expect(stepper.move({ by: -1 })).toBe(3);
     expect(events).toEqual(["clear mark", "navigate n3"]);
   });
 
@@ -69,7 +89,7 @@ describe("the record stepper", () => {
     const { stepper, events, later } = setUp(2);
     const reached = [1, 2, 3].map(() => {
       later(30);
-      return stepper.step(1);
+      return stepper.move({ by: 1 });
     });
     expect(reached).toEqual([3, 4, null]);
     expect(events.filter((e) => e.startsWith("navigate"))).toEqual(["navigate n3", "navigate n4"]);
@@ -81,10 +101,10 @@ describe("the record stepper", () => {
     ["within 1,000 ms it is the starting point", (s) => s.later(999), 4],
   ])("%s", (_, between, expected) => {
     const s = setUp(0);
-    s.stepper.step(1);
-    s.stepper.step(1);
-    s.stepper.step(1);
+    s.stepper.move({ by: 1 });
+    s.stepper.move({ by: 1 });
+    s.stepper.move({ by: 1 });
     between(s);
-    expect(s.stepper.step(1)).toBe(expected);
+    expect(s.stepper.move({ by: 1 })).toBe(expected);
   });
 });

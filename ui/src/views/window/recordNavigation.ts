@@ -1,5 +1,7 @@
-// Stepping through the record with the arrow keys and the wheel. Snapshots lag behind fast key
-// repeats, so the row last stepped to is remembered for a while and used as the starting point.
+// Moving through the record with the keys and the wheel: the arrows and the wheel one move,
+// PageUp / PageDown ten, Home / End to the start and the last move of the line shown. Snapshots lag
+// behind fast key repeats, so the row last moved to is remembered for a while and used as the
+// starting point.
 
 export const WHEEL_STEP_MS = 150;
 export const OPTIMISTIC_INDEX_MS = 1000;
@@ -19,25 +21,40 @@ export function effectiveIndex(
   return currentIndex ?? 0;
 }
 
-// The row to step to, or null at either end.
-export function stepTarget(index: number, direction: 1 | -1, rowCount: number): number | null {
-  const next = index + direction;
-  return next >= 0 && next < rowCount ? next : null;
+export type RecordMove = { by: number } | { to: "start" | "end" };
+
+export const PAGE_MOVES = 10;
+
+// The row to move to, short of the ends, or null when that is the row already shown.
+export function moveTarget(index: number, move: RecordMove, rowCount: number): number | null {
+  if (rowCount === 0) return null;
+  const wanted = "by" in move ? index + move.by : move.to === "start" ? 0 : rowCount - 1;
+  const next = Math.min(Math.max(wanted, 0), rowCount - 1);
+  return next === index ? null : next;
 }
 
 export function wheelStepAllowed(lastWheelStep: number | null, now: number): boolean {
   return lastWheelStep === null || now - lastWheelStep >= WHEEL_STEP_MS;
 }
 
-export function keyDirection(key: string): 1 | -1 | null {
-  if (key === "ArrowRight" || key === "ArrowDown") return 1;
-  if (key === "ArrowLeft" || key === "ArrowUp") return -1;
-  return null;
+const keyMoves: Record<string, RecordMove> = {
+  ArrowRight: { by: 1 },
+  ArrowDown: { by: 1 },
+  ArrowLeft: { by: -1 },
+  ArrowUp: { by: -1 },
+  PageDown: { by: PAGE_MOVES },
+  PageUp: { by: -PAGE_MOVES },
+  Home: { to: "start" },
+  End: { to: "end" },
+};
+
+export function keyMove(key: string): RecordMove | null {
+  return keyMoves[key] ?? null;
 }
 
-export function wheelDirection(deltaY: number): 1 | -1 | null {
-  if (deltaY > 0) return 1;
-  if (deltaY < 0) return -1;
+export function wheelMove(deltaY: number): RecordMove | null {
+  if (deltaY > 0) return { by: 1 };
+  if (deltaY < 0) return { by: -1 };
   return null;
 }
 
@@ -49,18 +66,18 @@ export interface StepperDeps {
   now(): number;
 }
 
-// One step through the record from the effective index; the row stepped to is remembered until a
+// One move through the record from the effective index; the row moved to is remembered until a
 // move list arrives that has caught up with it.
 export function createRecordStepper(deps: StepperDeps) {
   let optimistic: OptimisticIndex | null = null;
   return {
-    // The row stepped to, or null when there was nothing to step to.
-    step(direction: 1 | -1): number | null {
+    // The row moved to, or null when there was nowhere to go.
+    move(move: RecordMove): number | null {
       const list = deps.moveList();
       if (!list) return null;
       const now = deps.now();
       const from = effectiveIndex(optimistic, list.current_index, list.items.length, now);
-      const target = stepTarget(from, direction, list.items.length);
+      const target = moveTarget(from, move, list.items.length);
       if (target === null) return null;
       deps.beforeStep();
       optimistic = { index: target, at: now };

@@ -3,14 +3,11 @@ import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { isOverlayOpen } from "../../store/modalStore";
 import { selectMoveList } from "../../store/selectors";
-import { createRecordStepper, keyDirection, wheelDirection, wheelStepAllowed } from "./recordNavigation";
+import { isTextTarget } from "./fileShortcuts";
+import { createRecordStepper, keyMove, type RecordMove, wheelMove, wheelStepAllowed } from "./recordNavigation";
 
-// Arrow keys and the wheel step through the record anywhere in the window.
-
-function isTextTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return target.isContentEditable || target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement;
-}
+// The arrows, PageUp / PageDown, Home / End and the wheel move through the record anywhere in the
+// window (a text field keeps its own keys; a list that has the focus moves its own selection).
 
 // `beforeStep` clears the board's recent-move mark, so that stepping never sounds like a move.
 export function useRecordNavigation(beforeStep: () => void = () => undefined): void {
@@ -26,8 +23,8 @@ export function useRecordNavigation(beforeStep: () => void = () => undefined): v
     });
     const dropWhenCaughtUp = appStore.subscribe((state) => stepper.moveListArrived(selectMoveList(state)?.current_index));
     // The default action is cancelled only when a step was taken.
-    const step = (event: Event, direction: 1 | -1): boolean => {
-      if (stepper.step(direction) !== null) {
+    const step = (event: Event, move: RecordMove): boolean => {
+      if (stepper.move(move) !== null) {
         event.preventDefault();
         return true;
       }
@@ -35,17 +32,17 @@ export function useRecordNavigation(beforeStep: () => void = () => undefined): v
     };
     const ignored = (event: Event) => isOverlayOpen() || isTextTarget(event.target);
     const onKey = (event: KeyboardEvent) => {
-      const direction = keyDirection(event.key);
-      if (direction === null || ignored(event)) return;
-      step(event, direction);
+      const move = keyMove(event.key);
+      if (move === null || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey || ignored(event)) return;
+      step(event, move);
     };
     const onWheel = (event: WheelEvent) => {
-      const direction = wheelDirection(event.deltaY);
-      if (direction === null || ignored(event)) return;
+      const move = wheelMove(event.deltaY);
+      if (move === null || ignored(event)) return;
       if ((event.target as Element | null)?.closest?.("[data-scroll-navigation-ignore]")) return;
       const now = performance.now();
       if (!wheelStepAllowed(lastWheel.current, now)) return;
-      if (step(event, direction)) lastWheel.current = now;
+      if (step(event, move)) lastWheel.current = now;
     };
     window.addEventListener("keydown", onKey);
     window.addEventListener("wheel", onWheel, { passive: false });

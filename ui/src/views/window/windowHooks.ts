@@ -18,6 +18,7 @@ import {
   selectReview,
   selectSessionType,
 } from "../../store/selectors";
+import { type FileCommand, fileCommandOf, isTextTarget } from "./fileShortcuts";
 import { useTitleInputs } from "./useTitleInputs";
 import { hasUnsavedMark, windowTitleFor } from "./windowTitle";
 
@@ -30,16 +31,21 @@ export function useWindowTitle(): void {
   }, [title]);
 }
 
-export function useSaveShortcut(save: () => void): void {
-  const latest = useRef(save);
-  latest.current = save;
+// The File menu's keys (fileShortcuts.ts). The browser's own meaning of those keys (its new window,
+// its open and save dialogs) never applies, also while a dialog is open and the key does nothing.
+// A key some pane took for itself first (the explorer's Ctrl+C of its items) stays the pane's.
+export function useFileShortcuts(run: Record<FileCommand, () => void>): void {
+  const latest = useRef(run);
+  latest.current = run;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (!(event.ctrlKey || event.metaKey) || event.shiftKey || event.altKey) return;
-      if (event.key !== "s" && event.key !== "S") return;
+      if (event.defaultPrevented) return;
+      const textHasFocus = isTextTarget(event.target) || !!window.getSelection()?.toString();
+      const command = fileCommandOf(event, textHasFocus);
+      if (command === null) return;
       event.preventDefault();
       if (modalStore.getState().modalCount > 0) return;
-      latest.current();
+      latest.current[command]();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);

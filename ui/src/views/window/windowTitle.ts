@@ -14,6 +14,14 @@ export function lastPathComponent(path: string): string {
   return path.split(/[\\/]/).at(-1) ?? "";
 }
 
+// The folder a path lies in, without its last component ("/" for a file at the root, "" for a bare
+// name).
+export function parentFolder(path: string): string {
+  const cut = Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\"));
+  if (cut < 0) return "";
+  return cut === 0 ? path[0]! : path.slice(0, cut);
+}
+
 // A pending comment is always unsaved; a changed record is unsaved unless automatic saving will
 // write it (on, with a file, and its last attempt did not fail).
 export function hasUnsavedMark(t: TitleInputs): boolean {

@@ -159,6 +159,15 @@ TEST_F(AnalysisTaskTest, ThinkTimeZeroStopsAtOnceAndAnEarlyBestmoveMovesOn) {
   EXPECT_EQ(workspace->kifu_revision(), 2u);
 }
 
+TEST_F(AnalysisTaskTest, AnEngineThatReportsNothingStoresNothingOnTheNode) {
+  Line line = even_game(1);
+  FakeEngineFolder folder(std::string(kEngine) + "await go infinite\nawait stop\nsend bestmove 7g7f\n");
+  run(line, folder, settings_for(0, 0, 0));
+  EXPECT_EQ(final_progress.phase, AnalysisPhase(AnalysisPhase::Completed{}));
+  EXPECT_TRUE(logs.contains(log::Level::Info, "Analysis: skipping empty result for "));
+  EXPECT_FALSE(stored_on(line.rows[0]));
+}
+
 TEST_F(AnalysisTaskTest, WhiteToMoveIsStoredInBlacksViewWithAndWithoutAPv) {
   for (const std::string_view info : {"info depth 1 score cp 120 pv 3c3d", "info depth 1 score cp 120"}) {
     SCOPED_TRACE(info);

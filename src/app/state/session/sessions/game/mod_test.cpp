@@ -266,6 +266,25 @@ TEST(GameSession, TakeBackToTheFirstNodeIgnoresTimesLeftThereByAnEarlierRecord) 
   });
 }
 
+// A game begun from a position inside a record takes back at most to that position, never into the
+// moves the record had before it.
+TEST(GameSession, TakeBackStopsAtTheGamesFirstNodeInsideARecord) {
+  LegalWorkspace record = fresh_record();
+  ASSERT_TRUE(record.make_action(action("7g7f"), std::nullopt));
+  ASSERT_TRUE(record.make_action(action("3c3d"), std::nullopt));
+  const NodeId first = record.current_node_id();
+  SessionRig rig(config_of(kHuman, kHuman), std::move(record));
+  rig.human_move("2g", "2f");
+  rig.human_move("8c", "8d");
+  ASSERT_TRUE(rig.session->take_back(5));
+  rig.look([&](const GameSharedState& game) {
+    EXPECT_EQ(game.workspace.current_node_id(), first);
+    EXPECT_EQ(node_count(game), 3u);
+    EXPECT_EQ(game.current_turn(), Color::Black);
+  });
+  EXPECT_EQ(rig.session->snapshot().moves_played, 0u);
+}
+
 TEST(GameSession, OperationsAfterTheEndAreRefused) {
   SessionRig rig(config_of(kHuman, kHuman));
   rig.human_move("7g", "7f");
@@ -422,6 +441,21 @@ TEST(GameSession, AbortEndsOnlyAGameInProgress) {
   mated.look([&](const GameSharedState& game) {
     EXPECT_EQ(game.game_end, checkmate);
     EXPECT_EQ(game.final_time, (KifuTime{DurationMS(627'000), DurationMS(630'000), DurationMS(0)}));
+  });
+}
+
+// Under a Fischer clock each move a user makes earns the increment, as an engine's does.
+TEST(GameSession, AUsersMoveEarnsTheIncrement) {
+  GameConfig config = config_of(kHuman, kHuman);
+  config.time_control = TimeControl{DurationMS(600'000), DurationMS(600'000), DurationMS(10'000), std::nullopt};
+  SessionRig rig(std::move(config));
+  rig.human_move("7g", "7f", 3s);
+  rig.look([](const GameSharedState& game) {
+    const auto* node = game.workspace.kifu().node(game.workspace.current_node_id());
+    ASSERT_NE(node, nullptr);
+    // Totals count the increment the next move will earn, as they count a full byoyomi.
+    EXPECT_EQ(node->time, (KifuTime{DurationMS(617'000), DurationMS(610'000), DurationMS(3'000)}));
+    EXPECT_EQ(game.clock.running(), Color::White);
   });
 }
 

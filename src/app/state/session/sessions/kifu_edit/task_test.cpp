@@ -212,6 +212,19 @@ TEST_F(ReviewTaskTest, AGameEndPausesWithoutASearchUntilTheUserLeavesIt) {
   finish();
 }
 
+TEST_F(ReviewTaskTest, LeavingForAGameEndStoresTheLastReportOfTheNodeLeft) {
+  FakeEngineFolder folder(std::string(kWithMultiPv) +
+                          "await go infinite\nsend info depth 3 score cp 25 pv 2g2f\nawait stop\nsend bestmove 2g2f\n");
+  session_at(m2);
+  start(folder);
+  ASSERT_TRUE(wait_until([](const auto& s) { return thinking_with_score(s, 25); }));
+  ASSERT_TRUE(session->navigate(resigned, NavigationAnimationMode::None));
+  ASSERT_TRUE(wait_until([&](const auto& s) { return s.target_node_id == resigned; }));
+  ASSERT_TRUE(stored_on(m2));
+  EXPECT_EQ(stored_on(m2)->score->value, 25);
+  finish();
+}
+
 TEST_F(ReviewTaskTest, EndingsOfTheEnginesOwn) {
   {
     SCOPED_TRACE("bestmove resign");

@@ -1,0 +1,27 @@
+#include "src/app/commands/file/record_size.hpp"
+
+#include <fmt/format.h>
+
+#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/mod.hpp"
+#include "tavum_json/json.hpp"
+#include "tavum_log/log.hpp"
+
+namespace tavum::app::commands::file {
+
+std::expected<void, AppError> check_record_can_be_shown(const shogi::kifu::Kifu& kifu, std::size_t text_bytes,
+                                                        const std::filesystem::path& path,
+                                                        std::size_t max_snapshot_bytes) {
+  if (text_bytes < kMeasuredRecordTextBytes) return {};
+  const auto workspace = state::workspace::LegalWorkspace::create(kifu, /*is_flipped=*/false);
+  const std::size_t snapshot_bytes = state::workspace::to_json(workspace.snapshot()).size();
+  if (snapshot_bytes <= max_snapshot_bytes) return {};
+  log::error("tavum_lib::app::commands::file", "Refused to open {}: its snapshot takes {} bytes, over {}",
+             json::debug_text(path), snapshot_bytes, max_snapshot_bytes);
+  const std::string name = path.filename().empty() ? path.string() : path.filename().string();
+  return std::unexpected(AppError(AppError::Io{
+      fmt::format("「{}」は大きすぎるため表示できません（表示データが{} MiBを超えます）", name,
+                  max_snapshot_bytes / (1024 * 1024))}));
+}
+
+}  // namespace tavum::app::commands::file

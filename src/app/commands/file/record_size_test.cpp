@@ -1,0 +1,29 @@
+#include "src/app/commands/file/record_size.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/app/commands/file/record_text.hpp"
+#include "src/shogi/converter/testing/shuffle_kif.hpp"
+
+namespace tavum::app::commands::file {
+namespace {
+
+// A record of 100,000 plies, a long one in its text (3 MiB, so it is measured), still opens.
+TEST(RecordSize, ALongRecordIsShownAndOneOverTheBoundIsRefusedInWords) {
+  const std::string text = shogi::converter::testing::shuffle_kif(100'000);
+  ASSERT_GE(text.size(), kMeasuredRecordTextBytes);
+  auto kifu = import_record_text(text, KifuFormat::Kif);
+  ASSERT_TRUE(kifu.has_value());
+  EXPECT_TRUE(check_record_can_be_shown(*kifu, text.size(), "/r/long.kif").has_value());
+
+  const shogi::kifu::Kifu small{shogi::BoardSfen()};
+  EXPECT_TRUE(check_record_can_be_shown(small, kMeasuredRecordTextBytes - 1, "/r/a.kif", 16).has_value())
+      << "a short text is not measured";
+  EXPECT_EQ(check_record_can_be_shown(small, kMeasuredRecordTextBytes, "/r/a.kif", 16),
+            std::unexpected(AppError(AppError::Io{"「a.kif」は大きすぎるため表示できません（表示データが0 MiBを超えます）"})));
+}
+
+}  // namespace
+}  // namespace tavum::app::commands::file
