@@ -10,6 +10,8 @@ std::expected<CommandLine, CommandLineStop> parse_command_line(int argc, const c
   app.add_flag("--serve", options.serve,
                "Serve the interface to a browser on 127.0.0.1 (printing its address) instead of opening a window");
   app.add_option("--port", options.port, "The port of --serve (default: any free port)")->check(CLI::Range(0, 65535));
+  app.add_flag("--verbose", options.verbose,
+               "Echo every log record to standard output (the log file keeps them all in any case)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

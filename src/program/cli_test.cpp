@@ -23,6 +23,7 @@ TEST(CommandLine, OptionsAreReadOrRefusedWithTheUsage) {
       {{"--serve"}, CommandLine{true, 0}},
       {{"--serve", "--port", "8123"}, CommandLine{true, 8123}},
       {{"--port=0"}, CommandLine{false, 0}},
+      {{"--serve", "--verbose"}, CommandLine{true, 0, true}},
       {{"--port", "65536"}, std::nullopt, 2},
       {{"--port", "x"}, std::nullopt, 2},
       {{"--unknown"}, std::nullopt, 2},

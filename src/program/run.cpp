@@ -107,19 +107,42 @@ std::optional<std::filesystem::path> home_folder() {
   return std::nullopt;
 }
 
-// What the bug report tells about this run: the web view's version only where the program shows
-// its own (the browser shell cannot tell which browser the user runs).
+// The browser shell while it runs, for the bug report's question which browser the user runs.
+class ServingShell {
+ public:
+  void set(shell::BrowserShell* shell) {
+    std::lock_guard lock(mutex_);
+    shell_ = shell;
+  }
+  std::optional<std::string> user_agent() {
+    std::lock_guard lock(mutex_);
+    if (shell_ == nullptr || shell_->user_agent().empty()) return std::nullopt;
+    return shell_->user_agent();
+  }
+
+ private:
+  std::mutex mutex_;
+  shell::BrowserShell* shell_ = nullptr;
+};
+
+// What the bug report tells about this run: the desktop window's toolkit and web view, or the
+// browser shell and the browser that the page came from.
 std::shared_ptr<const app::bug_report::DumpEnvironment> dump_environment(const shell::ApplicationContext& context,
-                                                                         ShellKind kind) {
-  std::optional<std::string> webview;
-  if (kind == ShellKind::Desktop) webview = desktop::webkit_runtime_version();
-  return std::make_shared<const app::bug_report::DumpEnvironment>(
-      app::bug_report::DumpEnvironment{.app_version = std::string(context.version_text),
-                                       .framework_name = "WebKitGTK",
-                                       .framework_version = desktop::webkit_build_version(),
-                                       .webview_version = std::move(webview),
-                                       .home_folder = home_folder(),
-                                       .log_folder = log::default_log_folder(context.identifier)});
+                                                                         ShellKind kind,
+                                                                         const std::shared_ptr<ServingShell>& serving) {
+  app::bug_report::DumpEnvironment environment{.app_version = std::string(context.version_text),
+                                               .home_folder = home_folder(),
+                                               .log_folder = log::default_log_folder(context.identifier)};
+  if (kind == ShellKind::Desktop) {
+    environment.framework_name = "WebKitGTK";
+    environment.framework_version = desktop::webkit_build_version();
+    environment.webview_version = desktop::webkit_runtime_version();
+  } else {
+    environment.framework_name = "シェル";
+    environment.framework_version = "ブラウザ (tavum --serve)";
+    environment.read_webview_version = [serving] { return serving->user_agent(); };
+  }
+  return std::make_shared<const app::bug_report::DumpEnvironment>(std::move(environment));
 }
 
 // Every connection and engine pipe takes a descriptor, and a desktop's usual soft limit (1024) is far
@@ -172,6 +195,16 @@ std::expected<std::optional<app::ServingClaim>, int> claim_browser_shell(std::st
   return std::optional<app::ServingClaim>(std::move(std::get<app::ServingClaim>(*claim)));
 }
 
+// The one line the user must find, set apart (and bold on a terminal), with where the rest went.
+void print_address(const std::string& url, const log::LogStart& logging) {
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  std::fprintf(stdout, "\n  %sTavum is serving at %s%s\n  ブラウザでこのアドレスを開いてください (open this address in your browser)\n",
+               terminal ? "\033[1m" : "", url.c_str(), terminal ? "\033[0m" : "");
+  if (logging.file) std::fprintf(stdout, "  log: %s\n", logging.file->c_str());
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
 // Waits on the calling thread until SIGINT or SIGTERM arrives; both are blocked in every thread
 // from the start so that only this wait receives them.
 void wait_for_termination(const sigset_t& signals) {
@@ -208,7 +241,11 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
     std::fputs("the generated application context panicked during creation\n", stderr);
     return kContextFailureExitCode;
   }
-  const log::LogStart logging = log::configure_logging({.log_folder = log::default_log_folder(context->identifier)});
+  // The terminal shows what the user must act on (the browser shell's address, errors); the log
+  // file keeps the rest.
+  const log::LogStart logging =
+      log::configure_logging({.log_folder = log::default_log_folder(context->identifier),
+                              .console_level = options->verbose ? log::Level::Trace : log::Level::Error});
   log::route_glib_logs();
   log_start(*context, kind, logging);
   raise_descriptor_limit();
@@ -234,7 +271,8 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
   runtime.spawn(app::check_builtin_profile_on_startup(state));
   runtime.spawn(app::forward_session_updates(handle, runtime.clock(), std::move(session_rx)));
 
-  const auto environment = dump_environment(*context, kind);
+  const auto serving_shell = std::make_shared<ServingShell>();
+  const auto environment = dump_environment(*context, kind, serving_shell);
   const auto feedback = std::make_shared<const app::commands::feedback::FeedbackConfig>(
       setup.feedback ? setup.feedback(runtime)
                      : app::commands::feedback::program_feedback_config(
@@ -274,12 +312,18 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
     auto clipboard = std::make_shared<shell::PageClipboard>();
     auto backend = std::make_shared<app::ShellBackend>(
         app::commands::CommandContext{&runtime, state, nullptr, clipboard, environment, feedback});
-    auto shell = shell::BrowserShell::start({.port = options->port, .clipboard = clipboard}, *context, backend);
+    // The page's quit ends the program the way a terminal's Ctrl-C does: the wait below takes it.
+    auto shell = shell::BrowserShell::start({.port = options->port,
+                                             .clipboard = clipboard,
+                                             .quit_requested = [] { ::kill(::getpid(), SIGTERM); },
+                                             .home = home_folder().value_or("/")},
+                                            *context, backend);
     if (!shell) {
       log::error(kTarget, "the browser shell did not start: {}", shell.error());
       return 1;
     }
     auto* server = shell->get();
+    serving_shell->set(server);
     auto sink = std::make_shared<ShellEventSink>(
         [server](std::string_view name, std::string_view payload) { server->broadcast_event(name, payload); });
     handle.events->add_sink(sink);
@@ -289,10 +333,10 @@ int run_until_exit(int argc, char** argv, const ProgramSetup& setup, std::option
         log::warn(kTarget, "a second start will not find this address: {}", published.error());
       }
     }
-    std::fprintf(stdout, "Tavum is serving at %s\n", (*shell)->url().c_str());
-    std::fflush(stdout);
+    print_address((*shell)->url(), logging);
     wait_for_termination(termination);
     sink->detach();
+    serving_shell->set(nullptr);
     (*shell)->stop();
   }
   on_exit(runtime, state);

@@ -29,6 +29,7 @@ inline constexpr std::chrono::seconds kShutdownDeadline{5};
 struct CommandLine {
   bool serve = false;        // the browser shell even where a display exists
   std::uint16_t port = 0;    // the browser shell's port; 0: any free one
+  bool verbose = false;      // every log record also on standard output, not only the errors
   friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
 

@@ -57,7 +57,7 @@ try {
     check(options?.Threads?.Int === 1 && options?.USI_Hash?.Int === 16, `the window will start the engine with one thread (${JSON.stringify(options)})`);
   }
 
-  desktop = startProgram(program, [], inHome);
+  desktop = startProgram(program, ["--verbose"], inHome);
   await desktop.waitFor(/\[BoardView\] Board drawn with 40 pieces/, "the board drawn in the window");
   const id = x("xdotool", "search", "--sync", "--onlyvisible", "--name", "^盤翠$").trim().split("\n")[0];
   check(id !== "", "the window is found by its title 盤翠");

@@ -74,7 +74,7 @@ const widthOf = (id) => geometryOf(id).width;
 const pressMaximise = (id) => x("xdotool", "mousemove", "--window", id, String(widthOf(id) - 72), "16", "click", "1");
 
 const loaded = /\[console\] \[EventService\] Initialized successfully/g;
-const first = startProgram(program, [], busEnv);
+const first = startProgram(program, ["--verbose"], busEnv);
 try {
   await first.waitFor(loaded, "the page's snapshot line");
   await first.waitFor(/\[BoardView\] Board drawn with 40 pieces/, "the board drawn in the window");
@@ -124,7 +124,7 @@ try {
     console.log("skip - the maximise button: openbox, xdotool or xprop is missing");
   }
 
-  const second = spawnSync(program, [], {
+  const second = spawnSync(program, ["--verbose"], {
     env: { ...process.env, XDG_DATA_HOME: first.home, HOME: first.home, ...busEnv },
     timeout: PATIENCE_MS,
     encoding: "utf8",

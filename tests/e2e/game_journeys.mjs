@@ -237,7 +237,7 @@ async function freePort() {
 
 async function keptOverRestart() {
   const port = await freePort();
-  const run = startProgram(program, ["--serve", "--port", String(port)]);
+  const run = startProgram(program, ["--serve", "--verbose", "--port", String(port)]);
   const profileFolder = mkdtempSync(join(tmpdir(), "tavum-e2e-chromium-"));
   const launch = () =>
     playwright.chromium.launchPersistentContext(profileFolder, { ...CHROMIUM_OPTIONS, viewport }).then(patientContext);

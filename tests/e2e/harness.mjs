@@ -86,7 +86,7 @@ export function startProgram(program, args, extraEnv = {}, prepareHome = () => u
 
 // Starts the browser shell and answers its address once it is serving.
 export async function startServed(program, extraEnv = {}, prepareHome = () => undefined) {
-  const run = startProgram(program, ["--serve"], extraEnv, prepareHome);
+  const run = startProgram(program, ["--serve", "--verbose"], extraEnv, prepareHome);
   const [, url] = await run.waitFor(
     /Tavum is serving at (http:\/\/127\.0\.0\.1:(\d+)\/\?token=([0-9a-f]{64}))/,
     "the served address",

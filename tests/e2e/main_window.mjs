@@ -102,8 +102,8 @@ async function saveAsGame(page, records, menu = true) {
   }
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  await pathDialog.getByRole("textbox").fill(join(records, "game"));
-  await pathDialog.getByRole("textbox").press("Enter");
+  await pathDialog.getByTestId("file-browser-name").fill(join(records, "game"));
+  await pathDialog.getByTestId("file-browser-name").press("Enter");
   const question = page.getByTestId("page-question-dialog");
   const written = join(records, "game.kif");
   await until(async () => {
@@ -196,8 +196,8 @@ await withProgram("save-as", async ({ url, page, records }) => {
   await page.getByTestId("file-menu").click();
   await menuEntry(page, "名前を付けて保存").click();
   const pathDialog = page.getByTestId("page-path-dialog");
-  await pathDialog.getByRole("textbox").fill(join(records, "game"));
-  await pathDialog.getByRole("textbox").press("Enter");
+  await pathDialog.getByTestId("file-browser-name").fill(join(records, "game"));
+  await pathDialog.getByTestId("file-browser-name").press("Enter");
   const question = page.getByTestId("page-question-dialog");
   await question.waitFor({ timeout: PATIENCE_MS });
   check((await question.textContent()).includes("game.kif は既に存在します。"), "the question names game.kif");
@@ -224,7 +224,7 @@ await withProgram("ctrl-s", async ({ url, page, records }) => {
   // Ctrl+Shift+S is 名前を付けて保存: it asks for a name, and its Escape writes nothing.
   await page.keyboard.press("Control+Shift+s");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  check((await pathDialog.getByRole("textbox").inputValue()) === "", "Ctrl+Shift+S asks for a name, the record having none");
+  check((await pathDialog.getByTestId("file-browser-name").inputValue()) === "", "Ctrl+Shift+S asks for a name, the record having none");
   await page.keyboard.press("Escape");
   await pathDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
 
@@ -237,12 +237,16 @@ await withProgram("ctrl-s", async ({ url, page, records }) => {
   check((await pathDialog.count()) === 0, "Ctrl+S with a current file writes it without a dialog");
 });
 
+// The window's end answered here: in a browser tab it stops the program (the browser shell journey
+// follows that), while these journeys go on with the program after it.
+const keepRunning = { "plugin:window|destroy": () => ({ resolved: true, value: null }) };
+
 // --- The close request: with unsaved changes it asks; cancelled, the window stays; saved, the
 // record is written and then the window ends. ---
 await withProgram("close-request", async ({ url, page, records }) => {
   const { fake, rewrite } = sessionFake();
   fake.changed = true;
-  const route = await routeBackend(page, { rewrite });
+  const route = await routeBackend(page, { rewrite, replace: keepRunning });
   await open(page, url);
   const destroyed = () => route.callsOf("plugin:window|destroy").length;
   route.sendEvent("window-close-requested", null);
@@ -273,7 +277,7 @@ await withProgram("close-request", async ({ url, page, records }) => {
 await withProgram("close-request-comment", async ({ page, url, records }) => {
   const path = join(records, "commented.kif");
   writeFileSync(path, "#KIF version=2.0 encoding=UTF-8\n手合割：平手\n手数----指手---------消費時間--\n   1 ７六歩(77)\n   2 ３四歩(33)\n");
-  const route = await routeBackend(page, {});
+  const route = await routeBackend(page, { replace: keepRunning });
   await open(page, url);
   const opened = await callBackend(page, "open_kifu_file", { path });
   check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
@@ -435,8 +439,11 @@ async function openWorkingFolder(page, records) {
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
   check((await pathDialog.getByRole("heading").textContent()) === "作業フォルダを選択", "the folder chooser's title");
-  await pathDialog.getByRole("textbox").fill(records);
-  await pathDialog.getByRole("textbox").press("Enter");
+  // The folder is typed into the dialog's folder field, shown, then chosen.
+  await pathDialog.getByTestId("file-browser-location").fill(records);
+  await pathDialog.getByTestId("file-browser-location").press("Enter");
+  await until(async () => (await pathDialog.getByTestId("file-browser").getAttribute("data-folder")) === records, "the dialog shows the records folder");
+  await pathDialog.getByRole("button", { name: "このフォルダを選択", exact: true }).click();
   const row = (name) => explorer.locator(`[role=treeitem][data-path="${join(records, name)}"]`);
   return { explorer, row };
 }

@@ -148,10 +148,10 @@ await withProgram("general", {}, async ({ run, page }) => {
   await fileSettings(run.home, (s) => s.confirm_analysis_overwrite, true, "the overwrite question");
 
   const version = await dialog(page).getByText(/^現在のバージョン: /).textContent();
-  check(version === "現在のバージョン: -", `the browser shell reads no version (${version})`);
+  check(/^現在のバージョン: \d+\.\d+\.\d+$/.test(version), `the browser shell shows the version (${version})`);
   await dialog(page).getByRole("button", { name: "アップデートを確認" }).click();
-  await page.getByTestId("toast").filter({ hasText: "アップデートの確認に失敗しました" }).waitFor({ timeout: PATIENCE_MS });
-  check(true, "a build without an updater answers the check with its failure toast");
+  await page.getByTestId("toast").filter({ hasText: "ブラウザ版では利用できません" }).waitFor({ timeout: PATIENCE_MS });
+  check(true, "the browser shell answers the check plainly: it has no updater");
 
   await flip(page, "高度な設定を表示");
   await advanced(run.home, (s) => s.advanced_mode, true, "advanced mode");
@@ -359,8 +359,8 @@ await withProgram("profiles", {}, async ({ run, page }) => {
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
   check((await pathDialog.getByRole("heading").textContent()) === "エンジン実行ファイルを選択", "the path dialog's title");
-  await pathDialog.getByRole("textbox").fill("/usr/games/gpsusi");
-  await pathDialog.getByRole("textbox").press("Enter");
+  await pathDialog.getByTestId("file-browser-name").fill("/usr/games/gpsusi");
+  await pathDialog.getByTestId("file-browser-name").press("Enter");
   await until(() => profilesFile(run.home)?.find((p) => p.id === added.id)?.path === "/usr/games/gpsusi", "the path is stored");
   // The backend gives an engine five seconds to answer "usi"; on a busy machine gpsusi's start
   // can take longer, and "再取得" is the user's way to try again. A machine too busy for every try

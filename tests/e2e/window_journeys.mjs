@@ -9,7 +9,7 @@
 //   node window_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { PATIENCE_MS, boardDrawn, callBackend, check, currentPly, fail, launchChromium, loadPlaywright, startServed, until } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
@@ -146,7 +146,17 @@ try {
   await page.keyboard.press("Control+Shift+S");
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  check((await pathDialog.getByRole("textbox").inputValue()) === paths[1], "the save dialog starts at the record's path");
+  // The file browser shows the record's folder, its name filled in.
+  await until(
+    async () => (await pathDialog.getByTestId("file-browser").getAttribute("data-folder")) === dirname(paths[1]),
+    "the save dialog starts in the record's folder",
+  );
+  check((await pathDialog.getByTestId("file-browser-name").inputValue()) === basename(paths[1]), "the save dialog starts with the record's name");
+  check(
+    await pathDialog.getByTestId("file-browser-name").evaluate((field) => field === document.activeElement),
+    "the name field has the focus",
+  );
+  await page.screenshot({ path: join(shots, "window-save-as-1280x800.png") });
   await page.keyboard.press("Escape");
   await pathDialog.waitFor({ state: "detached", timeout: PATIENCE_MS });
 

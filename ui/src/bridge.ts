@@ -46,9 +46,21 @@ function reason(error: unknown): string {
 
 // Answers the backend's question about the clipboard; the key "clipboardReply" comes first, which
 // is how the backend tells a reply from a call.
+// A record dropped on the page goes in as pasted text: the next read of the clipboard answers it
+// instead of the system's clipboard, which stays as it was.
+let droppedText: string | null = null;
+export function answerNextClipboardReadWith(text: string): void {
+  droppedText = text;
+}
+
 async function answerClipboard(ask: ClipboardAsk): Promise<Record<string, unknown> | undefined> {
   if (typeof ask.request !== "number") return undefined;
   const request = ask.request;
+  if (ask.clipboard === "read" && droppedText !== null) {
+    const text = droppedText;
+    droppedText = null;
+    return { clipboardReply: request, ok: true, text };
+  }
   const clipboard = globalThis.navigator?.clipboard;
   try {
     if (!clipboard) throw new Error("this page has no clipboard access");

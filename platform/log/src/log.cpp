@@ -83,6 +83,7 @@ struct Sinks {
   std::mutex mutex;
   std::shared_ptr<spdlog::sinks::sink> console = console_sink(Console::StandardError);
   bool console_is_standard_error = true;
+  Level console_least = Level::Trace;
   std::unique_ptr<LogFile> file;
   std::chrono::steady_clock::time_point last_flush{};
   std::condition_variable_any wake;
@@ -178,8 +179,16 @@ void set_console(Console console) {
   auto sink = console_sink(console);
   Sinks& all = sinks();
   std::lock_guard lock(all.mutex);
+  if (sink) sink->set_level(to_spdlog(all.console_least));
   all.console = std::move(sink);
   all.console_is_standard_error = console == Console::StandardError;
+}
+
+void set_console_level(Level least) {
+  Sinks& all = sinks();
+  std::lock_guard lock(all.mutex);
+  all.console_least = least;
+  if (all.console) all.console->set_level(to_spdlog(least));
 }
 
 std::expected<void, std::string> open_log_file_limited(const std::filesystem::path& path, std::uintmax_t max_size) {
@@ -228,7 +237,8 @@ void write(Level level, std::string_view target, std::string_view message) {
   const spdlog::details::log_msg record(time, spdlog::source_loc{}, "tavum", to_spdlog(level), line);
   Sinks& all = sinks();
   std::lock_guard lock(all.mutex);
-  if (all.console) all.console->log(record);
+  // The sink is called directly, so its level is ours to apply.
+  if (all.console && all.console->should_log(record.level)) all.console->log(record);
   if (all.file) all.file->append(line);
   const auto now = std::chrono::steady_clock::now();
   if (level <= Level::Warn || now - all.last_flush >= kFlushInterval) all.flush_locked();

@@ -27,6 +27,7 @@ LogStart configure_logging(const LogSetup& setup) {
   set_max_level(LevelFilter::Trace);
   set_record_filter(&log_level_filter);
   set_console(Console::StandardOutput);
+  set_console_level(Level::Trace);
   close_log_file();
   LogStart start;
   if (!setup.log_folder) return start;
@@ -46,6 +47,7 @@ LogStart configure_logging(const LogSetup& setup) {
   }
   if (auto opened = open_log_file_limited(path, setup.max_file_size); opened) {
     start.file = path;
+    set_console_level(setup.console_level);
   } else {
     // Nothing else would tell: the console is then the only place the records go.
     start.failure = opened.error();

@@ -26,6 +26,38 @@ TEST_F(LogFacility, StartUpWritesTheSameLineToStandardOutputAndTavumLog) {
   EXPECT_EQ(printed, line("tavum_lib", "INFO", "RunEvent::Exit: session shut down"));
 }
 
+// A quiet console: the file keeps every record and standard output shows only errors, unless the
+// file cannot be opened, when standard output is all there is.
+TEST_F(LogFacility, AQuietConsoleShowsErrorsWhileTheFileKeepsTheRest) {
+  struct Case {
+    std::filesystem::path folder;
+    bool file_opens;
+  };
+  std::filesystem::create_directories(folder() / "blocked");
+  { std::ofstream(folder() / "blocked" / "logs") << "a file where the folder should be"; }
+  for (const Case& row : {Case{folder() / "logs", true}, Case{folder() / "blocked" / "logs", false}}) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const LogStart start = configure_logging({.log_folder = row.folder, .clock = &fixed_time, .console_level = Level::Error});
+    info("tavum_lib", "the browser shell listens");
+    error("tavum_lib", "the browser shell did not start");
+    flush();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    const std::string both = line("tavum_lib", "INFO", "the browser shell listens") +
+                             line("tavum_lib", "ERROR", "the browser shell did not start");
+    ASSERT_EQ(start.file.has_value(), row.file_opens) << row.folder;
+    if (row.file_opens) {
+      EXPECT_EQ(read_file(*start.file), both);
+      EXPECT_EQ(printed, line("tavum_lib", "ERROR", "the browser shell did not start"));
+    } else {
+      EXPECT_EQ(printed, both);
+    }
+    close_log_file();
+  }
+  set_console_level(Level::Trace);
+}
+
 // At start a log file up to the limit is kept and appended to; beyond it, it becomes the one old
 // file and a new one is begun.
 TEST_F(LogFacility, AnOversizedLogFileIsBegunAnewAtStart) {

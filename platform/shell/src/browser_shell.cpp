@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,8 @@
 
 #include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_shell/browser_calls.hpp"
+#include "tavum_shell/folder_browsing.hpp"
 #include "tavum_shell/request_guard.hpp"
 #include "tavum_shell/windowless_calls.hpp"
 
@@ -39,6 +42,41 @@ constexpr std::size_t kMaxMessage = 64u * 1024 * 1024;
 // descriptor table does not empty itself at once, and retrying at once only spins.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr auto kAcceptEpisodeEnd = std::chrono::seconds(1);
+// A browser's User-Agent is a line of a few hundred characters; the bug report keeps no more.
+constexpr std::size_t kMaxUserAgent = 512;
+
+// The backend's commands and the browser shell's own file browsing, which only this shell has. A
+// listing reads the disk, which may be a slow network folder: it runs on a thread of its own, holding
+// only copies, so the server goes on answering the page meanwhile.
+class BrowsingBackend final : public Backend {
+ public:
+  BrowsingBackend(Backend& inner, const std::filesystem::path& home) : inner_(inner), home_(home) {}
+  void invoke(std::string name, json::JsonValue arguments, AnswerCallback answer) override {
+    if (name != kListFolderCommand && name != kCreateFolderCommand) {
+      return inner_.invoke(std::move(name), std::move(arguments), std::move(answer));
+    }
+    auto task = std::make_shared<std::function<void()>>(
+        [name = std::move(name), arguments = std::move(arguments), answer = std::move(answer), home = home_] {
+          answer(*answer_folder_command(name, arguments, home));
+        });
+    try {
+      std::thread([task] { (*task)(); }).detach();
+    } catch (const std::system_error&) {
+      (*task)();  // no thread to be had: answered here, late rather than never
+    }
+  }
+
+ private:
+  Backend& inner_;
+  const std::filesystem::path& home_;
+};
+
+// Printable ASCII only: the text goes into a report the user reads and may send.
+std::string printable_agent(std::string_view agent) {
+  std::string kept;
+  for (char c : agent.substr(0, kMaxUserAgent)) kept += (c >= 0x20 && c < 0x7f) ? c : '?';
+  return kept;
+}
 
 std::optional<std::string_view> header(const http::request<http::string_body>& request, http::field field) {
   auto it = request.find(field);
@@ -108,6 +146,14 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
   }
 
   void broadcast(std::string message);
+  void note_user_agent(std::string_view agent) {
+    std::lock_guard lock(sockets_mutex_);
+    user_agent_ = printable_agent(agent);
+  }
+  std::string user_agent() {
+    std::lock_guard lock(sockets_mutex_);
+    return user_agent_;
+  }
   // The page the clipboard asks; none when no socket is open.
   std::optional<PageClipboard::Page> send_to_clipboard_page(std::string message);
   void note_active(const std::shared_ptr<WebSocketSession>& session);
@@ -129,6 +175,7 @@ class BrowserShell::Impl : public std::enable_shared_from_this<BrowserShell::Imp
   std::vector<std::weak_ptr<Connection>> connections_;
   std::vector<std::weak_ptr<WebSocketSession>> sockets_;
   std::weak_ptr<WebSocketSession> last_active_;
+  std::string user_agent_;
 
  private:
   void accept();
@@ -205,16 +252,34 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
     shell_->note_active(shared_from_this());
     CallSite site{kMainWindow, true};
     // The page's records may quote its own address, token and all.
-    PluginHandler plugins = [token = std::string_view(shell_->identity_.token)](
+    std::weak_ptr<WebSocketSession> weak = shared_from_this();
+    BrowserCallHooks hooks{
+        .version = shell_->context_.version_text,
+        .request_close =
+            [weak] {
+              if (auto self = weak.lock()) self->send(event_message(kCloseRequestedEvent, "null"));
+            },
+        // The page hears that its call succeeded before the program stops and its socket closes.
+        .quit = [this] { quit_after_writes_ = true; },
+    };
+    PluginHandler plugins = [token = std::string_view(shell_->identity_.token), &hooks](
                                 std::string_view name, std::string_view args) -> std::optional<Answer> {
       if (name == "plugin:log|log") return forward_console_record(without_token(args, token));
+      if (auto answer = answer_browser_call(name, args, hooks)) return answer;
       return answer_windowless_call(name);
     };
-    std::weak_ptr<WebSocketSession> weak = shared_from_this();
-    handle_bridge_message(site, message, *shell_->backend_, plugins, [weak](std::string reply) {
+    BrowsingBackend backend{*shell_->backend_, shell_->options_.home};
+    handle_bridge_message(site, message, backend, plugins, [weak](std::string reply) {
       if (auto self = weak.lock()) self->send(std::move(reply));
     });
     read();
+  }
+
+  // On the socket's strand, when nothing waits to be written.
+  void quit_if_asked() {
+    if (!quit_after_writes_ || quit_started_) return;
+    quit_started_ = true;
+    if (shell_->options_.quit_requested) shell_->options_.quit_requested();
   }
 
   void write_next() {
@@ -223,11 +288,13 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       if (error) {
                         self->drop_queue();
+                        self->quit_if_asked();
                         return;
                       }
                       self->queued_bytes_ -= self->queue_.front().size();
                       self->queue_.pop_front();
-                      if (!self->queue_.empty()) self->write_next();
+                      if (!self->queue_.empty()) return self->write_next();
+                      self->quit_if_asked();
                     });
   }
 
@@ -256,6 +323,8 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   std::deque<std::string> queue_;
   std::size_t queued_bytes_ = 0;
   bool overflowed_ = false;
+  bool quit_after_writes_ = false;
+  bool quit_started_ = false;
 };
 
 class HttpSession : public Connection, public std::enable_shared_from_this<HttpSession> {
@@ -309,6 +378,7 @@ class HttpSession : public Connection, public std::enable_shared_from_this<HttpS
     admitted_ = true;
     if (upgrade) {
       if (admission->path != "/ws") return respond(plain(request, http::status::not_found, "not found"));
+      shell_->note_user_agent(header(request, http::field::user_agent).value_or(""));
       stream_.expires_never();
       std::make_shared<WebSocketSession>(stream_.release_socket(), shell_)->start(std::move(request));
       return;
@@ -540,6 +610,8 @@ const std::string& BrowserShell::token() const { return impl_->identity_.token; 
 std::string BrowserShell::url() const {
   return fmt::format("http://127.0.0.1:{}/?token={}", impl_->identity_.port, impl_->identity_.token);
 }
+
+std::string BrowserShell::user_agent() const { return impl_->user_agent(); }
 
 void BrowserShell::broadcast_event(std::string_view name, std::string_view payload) {
   impl_->broadcast(event_message(name, payload));

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -448,6 +449,44 @@ TEST_F(LowDescriptorLimitTest, IdleConnectionsNeitherSpinTheAcceptorNorShutOutTh
   }
   EXPECT_GE(accept_lines, 1u);
   EXPECT_LE(accept_lines, 4u);
+}
+
+// The calls that only the browser shell has: the window's close comes back to the page that asked,
+// its destroy stops the program once the answer is out, and the folder listing never reaches the
+// backend.
+class OwnCallsShellTest : public BrowserShellTest {
+ protected:
+  BrowserShellOptions options() const override {
+    return {.quit_requested = [this] { quit_.set_value(); }, .home = home_};
+  }
+  void SetUp() override {
+    std::filesystem::create_directories(home_ / "棋譜");
+    std::ofstream(home_ / "棋譜" / "a.kif") << "x";
+    BrowserShellTest::SetUp();
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  std::filesystem::path home_ = std::filesystem::temp_directory_path() / ("tavum-own-calls-" + std::to_string(::getpid()));
+  mutable std::promise<void> quit_;
+};
+
+TEST_F(OwnCallsShellTest, CloseAsksThePageDestroyQuitsAndFoldersAreListedHere) {
+  Socket socket(shell_->port(), host_, origin_, cookie_);
+  socket.send(R"({"id":1,"cmd":"plugin:window|close","args":{}})");
+  EXPECT_EQ(socket.receive(), R"({"event":"window-close-requested","payload":null})");
+  EXPECT_EQ(socket.receive(), R"({"id":1,"resolved":true,"value":null})");
+
+  socket.send(R"({"id":2,"cmd":"browser_list_folder","args":{"path":"~/棋譜","extensions":["kif"]}})");
+  auto listing = json::parse(socket.receive());
+  ASSERT_TRUE(listing.has_value());
+  ASSERT_TRUE(listing->find("resolved")->as_bool()) << json::write(*listing);
+  EXPECT_EQ(listing->find("value")->find("folder")->as_string(), (home_ / "棋譜").string());
+  EXPECT_EQ(listing->find("value")->find("entries")->as_array().size(), 1u);
+
+  auto quit = quit_.get_future();
+  socket.send(R"({"id":3,"cmd":"plugin:window|destroy","args":{}})");
+  EXPECT_EQ(socket.receive(), R"({"id":3,"resolved":true,"value":null})");
+  EXPECT_EQ(quit.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST_F(BrowserShellTest, StoppingClosesOpenSockets) {

@@ -20,6 +20,13 @@ std::string_view arch_name() {
 #endif
 }
 
+std::optional<std::string> current_webview_version(const DumpEnvironment& environment) {
+  if (environment.read_webview_version) {
+    if (auto read = environment.read_webview_version()) return read;
+  }
+  return environment.webview_version;
+}
+
 std::string_view os_text() {
 #if defined(__x86_64__)
   return "linux (x86_64)";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,19 @@ struct DumpEnvironment {
   // The desktop toolkit the program is built with, and its version at build time.
   std::string framework_name{};
   std::string framework_version{};
-  // The web view's version as the running shell reports it; absent where it cannot tell (the browser
-  // shell does not know the user's browser).
+  // The web view's version as the running shell reports it; absent where it cannot tell.
   std::optional<std::string> webview_version{};
+  // Where the web view is only known once a page has come (the browser shell: the user's browser, by
+  // its user agent): read each time, in place of `webview_version` when it answers.
+  std::function<std::optional<std::string>()> read_webview_version{};
   // Absent when the platform cannot tell: the dump is then not masked.
   std::optional<std::filesystem::path> home_folder{};
   // The application's log folder; absent when there is none.
   std::optional<std::filesystem::path> log_folder{};
 };
+
+// The web view as it is known now.
+std::optional<std::string> current_webview_version(const DumpEnvironment& environment);
 
 // The target's operating system and processor in lower case, as "{os} ({arch})": "linux (x86_64)".
 std::string_view os_text();

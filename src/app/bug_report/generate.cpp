@@ -103,7 +103,7 @@ void write_app_info_section(std::string& dump, const DumpEnvironment& environmen
   dump += fmt::format("- 生成日時: {}\n- アプリバージョン: {}\n- {}: {}\n- OS: {}\n- WebView: {}\n\n",
                       local_time_text(now), environment.app_version, environment.framework_name,
                       environment.framework_version, os_text(),
-                      environment.webview_version ? *environment.webview_version : std::string("不明"));
+                      current_webview_version(environment).value_or("不明"));
 }
 
 void write_settings_section(std::string& dump, const state::AppSnapshot& snapshot,

@@ -77,6 +77,21 @@ TEST(AppInfoSection, VersionsSystemAndTheLocalTimeWithItsOffset) {
   dump.clear();
   write_app_info_section(dump, environment, now);
   EXPECT_NE(dump.find("\n- WebView: 2.50.4\n\n"), std::string::npos);
+
+  // The browser shell knows its browser once a page has come, and names the shell in place of the
+  // toolkit.
+  std::optional<std::string> agent;
+  DumpEnvironment browser{.app_version = "1.2.3", .framework_name = "シェル", .framework_version = "ブラウザ (tavum --serve)",
+                          .read_webview_version = [&agent] { return agent; }};
+  for (const auto& [seen, line] : {std::pair{std::optional<std::string>{}, std::string("- WebView: 不明\n")},
+                                   std::pair{std::optional<std::string>{"Mozilla/5.0 HeadlessChrome/120"},
+                                             std::string("- WebView: Mozilla/5.0 HeadlessChrome/120\n")}}) {
+    agent = seen;
+    dump.clear();
+    write_app_info_section(dump, browser, now);
+    EXPECT_NE(dump.find("- シェル: ブラウザ (tavum --serve)\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(line), std::string::npos) << dump;
+  }
 }
 
 TEST(LocalTimeText, TheOffsetOfTheTimeZone) {

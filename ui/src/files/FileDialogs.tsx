@@ -1,8 +1,10 @@
-import { useEffect, useRef, useState } from "react";
+import { useId } from "react";
 import { useStore } from "zustand";
-import { pageDialogStore } from "../shell/pageDialogStore";
+import { pageDialogStore, type PathRequest } from "../shell/pageDialogStore";
 import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
+import { Modal } from "../views/common/Modal";
 import type { FileActions } from "./fileActions";
+import { FileBrowser } from "./FileBrowser";
 
 // The questions of the file actions, shown from their state.
 
@@ -84,12 +86,6 @@ export function FileActionDialogs({ actions }: { actions: FileActions }) {
 // The browser's stand-ins for the native file chooser and question.
 export function PageDialogs() {
   const pending = useStore(pageDialogStore, (s) => s.pending);
-  const [text, setText] = useState("");
-  const input = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    setText(pending?.kind === "path" ? (pending.request.initialPath ?? "") : "");
-    if (pending?.kind === "path") queueMicrotask(() => input.current?.focus());
-  }, [pending]);
   if (pending?.kind === "question") {
     const { answerQuestion } = pageDialogStore.getState();
     return (
@@ -112,40 +108,28 @@ export function PageDialogs() {
     );
   }
   if (pending?.kind !== "path") return null;
+  return <PathDialog request={pending.request} />;
+}
+
+// The file browser in the one modal frame: in front of everything, the focus kept inside, Escape
+// cancels.
+function PathDialog({ request }: { request: PathRequest }) {
+  const titleId = useId();
   const { answerPath } = pageDialogStore.getState();
   return (
-    <Dialog
-      open
+    <Modal
+      onEscape={() => answerPath(null)}
       role="dialog"
-      title={pending.request.title}
-      onClose={() => answerPath(null)}
+      labelledBy={titleId}
       testId="page-path-dialog"
-      footer={
-        <>
-          <DialogButton onClick={() => answerPath(null)}>キャンセル</DialogButton>
-          <DialogButton variant="filled" disabled={text.trim() === ""} onClick={() => answerPath(text)}>
-            {pending.request.confirmLabel}
-          </DialogButton>
-        </>
-      }
+      className="dialog-content file-browser-dialog"
     >
-      <label className="page-path-label">
-        <span className="dialog-description">{pending.request.hint}</span>
-        <input
-          ref={input}
-          className="input"
-          aria-label="パス"
-          value={text}
-          spellCheck={false}
-          onChange={(event) => setText(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter" && !event.nativeEvent.isComposing && text.trim() !== "") {
-              event.preventDefault();
-              answerPath(text);
-            }
-          }}
-        />
-      </label>
-    </Dialog>
+      <div className="dialog-header">
+        <h2 id={titleId} className="dialog-title">
+          {request.title}
+        </h2>
+      </div>
+      <FileBrowser request={request} onAnswer={answerPath} />
+    </Modal>
   );
 }

@@ -7,4 +7,6 @@ export const connectionText = {
   unreachable: "まだ接続できません。盤翠（tavum --serve）が動いているか確かめてから、もう一度お試しください。",
   restarted:
     "盤翠は起動し直されています。起動したときに表示されたアドレス（http://127.0.0.1:…/?token=…）を開いてください。",
+  stoppedTitle: "盤翠を終了しました",
+  stoppedBody: "盤翠は終了し、動いていたエンジンも止まりました。このタブは閉じてかまいません。もう一度使うには「tavum --serve」を起動し、表示されたアドレスを開いてください。",
 } as const;

@@ -61,6 +61,13 @@ describe("the connection watch", () => {
     expect(page.store.getState().phase).toBe("lost");
     expect(page.replaced).toEqual([]);
   });
+
+  it("keeps saying the program stopped when the user quit it from this page", () => {
+    const page = watched("http://127.0.0.1:41234/");
+    page.store.getState().set("stopped");
+    page.tell("closed");
+    expect(page.store.getState().phase).toBe("stopped");
+  });
 });
 
 describe("reconnecting", () => {

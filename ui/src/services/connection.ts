@@ -8,7 +8,8 @@ import type { ConnectionState } from "../bridge";
 // tells a backend that is back (reload), one that started anew under another token (its new address
 // is needed) and none at all.
 
-export type ConnectionPhase = "live" | "lost" | "checking" | "unreachable" | "restarted";
+// "stopped": the user quit the program from this page, which then says so and nothing else.
+export type ConnectionPhase = "live" | "lost" | "checking" | "unreachable" | "restarted" | "stopped";
 
 export interface ConnectionStore {
   phase: ConnectionPhase;
@@ -31,7 +32,7 @@ export function addressWithoutToken(href: string): string | null {
 
 export interface ConnectionWatchDeps {
   onConnection(listener: (state: ConnectionState) => void): () => void;
-  store: () => Pick<ConnectionStore, "set">;
+  store: () => Pick<ConnectionStore, "set" | "phase">;
   location: () => Pick<Location, "href">;
   history: Pick<History, "replaceState" | "state">;
 }
@@ -40,7 +41,7 @@ export interface ConnectionWatchDeps {
 export function watchConnection(deps: ConnectionWatchDeps): () => void {
   return deps.onConnection((state) => {
     if (state === "closed") {
-      deps.store().set("lost");
+      if (deps.store().phase !== "stopped") deps.store().set("lost");
       return;
     }
     const address = addressWithoutToken(deps.location().href);

@@ -1,5 +1,7 @@
 import { invoke } from "../bridge";
 import { pageDialogStore } from "./pageDialogStore";
+import { appStore } from "../store/appStore";
+import { inDesktopWindow } from "./shellKind";
 
 // File choosers and the native question. The desktop window has the toolkit's own dialogs behind
 // the dialog plugin; in a browser the page cannot see the file system, so it asks for a path in a
@@ -50,28 +52,60 @@ const nativeDialogs: FileDialogs = {
   saveConfirmsOverwrite: true,
 };
 
-const pageDialogs: FileDialogs = {
-  open: (options) =>
-    pageDialogStore.getState().askPath({
-      title: options.title ?? (options.directory ? "フォルダを開く" : "ファイルを開く"),
-      confirmLabel: "開く",
-      hint: options.directory ? "フォルダのパス" : hintFor(options.filters),
-    }),
-  save: (options) =>
-    pageDialogStore.getState().askPath({
-      title: options.title ?? "名前を付けて保存",
-      confirmLabel: "保存",
-      hint: hintFor(options.filters),
-      initialPath: options.defaultPath,
-    }),
-  ask: (message, options) => pageDialogStore.getState().askQuestion({ title: options.title, message }),
-  saveConfirmsOverwrite: false,
-};
-
-function hintFor(filters: DialogFilter[] | undefined): string {
-  if (!filters?.length) return "ファイルのパス";
-  return `${filters[0].name} (${filters[0].extensions.map((e) => `*.${e}`).join(", ")})`;
+export interface PageDialogDeps {
+  // The current file's folder, else the working folder; null when there is neither.
+  startFolder(): string | null;
 }
 
-const inDesktopWindow = typeof window !== "undefined" && !!window.webkit?.messageHandlers?.tavum;
+function filterOf(filters: DialogFilter[] | undefined) {
+  const first = filters?.[0];
+  return { filterName: first?.name ?? null, extensions: first?.extensions.map((e) => e.toLowerCase()) ?? [] };
+}
+
+export function createPageDialogs(deps: PageDialogDeps): FileDialogs {
+  return {
+    open: (options) =>
+      pageDialogStore.getState().askPath({
+        title: options.title ?? (options.directory ? "フォルダを開く" : "ファイルを開く"),
+        confirmLabel: options.directory ? "このフォルダを選択" : "開く",
+        mode: options.directory ? "folder" : "open",
+        ...filterOf(options.filters),
+        startFolder: deps.startFolder(),
+      }),
+    save: (options) =>
+      pageDialogStore.getState().askPath({
+        title: options.title ?? "名前を付けて保存",
+        confirmLabel: "保存",
+        mode: "save",
+        ...filterOf(options.filters),
+        // Starts at the path asked for (the current record's): its folder shown, its name filled in.
+        ...(options.defaultPath
+          ? { startFolder: folderOf(options.defaultPath), initialName: nameOf(options.defaultPath) }
+          : { startFolder: deps.startFolder() }),
+      }),
+    ask: (message, options) => pageDialogStore.getState().askQuestion({ title: options.title, message }),
+    saveConfirmsOverwrite: false,
+  };
+}
+
+// The name part of a path: "/a/b.kif" → "b.kif".
+export function nameOf(path: string): string {
+  return path.slice(path.lastIndexOf("/") + 1);
+}
+
+// The folder part of a path: "/a/b.kif" → "/a".
+export function folderOf(path: string): string {
+  const slash = path.lastIndexOf("/");
+  return slash <= 0 ? "/" : path.slice(0, slash);
+}
+
+const pageDialogs = createPageDialogs({
+  startFolder: () => {
+    const snapshot = appStore.getState().snapshot;
+    const current = snapshot?.file?.current;
+    if (current) return folderOf(current);
+    return snapshot?.explorer?.root ?? null;
+  },
+});
+
 export const fileDialogs: FileDialogs = inDesktopWindow ? nativeDialogs : pageDialogs;

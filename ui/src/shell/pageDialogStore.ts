@@ -1,14 +1,22 @@
 import { create } from "zustand";
 
-// The browser shell's stand-ins for the native dialogs: a path entry and a yes/no question, each
+// The browser shell's stand-ins for the native dialogs: a file browser and a yes/no question, each
 // answered through the promise its request returned.
+
+// What the file browser chooses: a file to open, a file name to save to, or a folder.
+export type PathMode = "open" | "save" | "folder";
 
 export interface PathRequest {
   title: string;
   confirmLabel: string;
-  hint: string;
-  // What the path field starts with.
-  initialPath?: string;
+  mode: PathMode;
+  // The filter's name and its extensions (lower case, no dot); none: every file.
+  filterName: string | null;
+  extensions: string[];
+  // The folder shown first (the current file's, else the working folder); null: the home folder.
+  startFolder: string | null;
+  // What the name field starts with (Save As: the current record's name).
+  initialName?: string;
 }
 export interface QuestionRequest {
   title: string;

@@ -95,6 +95,15 @@ const table: [string, (c: ReturnType<typeof createToastCatalog>) => void, Shown]
   ["kifu.startPositionConfirmFailed", (c) => c.kifu.startPositionConfirmFailed(), { kind: "error", title: "初期局面の確定に失敗しました" }],
   ["updater.upToDate", (c) => c.updater.upToDate(), { kind: "success", title: "最新のバージョンです" }],
   ["updater.checkFailed", (c) => c.updater.checkFailed(), { kind: "error", title: "アップデートの確認に失敗しました" }],
+  [
+    "updater.unavailableInBrowser",
+    (c) => c.updater.unavailableInBrowser(),
+    {
+      kind: "info",
+      title: "ブラウザ版では利用できません",
+      description: "アップデートの確認はデスクトップ版で行えます。ブラウザ版はインストールした方法で更新してください",
+    },
+  ],
   ["updater.downloadFailed", (c) => c.updater.downloadFailed(), { kind: "error", title: "アップデートのダウンロードに失敗しました" }],
 ];
 

@@ -107,6 +107,11 @@ export function createToastCatalog(show: Show) {
     updater: {
       upToDate: entry("success", "最新のバージョンです"),
       checkFailed: entry("error", "アップデートの確認に失敗しました"),
+      unavailableInBrowser: entry(
+        "info",
+        "ブラウザ版では利用できません",
+        "アップデートの確認はデスクトップ版で行えます。ブラウザ版はインストールした方法で更新してください",
+      ),
       downloadFailed: entry("error", "アップデートのダウンロードに失敗しました"),
     },
   };

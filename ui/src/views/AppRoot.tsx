@@ -10,12 +10,13 @@ import { MainLayout } from "./MainLayout";
 import { SettingsDialogHost } from "./settings/SettingsDialog";
 import { UpdateDialog } from "./update/UpdateDialog";
 import { useStartupUpdateCheck } from "./update/useStartupUpdateCheck";
-import { useAutoSave, useCloseRequest, useWindowTitle } from "./window/windowHooks";
+import { useAutoSave, useCloseRequest, useLeaveQuestion, useWindowTitle } from "./window/windowHooks";
 
 // The window-wide file behaviour lives here, beside the layout, for the page's whole life.
 function WindowBehaviour() {
   useWindowTitle();
   useCloseRequest(fileActions);
+  useLeaveQuestion();
   useAutoSave();
   return null;
 }

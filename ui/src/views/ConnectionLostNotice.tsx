@@ -6,6 +6,7 @@ import { connectionStore, reconnectPage } from "../services/connection";
 export function ConnectionLostNotice() {
   const phase = useStore(connectionStore, (s) => s.phase);
   if (phase === "live") return null;
+  if (phase === "stopped") return <ProgramStoppedPage />;
   const status =
     phase === "checking"
       ? connectionText.checking
@@ -38,6 +39,18 @@ export function ConnectionLostNotice() {
         >
           {connectionText.reconnect}
         </button>
+      </div>
+    </div>
+  );
+}
+
+// What the tab shows once the user has quit the program from it.
+function ProgramStoppedPage() {
+  return (
+    <div className="connection-lost-backdrop program-stopped-backdrop">
+      <div className="connection-lost" role="alertdialog" aria-modal="true" aria-labelledby="program-stopped-title" data-testid="program-stopped">
+        <h1 id="program-stopped-title">{connectionText.stoppedTitle}</h1>
+        <p>{connectionText.stoppedBody}</p>
       </div>
     </div>
   );

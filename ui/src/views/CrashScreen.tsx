@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from "react";
-import { invoke } from "../bridge";
+import { openUrl } from "../shell/opener";
 import { commands } from "../generated/commands";
 import { errorText, log } from "../log";
 import { PRODUCT_SITE } from "../site";
@@ -33,7 +33,7 @@ export function CrashScreen({ error, componentStack }: { error: CaughtError; com
   useEffect(() => () => copy.dispose(), [copy]);
 
   const openFeedbackPage = () =>
-    void invoke("plugin:opener|open_url", { url: FEEDBACK_PAGE }).catch((failure) =>
+    void openUrl(FEEDBACK_PAGE).catch((failure) =>
       log.error(`Failed to open the feedback page: ${errorText(failure)}`),
     );
 

@@ -52,6 +52,9 @@ bool enabled(Level level, std::string_view target);
 enum class Console { StandardOutput, StandardError, None };
 // Where console lines go; standard error by default.
 void set_console(Console console);
+// The least severe level the console shows (all by default); the log file still gets every record.
+// Kept across `set_console`.
+void set_console_level(Level least);
 // Adds the log file (appended to, created with its folder when missing), in place of a previous
 // one. Returns false and keeps logging to the console alone when the file cannot be opened.
 bool open_log_file(const std::filesystem::path& path);

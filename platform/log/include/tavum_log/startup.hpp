@@ -4,8 +4,8 @@
 //   tavum::log::configure_logging({.log_folder = folder});
 //   tavum::log::apply_app_log_level(tavum::log::LevelFilter::Warn);       // from the settings
 //
-// After `configure_logging`, records go to standard output and to "Tavum.log" in the log folder
-// (folder 0700, file 0600: the log is the user's alone). The file never grows more than a line past
+// After `configure_logging`, records go to "Tavum.log" in the log folder, and those from
+// `console_level` up to standard output too (folder 0700, file 0600: the log is the user's alone). The file never grows more than a line past
 // 5,000,000 bytes: one larger at start, or past the limit while the program runs, becomes the one old
 // file "Tavum.old.log" and a new file is begun. Lines reach the disk within a second. The facility's own stage lets everything through and `log_level_filter`
 // decides: a record passes when its level is within `APP_LOG_LEVEL`, and the records of the window
@@ -44,6 +44,9 @@ struct LogSetup {
   std::string file_name = "Tavum.log";
   std::uintmax_t max_file_size = 5'000'000;
   TimeSource clock = nullptr;  // nullptr: the system clock
+  // The least severe level also echoed to standard output while the file is open; without the file
+  // the console shows everything, as it is then the only place the records go.
+  Level console_level = Level::Trace;
 };
 
 struct LogStart {

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,11 @@ struct BrowserShellOptions {
   // Asks the page that called last (else the newest one open) for the clipboard; none: the pages'
   // clipboard replies are dropped.
   std::shared_ptr<PageClipboard> clipboard = nullptr;
+  // The page asked the program to stop (its quit, after the unsaved-changes question); called on the
+  // server's thread once the answer has been written. None: the call does nothing.
+  std::function<void()> quit_requested = nullptr;
+  // Where the file dialog's "~" leads.
+  std::filesystem::path home = "/";
 };
 
 class BrowserShell {
@@ -52,6 +59,9 @@ class BrowserShell {
   std::uint16_t port() const;
   const std::string& token() const;
   std::string url() const;
+  // The User-Agent of the page that opened the newest WebSocket: the browser the user runs. Empty
+  // before any.
+  std::string user_agent() const;
   // To every open WebSocket.
   void broadcast_event(std::string_view name, std::string_view payload);
   // Closes the listener and every connection and joins the thread; also done by the destructor.

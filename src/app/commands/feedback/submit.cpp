@@ -50,7 +50,7 @@ async::Task<std::expected<void, AppError>> submit_feedback(internal::CallContext
   if (call.dump_environment) environment = *call.dump_environment;
   const std::string version = environment.app_version;
   auto body = payload_json(build_feedback_payload(std::move(input), std::move(dump), version,
-                                                  std::move(environment.webview_version)));
+                                                  app::bug_report::current_webview_version(environment)));
   if (!body) {
     co_return std::unexpected(
         AppError(AppError::InvalidState{"送信データの生成に失敗しました: " + body.error().message}));

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
+import { openUrl } from "../../shell/opener";
 import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
@@ -8,7 +9,6 @@ import { commands, type KifuFormat, type ReviewSettings } from "../../generated/
 import { errorText, log } from "../../log";
 import { errorDescription, kifuFormatLabel } from "../../messages/errorText";
 import { PRODUCT_SITE } from "../../site";
-import { invoke } from "../../bridge";
 import { appStore } from "../../store/appStore";
 import {
   isReviewActive,
@@ -291,7 +291,7 @@ export function ReviewPanel() {
         }}
         onOpenSettings={() => settingsDialogStore.getState().openSettings("engine")}
         onOpenGuide={() =>
-          void invoke("plugin:opener|open_url", { url: GUIDE_URL }).catch((error) =>
+          void openUrl(GUIDE_URL).catch((error) =>
             log.error(`Failed to open the setup guide: ${errorText(error)}`),
           )
         }

@@ -1,4 +1,4 @@
-import { invoke } from "../../bridge";
+import { openUrl } from "../../shell/opener";
 import { errorText, log } from "../../log";
 import { PRODUCT_SITE } from "../../site";
 
@@ -23,7 +23,7 @@ export function BugReportContents() {
           type="button"
           className="link-button"
           onClick={() =>
-            void invoke("plugin:opener|open_url", { url: PRIVACY_URL }).catch((error) =>
+            void openUrl(PRIVACY_URL).catch((error) =>
               log.error(`Failed to open the privacy policy: ${errorText(error)}`),
             )
           }

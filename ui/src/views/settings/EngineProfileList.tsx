@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { invoke } from "../../bridge";
+import { openUrl } from "../../shell/opener";
 import { commands, type EngineProfileEntry } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { PRODUCT_SITE } from "../../site";
@@ -195,7 +195,7 @@ export function EngineProfileList(props: {
         type="button"
         className="engine-guide-link"
         onClick={() =>
-          void invoke("plugin:opener|open_url", { url: SETUP_GUIDE_URL }).catch((error) =>
+          void openUrl(SETUP_GUIDE_URL).catch((error) =>
             log.error(`Failed to open the setup guide: ${errorText(error)}`),
           )
         }

@@ -24,6 +24,8 @@ describe("checkForUpdate", () => {
     ["no update, at start", () => Promise.resolve(null), true, [], "idle", false],
     ["a failed check, asked", () => Promise.reject("Command plugin:updater|check not found"), false, ["アップデートの確認に失敗しました"], "idle", false],
     ["a failed check, at start", () => Promise.reject(new Error("offline")), true, [], "idle", false],
+    ["the browser shell, asked", () => Promise.reject("not available in the browser shell"), false, ["ブラウザ版では利用できません"], "idle", false],
+    ["the browser shell, at start", () => Promise.reject("not available in the browser shell"), true, [], "idle", false],
     ["an update, asked", () => Promise.resolve({ version: "1.1.0", currentVersion: "1.0.0" }), false, [], "available", true],
     ["an update, at start", () => Promise.resolve({ version: "1.1.0", currentVersion: "1.0.0" }), true, [], "available", false],
   ])("%s", async (_, check, silent, toasts, phase, dialogOpen) => {
@@ -38,6 +40,12 @@ describe("checkForUpdate", () => {
     const run = setup(() => Promise.reject("Command plugin:updater|check not found"));
     await checkForUpdate({ silent: false }, run.deps);
     expect(run.records).toEqual(["warn [updater] check failed: Command plugin:updater|check not found"]);
+  });
+
+  it("writes no warning where the browser shell has no updater", async () => {
+    const run = setup(() => Promise.reject("not available in the browser shell"));
+    await checkForUpdate({ silent: true }, run.deps);
+    expect(run.records).toEqual(["debug [updater] not available in the browser shell"]);
   });
 
   it("keeps the notes of a found update", async () => {

@@ -5,7 +5,11 @@ import { toastCatalog, type ToastCatalog } from "../../toast/catalog";
 
 // The update check the user asks for from the general settings page (and the silent one at start):
 // the updater plugin answers an update or nothing. A build without an update endpoint has no
-// updater, so its check fails, which the user sees as the check-failure toast.
+// updater, so its check fails, which the user sees as the check-failure toast. The browser shell
+// has none by design (the program there is updated the way it was installed): it says so plainly.
+
+// The browser shell's answer to every updater call.
+export const UNAVAILABLE_IN_BROWSER = "not available in the browser shell";
 
 interface FoundUpdate {
   version: string;
@@ -46,6 +50,11 @@ export async function checkForUpdate({ silent }: { silent: boolean }, deps: Upda
     if (!silent) deps.toasts.updater.upToDate();
   } catch (error) {
     deps.store().reset();
+    if (errorText(error) === UNAVAILABLE_IN_BROWSER) {
+      deps.log.debug(`[updater] ${UNAVAILABLE_IN_BROWSER}`);
+      if (!silent) deps.toasts.updater.unavailableInBrowser();
+      return;
+    }
     deps.log.warn(`[updater] check failed: ${errorText(error)}`);
     if (!silent) deps.toasts.updater.checkFailed();
   }

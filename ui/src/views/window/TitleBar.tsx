@@ -1,8 +1,9 @@
 import { useState } from "react";
+import { openUrl } from "../../shell/opener";
+import { inBrowserTab } from "../../shell/shellKind";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
 import { commands, type SessionType } from "../../generated/commands";
-import { invoke } from "../../bridge";
 import { errorText, log } from "../../log";
 import { windowShell } from "../../shell/windowShell";
 import { appStore } from "../../store/appStore";
@@ -24,8 +25,9 @@ import { PRODUCT_SITE } from "../../site";
 import { settingsDialogStore } from "../settings/settingsDialogStore";
 import { UpdateIndicator } from "../update/UpdateIndicator";
 import { toggleMaximized, WindowControls } from "./WindowControls";
+import { openDroppedRecord, pasteDroppedText } from "../../files/recordDrop";
 import { titleBarText } from "./windowTitle";
-import { useFileShortcuts } from "./windowHooks";
+import { useFileShortcuts, useRecordDrop } from "./windowHooks";
 
 // The window's own title bar: File menu, the mode buttons, the flip button, the record's name (the
 // drag area), help and the window buttons.
@@ -78,6 +80,16 @@ export function TitleBar() {
   const [feedbackOpen, setFeedbackOpen] = useState(false);
   const gameInfoOpen = useStore(gameInfoDialogStore, (state) => state.open);
 
+  useRecordDrop(
+    (file) =>
+      void requestModeSwitch(() =>
+        fileActions.guardedExecute(
+          () => openDroppedRecord(file, { importText: pasteDroppedText, toasts: toastCatalog, log }),
+          "ファイルを開く",
+        ),
+      ),
+  );
+
   const startPositionEdit = () => void commands.startSession("StartPositionEdit");
   const onMode = (type: SessionType) => {
     void requestModeSwitch(() => {
@@ -111,7 +123,8 @@ export function TitleBar() {
       data-testid="titlebar"
       onPointerDown={watchForDrag}
       onDoubleClick={(event) => {
-        if (onFreeSpace(event)) void toggleMaximized();
+        // A browser tab's window is the browser's own.
+        if (!inBrowserTab && onFreeSpace(event)) void toggleMaximized();
       }}
     >
       <DropdownMenu
@@ -165,7 +178,7 @@ export function TitleBar() {
         className="titlebar-button"
         disabled={modalOpen}
         onClick={() =>
-          void invoke("plugin:opener|open_url", { url: HELP_URL }).catch((error) =>
+          void openUrl(HELP_URL).catch((error) =>
             log.error(`Failed to open help: ${errorText(error)}`),
           )
         }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
+import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
 
 // Maximises the window, or restores it when it is maximised (the middle button, a double click on
@@ -14,8 +15,13 @@ export async function toggleMaximized(): Promise<void> {
   }
 }
 
-// Minimise, maximise or restore, and close; the middle button follows the window's state.
+// Minimise, maximise or restore, and close; the middle button follows the window's state. A browser
+// tab has its own, which the page cannot work: there the program is ended by ファイル→終了.
 export function WindowControls() {
+  return inBrowserTab ? null : <WindowButtons />;
+}
+
+function WindowButtons() {
   const [maximized, setMaximized] = useState(false);
   const read = useCallback(() => {
     windowShell.isMaximized().then(

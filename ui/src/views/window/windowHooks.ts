@@ -4,7 +4,9 @@ import { AutoSaveQueue, autoSaveStep, initialAutoSaveMemory } from "../../files/
 import type { FileActions } from "../../files/fileActions";
 import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
+import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
+import { connectionStore } from "../../services/connection";
 import { appStore } from "../../store/appStore";
 import { autoSaveStore } from "../../store/editStores";
 import { modalStore } from "../../store/modalStore";
@@ -18,7 +20,7 @@ import {
 } from "../../store/selectors";
 import { type FileCommand, fileCommandOf, isTextTarget } from "./fileShortcuts";
 import { useTitleInputs } from "./useTitleInputs";
-import { windowTitleFor } from "./windowTitle";
+import { hasUnsavedMark, windowTitleFor } from "./windowTitle";
 
 // The window-wide behaviour that AppRoot installs once.
 
@@ -70,6 +72,52 @@ async function autoSaveTo(path: string): Promise<void> {
     log.error(`Auto-save error: ${errorText(error)}`);
     autoSaveStore.getState().setFailed(true);
   }
+}
+
+// A browser tab can be closed or reloaded behind the page's back: with unsaved changes the browser
+// asks its own leave question (its text is the browser's). After the user quit, nothing is left to
+// lose here.
+export function useLeaveQuestion(): void {
+  // What the title's unsaved mark says: auto-save keeps a changed record with a file saved.
+  const changed = hasUnsavedMark(useTitleInputs());
+  const stopped = useStore(connectionStore, (s) => s.phase === "stopped");
+  useEffect(() => {
+    if (!inBrowserTab || !changed || stopped) return;
+    const ask = (event: BeforeUnloadEvent) => {
+      event.preventDefault();
+      event.returnValue = "";
+    };
+    window.addEventListener("beforeunload", ask);
+    return () => window.removeEventListener("beforeunload", ask);
+  }, [changed, stopped]);
+}
+
+// Files dropped on the browser page: the first one is opened; the page never navigates to a dropped
+// file, which would leave the program. Not while a dialog is open.
+export function useRecordDrop(open: (file: File) => void): void {
+  const latest = useRef(open);
+  latest.current = open;
+  useEffect(() => {
+    if (!inBrowserTab) return;
+    const carriesFiles = (event: DragEvent) => event.dataTransfer?.types.includes("Files") ?? false;
+    const over = (event: DragEvent) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      if (event.dataTransfer) event.dataTransfer.dropEffect = modalStore.getState().modalCount > 0 ? "none" : "copy";
+    };
+    const drop = (event: DragEvent) => {
+      if (!carriesFiles(event)) return;
+      event.preventDefault();
+      const file = event.dataTransfer?.files[0];
+      if (file && modalStore.getState().modalCount === 0) latest.current(file);
+    };
+    document.addEventListener("dragover", over);
+    document.addEventListener("drop", drop);
+    return () => {
+      document.removeEventListener("dragover", over);
+      document.removeEventListener("drop", drop);
+    };
+  }, []);
 }
 
 export function useAutoSave(): void {

@@ -1,0 +1,233 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { PathRequest } from "../shell/pageDialogStore";
+import { DialogButton } from "../views/common/Dialog";
+import { decide, folderClient, listArgs, type FolderClient, type FolderListing } from "./folderBrowsing";
+
+// The browser's file dialog: the folder shown (its path can be typed, "~" too), its parent, its
+// folders and the records of the dialog's filter, a name field, a new folder for saving and for
+// choosing a folder. Only the content: whichever dialog frame holds it gives the title.
+
+function failure(error: unknown): string {
+  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
+}
+
+export function FileBrowser(props: {
+  request: PathRequest;
+  onAnswer(path: string | null): void;
+  client?: FolderClient;
+}) {
+  const { request, onAnswer } = props;
+  const client = props.client ?? folderClient;
+  const [shown, setShown] = useState<FolderListing | null>(null);
+  const [location, setLocation] = useState("");
+  const [name, setName] = useState(request.initialName ?? "");
+  const [error, setError] = useState<string | null>(null);
+  const [newFolder, setNewFolder] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const nameField = useRef<HTMLInputElement>(null);
+
+  const show = useCallback((listing: FolderListing) => {
+    setShown(listing);
+    setLocation(listing.folder);
+    setError(null);
+  }, []);
+
+  const go = useCallback(
+    async (path: string, base: string | null) => {
+      setBusy(true);
+      try {
+        show(await client.list(listArgs(request, path, base)));
+      } catch (failed) {
+        setError(failure(failed));
+      } finally {
+        setBusy(false);
+      }
+    },
+    [client, request, show],
+  );
+
+  // The start folder, else the home folder when it has gone.
+  useEffect(() => {
+    let live = true;
+    setName(request.initialName ?? "");
+    const start = async () => {
+      try {
+        const first = await client.list(listArgs(request, request.startFolder ?? "~", null));
+        if (live) show(first);
+      } catch {
+        try {
+          const home = await client.list(listArgs(request, "~", null));
+          if (live) show(home);
+        } catch (failed) {
+          if (live) setError(failure(failed));
+        }
+      }
+    };
+    void start();
+    queueMicrotask(() => nameField.current?.focus());
+    return () => {
+      live = false;
+    };
+  }, [client, request, show]);
+
+  const confirm = async (typed: string) => {
+    if (!shown) return;
+    setBusy(true);
+    const decision = await decide({ mode: request.mode, extensions: request.extensions, shown }, typed, client);
+    setBusy(false);
+    if (decision.kind === "answer") return onAnswer(decision.path);
+    if (decision.kind === "show") {
+      show(decision.listing);
+      setName("");
+      return;
+    }
+    setError(decision.message);
+  };
+
+  const makeFolder = async (typed: string) => {
+    if (!shown || typed.trim() === "") return;
+    try {
+      const made = await client.createFolder({ path: typed.trim(), base: shown.folder });
+      setNewFolder(null);
+      await go(made.path, null);
+    } catch (failed) {
+      setError(failure(failed));
+    }
+  };
+
+  const canMakeFolders = request.mode !== "open";
+  const filterText =
+    request.filterName && request.extensions.length > 0
+      ? `${request.filterName} (${request.extensions.map((e) => `*.${e}`).join(", ")})`
+      : "すべてのファイル";
+  const onEnter = (run: () => void) => (event: React.KeyboardEvent) => {
+    if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
+    event.preventDefault();
+    run();
+  };
+
+  return (
+    <div className="file-browser" data-testid="file-browser" data-folder={shown?.folder ?? ""}>
+      <div className="file-browser-bar">
+        <button
+          type="button"
+          className="btn btn-outline btn-xs"
+          aria-label="上のフォルダへ"
+          title="上のフォルダへ"
+          data-testid="file-browser-up"
+          disabled={!shown?.parent || busy}
+          onClick={() => shown?.parent && void go(shown.parent, null)}
+        >
+          ↑
+        </button>
+        <input
+          className="input file-browser-location"
+          aria-label="フォルダ"
+          data-testid="file-browser-location"
+          value={location}
+          spellCheck={false}
+          onChange={(event) => setLocation(event.target.value)}
+          onKeyDown={onEnter(() => void go(location, shown?.folder ?? null))}
+        />
+        {canMakeFolders && (
+          <button
+            type="button"
+            className="btn btn-outline btn-xs"
+            data-testid="file-browser-new-folder"
+            disabled={!shown || busy}
+            onClick={() => setNewFolder("")}
+          >
+            新しいフォルダ
+          </button>
+        )}
+      </div>
+      {newFolder !== null && (
+        <div className="file-browser-bar">
+          <input
+            className="input"
+            aria-label="新しいフォルダの名前"
+            data-testid="file-browser-new-folder-name"
+            autoFocus
+            value={newFolder}
+            onChange={(event) => setNewFolder(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === "Escape") {
+                event.stopPropagation();
+                setNewFolder(null);
+              }
+              onEnter(() => void makeFolder(newFolder))(event);
+            }}
+          />
+          <DialogButton onClick={() => void makeFolder(newFolder)} disabled={newFolder.trim() === ""}>
+            作成
+          </DialogButton>
+        </div>
+      )}
+      <ul className="file-browser-list" role="listbox" aria-label="フォルダの中身" data-testid="file-browser-list">
+        {shown?.entries.map((entry) => (
+          <li key={`${entry.folder ? "d" : "f"}:${entry.name}`} role="none">
+            <button
+              type="button"
+              role="option"
+              aria-selected={!entry.folder && entry.name === name}
+              className={entry.folder ? "file-browser-entry folder" : "file-browser-entry"}
+              data-testid={entry.folder ? "file-browser-folder" : "file-browser-file"}
+              onClick={() => (entry.folder ? void go(entry.name, shown.folder) : setName(entry.name))}
+              onDoubleClick={() => !entry.folder && void confirm(entry.name)}
+            >
+              {entry.folder ? <FolderIcon /> : <FileIcon />}
+              {entry.name}
+            </button>
+          </li>
+        ))}
+        {shown && shown.entries.length === 0 && <li className="file-browser-empty">（なし）</li>}
+        {shown?.truncated && <li className="file-browser-empty">多すぎるため一部だけを表示しています</li>}
+      </ul>
+      <div className="file-browser-filter">{request.mode === "folder" ? "フォルダを選んでください" : filterText}</div>
+      {request.mode !== "folder" && (
+        <input
+          ref={nameField}
+          className="input"
+          aria-label="ファイル名"
+          data-testid="file-browser-name"
+          placeholder={request.mode === "save" ? "ファイル名（~/ やフォルダ名も使えます）" : "ファイル名またはパス"}
+          value={name}
+          spellCheck={false}
+          onChange={(event) => setName(event.target.value)}
+          onKeyDown={onEnter(() => void confirm(name))}
+        />
+      )}
+      {error && (
+        <div className="dialog-warning" role="alert" data-testid="file-browser-error">
+          {error}
+        </div>
+      )}
+      <div className="file-browser-buttons">
+        <DialogButton onClick={() => onAnswer(null)}>キャンセル</DialogButton>
+        <DialogButton
+          variant="filled"
+          disabled={!shown || busy || (request.mode !== "folder" && name.trim() === "")}
+          onClick={() => void confirm(name)}
+        >
+          {request.confirmLabel}
+        </DialogButton>
+      </div>
+    </div>
+  );
+}
+
+function FolderIcon() {
+  return (
+    <svg className="file-browser-icon" viewBox="0 0 16 16" aria-hidden="true">
+      <path d="M1.5 3.5h5l1.5 1.5h6.5v8h-13z" />
+    </svg>
+  );
+}
+
+function FileIcon() {
+  return (
+    <svg className="file-browser-icon" viewBox="0 0 16 16" aria-hidden="true">
+      <path d="M3.5 1.5h6l3 3v10h-9z M9.5 1.5v3h3" />
+    </svg>
+  );
+}

@@ -1,0 +1,92 @@
+// @vitest-environment happy-dom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeBackend, mount, settle } from "../views/kifu/domTestKit";
+
+const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../views/kifu/domTestKit").fakeBackend> | null }));
+vi.mock("../bridge", () => ({
+  invoke: (cmd: string, args: Record<string, unknown>) => backend.current!.invoke(cmd, args),
+  listen: () => () => undefined,
+}));
+const { PageDialogs } = await import("./FileDialogs");
+const { createPageDialogs } = await import("../shell/fileDialogs");
+const { pageDialogStore } = await import("../shell/pageDialogStore");
+const { modalStore } = await import("../store/modalStore");
+
+const kif = [{ name: "KIF棋譜", extensions: ["kif"] }];
+const dialogs = createPageDialogs({ startFolder: () => "/work/records" });
+
+function listing(folder: string) {
+  return { path: folder, kind: "folder", folder, parent: "/", home: "/home/u", entries: [{ name: "game.kif", folder: false }], truncated: false };
+}
+
+let view: ReturnType<typeof mount> | null = null;
+beforeEach(() => {
+  backend.current = fakeBackend();
+  backend.current.answers.set("browser_list_folder", (args) => ({ ok: true, value: listing(String(args.path)) }));
+});
+afterEach(() => {
+  act(() => pageDialogStore.getState().answerPath(null));
+  view?.unmount();
+  view = null;
+});
+
+describe("the page's Save As", () => {
+  it.each([
+    ["a record with a file: its folder and its name", "/a/b/棋譜.kif", "/a/b", "棋譜.kif"],
+    ["a record at the root", "/top.kif", "/", "top.kif"],
+    ["a record without a file: the working folder, no name", undefined, "/work/records", undefined],
+  ])("%s", (_, defaultPath, startFolder, initialName) => {
+    void dialogs.save({ filters: kif, defaultPath });
+    const pending = pageDialogStore.getState().pending;
+    expect(pending?.kind).toBe("path");
+    if (pending?.kind !== "path") return;
+    expect(pending.request.mode).toBe("save");
+    expect(pending.request.startFolder).toBe(startFolder);
+    expect(pending.request.initialName).toBe(initialName);
+  });
+});
+
+describe("the file browser's dialog", () => {
+  it("is one layer of the modal frame, starts at the record's folder and name, and Escape cancels", async () => {
+    view = mount(<PageDialogs />);
+    let answer: string | null | undefined;
+    await act(async () => {
+      void dialogs.save({ filters: kif, defaultPath: "/a/b/棋譜.kif" }).then((path) => (answer = path));
+    });
+    await settle();
+    const box = document.querySelector<HTMLElement>("[data-testid=page-path-dialog]")!;
+    expect(box.closest(".modal-layer")).not.toBeNull();
+    expect(box.getAttribute("aria-modal")).toBe("true");
+    expect(box.querySelector("h2")?.textContent).toBe("名前を付けて保存");
+    expect(modalStore.getState().layers).toHaveLength(1);
+    expect(backend.current!.named("browser_list_folder")[0]).toMatchObject({ path: "/a/b" });
+    const name = box.querySelector<HTMLInputElement>("[data-testid=file-browser-name]")!;
+    expect(name.value).toBe("棋譜.kif");
+    expect(document.activeElement).toBe(name);
+
+    await act(async () => void name.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+    await settle();
+    expect(answer).toBeNull();
+    expect(document.querySelector("[data-testid=page-path-dialog]")).toBeNull();
+    expect(modalStore.getState().layers).toHaveLength(0);
+  });
+
+  it("keeps Tab inside it", async () => {
+    view = mount(
+      <>
+        <button type="button">外</button>
+        <PageDialogs />
+      </>,
+    );
+    await act(async () => void dialogs.open({ filters: kif }));
+    await settle();
+    const box = document.querySelector<HTMLElement>("[data-testid=page-path-dialog]")!;
+    const controls = [...box.querySelectorAll<HTMLElement>("button:not([disabled]), input")];
+    const last = controls[controls.length - 1]!;
+    last.focus();
+    await act(async () => void last.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true })));
+    expect(box.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).toBe(controls[0]);
+  });
+});

@@ -1,0 +1,87 @@
+import { invoke } from "../bridge";
+import type { PathMode } from "../shell/pageDialogStore";
+
+// The browser shell's listing of folders, behind the page's file dialog, and what the dialog does
+// with a name the user typed or picked: open or save it, show the folder it names, or say why not.
+
+export interface FolderEntry {
+  name: string;
+  folder: boolean;
+}
+
+export interface FolderListing {
+  // What was asked for, resolved ("~" expanded, a relative name taken from the folder shown).
+  path: string;
+  kind: "folder" | "file" | "missing" | "other";
+  // The folder listed: the path itself, or the folder it is in.
+  folder: string;
+  parent: string | null;
+  home: string;
+  entries: FolderEntry[];
+  truncated: boolean;
+}
+
+export interface ListArgs {
+  path: string;
+  base: string | null;
+  extensions: string[];
+  foldersOnly: boolean;
+}
+
+export interface FolderClient {
+  list(args: ListArgs): Promise<FolderListing>;
+  createFolder(args: { path: string; base: string }): Promise<{ path: string }>;
+}
+
+export const folderClient: FolderClient = {
+  list: (args) => invoke<FolderListing>("browser_list_folder", { ...args }),
+  createFolder: (args) => invoke<{ path: string }>("browser_create_folder", { ...args }),
+};
+
+export type Decision =
+  | { kind: "answer"; path: string }
+  | { kind: "show"; listing: FolderListing }
+  | { kind: "error"; message: string };
+
+export interface Choice {
+  mode: PathMode;
+  extensions: string[];
+  // The folder shown now.
+  shown: FolderListing;
+}
+
+export function listArgs(choice: Pick<Choice, "mode" | "extensions">, path: string, base: string | null): ListArgs {
+  return { path, base, extensions: choice.extensions, foldersOnly: choice.mode === "folder" };
+}
+
+function failure(error: unknown): string {
+  return typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
+}
+
+// The confirm button or Enter with `typed` in the name field (a name, a relative or "~" path, or an
+// absolute one).
+export async function decide(choice: Choice, typed: string, client: FolderClient): Promise<Decision> {
+  const text = typed.trim();
+  if (text === "") {
+    if (choice.mode === "folder") return { kind: "answer", path: choice.shown.folder };
+    return { kind: "error", message: "ファイル名を入力してください" };
+  }
+  let found: FolderListing;
+  try {
+    found = await client.list(listArgs(choice, text, choice.shown.folder));
+  } catch (error) {
+    return { kind: "error", message: failure(error) };
+  }
+  switch (found.kind) {
+    case "folder":
+      return choice.mode === "folder" ? { kind: "answer", path: found.path } : { kind: "show", listing: found };
+    case "file":
+      if (choice.mode === "folder") return { kind: "error", message: `フォルダではありません: ${found.path}` };
+      return { kind: "answer", path: found.path };
+    case "missing":
+      if (choice.mode === "save") return { kind: "answer", path: found.path };
+      return { kind: "error", message: `見つかりません: ${found.path}` };
+    default:
+      return { kind: "error", message: `ファイルとして開けません: ${found.path}` };
+  }
+}

@@ -1,0 +1,34 @@
+import { describe, expect, it } from "vitest";
+import { openUrl, type OpenerDeps } from "./opener";
+
+function deps(inDesktopWindow: boolean, answer: Promise<unknown>) {
+  const calls: string[] = [];
+  const tabs: string[] = [];
+  const value: OpenerDeps = {
+    invoke: (cmd, args) => {
+      calls.push(`${cmd} ${String(args.url)}`);
+      return answer;
+    },
+    inDesktopWindow,
+    openTab: (url) => void tabs.push(url),
+  };
+  return { value, calls, tabs };
+}
+
+describe("openUrl", () => {
+  it.each<[string, boolean, string[]]>([
+    ["the desktop window leaves it to the system", true, []],
+    ["a browser tab opens a new tab", false, ["https://example.org/help/"]],
+  ])("%s", async (_, desktop, tabs) => {
+    const run = deps(desktop, Promise.resolve(null));
+    await openUrl("https://example.org/help/", run.value);
+    expect(run.calls).toEqual(["plugin:opener|open_url https://example.org/help/"]);
+    expect(run.tabs).toEqual(tabs);
+  });
+
+  it("opens nothing that the backend's scope refuses", async () => {
+    const run = deps(false, Promise.reject("Not allowed to open url file:///etc/passwd"));
+    await expect(openUrl("file:///etc/passwd", run.value)).rejects.toBe("Not allowed to open url file:///etc/passwd");
+    expect(run.tabs).toEqual([]);
+  });
+});
