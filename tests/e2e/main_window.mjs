@@ -327,8 +327,8 @@ await withProgram("partly-read-record", async ({ url, page, records }) => {
   await menuEntry(page, "開く").click();
   const pathDialog = page.getByTestId("page-path-dialog");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  await pathDialog.getByRole("textbox").fill(path);
-  await pathDialog.getByRole("textbox").press("Enter");
+  await pathDialog.getByTestId("file-browser-name").fill(path);
+  await pathDialog.getByTestId("file-browser-name").press("Enter");
   await until(async () => (await toastCount(page, "typo.kif は一部しか読み込めませんでした")) === 1, "the notice of a record read in part");
   check((await toastCount(page, "6手目（14行目）以降を読み込めませんでした")) === 1, "the notice names where reading stopped");
   check((await toastCount(page, "typo.kif を開きました")) === 0, "no plain open notice");
@@ -358,8 +358,8 @@ await withProgram("partly-read-record", async ({ url, page, records }) => {
   check(route.callsOf("save_kifu_file").length === 0, "nothing is written while the question is open");
   await page.keyboard.press("Enter");
   await pathDialog.waitFor({ timeout: PATIENCE_MS });
-  await pathDialog.getByRole("textbox").fill(join(records, "copy"));
-  await pathDialog.getByRole("textbox").press("Enter");
+  await pathDialog.getByTestId("file-browser-name").fill(join(records, "copy"));
+  await pathDialog.getByTestId("file-browser-name").press("Enter");
   const copy = join(records, "copy.kif");
   await until(() => existsSync(copy), "copy.kif on disk");
   check(readFileSync(path, "utf8") === text, "typo.kif still holds every line it had, moves 7 to 10 among them");

@@ -27,8 +27,8 @@ beforeEach(() => {
 });
 
 describe("the command client", () => {
-  it("has one method for each of the 128 commands and nothing else", () => {
-    expect(description.commands).toHaveLength(128);
+  it("has one method for each of the 129 commands and nothing else", () => {
+    expect(description.commands).toHaveLength(129);
     expect(Object.keys(commands).sort()).toEqual(description.commands.map((c) => camel(c.name)).sort());
     for (const command of description.commands) expect(command.method).toBe(camel(command.name));
   });
