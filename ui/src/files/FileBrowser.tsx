@@ -70,8 +70,14 @@ export function FileBrowser(props: {
     };
   }, [client, request, show]);
 
+  // A name typed and confirmed before the first listing has come is kept and answered when it comes:
+  // a quick hand's Enter is never lost.
+  const waiting = useRef<string | null>(null);
   const confirm = async (typed: string) => {
-    if (!shown) return;
+    if (!shown) {
+      waiting.current = typed;
+      return;
+    }
     setBusy(true);
     const decision = await decide({ mode: request.mode, extensions: request.extensions, shown }, typed, client);
     setBusy(false);
@@ -83,6 +89,15 @@ export function FileBrowser(props: {
     }
     setError(decision.message);
   };
+
+  useEffect(() => {
+    if (!shown || waiting.current === null) return;
+    const typed = waiting.current;
+    waiting.current = null;
+    void confirm(typed);
+    // Only the listing's arrival answers a waiting name; `confirm` is new at every drawing.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [shown]);
 
   const makeFolder = async (typed: string) => {
     if (!shown || typed.trim() === "") return;

@@ -72,6 +72,32 @@ describe("the file browser's dialog", () => {
     expect(modalStore.getState().layers).toHaveLength(0);
   });
 
+  it("answers a path typed and confirmed before the first listing has come", async () => {
+    let release = () => undefined as void;
+    const first = new Promise<void>((done) => (release = done));
+    backend.current!.answers.set("browser_list_folder", async (args) => {
+      const path = String(args.path);
+      if (path === "/usr/games/gpsusi") return { ok: true, value: { ...listing("/usr/games"), path, kind: "file" } };
+      await first;
+      return { ok: true, value: listing(path) };
+    });
+    view = mount(<PageDialogs />);
+    let answer: string | null | undefined;
+    await act(async () => void dialogs.open({ filters: [] }).then((path) => (answer = path)));
+    const box = document.querySelector<HTMLElement>("[data-testid=page-path-dialog]")!;
+    const name = box.querySelector<HTMLInputElement>("[data-testid=file-browser-name]")!;
+    await act(async () => {
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+      setValue.call(name, "/usr/games/gpsusi");
+      name.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await act(async () => void name.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })));
+    expect(answer).toBeUndefined();
+    await act(async () => release());
+    await settle();
+    expect(answer).toBe("/usr/games/gpsusi");
+  });
+
   it("keeps Tab inside it", async () => {
     view = mount(
       <>
