@@ -390,26 +390,35 @@ def write_check_table(q, sfens_path, rows_path, out_path):
             f.write(f"{value}\t{sfen}\n")
 
 
-def quantised_evaluation(q, features, chunk=1000):
+def quantised_evaluation(q, features, chunk=4000):
     """The engine's integer arithmetic on the quantised parameters, for rows of features: its
-    evaluation with the default FV_SCALE 16. A thousand rows at a time: the gathered rows of a position
-    take 38 x 768 integers."""
-    return np.concatenate([quantised_chunk(q, features[i:i + chunk]) for i in range(0, len(features), chunk)])
+    evaluation with the default FV_SCALE 16. Only the units the first layer reads are summed (an unread
+    unit changes nothing), a few thousand rows at a time."""
+    read = np.flatnonzero(np.any(q["l1_weight"].reshape(16, 2, HALF) != 0, axis=(0, 1)))
+    exact = q.get("exact")
+    parts = {
+        "ft_bias": q["ft_bias"][read].astype(np.int32),
+        "piece": np.ascontiguousarray(q["piece"][:, read]),
+        "king": np.ascontiguousarray(q["king"][:, :, read]),
+        "exact": None if exact is None else np.ascontiguousarray(
+            np.concatenate([exact, np.zeros(exact.shape[:2] + (HALF - exact.shape[2],), np.int16)], axis=2)[:, :, read]),
+        "l1_weight": q["l1_weight"].reshape(16, 2, HALF)[:, :, read].reshape(16, -1).astype(np.int64),
+    }
+    return np.concatenate([quantised_chunk(q, parts, features[i:i + chunk]) for i in range(0, len(features), chunk)])
 
 
-def quantised_chunk(q, features):
+def quantised_chunk(q, parts, features):
     def half(king_square, pieces):
         bucket = BUCKET_OF[king_square]
-        acc = q["ft_bias"].astype(np.int64)[None, :] + q["piece"][pieces].astype(np.int64).sum(1)
-        acc += q["king"][bucket[:, None], pieces].astype(np.int64).sum(1)
-        if "exact" in q:
-            e = q["exact"].shape[2]
-            acc[:, :e] += q["exact"][king_square[:, None], pieces].astype(np.int64).sum(1)
-        return ((acc + 32768) % 65536) - 32768  # the engine sums in 16 bits
+        acc = parts["ft_bias"][None, :] + parts["piece"][pieces].sum(1, dtype=np.int32)
+        acc += parts["king"][bucket[:, None], pieces].sum(1, dtype=np.int32)
+        if parts["exact"] is not None:
+            acc += parts["exact"][king_square[:, None], pieces].sum(1, dtype=np.int32)
+        return ((acc.astype(np.int64) + 32768) % 65536) - 32768  # the engine sums in 16 bits
     own = half(features[:, 0, 0].astype(np.int64), features[:, 0, 1:].astype(np.int64))
     other = half(features[:, 1, 0].astype(np.int64), features[:, 1, 1:].astype(np.int64))
     x = np.clip(np.concatenate([own, other], axis=1), 0, 127)
-    a1 = q["l1_bias"].astype(np.int64) + x @ q["l1_weight"].astype(np.int64).T
+    a1 = q["l1_bias"].astype(np.int64) + x @ parts["l1_weight"].T
     y1 = np.clip(a1 >> 7, 0, 127)
     a2 = q["l2_bias"].astype(np.int64) + y1 @ q["l2_weight"].astype(np.int64).T
     y2 = np.clip(a2 >> 6, 0, 127)
@@ -459,9 +468,9 @@ def main():
                    help="--model full: a row per piece feature and exact king square too (written as TVCNET02)")
     p.add_argument("--held-out-rows", action="append",
                    help="rows of games kept apart (a seed of their own): held out instead of each file's last games")
-    p.add_argument("--match-scale", action="store_true",
-                   help="after each epoch, scale the output layer so that the mean |evaluation| on the held-out "
-                        "rows is the --init network's")
+    p.add_argument("--match-scale", type=float, default=0.0, metavar="WEIGHT",
+                   help="weight of the loss that keeps each batch's mean |evaluation| at the --init network's "
+                        "mean on the held-out rows (relative difference, squared)")
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
@@ -541,7 +550,14 @@ def main():
         for start in range(0, len(order), a.batch):
             batch = train[order[start:start + a.batch]]
             x = torch.from_numpy(batch["features"].astype(np.int64))
-            loss = loss_of(net(x), targets(batch, a.blend))
+            evaluation = net(x)
+            loss = loss_of(evaluation, targets(batch, a.blend))
+            if a.match_scale:
+                # The search's margins are tuned to the scale it has played at: a network that reads
+                # positions a third smaller prunes and extends differently. The output layer alone
+                # cannot take the difference (its weights stand at their limit in a network grown from
+                # the material one), so the whole network learns the scale.
+                loss = loss + a.match_scale * (evaluation.abs().mean() / init_scale - 1) ** 2
             for o in optimisers:
                 o.zero_grad()
             loss.backward()
@@ -561,25 +577,13 @@ def main():
         net.eval()
         seconds = time.monotonic() - started
         q = quantised(net)
-        scaled = ""
-        if a.match_scale:
-            # The search's margins are tuned to the scale it has played at: a network that reads positions
-            # a third smaller prunes and extends differently. The output layer takes the difference.
-            now = float(np.mean(np.abs(quantised_evaluation(q, test["features"]))))
-            factor = init_scale / max(now, 1.0)
-            with torch.no_grad():
-                net.out.weight *= factor
-                net.out.bias *= factor
-            net.clip_to_integers()
-            q = quantised(net)
-            scaled = f", output scaled by {factor:.3f}"
         held_loss = loss_of(evaluate(test["features"]), test_t).item()
         write_compact(q, f"{a.out}.epoch{epoch}")
         # The engine plays the rounded integers, not the floats trained: their loss is the one that counts.
         engine_eval = quantised_evaluation(q, test["features"]).astype(np.float32)
         engine_loss = loss_of(torch.from_numpy(engine_eval), test_t).item()
         print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f} "
-              f"(the engine's integers {engine_loss:.5f}), mean |eval| {np.mean(np.abs(engine_eval)):.0f}{scaled}, "
+              f"(the engine's integers {engine_loss:.5f}), mean |eval| {np.mean(np.abs(engine_eval)):.0f}, "
               f"{seconds:.0f} s ({len(train) / seconds:.0f} rows/s)", flush=True)
     q = quantised(net)
     write_compact(q, a.out)
