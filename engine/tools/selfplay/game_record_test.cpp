@@ -63,9 +63,11 @@ TEST(GameRecords, ReplayGivesBackTheRecordsAndTheTrainerRowsAsPlayed) {
       for (Positions which : {Positions::NotInCheck, Positions::QuietOnly}) {
         const auto a = trainer_row((*again)[i], which), b = trainer_row(played.records[g][i], which);
         ASSERT_EQ(a.has_value(), b.has_value());
-        if (a) EXPECT_EQ(a->bytes, b->bytes);
+        if (a) {
+          EXPECT_EQ(a->bytes, b->bytes);
+        }
       }
-      unlabelled += ((*again)[i].flags & NOT_LABELLED) ? 1 : 0;
+      unlabelled += ((*again)[i].flags & NOT_LABELLED) ? 1u : 0u;
       ++positions;
     }
   }
