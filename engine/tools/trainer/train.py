@@ -519,11 +519,16 @@ def main():
         grown = revive_unused_units(net, a.seed)
         print(f"units: {net.units} trained, {grown} of them grown from zero", flush=True)
     loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
+    # The blend mixes two teachers; each one's loss alone tells a better reading of the position (the
+    # search's) from one that only learnt which games were won.
+    test_score, test_result = targets(test, 1.0), targets(test, 0.0)
+    against_each = lambda e: (f"score alone {loss_of(torch.from_numpy(e), test_score).item():.5f}, "
+                              f"result alone {loss_of(torch.from_numpy(e), test_result).item():.5f}")
     if init_q is not None:
         init_eval = quantised_evaluation(init_q, test["features"]).astype(np.float32)
         init_scale = float(np.mean(np.abs(init_eval)))
-        print(f"the --init network on the held-out rows: loss {loss_of(torch.from_numpy(init_eval), test_t).item():.5f}, "
-              f"mean |eval| {init_scale:.0f}", flush=True)
+        print(f"the --init network on the held-out rows: loss {loss_of(torch.from_numpy(init_eval), test_t).item():.5f} "
+              f"({against_each(init_eval)}), mean |eval| {init_scale:.0f}", flush=True)
     elif a.match_scale:
         p.error("--match-scale needs --init")
     # The pull back to where training started (the --init network's rows, zero for a unit it did not
@@ -583,7 +588,7 @@ def main():
         engine_eval = quantised_evaluation(q, test["features"]).astype(np.float32)
         engine_loss = loss_of(torch.from_numpy(engine_eval), test_t).item()
         print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f} "
-              f"(the engine's integers {engine_loss:.5f}), mean |eval| {np.mean(np.abs(engine_eval)):.0f}, "
+              f"(the engine's integers {engine_loss:.5f}; {against_each(engine_eval)}), mean |eval| {np.mean(np.abs(engine_eval)):.0f}, "
               f"{seconds:.0f} s ({len(train) / seconds:.0f} rows/s)", flush=True)
     q = quantised(net)
     write_compact(q, a.out)
