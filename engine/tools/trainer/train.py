@@ -3,6 +3,7 @@
 `tavum-nngen --mode expand` turns into the engine's "nn.bin".
 
     train.py --rows ROWS [--rows MORE]... --out NET.tvcnet [--epochs 8] [--init OLD.tvcnet]
+             [--units N] [--exact-king] [--held-out-rows ROWS]... [--match-scale W]
              [--check-sfens SFENS --check-rows ROWS --check-out CHECK.txt]
     train.py --check-network NET.tvcnet --check-sfens SFENS --check-rows ROWS --check-out CHECK.txt
 
@@ -16,9 +17,15 @@ float form whose rounding gives the engine's integers, and clipped to what those
     second layer y2 = clip(W2 y1 + b2, 0, 1), 16 inputs         int8 = round(64 w),  int32 = round(127 64 b)
     output       e = wo y2 + bo, in the engine's units (pawn 90) int8 = round(16 w / 127), int32 = round(16 b)
 
+The full model trains the first --units transformer units (the rest stay zero), each feature row the
+sum of a shared row, a bucket row and, with --exact-king, a row for the exact king square (the compact
+file's second format). From --init the network's units are kept and its idle ones grown from zero.
+
 The target blends the search score through the win-rate sigmoid with the game's result; the loss is
-the squared distance of the two win rates. The held-out positions are the last games of each ROWS file
-(games follow one another there). Each epoch prints the loss on them, of the floats trained and of the
+the squared distance of the two win rates (plus, with --match-scale, the squared relative difference
+of a batch's mean |evaluation| from the --init network's). The held-out positions are those of
+--held-out-rows (games of a seed of their own), else the last games of each ROWS file (games follow
+one another there). Each epoch prints the loss on them, of the floats trained and of the
 engine's rounded integers, and writes a checkpoint beside --out. --buckets 6 trains six king buckets
 instead of four (a four-bucket --init network is rewritten exactly into six). --weight-decay pulls the
 feature rows back to where they started: the --init network's, zero for a correction or a unit it does
