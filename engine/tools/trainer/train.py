@@ -118,6 +118,7 @@ class Network(nn.Module):
         self.l2 = nn.Linear(16, 32)
         self.out = nn.Linear(32, 1)
         self.exact_read = []
+        self.floor_shift = 0.0
         with torch.no_grad():
             self.piece.weight.normal_(0, 0.02)
             self.king.weight.zero_()
@@ -156,8 +157,10 @@ class Network(nn.Module):
         own = self.half(features[:, 0, 0], features[:, 0, 1:])
         other = self.half(features[:, 1, 0], features[:, 1, 1:])
         x = torch.clamp(torch.cat([own, other], dim=1), 0.0, 1.0)
-        y1 = torch.clamp(self.l1(x), 0.0, 1.0)
-        y2 = torch.clamp(self.l2(y1), 0.0, 1.0)
+        # The engine's layers shift their sums down (floor) where the floats keep every fraction: half
+        # a step lower on average, which the output's 32 weights at their limit add up to 127 units.
+        y1 = torch.clamp(self.l1(x) - self.floor_shift, 0.0, 1.0)
+        y2 = torch.clamp(self.l2(y1) - self.floor_shift, 0.0, 1.0)
         return self.out(y2)[:, 0]
 
     def row_limit(self):
@@ -478,6 +481,11 @@ def main():
     p.add_argument("--match-scale", type=float, default=0.0, metavar="WEIGHT",
                    help="weight of the loss that keeps each batch's mean |evaluation| at the --init network's "
                         "mean on the held-out rows (relative difference, squared)")
+    p.add_argument("--integer-floors", action="store_true",
+                   help="--model full: the floats shift each layer's outputs down by half an integer step, as "
+                        "the engine's integer layers do on average")
+    p.add_argument("--keep-best", action="store_true",
+                   help="--out is the epoch whose engine integers have the lowest held-out loss, not the last")
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
@@ -514,6 +522,10 @@ def main():
     if not 16 <= a.units <= HALF:
         p.error(f"--units must lie between 16 and {HALF}")
     net = Network(a.units if a.model == "full" else HALF, a.exact_king)
+    if a.integer_floors:
+        if a.model != "full":
+            p.error("--integer-floors is for --model full")
+        net.floor_shift = 0.5 / 127
     init_q = None
     if a.init:
         read_compact(a.init, net, a.buckets)
@@ -554,6 +566,7 @@ def main():
             return torch.cat([net(torch.from_numpy(features[i:i + chunk].astype(np.int64)))
                               for i in range(0, len(features), chunk)])
 
+    best = None  # (the engine's held-out loss, epoch, integers)
     for epoch in range(1, a.epochs + 1):
         started = time.monotonic()
         order = rng.permutation(len(train))
@@ -597,7 +610,13 @@ def main():
         print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f} "
               f"(the engine's integers {engine_loss:.5f}; {against_each(engine_eval)}), mean |eval| {np.mean(np.abs(engine_eval)):.0f}, "
               f"{seconds:.0f} s ({len(train) / seconds:.0f} rows/s)", flush=True)
+        if best is None or engine_loss < best[0]:
+            best = (engine_loss, epoch, q)
     q = quantised(net)
+    if a.keep_best and best is not None:
+        # Rounding moves the integers' loss from epoch to epoch more than training does near the end.
+        print(f"kept epoch {best[1]} (the engine's integers {best[0]:.5f})", flush=True)
+        q = best[2]
     write_compact(q, a.out)
     if a.check_out:
         write_check_table(q, a.check_sfens, a.check_rows, a.check_out)
