@@ -56,7 +56,9 @@ TEST(CompactWeights, FilesThatCannotBeExpandedAreRefusedWithTheReason) {
     return b;
   };
   cases.push_back({"empty", {}, "not a compact network (no TVCNET01 header)"});
-  cases.push_back({"another magic", edited([](auto& b) { b[7] = std::byte{'2'}; }), "not a compact network"});
+  cases.push_back({"another magic", edited([](auto& b) { b[7] = std::byte{'3'}; }), "not a compact network"});
+  cases.push_back({"exact rows announced, none there", edited([](auto& b) { b[7] = std::byte{'2'}; }),
+                   "too short for 2 buckets and exact king-square rows"});
   cases.push_back({"no bucket", edited([](auto& b) { b[8] = std::byte{0}; }), "king bucket count 0 is outside 1 to 16"});
   cases.push_back({"17 buckets", edited([](auto& b) { b[8] = std::byte{17}; }), "king bucket count 17 is outside"});
   cases.push_back({"one byte short", edited([](auto& b) { b.pop_back(); }), "expected for 2 buckets"});
@@ -73,6 +75,51 @@ TEST(CompactWeights, FilesThatCannotBeExpandedAreRefusedWithTheReason) {
     EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
   }
   EXPECT_FALSE(read_compact_weights_file("/nonexistent/net.tvcnet").has_value());
+}
+
+// small_weights() with exact king-square rows for its first four units.
+CompactWeights exact_weights() {
+  CompactWeights w = small_weights();
+  w.exact_units = 4;
+  w.exact.assign(size_t{KING_SQUARES} * PIECE_FEATURES * 4, 0);
+  w.exact[(size_t{44} * PIECE_FEATURES + 7) * 4 + 3] = 1000;
+  w.exact[(size_t{43} * PIECE_FEATURES + 7) * 4 + 0] = -7;
+  return w;
+}
+
+TEST(CompactWeights, ExactKingSquareRowsReadBackAndAreCheckedLikeTheOthers) {
+  const std::vector<std::byte> bytes = write_compact_weights(exact_weights());
+  EXPECT_EQ(bytes.size(), compact_file_bytes(2, 4));
+  EXPECT_EQ(std::memcmp(bytes.data(), "TVCNET02", 8), 0);
+  const auto back = read_compact_weights(bytes);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(back->exact_units, 4u);
+  EXPECT_EQ(write_compact_weights(*back), bytes);
+  // Without exact rows the file stays the first format, byte for byte.
+  EXPECT_EQ(std::memcmp(write_compact_weights(small_weights()).data(), "TVCNET01", 8), 0);
+
+  struct Case {
+    const char* name;
+    std::vector<std::byte> bytes;
+    std::string error;
+  };
+  std::vector<Case> cases;
+  std::vector<std::byte> no_units = bytes;
+  std::memset(no_units.data() + compact_file_bytes(2), 0, 4);
+  cases.push_back({"no unit", no_units, "exact king-square rows for 0 units"});
+  std::vector<std::byte> short_of_rows(bytes.begin(), bytes.end() - 2);
+  cases.push_back({"one row value short", short_of_rows, "and exact rows of 4 units"});
+  CompactWeights overflowing = exact_weights();
+  overflowing.piece[size_t{7} * HALF_DIMENSIONS + 3] = 32000;
+  overflowing.king[(size_t{1} * PIECE_FEATURES + 7) * HALF_DIMENSIONS + 3] = 0;
+  cases.push_back({"a sum beyond 16 bits on one king square", write_compact_weights(overflowing),
+                   "feature weight of king square 44 leaves 16 bits"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = read_compact_weights(c.bytes);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+  }
 }
 
 // The generator's file in memory, at the offset of a feature row.
@@ -119,6 +166,21 @@ TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
   EXPECT_EQ(l1_last_bias, -77);
   // The same weights give the same bytes.
   EXPECT_EQ(generate_network_bytes(spec), file);
+
+  // Exact king-square rows add to their units on their own king square only.
+  NetworkSpec exact_spec = spec;
+  exact_spec.compact = std::make_shared<const CompactWeights>(exact_weights());
+  const std::vector<std::byte> with_exact = generate_network_bytes(exact_spec);
+  const Case exact_cases[] = {
+      {44, 7, 3, 1120},  // 100 + 20 + 1000
+      {43, 7, 3, 70},
+      {43, 7, 0, -7},
+      {42, 7, 0, 0},
+      {44, 900, 767, -5},
+  };
+  for (const Case& c : exact_cases)
+    EXPECT_EQ(ft_weight_in(with_exact, size_t(c.king) * PIECE_FEATURES + size_t(c.piece), size_t(c.dim)), c.expected)
+        << c.king << " " << c.piece << " " << c.dim;
 
   NetworkSpec without;
   without.mode = NetworkMode::Expand;

@@ -32,8 +32,9 @@ struct SplitMix {
   uint64_t below(uint64_t n) { return n == 0 ? 0 : next() % n; }
 };
 
-// "sfen X moves a b", "startpos moves a b" or a bare SFEN, as SFEN and moves.
-Opening read_position_line(std::string_view line) {
+}  // namespace
+
+Opening opening_from_text(std::string_view line) {
   std::istringstream in{std::string(line)};
   std::string word;
   Opening opening;
@@ -48,9 +49,14 @@ Opening read_position_line(std::string_view line) {
   return opening;
 }
 
-// `pos` at the end of the opening's moves, one record per position in `states`; false when the SFEN or
-// a move does not read.
-bool set_up(const Opening& opening, Position& pos, std::deque<StateInfo>& states) {
+std::string opening_text(const Opening& opening) {
+  std::string text = opening.sfen;
+  if (!opening.moves.empty()) text += " moves";
+  for (const std::string& m : opening.moves) text += " " + m;
+  return text;
+}
+
+bool set_up_opening(const Opening& opening, Position& pos, std::deque<StateInfo>& states) {
   if (!pos.set(opening.sfen, &states.back()) || !pos.validate()) return false;
   for (const std::string& text : opening.moves) {
     const Move m = pos.to_move(text);
@@ -60,6 +66,8 @@ bool set_up(const Opening& opening, Position& pos, std::deque<StateInfo>& states
   }
   return true;
 }
+
+namespace {
 
 int32_t clamp_score(int32_t v) {
   return std::clamp<int32_t>(v, INT16_MIN, INT16_MAX);
@@ -72,7 +80,7 @@ Opening opening_of(const SelfPlaySettings& settings, uint64_t game) {
   Opening opening;
   const uint64_t kind = random.below(12);
   if (!settings.positions.empty() && kind < 4) {
-    opening = read_position_line(settings.positions[random.below(settings.positions.size())]);
+    opening = opening_from_text(settings.positions[random.below(settings.positions.size())]);
   } else if (kind == 4) {
     opening.sfen = std::string(HANDICAP_STARTS[random.below(std::size(HANDICAP_STARTS))]);
   } else {
@@ -81,7 +89,7 @@ Opening opening_of(const SelfPlaySettings& settings, uint64_t game) {
   // The random plies, played out on a position of the generator's own.
   std::deque<StateInfo> states(1);
   Position pos;
-  if (!set_up(opening, pos, states)) return opening;
+  if (!set_up_opening(opening, pos, states)) return opening;
   const int span = std::max(0, settings.max_random_plies - settings.min_random_plies);
   const int plies = settings.min_random_plies + static_cast<int>(random.below(static_cast<uint64_t>(span) + 1));
   for (int i = 0; i < plies; ++i) {
@@ -93,6 +101,7 @@ Opening opening_of(const SelfPlaySettings& settings, uint64_t game) {
     states.emplace_back();
     pos.do_move(m, states.back(), pos.gives_check(m));
   }
+  opening.draws = random.next();
   return opening;
 }
 
@@ -124,11 +133,12 @@ std::vector<TrainingRecord> SelfPlayer::play(const Opening& opening) {
   const SelfPlaySettings& settings = state_->settings;
   std::deque<StateInfo> states(1);
   Position pos;
-  if (!set_up(opening, pos, states)) return {};
+  if (!set_up_opening(opening, pos, states)) return {};
   std::vector<std::string> moves = opening.moves;
   // Threads, table and histories anew: the game owes nothing to the ones played before it.
   engine.isready();
 
+  SplitMix random{opening.draws};
   std::vector<TrainingRecord> records;
   std::vector<Color> movers;
   std::optional<Color> winner;  // none: a draw
@@ -149,32 +159,56 @@ std::vector<TrainingRecord> SelfPlayer::play(const Opening& opening) {
       winner = ~pos.side_to_move;
       break;
     }
-    if (!engine.set_position(opening.sfen, moves)) break;
-    SearchLimits limits;
-    limits.nodes = settings.nodes;
-    engine.go(limits);
-    engine.wait_for_search_finished();
-    const auto& main = static_cast<const SearchWorker&>(*engine.get_threads()[0].worker);
-    if (main.root_moves.empty()) break;
-    const RootMove& best = main.root_moves[0];
-    const Move m = best.move();
-    if (m == MOVE_WIN) {
-      winner = pos.side_to_move;
-      break;
-    }
-    if (m == MOVE_RESIGN || m == MOVE_NONE || std::find(legal.begin(), legal.end(), m) == legal.end()) {
-      winner = ~pos.side_to_move;
-      break;
-    }
+    // One draw a ply whatever it decides, so the choices of a game follow from its seed alone.
+    const uint64_t draw = random.next();
+    const bool diverse = pos.game_ply <= settings.diverse_until_ply;
+    const uint64_t chance = draw % 1000;
     TrainingRecord record;
     (void)pos.to_packed_sfen(record.position);
-    record.score = static_cast<int16_t>(clamp_score(best.score));
-    record.move = move16_of(m);
     record.game_ply = static_cast<uint16_t>(std::clamp(pos.game_ply, 0, 65535));
+    Move m = MOVE_NONE;
+    int32_t score = 0;
+    if (diverse && chance < settings.random_move_per_mille) {
+      m = legal.moves[(draw / 1000) % static_cast<uint64_t>(legal.end() - legal.begin())];
+      record.flags = NOT_LABELLED;
+    } else {
+      const bool near_best = diverse && chance < settings.random_move_per_mille + settings.near_best_per_mille;
+      const int candidates = near_best ? std::max(1, settings.near_best_candidates) : 1;
+      engine.get_options()["MultiPV"] = std::to_string(candidates);
+      if (!engine.set_position(opening.sfen, moves)) break;
+      SearchLimits limits;
+      limits.nodes = settings.nodes;
+      engine.go(limits);
+      engine.wait_for_search_finished();
+      const auto& main = static_cast<const SearchWorker&>(*engine.get_threads()[0].worker);
+      if (main.root_moves.empty()) break;
+      const RootMove& best = main.root_moves[0];
+      m = best.move();
+      score = best.score;
+      if (m == MOVE_WIN) {
+        winner = pos.side_to_move;
+        break;
+      }
+      if (m == MOVE_RESIGN || m == MOVE_NONE || std::find(legal.begin(), legal.end(), m) == legal.end()) {
+        winner = ~pos.side_to_move;
+        break;
+      }
+      if (near_best && std::abs(score) < settings.decided_score) {
+        // The first candidates carry exact scores, best first: one of those within the margin.
+        const size_t searched = std::min<size_t>(static_cast<size_t>(candidates), main.root_moves.size());
+        size_t close = 1;
+        while (close < searched && main.root_moves[close].score >= score - settings.near_best_margin &&
+               main.root_moves[close].score > -VALUE_INFINITE)
+          ++close;
+        m = main.root_moves[(draw / 1000) % close].move();
+      }
+    }
+    record.score = static_cast<int16_t>(clamp_score(score));
+    record.move = move16_of(m);
     records.push_back(record);
     movers.push_back(pos.side_to_move);
-    if (std::abs(best.score) >= settings.decided_score) {
-      winner = best.score > 0 ? pos.side_to_move : ~pos.side_to_move;
+    if (std::abs(score) >= settings.decided_score) {
+      winner = score > 0 ? pos.side_to_move : ~pos.side_to_move;
       break;
     }
     moves.push_back(to_usi_string(m));

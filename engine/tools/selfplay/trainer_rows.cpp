@@ -16,6 +16,7 @@ bool captures(const Position& pos, Move16 move) { return !is_drop(move) && pos.p
 }  // namespace
 
 std::optional<TrainerRow> trainer_row(const TrainingRecord& record, Positions which) {
+  if (record.flags & NOT_LABELLED) return std::nullopt;
   StateInfo state{};
   Position pos;
   if (pos.set_from_packed_sfen(record.position, &state) != PACKED_SFEN_OK) return std::nullopt;

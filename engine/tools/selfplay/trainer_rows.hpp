@@ -17,8 +17,8 @@ namespace engine::training {
 
 inline constexpr size_t TRAINER_ROW_BYTES = 160;
 
-// Which positions the trainer learns from. Every one is a position not in check whose score is not yet
-// decided; QuietOnly also leaves out those whose played move captures: their score holds the capture,
+// Which positions the trainer learns from. Every one is a labelled position not in check whose score is
+// not yet decided; QuietOnly also leaves out those whose played move captures: their score holds the capture,
 // which no evaluation of the position as it stands can see.
 enum class Positions { NotInCheck, QuietOnly };
 

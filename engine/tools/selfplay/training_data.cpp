@@ -47,7 +47,7 @@ std::vector<TrainingRecord> decode_all(std::span<const std::byte> bytes) {
 
 void append_game(std::vector<std::byte>& out, std::vector<TrainingRecord> game) {
   if (game.empty()) return;
-  for (TrainingRecord& r : game) r.flags = 0;
+  for (TrainingRecord& r : game) r.flags &= NOT_LABELLED;
   game.front().flags |= FIRST_OF_GAME;
   game.back().flags |= LAST_OF_GAME;
   for (const TrainingRecord& r : game) {

@@ -7,7 +7,8 @@
 //   bytes 34-35  uint16: the move played, as a Move16
 //   bytes 36-37  uint16: the game ply of the position
 //   byte  38     int8: the game's result for the side to move: 1 won, 0 drawn, -1 lost
-//   byte  39     flags: bit 0 the game's first record, bit 1 its last
+//   byte  39     flags: bit 0 the game's first record, bit 1 its last, bit 2 not labelled (the move
+//                was drawn at random, not searched: the score is 0 and means nothing)
 //
 //   std::vector<TrainingRecord> game = ...;
 //   append_game(file, game);                    // sets the first and last flags
@@ -29,6 +30,7 @@ namespace engine::training {
 inline constexpr size_t RECORD_BYTES = 40;
 inline constexpr uint8_t FIRST_OF_GAME = 1;
 inline constexpr uint8_t LAST_OF_GAME = 2;
+inline constexpr uint8_t NOT_LABELLED = 4;
 // A search score this far from 0 has decided the game: self-play ends it there, and the trainer learns
 // nothing from such a position.
 inline constexpr int32_t DECIDED_SCORE = 3000;
@@ -49,7 +51,7 @@ TrainingRecord decode(std::span<const std::byte, RECORD_BYTES> bytes);
 // Every whole record of `bytes`, in order.
 std::vector<TrainingRecord> decode_all(std::span<const std::byte> bytes);
 
-// Appends one game's records to `out`, its first and last records marked.
+// Appends one game's records to `out`, its first and last records marked (NOT_LABELLED kept).
 void append_game(std::vector<std::byte>& out, std::vector<TrainingRecord> game);
 
 // Where an interrupted file goes on: the games it holds whole and the length of that prefix; a game cut

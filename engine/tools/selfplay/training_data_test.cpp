@@ -46,14 +46,16 @@ TEST(TrainingRecord, EveryFieldSurvivesTheRoundTripAtItsPlace) {
 TEST(TrainingRecord, GamesAreMarkedAndAnInterruptedFileResumesAfterItsLastWholeGame) {
   const TrainingRecord a = record_of(START_SFEN, 10, 1, 1, 1);
   const TrainingRecord b = record_of(START_SFEN, -10, 2, 2, -1);
+  TrainingRecord random = b;
+  random.flags = NOT_LABELLED | LAST_OF_GAME;  // a stale mark goes, the label's stays
   std::vector<std::byte> file;
-  append_game(file, {a, b, a});
+  append_game(file, {a, random, a});
   append_game(file, {b});
   append_game(file, {});  // nothing to write
   const std::vector<TrainingRecord> read = decode_all(file);
   ASSERT_EQ(read.size(), 4u);
   EXPECT_EQ(read[0].flags, FIRST_OF_GAME);
-  EXPECT_EQ(read[1].flags, 0);
+  EXPECT_EQ(read[1].flags, NOT_LABELLED);
   EXPECT_EQ(read[2].flags, LAST_OF_GAME);
   EXPECT_EQ(read[3].flags, FIRST_OF_GAME | LAST_OF_GAME);
   EXPECT_EQ(read[1].score, -10);

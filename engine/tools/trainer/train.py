@@ -3,6 +3,7 @@
 `tavum-nngen --mode expand` turns into the engine's "nn.bin".
 
     train.py --rows ROWS [--rows MORE]... --out NET.tvcnet [--epochs 8] [--init OLD.tvcnet]
+             [--units N] [--exact-king] [--held-out-rows ROWS]... [--match-scale W]
              [--check-sfens SFENS --check-rows ROWS --check-out CHECK.txt]
     train.py --check-network NET.tvcnet --check-sfens SFENS --check-rows ROWS --check-out CHECK.txt
 
@@ -16,9 +17,15 @@ float form whose rounding gives the engine's integers, and clipped to what those
     second layer y2 = clip(W2 y1 + b2, 0, 1), 16 inputs         int8 = round(64 w),  int32 = round(127 64 b)
     output       e = wo y2 + bo, in the engine's units (pawn 90) int8 = round(16 w / 127), int32 = round(16 b)
 
+The full model trains the first --units transformer units (the rest stay zero), each feature row the
+sum of a shared row, a bucket row and, with --exact-king, a row for the exact king square (the compact
+file's second format). From --init the network's units are kept and its idle ones grown from zero.
+
 The target blends the search score through the win-rate sigmoid with the game's result; the loss is
-the squared distance of the two win rates. The held-out positions are the last games of each ROWS file
-(games follow one another there). Each epoch prints the loss on them, of the floats trained and of the
+the squared distance of the two win rates (plus, with --match-scale, the squared relative difference
+of a batch's mean |evaluation| from the --init network's). The held-out positions are those of
+--held-out-rows (games of a seed of their own), else the last games of each ROWS file (games follow
+one another there). Each epoch prints the loss on them, of the floats trained and of the
 engine's rounded integers, and writes a checkpoint beside --out. --buckets 6 trains six king buckets
 instead of four (a four-bucket --init network is rewritten exactly into six). --weight-decay pulls the
 feature rows back to where they started: the --init network's, zero for a correction or a unit it does
@@ -43,6 +50,8 @@ BUCKETS = 4
 WIN_RATE_SCALE = 600.0  # engine units per e-fold of the win-rate odds
 ROW = np.dtype([("features", "<u2", (2, 1 + ACTIVE)), ("score", "<i2"), ("result", "i1"), ("pad", "u1")])
 MAGIC = b"TVCNET01"
+MAGIC_EXACT = b"TVCNET02"
+KING_SQUARES = 81
 
 
 def bucket_of(square, buckets=4):
@@ -91,17 +100,30 @@ def with_buckets(q, old_of, count):
 
 
 class Network(nn.Module):
-    def __init__(self):
+    """The whole network over its first `units` transformer units (the others stay zero and unread, as
+    the engine's file keeps them): a feature row is the shared row of the piece feature, plus its row for
+    the king's bucket, plus (with `exact`) its row for the king's own square. The shared and bucket rows
+    learn from every king square they stand for, so a king square few positions reach still gets a
+    sensible row; the exact rows then learn what is particular to a square."""
+
+    def __init__(self, units=HALF, exact=False):
         super().__init__()
-        self.piece = nn.EmbeddingBag(PIECE_FEATURES, HALF, mode="sum")
-        self.king = nn.EmbeddingBag(BUCKETS * PIECE_FEATURES, HALF, mode="sum")
-        self.ft_bias = nn.Parameter(torch.zeros(HALF))
-        self.l1 = nn.Linear(2 * HALF, 16)
+        self.units = units
+        self.piece = nn.EmbeddingBag(PIECE_FEATURES, units, mode="sum")
+        self.king = nn.EmbeddingBag(BUCKETS * PIECE_FEATURES, units, mode="sum")
+        # Sparse: a batch reaches a few thousand of its 125,388 rows.
+        self.exact = nn.EmbeddingBag(KING_SQUARES * PIECE_FEATURES, units, mode="sum", sparse=True) if exact else None
+        self.ft_bias = nn.Parameter(torch.zeros(units))
+        self.l1 = nn.Linear(2 * units, 16)
         self.l2 = nn.Linear(16, 32)
         self.out = nn.Linear(32, 1)
+        self.exact_read = []
+        self.floor_shift = 0.0
         with torch.no_grad():
             self.piece.weight.normal_(0, 0.02)
             self.king.weight.zero_()
+            if self.exact is not None:
+                self.exact.weight.zero_()
             self.ft_bias.fill_(0.2)
             self.l1.weight.uniform_(-0.1, 0.1)
             self.l1.bias.fill_(0.1)
@@ -110,44 +132,69 @@ class Network(nn.Module):
             self.out.weight.uniform_(-200, 200)
             self.out.bias.zero_()
 
+    def dense_parameters(self):
+        return [p for name, p in self.named_parameters() if not name.startswith("exact.")]
+
     def half(self, king_square, pieces):
         bucket = torch.from_numpy(BUCKET_OF)[king_square]
-        return self.ft_bias + self.piece(pieces) + self.king(bucket[:, None] * PIECE_FEATURES + pieces)
+        acc = self.ft_bias + self.piece(pieces) + self.king(bucket[:, None] * PIECE_FEATURES + pieces)
+        if self.exact is not None:
+            exact = king_square[:, None] * PIECE_FEATURES + pieces
+            self.exact_read.append(exact)
+            acc = acc + self.exact(exact)
+        return acc
+
+    def pull_exact_rows(self, amount):
+        """The exact rows the last batch read, pulled toward zero by `amount` of themselves: a decay
+        that leaves the gradient sparse (a row no batch reads keeps its zero)."""
+        with torch.no_grad():
+            read = torch.unique(torch.cat([e.reshape(-1) for e in self.exact_read]))
+            self.exact.weight[read] *= 1 - amount
 
     def forward(self, features):
         # features: [N, 2, 39], the side to move first; column 0 the king square.
+        self.exact_read = []
         own = self.half(features[:, 0, 0], features[:, 0, 1:])
         other = self.half(features[:, 1, 0], features[:, 1, 1:])
         x = torch.clamp(torch.cat([own, other], dim=1), 0.0, 1.0)
-        y1 = torch.clamp(self.l1(x), 0.0, 1.0)
-        y2 = torch.clamp(self.l2(y1), 0.0, 1.0)
+        # The engine's layers shift their sums down (floor) where the floats keep every fraction: half
+        # a step lower on average, which the output's 32 weights at their limit add up to 127 units.
+        y1 = torch.clamp(self.l1(x) - self.floor_shift, 0.0, 1.0)
+        y2 = torch.clamp(self.l2(y1) - self.floor_shift, 0.0, 1.0)
         return self.out(y2)[:, 0]
+
+    def row_limit(self):
+        """Each part of a feature row well inside 16 bits, so their sum is too."""
+        return (10000 if self.exact is not None else 16000) / 127
 
     def clip_to_integers(self):
         with torch.no_grad():
             self.l1.weight.clamp_(-128 / 128, 127 / 128)
             self.l2.weight.clamp_(-128 / 64, 127 / 64)
             self.out.weight.clamp_(-128 * 127 / 16, 127 * 127 / 16)
-            limit = 16000 / 127  # each part well inside 16 bits, so their sum is too
+            limit = self.row_limit()
             self.piece.weight.clamp_(-limit, limit)
             self.king.weight.clamp_(-limit, limit)
+            if self.exact is not None:
+                self.exact.weight.clamp_(-limit, limit)
 
 
 def revive_unused_units(net, seed):
-    """A transformer unit no first-layer weight reads (all of them but the material network's 16, when
-    training starts from it) would stay at zero forever. It gets a bias inside the clip and small random
-    first-layer weights, with the first layer's bias shifted by what they read of that constant, while its
-    rows stay zero: the evaluation starts exactly as the --init network's, and a unit grows only as far
-    as the positions pull its rows."""
+    """A transformer unit no first-layer weight reads (all of them but the 16 the material balance and its
+    correction use, when training starts from such a network) would stay at zero forever. It gets a bias
+    inside the clip and small random first-layer weights, with the first layer's bias shifted by what they
+    read of that constant, while its rows stay zero: the evaluation starts exactly as the --init
+    network's, and a unit grows only as far as the positions pull its rows."""
     with torch.no_grad():
-        read = net.l1.weight.abs().reshape(16, 2, HALF).sum(dim=(0, 1)) > 0
-        unused = ~read
+        u = net.units
+        weight = net.l1.weight.reshape(16, 2, u)
+        unused = ~(weight.abs().sum(dim=(0, 1)) > 0)
         generator = torch.Generator().manual_seed(seed)
-        weight = net.l1.weight.reshape(16, 2, HALF)
-        fresh = (torch.rand(16, 2, HALF, generator=generator) - 0.5) * 0.1
+        fresh = (torch.rand(16, 2, u, generator=generator) - 0.5) * 0.1
         weight[:, :, unused] = fresh[:, :, unused]
         net.ft_bias[unused] = 0.2
         net.l1.bias -= 0.2 * weight[:, :, unused].sum(dim=(1, 2))
+        return int(unused.sum())
 
 
 class PositionalCorrection(nn.Module):
@@ -241,36 +288,50 @@ def quantised(net):
     if isinstance(net, PositionalCorrection):
         return net.quantised()
     r = lambda t, s: np.rint(t.detach().numpy().astype(np.float64) * s)
-    return {
-        "piece": r(net.piece.weight, 127).astype(np.int16),
-        "king": r(net.king.weight, 127).astype(np.int16).reshape(BUCKETS, PIECE_FEATURES, HALF),
-        "ft_bias": r(net.ft_bias, 127).astype(np.int16),
+    u = net.units
+    widen = lambda a: np.concatenate([a, np.zeros(a.shape[:-1] + (HALF - u,), dtype=a.dtype)], axis=-1)
+    l1 = np.clip(r(net.l1.weight, 128), -128, 127).astype(np.int8)
+    l1_weight = np.zeros((16, 2 * HALF), dtype=np.int8)
+    l1_weight[:, :u] = l1[:, :u]
+    l1_weight[:, HALF:HALF + u] = l1[:, u:]
+    q = {
+        "piece": widen(r(net.piece.weight, 127).astype(np.int16)),
+        "king": widen(r(net.king.weight, 127).astype(np.int16).reshape(BUCKETS, PIECE_FEATURES, u)),
+        "ft_bias": widen(r(net.ft_bias, 127).astype(np.int16)),
         "l1_bias": r(net.l1.bias, 127 * 128).astype(np.int32),
-        "l1_weight": np.clip(r(net.l1.weight, 128), -128, 127).astype(np.int8),
+        "l1_weight": l1_weight,
         "l2_bias": r(net.l2.bias, 127 * 64).astype(np.int32),
         "l2_weight": np.clip(r(net.l2.weight, 64), -128, 127).astype(np.int8),
         "output_bias": r(net.out.bias, 16).astype(np.int32),
         "output_weight": np.clip(r(net.out.weight, 16 / 127), -128, 127).astype(np.int8)[0],
     }
+    if net.exact is not None:
+        q["exact"] = r(net.exact.weight, 127).astype(np.int16).reshape(KING_SQUARES, PIECE_FEATURES, u)
+    return q
 
 
 def write_compact(q, path):
+    """TVCNET01, or TVCNET02 with the exact king-square rows of the first units after it."""
     l2 = np.zeros((32, 32), dtype=np.int8)
     l2[:, :16] = q["l2_weight"]
+    exact = q.get("exact")
     with open(path, "wb") as f:
-        f.write(MAGIC)
+        f.write(MAGIC if exact is None else MAGIC_EXACT)
         f.write(struct.pack("<I", BUCKETS))
         f.write(BUCKET_OF.astype(np.uint8).tobytes())
         for part in (q["piece"], q["king"], q["ft_bias"], q["l1_bias"], q["l1_weight"], q["l2_bias"], l2,
                      q["output_bias"], q["output_weight"]):
             f.write(np.ascontiguousarray(part).astype(part.dtype.newbyteorder("<")).tobytes())
+        if exact is not None:
+            f.write(struct.pack("<I", exact.shape[2]))
+            f.write(np.ascontiguousarray(exact).astype("<i2").tobytes())
 
 
 def read_integers(path, buckets=None):
     """The compact file's integers as they stand, in the form quantised() gives; with `buckets`, their
     king rows rewritten for that many buckets of this trainer (with_buckets)."""
     data = open(path, "rb").read()
-    if data[:8] != MAGIC:
+    if data[:8] not in (MAGIC, MAGIC_EXACT):
         sys.exit(f"{path}: not a compact network")
     count = struct.unpack("<I", data[8:12])[0]
     file_bucket_of = np.frombuffer(data, dtype=np.uint8, count=81, offset=12)
@@ -291,6 +352,10 @@ def read_integers(path, buckets=None):
         "output_bias": take("<i4", (1,)),
         "output_weight": take("i1", (32,)),
     }
+    if data[:8] == MAGIC_EXACT:
+        units = struct.unpack("<I", data[at:at + 4])[0]
+        at += 4
+        q["exact"] = take("<i2", (KING_SQUARES, PIECE_FEATURES, units))
     if buckets is None:
         if count not in BUCKET_CHOICES or np.any(file_bucket_of != bucket_map(count)):
             sys.exit(f"{path}: its king buckets are not this trainer's")
@@ -301,17 +366,27 @@ def read_integers(path, buckets=None):
 
 def read_compact(path, net, buckets):
     q = read_integers(path, buckets)
-    f = lambda name, scale: torch.from_numpy(q[name].astype(np.float32) / np.float32(scale))
+    u = net.units
+    l1 = q["l1_weight"].reshape(16, 2, HALF)
+    if (np.any(q["piece"][:, u:]) or np.any(q["king"][:, :, u:]) or np.any(l1[:, :, u:])
+            or ("exact" in q and q["exact"].shape[2] > u)):
+        sys.exit(f"{path}: uses transformer units beyond the first {u} (--units)")
+    f = lambda a, scale: torch.from_numpy(a.astype(np.float32) / np.float32(scale))
     with torch.no_grad():
-        net.piece.weight.copy_(f("piece", 127))
-        net.king.weight.copy_(f("king", 127).reshape(-1, HALF))
-        net.ft_bias.copy_(f("ft_bias", 127))
-        net.l1.bias.copy_(f("l1_bias", 127 * 128))
-        net.l1.weight.copy_(f("l1_weight", 128))
-        net.l2.bias.copy_(f("l2_bias", 127 * 64))
-        net.l2.weight.copy_(f("l2_weight", 64))
-        net.out.bias.copy_(f("output_bias", 16))
+        net.piece.weight.copy_(f(q["piece"][:, :u], 127))
+        net.king.weight.copy_(f(q["king"][:, :, :u], 127).reshape(-1, u))
+        net.ft_bias.copy_(f(q["ft_bias"][:u], 127))
+        net.l1.bias.copy_(f(q["l1_bias"], 127 * 128))
+        net.l1.weight.copy_(f(l1[:, :, :u].reshape(16, 2 * u), 128))
+        net.l2.bias.copy_(f(q["l2_bias"], 127 * 64))
+        net.l2.weight.copy_(f(q["l2_weight"], 64))
+        net.out.bias.copy_(f(q["output_bias"], 16))
         net.out.weight.copy_(torch.from_numpy(q["output_weight"].astype(np.float32).reshape(1, 32) * 127 / 16))
+        if "exact" in q:
+            if net.exact is None:
+                sys.exit(f"{path}: has exact king-square rows; train it with --exact-king")
+            e = q["exact"].shape[2]
+            net.exact.weight[:, :e].copy_(f(q["exact"], 127).reshape(-1, e))
 
 
 def write_check_table(q, sfens_path, rows_path, out_path):
@@ -325,23 +400,35 @@ def write_check_table(q, sfens_path, rows_path, out_path):
             f.write(f"{value}\t{sfen}\n")
 
 
-def quantised_evaluation(q, features, chunk=1000):
+def quantised_evaluation(q, features, chunk=4000):
     """The engine's integer arithmetic on the quantised parameters, for rows of features: its
-    evaluation with the default FV_SCALE 16. A thousand rows at a time: the gathered rows of a position
-    take 38 x 768 integers."""
-    return np.concatenate([quantised_chunk(q, features[i:i + chunk]) for i in range(0, len(features), chunk)])
+    evaluation with the default FV_SCALE 16. Only the units the first layer reads are summed (an unread
+    unit changes nothing), a few thousand rows at a time."""
+    read = np.flatnonzero(np.any(q["l1_weight"].reshape(16, 2, HALF) != 0, axis=(0, 1)))
+    exact = q.get("exact")
+    parts = {
+        "ft_bias": q["ft_bias"][read].astype(np.int32),
+        "piece": np.ascontiguousarray(q["piece"][:, read]),
+        "king": np.ascontiguousarray(q["king"][:, :, read]),
+        "exact": None if exact is None else np.ascontiguousarray(
+            np.concatenate([exact, np.zeros(exact.shape[:2] + (HALF - exact.shape[2],), np.int16)], axis=2)[:, :, read]),
+        "l1_weight": q["l1_weight"].reshape(16, 2, HALF)[:, :, read].reshape(16, -1).astype(np.int64),
+    }
+    return np.concatenate([quantised_chunk(q, parts, features[i:i + chunk]) for i in range(0, len(features), chunk)])
 
 
-def quantised_chunk(q, features):
+def quantised_chunk(q, parts, features):
     def half(king_square, pieces):
         bucket = BUCKET_OF[king_square]
-        acc = q["ft_bias"].astype(np.int64)[None, :] + q["piece"][pieces].astype(np.int64).sum(1)
-        acc += q["king"][bucket[:, None], pieces].astype(np.int64).sum(1)
-        return ((acc + 32768) % 65536) - 32768  # the engine sums in 16 bits
+        acc = parts["ft_bias"][None, :] + parts["piece"][pieces].sum(1, dtype=np.int32)
+        acc += parts["king"][bucket[:, None], pieces].sum(1, dtype=np.int32)
+        if parts["exact"] is not None:
+            acc += parts["exact"][king_square[:, None], pieces].sum(1, dtype=np.int32)
+        return ((acc.astype(np.int64) + 32768) % 65536) - 32768  # the engine sums in 16 bits
     own = half(features[:, 0, 0].astype(np.int64), features[:, 0, 1:].astype(np.int64))
     other = half(features[:, 1, 0].astype(np.int64), features[:, 1, 1:].astype(np.int64))
     x = np.clip(np.concatenate([own, other], axis=1), 0, 127)
-    a1 = q["l1_bias"].astype(np.int64) + x @ q["l1_weight"].astype(np.int64).T
+    a1 = q["l1_bias"].astype(np.int64) + x @ parts["l1_weight"].T
     y1 = np.clip(a1 >> 7, 0, 127)
     a2 = q["l2_bias"].astype(np.int64) + y1 @ q["l2_weight"].astype(np.int64).T
     y2 = np.clip(a2 >> 6, 0, 127)
@@ -385,6 +472,20 @@ def main():
     p.add_argument("--model", choices=["full", "positional", "both-sides"], default="full",
                    help="train the whole network, or a piece-square correction on the --init network's balance "
                         "seen from the side to move (positional) or from both sides (both-sides)")
+    p.add_argument("--units", type=int, default=HALF,
+                   help="--model full: the transformer units trained, the first ones (the rest stay zero)")
+    p.add_argument("--exact-king", action="store_true",
+                   help="--model full: a row per piece feature and exact king square too (written as TVCNET02)")
+    p.add_argument("--held-out-rows", action="append",
+                   help="rows of games kept apart (a seed of their own): held out instead of each file's last games")
+    p.add_argument("--match-scale", type=float, default=0.0, metavar="WEIGHT",
+                   help="weight of the loss that keeps each batch's mean |evaluation| at the --init network's "
+                        "mean on the held-out rows (relative difference, squared)")
+    p.add_argument("--integer-floors", action="store_true",
+                   help="--model full: the floats shift each layer's outputs down by half an integer step, as "
+                        "the engine's integer layers do on average")
+    p.add_argument("--keep-best", action="store_true",
+                   help="--out is the epoch whose engine integers have the lowest held-out loss, not the last")
     p.add_argument("--check-sfens")
     p.add_argument("--check-rows")
     p.add_argument("--check-out")
@@ -405,28 +506,67 @@ def main():
     torch.set_num_threads(a.threads)
     rng = np.random.default_rng(a.seed)
 
-    train, test = split_off_last_games([np.fromfile(path, dtype=ROW) for path in a.rows], a.held_out)
+    rows = [np.fromfile(path, dtype=ROW) for path in a.rows]
+    if a.held_out_rows:
+        train = np.concatenate(rows)
+        test = np.concatenate([np.fromfile(path, dtype=ROW) for path in a.held_out_rows])
+    else:
+        train, test = split_off_last_games(rows, a.held_out)
+    del rows
     print(f"train: {len(train)} positions, held out: {len(test)}", flush=True)
-    test_x = torch.from_numpy(test["features"].astype(np.int64))
     test_t = targets(test, a.blend)
 
     set_buckets(a.buckets)
-    net = Network()
+    if a.model != "full" and (a.units != HALF or a.exact_king):
+        p.error("--units and --exact-king are for --model full")
+    if not 16 <= a.units <= HALF:
+        p.error(f"--units must lie between 16 and {HALF}")
+    net = Network(a.units if a.model == "full" else HALF, a.exact_king)
+    if a.integer_floors:
+        if a.model != "full":
+            p.error("--integer-floors is for --model full")
+        net.floor_shift = 0.5 / 127
+    init_q = None
     if a.init:
         read_compact(a.init, net, a.buckets)
+        init_q = quantised(net)
     if a.model in ("positional", "both-sides"):
         if not a.init:
             sys.exit(f"--model {a.model} needs --init BASE.tvcnet (tavum-nngen --mode material --format compact)")
         net = PositionalCorrection(quantised(net), both_sides=a.model == "both-sides")
     elif a.init:
-        revive_unused_units(net, a.seed)
+        grown = revive_unused_units(net, a.seed)
+        print(f"units: {net.units} trained, {grown} of them grown from zero", flush=True)
+    loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
+    # The blend mixes two teachers; each one's loss alone tells a better reading of the position (the
+    # search's) from one that only learnt which games were won.
+    test_score, test_result = targets(test, 1.0), targets(test, 0.0)
+    against_each = lambda e: (f"score alone {loss_of(torch.from_numpy(e), test_score).item():.5f}, "
+                              f"result alone {loss_of(torch.from_numpy(e), test_result).item():.5f}")
+    if init_q is not None:
+        init_eval = quantised_evaluation(init_q, test["features"]).astype(np.float32)
+        init_scale = float(np.mean(np.abs(init_eval)))
+        print(f"the --init network on the held-out rows: loss {loss_of(torch.from_numpy(init_eval), test_t).item():.5f} "
+              f"({against_each(init_eval)}), mean |eval| {init_scale:.0f}", flush=True)
+    elif a.match_scale:
+        p.error("--match-scale needs --init")
     # The pull back to where training started (the --init network's rows, zero for a unit it did not
     # use or a correction) is for the feature rows, the parameters most of which few positions reach;
     # the layers' weights carry the scale the evaluation is read in and are left as they learn.
     rows_parameters = [net.piece.weight, net.king.weight]
-    optimiser = torch.optim.Adam(net.parameters(), lr=a.learning_rate)
+    exact = getattr(net, "exact", None)
+    dense = net.dense_parameters() if isinstance(net, Network) else list(net.parameters())
+    optimisers = [torch.optim.Adam(dense, lr=a.learning_rate)]
+    if exact is not None:
+        optimisers.append(torch.optim.SparseAdam([exact.weight], lr=a.learning_rate))
     start_rows = [r.detach().clone() for r in rows_parameters] if a.weight_decay else []
-    loss_of = lambda e, t: torch.mean((torch.sigmoid(e / WIN_RATE_SCALE) - t) ** 2)
+
+    def evaluate(features, chunk=8192):
+        with torch.no_grad():
+            return torch.cat([net(torch.from_numpy(features[i:i + chunk].astype(np.int64)))
+                              for i in range(0, len(features), chunk)])
+
+    best = None  # (the engine's held-out loss, epoch, integers)
     for epoch in range(1, a.epochs + 1):
         started = time.monotonic()
         order = rng.permutation(len(train))
@@ -435,29 +575,48 @@ def main():
         for start in range(0, len(order), a.batch):
             batch = train[order[start:start + a.batch]]
             x = torch.from_numpy(batch["features"].astype(np.int64))
-            loss = loss_of(net(x), targets(batch, a.blend))
-            optimiser.zero_grad()
+            evaluation = net(x)
+            loss = loss_of(evaluation, targets(batch, a.blend))
+            if a.match_scale:
+                # The search's margins are tuned to the scale it has played at: a network that reads
+                # positions a third smaller prunes and extends differently. The output layer alone
+                # cannot take the difference (its weights stand at their limit in a network grown from
+                # the material one), so the whole network learns the scale.
+                loss = loss + a.match_scale * (evaluation.abs().mean() / init_scale - 1) ** 2
+            for o in optimisers:
+                o.zero_grad()
             loss.backward()
             if a.weight_decay:
                 with torch.no_grad():
-                    for r, start in zip(rows_parameters, start_rows):
-                        r.grad += a.weight_decay * (r - start)
-            optimiser.step()
+                    for r, start_r in zip(rows_parameters, start_rows):
+                        r.grad += a.weight_decay * (r - start_r)
+            for o in optimisers:
+                o.step()
+            if exact is not None and a.weight_decay:
+                net.pull_exact_rows(a.weight_decay)
             net.clip_to_integers()
             total += loss.item() * len(batch)
-        for group in optimiser.param_groups:
-            group["lr"] *= 0.7
+        for o in optimisers:
+            for group in o.param_groups:
+                group["lr"] *= 0.7
         net.eval()
-        with torch.no_grad():
-            held_loss = loss_of(net(test_x), test_t).item()
+        seconds = time.monotonic() - started
         q = quantised(net)
+        held_loss = loss_of(evaluate(test["features"]), test_t).item()
         write_compact(q, f"{a.out}.epoch{epoch}")
         # The engine plays the rounded integers, not the floats trained: their loss is the one that counts.
-        engine_eval = torch.from_numpy(quantised_evaluation(q, test["features"]).astype(np.float32))
-        engine_loss = loss_of(engine_eval, test_t).item()
+        engine_eval = quantised_evaluation(q, test["features"]).astype(np.float32)
+        engine_loss = loss_of(torch.from_numpy(engine_eval), test_t).item()
         print(f"epoch {epoch}: train loss {total / len(train):.5f}, held-out loss {held_loss:.5f} "
-              f"(the engine's integers {engine_loss:.5f}), {time.monotonic() - started:.0f} s", flush=True)
+              f"(the engine's integers {engine_loss:.5f}; {against_each(engine_eval)}), mean |eval| {np.mean(np.abs(engine_eval)):.0f}, "
+              f"{seconds:.0f} s ({len(train) / seconds:.0f} rows/s)", flush=True)
+        if best is None or engine_loss < best[0]:
+            best = (engine_loss, epoch, q)
     q = quantised(net)
+    if a.keep_best and best is not None:
+        # Rounding moves the integers' loss from epoch to epoch more than training does near the end.
+        print(f"kept epoch {best[1]} (the engine's integers {best[0]:.5f})", flush=True)
+        q = best[2]
     write_compact(q, a.out)
     if a.check_out:
         write_check_table(q, a.check_sfens, a.check_rows, a.check_out)
