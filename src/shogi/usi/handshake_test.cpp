@@ -213,13 +213,15 @@ TEST_F(HandshakeTest, FailuresOfTheHandshake) {
        UsiError(UsiError::IdNameNotReturned{}), "send_usi: ok (name=None, author=Some(\"X\"), options=0)"},
       {"silence after usi", "pidfile pid\nexpect usi\nhang\n", 300ms, UsiError(UsiError::Timeout{}),
        "send_usi: timeout waiting engine response"},
-      {"silence after isready", "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nhang\n", 300ms,
+      // The time-out is each answer's: where "usi" must be answered first, it leaves a loaded machine
+      // room to start the engine.
+      {"silence after isready", "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nhang\n", 2s,
        UsiError(UsiError::Timeout{}), "send_isready: timeout waiting engine response"},
       // A line every 20 ms never lets one time-out pass, even on a loaded machine.
       {"endless chatter before usiok", "pidfile pid\nexpect usi\nchatter 20 info string loading\n", 1s,
        UsiError(UsiError::Timeout{}), "send_usi: the engine kept writing without finishing the handshake within 4s"},
       {"endless chatter before readyok",
-       "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nchatter 20 info depth 1\n", 1s,
+       "pidfile pid\nexpect usi\nsend id name X\nsend usiok\nchatter 20 info depth 1\n", 2s,
        UsiError(UsiError::Timeout{}), "send_isready: the engine kept writing without finishing the handshake"},
       {"exit during the handshake", "pidfile pid\nexpect usi\nsend id name X\nexit 0\n", kPatient,
        UsiError(UsiError::ProcessExited{}), "send_usi: process exited during handshake"},
