@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kifu_convert/read_report.hpp"
 #include "kifu_convert/src/testing/record_testing.hpp"
 #include "tavum_log/log.hpp"
 
@@ -18,13 +19,15 @@ inline void log_errors_only() {
   tavum::log::set_level(tavum::log::Level::Error);
 }
 
-// Decodes the bytes and reads them; a refusal's text must still be produced.
+// Decodes the bytes and reads them, with the report of what was left unread; a refusal's text must
+// still be produced.
 template <typename Reader>
 int read_record_bytes(const std::uint8_t* data, std::size_t size, Reader read) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto text = kifu_convert::testing::decode_record_bytes(bytes);
   if (!text) return 0;
-  auto record = read(*text);
+  kifu_convert::ReadReport unread;
+  auto record = read(*text, &unread);
   if (!record) (void)record.error().debug_text();
   return 0;
 }
