@@ -26,7 +26,7 @@ EvalLogContext& eval_log_context() {
   return context;
 }
 
-std::array<unsigned char, EVAL_LOG_RECORD_BYTES> eval_log_record(const EvalLogContext& c, int32_t value,
+std::array<unsigned char, EVAL_LOG_RECORD_BYTES> eval_log_record(const EvalLogContext& c, Value value,
                                                                   bool cached) {
   std::array<unsigned char, EVAL_LOG_RECORD_BYTES> r{};
   put_le(r.data(), static_cast<uint32_t>(c.alpha), 4);
@@ -61,7 +61,7 @@ EvalLog::~EvalLog() {
   if (stream_ != nullptr) std::fclose(stream_);
 }
 
-void EvalLog::record(const EvalLogContext& c, int32_t value, bool cached) {
+void EvalLog::record(const EvalLogContext& c, Value value, bool cached) {
   if (stream_ == nullptr) return;
   ++count_;
   if (count_ % period_ != 0) return;
@@ -69,7 +69,7 @@ void EvalLog::record(const EvalLogContext& c, int32_t value, bool cached) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream_);
 }
 
-void log_eval_sample(int32_t value, bool cached) {
+void log_eval_sample(Value value, bool cached) {
   ThreadLog& t = thread_log;
   if (!t.initialised) {
     t.initialised = true;

@@ -12,13 +12,15 @@
 #include <optional>
 #include <string>
 
+#include "types.hpp"
+
 namespace engine {
 
 enum class EvalLogKind : uint8_t { NonPvSearch = 0, PvSearch = 1, NonPvQuiescence = 2, PvQuiescence = 3 };
 
 struct EvalLogContext {
-  int32_t alpha = 0;
-  int32_t beta = 0;
+  Value alpha = 0;
+  Value beta = 0;
   int16_t depth = 0;
   uint8_t ply = 0;  // 255 when farther from the root
   EvalLogKind kind = EvalLogKind::NonPvSearch;
@@ -29,7 +31,7 @@ EvalLogContext& eval_log_context();
 
 inline constexpr size_t EVAL_LOG_RECORD_BYTES = 16;
 // alpha, beta, value (int32 each), depth (int16), ply, kind | 4 when cached; little-endian.
-std::array<unsigned char, EVAL_LOG_RECORD_BYTES> eval_log_record(const EvalLogContext& context, int32_t value,
+std::array<unsigned char, EVAL_LOG_RECORD_BYTES> eval_log_record(const EvalLogContext& context, Value value,
                                                                   bool cached);
 
 // One thread's log: its stream and counter.
@@ -53,7 +55,7 @@ class EvalLog {
   ~EvalLog();
 
   bool active() const { return stream_ != nullptr; }
-  void record(const EvalLogContext& context, int32_t value, bool cached);
+  void record(const EvalLogContext& context, Value value, bool cached);
 
  private:
   std::FILE* stream_ = nullptr;
@@ -63,6 +65,6 @@ class EvalLog {
 
 // Called after every evaluation: on the thread's first call the environment is read and its log opened;
 // afterwards a thread without a log pays one test.
-void log_eval_sample(int32_t value, bool cached);
+void log_eval_sample(Value value, bool cached);
 
 }  // namespace engine

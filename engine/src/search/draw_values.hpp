@@ -15,13 +15,13 @@
 
 namespace engine {
 
-using DrawValueTable = std::array<std::array<int32_t, COLOR_NB>, REPETITION_NB>;
+using DrawValueTable = std::array<std::array<Value, COLOR_NB>, REPETITION_NB>;
 
 // none 0, win 32000, lose -32000, draw 0, superior 31753, inferior -31753 for both sides.
 DrawValueTable initial_draw_values();
 
 // The table's draw value plus or minus 1 by bit 1 of the thread's node count, so that the search does
 // not lock onto one of several drawing lines.
-int32_t draw_value(const DrawValueTable& table, Color us, uint64_t nodes);
+Value draw_value(const DrawValueTable& table, Color us, uint64_t nodes);
 
 }  // namespace engine

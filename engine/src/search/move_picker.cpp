@@ -34,7 +34,7 @@ void partial_insertion_sort(ExtMove* begin, ExtMove* end, int32_t limit) {
   }
 }
 
-MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t depth, const MainHistory& main_history,
+MovePicker::MovePicker(const Position& pos, Move tt_move, Depth depth, const MainHistory& main_history,
                        const LowPlyHistory& low_ply_history, const CaptureHistory& capture_history,
                        std::span<const PieceToHistory* const> continuation, const PawnHistoryEntry& pawn_history,
                        int32_t ply, bool all_moves)
@@ -56,7 +56,7 @@ MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t depth, const M
     stage_ = static_cast<PickerStage>((depth > 0 ? MAIN_TT_MOVE : QSEARCH_TT_MOVE) + (tt_first ? 0 : 1));
 }
 
-MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t threshold, const CaptureHistory& capture_history,
+MovePicker::MovePicker(const Position& pos, Move tt_move, Value threshold, const CaptureHistory& capture_history,
                        bool all_moves)
     : pos_(pos),
       capture_history_(&capture_history),
