@@ -357,7 +357,7 @@ bool PetaShock::build_graph(SfenStore& store) {
       return false;
     };
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     for (const Move m : legal) {
       const auto found = key_to_node.find(child_key(pos, m));
       if (found == key_to_node.end()) continue;
