@@ -74,11 +74,11 @@ Value SearchWorker::search(Position& pos, SearchStack* ss, Value alpha, Value be
   if constexpr (!root_node) {
     const uint64_t node_count = nodes.load(std::memory_order_relaxed);
     if (const RepetitionState r = pos.is_repetition(); r != REPETITION_NONE) {
-      if (r == REPETITION_DRAW) return draw_value(tm.draw_values, us, node_count);
-      return value_from_tt(tm.draw_values[r][us], ply);
+      if (r == REPETITION_DRAW) return draw_value(draw_values, us, node_count);
+      return value_from_tt(draw_values[r][us], ply);
     }
     if (ply >= MAX_PLY || threads->stop.load(std::memory_order_relaxed) || pos.game_ply > tm.max_moves_to_draw)
-      return draw_value(tm.draw_values, us, node_count);
+      return draw_value(draw_values, us, node_count);
 
     // Mate-distance pruning: no line from here can be better than mating at once or worse than being
     // mated here, so a window outside those bounds is already decided.

@@ -1,10 +1,9 @@
-// The values a repeated position scores, by repetition state and side to move. The search's table (in
-// its TimeManager) starts as initial_draw_values(); its draw row follows the DrawValue options and is
-// rewritten at every "go" before the search threads start; the others never change. Every search thread
-// reads the table.
+// The values a repeated position scores, by repetition state and side to move. Each search thread holds
+// its table, which starts as initial_draw_values(); its draw row follows the DrawValue options and is
+// rewritten at every "go" before the search threads start; the others never change.
 //
-//   tm.draw_values[REPETITION_DRAW] = {draw_black, draw_white};        // at "go"
-//   return draw_value(tm.draw_values, pos.side_to_move, worker.nodes); // a repeated position
+//   draw_values[REPETITION_DRAW] = {draw_black, draw_white};        // at "go"
+//   return draw_value(draw_values, pos.side_to_move, nodes);        // a repeated position
 #pragma once
 
 #include <array>

@@ -40,10 +40,10 @@ Value SearchWorker::qsearch(Position& pos, SearchStack* ss, Value alpha, Value b
 
   const uint64_t node_count = nodes.load(std::memory_order_relaxed);
   if (const RepetitionState r = pos.is_repetition(); r != REPETITION_NONE) {
-    if (r == REPETITION_DRAW) return draw_value(tm.draw_values, us, node_count);
-    return value_from_tt(tm.draw_values[r][us], ply);
+    if (r == REPETITION_DRAW) return draw_value(draw_values, us, node_count);
+    return value_from_tt(draw_values[r][us], ply);
   }
-  if (ply >= MAX_PLY || pos.game_ply > tm.max_moves_to_draw) return draw_value(tm.draw_values, us, node_count);
+  if (ply >= MAX_PLY || pos.game_ply > tm.max_moves_to_draw) return draw_value(draw_values, us, node_count);
 
   const Key key = st.key();
   const TTProbeResult tte = tt->probe(key, pos);

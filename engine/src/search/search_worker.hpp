@@ -21,6 +21,7 @@
 #include "memory/large_pages.hpp"
 #include "misc/output_line.hpp"
 #include "position.hpp"
+#include "search/draw_values.hpp"
 #include "search/history_tables.hpp"
 #include "search/root_move.hpp"
 #include "search/search_stack.hpp"
@@ -96,6 +97,9 @@ class SearchWorker : public SearchWorkerBase {
   std::vector<RootMove> root_moves;
   Position root_pos;
   StateInfo root_state{};
+  // What a repeated position scores; prepare() sets the draw row from the DrawValue option of the root's
+  // side to move.
+  DrawValueTable draw_values = initial_draw_values();
 
   // --- Iterative deepening ---
   Depth root_depth = 0;

@@ -19,7 +19,6 @@
 #include <functional>
 
 #include "misc/output_line.hpp"
-#include "search/draw_values.hpp"
 #include "search/time_random.hpp"
 #include "types.hpp"
 #include "usi/search_limits.hpp"
@@ -82,8 +81,6 @@ struct TimeManager {
   bool output_fail_lh_pv = true;
   bool generate_all_legal_moves = false;
   int32_t entering_king_rule = EKR_27_POINT;
-  // What a repeated position scores; the draw row is set at every "go" from the DrawValue options.
-  DrawValueTable draw_values = initial_draw_values();
 
   // --- Reports and the next search ---
   int64_t last_pv_time = 0;
