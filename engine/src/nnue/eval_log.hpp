@@ -1,8 +1,10 @@
 // The optional evaluation log: with EVAL_LOG_PATH set, every thread that evaluates appends one 16-byte
 // record per evaluation (every EVAL_LOG_SAMPLE-th with a period of 2 or more) to that file: the search
-// context the thread set last, the value, and whether it came from the state's cache.
+// context the thread set last, the value, and whether it came from the state's cache. Once a thread's
+// first evaluation has found the log off, the search's hooks cost it one test of a thread-local byte.
 //
-//   eval_log_context() = {alpha, beta, depth, ply, EvalLogKind::PvSearch};  // on entering a node
+//   if (eval_log_may_be_on())                                                 // on entering a node
+//     eval_log_context() = {alpha, beta, depth, ply, EvalLogKind::PvSearch};
 //   log_eval_sample(value, /*cached=*/false);                                 // after each evaluation
 #pragma once
 
@@ -26,8 +28,27 @@ struct EvalLogContext {
   EvalLogKind kind = EvalLogKind::NonPvSearch;
 };
 
+// Whether the calling thread has a log: not looked for until its first evaluation.
+enum class EvalLogState : uint8_t { Unread, Off, On };
+
+namespace internal {
+// The calling thread's state and search context; constant-initialised, so that reaching them is a plain
+// thread-local access.
+inline thread_local constinit EvalLogState eval_log_state = EvalLogState::Unread;
+inline thread_local constinit EvalLogContext eval_log_context{};
+// The slow path of log_eval_sample: opens the thread's log at its first call, then records.
+void record_eval_sample(Value value, bool cached);
+}  // namespace internal
+
+// False once the calling thread's first evaluation found no log: then no context needs setting.
+inline bool eval_log_may_be_on() {
+  return internal::eval_log_state != EvalLogState::Off;
+}
+
 // The calling thread's context, all zero until its search sets it.
-EvalLogContext& eval_log_context();
+inline EvalLogContext& eval_log_context() {
+  return internal::eval_log_context;
+}
 
 inline constexpr size_t EVAL_LOG_RECORD_BYTES = 16;
 // alpha, beta, value (int32 each), depth (int16), ply, kind | 4 when cached; little-endian.
@@ -65,6 +86,8 @@ class EvalLog {
 
 // Called after every evaluation: on the thread's first call the environment is read and its log opened;
 // afterwards a thread without a log pays one test.
-void log_eval_sample(Value value, bool cached);
+inline void log_eval_sample(Value value, bool cached) {
+  if (eval_log_may_be_on()) internal::record_eval_sample(value, cached);
+}
 
 }  // namespace engine

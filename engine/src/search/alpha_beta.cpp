@@ -47,8 +47,9 @@ Value SearchWorker::search(Position& pos, SearchStack* ss, Value alpha, Value be
   SearchStatistics& s = statistics;
   const int32_t ply = ss->ply;
 
-  eval_log_context() = {alpha, beta, static_cast<int16_t>(depth), log_ply(ply),
-                        pv_node ? EvalLogKind::PvSearch : EvalLogKind::NonPvSearch};
+  if (eval_log_may_be_on())
+    eval_log_context() = {alpha, beta, static_cast<int16_t>(depth), log_ply(ply),
+                          pv_node ? EvalLogKind::PvSearch : EvalLogKind::NonPvSearch};
   if constexpr (!root_node)
     if (depth <= 0) return qsearch<pv_node ? PV : NON_PV>(pos, ss, alpha, beta);
   depth = std::min(depth, MAX_PLY - 1);

@@ -24,8 +24,9 @@ Value SearchWorker::qsearch(Position& pos, SearchStack* ss, Value alpha, Value b
   const TimeManager& tm = *time_manager;
   const int32_t ply = ss->ply;
 
-  eval_log_context() = {alpha, beta, 0, log_ply(ply),
-                        pv_node ? EvalLogKind::PvQuiescence : EvalLogKind::NonPvQuiescence};
+  if (eval_log_may_be_on())
+    eval_log_context() = {alpha, beta, 0, log_ply(ply),
+                          pv_node ? EvalLogKind::PvQuiescence : EvalLogKind::NonPvQuiescence};
 
   PvLine child_pv;
   if constexpr (pv_node) {
