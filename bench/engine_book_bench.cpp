@@ -39,7 +39,7 @@ struct BookFixture {
       (void)pos.set(std::string(START_SFEN), &states[0]);
       for (size_t ply = 1; ply < states.size(); ++ply) {
         MoveList moves;
-        moves.last = generate_legal(pos, moves.moves);
+        moves.last = generate<GenKind::LEGAL>(pos, moves.moves);
         if (moves.size() == 0) break;
         const Move m = moves.moves[random() % moves.size()];
         pos.do_move(m, states[ply], pos.gives_check(m));

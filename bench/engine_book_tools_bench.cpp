@@ -43,7 +43,7 @@ struct ToolsFixture {
       std::string moves = "startpos moves";
       for (int ply = 1; ply <= GAME_MOVES; ++ply) {
         MoveList legal;
-        legal.last = generate_legal(pos, legal.moves);
+        legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
         if (legal.size() == 0) break;
         const Move m = legal.moves[random() % legal.size()];
         if (positions < BOOK_POSITIONS && ply <= 16) {

@@ -42,7 +42,7 @@ struct Fixture {
   explicit Fixture(const char* sfen) {
     (void)pos.set(sfen, &root);
     MoveList list;
-    list.last = generate_legal(pos, list.moves);
+    list.last = generate<GenKind::LEGAL>(pos, list.moves);
     moves.assign(list.begin(), list.end());
   }
 };

@@ -14,11 +14,11 @@
 namespace engine {
 
 inline constexpr int NNUE_HALF_DIMENSIONS = 768;
-inline constexpr int32_t EVALUATION_LIMIT = 31753;
+inline constexpr Value EVALUATION_LIMIT = 31753;
 
 struct alignas(64) NnueAccumulator {
   int16_t sums[COLOR_NB][NNUE_HALF_DIMENSIONS];
-  int32_t cached_value;
+  Value cached_value;
   uint8_t sums_valid;   // 0 = not computed
   uint8_t value_valid;  // 0 = not computed
 };

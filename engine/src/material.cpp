@@ -4,8 +4,8 @@
 
 namespace engine {
 
-int32_t compute_material(const Position& pos) {
-  int32_t v = 0;
+Value compute_material(const Position& pos) {
+  Value v = 0;
   for (int sq = 0; sq < SQ_NB; ++sq)
     v += signed_piece_value[pos.board[sq]];
   for (int k = PAWN; k <= GOLD; ++k) {

@@ -2,9 +2,9 @@
 // the feature numbers of the pieces on the board and in the hands, which the position keeps for the
 // evaluation network. All are constants.
 //
-//   int32_t gain = piece_value[pos.board[to]];              // exchange value, equal for both colours
+//   Value gain = piece_value[pos.board[to]];              // exchange value, equal for both colours
 //   st.material += capture_piece_value[captured];            // from Black's side, for a move of Black
-//   int32_t material = compute_material(pos);                // the same figure from scratch
+//   Value material = compute_material(pos);                // the same figure from scratch
 //   uint32_t f = FEATURE_BASE_BOARD[B_PAWN].black_view + sq; // a Black pawn on sq, seen from Black
 #pragma once
 
@@ -18,15 +18,15 @@ namespace engine {
 class Position;
 
 namespace internal {
-constexpr int32_t kind_value(Piece kind) {
-  constexpr int32_t values[PIECE_TYPE_NB] = {0, 90, 315, 405, 495, 855, 990, 540, 15000, 540, 540, 540, 540, 945, 1395, 0};
+constexpr Value kind_value(Piece kind) {
+  constexpr Value values[PIECE_TYPE_NB] = {0, 90, 315, 405, 495, 855, 990, 540, 15000, 540, 540, 540, 540, 945, 1395, 0};
   return values[kind];
 }
 
 // Every code of both colours; `value(kind, colour)` gives the entry.
-template <class Value>
-constexpr ConstTable<int32_t, PIECE_NB> per_piece_code(Value value) {
-  ConstTable<int32_t, PIECE_NB> table{};
+template <class ValueOf>
+constexpr ConstTable<Value, PIECE_NB> per_piece_code(ValueOf value) {
+  ConstTable<Value, PIECE_NB> table{};
   for (int pc = 0; pc < PIECE_NB; ++pc)
     table[pc] = value(type_of(static_cast<Piece>(pc)), color_of(static_cast<Piece>(pc)));
   return table;
@@ -35,27 +35,27 @@ constexpr ConstTable<int32_t, PIECE_NB> per_piece_code(Value value) {
 
 // By piece code, equal for both colours: pawn 90, lance 315, knight 405, silver 495, bishop 855, rook 990,
 // gold and the promoted small pieces 540, king 15000, horse 945, dragon 1395.
-inline constexpr ConstTable<int32_t, PIECE_NB> piece_value =
+inline constexpr ConstTable<Value, PIECE_NB> piece_value =
     internal::per_piece_code([](Piece kind, Color) { return internal::kind_value(kind); });
 
 // piece_value for Black's pieces, its negative for White's.
-inline constexpr ConstTable<int32_t, PIECE_NB> signed_piece_value = internal::per_piece_code(
+inline constexpr ConstTable<Value, PIECE_NB> signed_piece_value = internal::per_piece_code(
     [](Piece kind, Color c) { return c == BLACK ? internal::kind_value(kind) : -internal::kind_value(kind); });
 
 // The change of material when the piece is captured: it leaves the board and its unpromoted kind enters
 // the captor's hand (0 for the king).
-inline constexpr ConstTable<int32_t, PIECE_NB> capture_piece_value = internal::per_piece_code([](Piece kind, Color) {
+inline constexpr ConstTable<Value, PIECE_NB> capture_piece_value = internal::per_piece_code([](Piece kind, Color) {
   if (kind == KING || kind == NO_PIECE || kind == GOLDS) return 0;
   return internal::kind_value(kind) + internal::kind_value(raw_type_of(kind));
 });
 
 // The change of material when the piece promotes (0 for the kinds that do not).
-inline constexpr ConstTable<int32_t, PIECE_NB> promotion_gain = internal::per_piece_code([](Piece kind, Color) {
+inline constexpr ConstTable<Value, PIECE_NB> promotion_gain = internal::per_piece_code([](Piece kind, Color) {
   return can_promote(kind) ? internal::kind_value(promoted(kind)) - internal::kind_value(kind) : 0;
 });
 
 // Black's material balance from scratch: the board and both hands (a piece in hand counts its kind's value).
-int32_t compute_material(const Position& pos);
+Value compute_material(const Position& pos);
 
 // The feature indices of one piece, seen from Black and from White.
 struct FeaturePair {

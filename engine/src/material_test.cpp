@@ -67,7 +67,7 @@ TEST(Material, TheIncrementalFigureEqualsTheCountFromScratch) {
     TestPosition t(START_SFEN);
     for (int ply = 0; ply < 160; ++ply) {
       MoveList moves;
-      moves.last = generate_legal(t.pos, moves.moves);
+      moves.last = generate<GenKind::LEGAL>(t.pos, moves.moves);
       if (moves.size() == 0) break;
       t.make(moves.moves[random.next() % moves.size()]);
       ASSERT_EQ(t.pos.st->material, compute_material(t.pos)) << t.pos.sfen(t.pos.game_ply);

@@ -7,13 +7,13 @@
 namespace engine {
 namespace {
 
-// Which squares a member of the family moves to.
-enum class Targets {
-  CAPTURES,
-  QUIETS,
-  CAPTURES_PLUS_PAWN_PROMOTIONS,
-  QUIETS_MINUS_PAWN_PROMOTIONS,
-};
+// The kinds that add the unpromoted moves the others leave out.
+constexpr bool adds_unpromoted(GenKind kind) {
+  return kind == GenKind::CAPTURES_ALL || kind == GenKind::QUIETS_ALL ||
+         kind == GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL ||
+         kind == GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL || kind == GenKind::EVASIONS_ALL ||
+         kind == GenKind::NON_EVASIONS_ALL || kind == GenKind::LEGAL;
+}
 
 // Rank masks built from the word layout (file f in bits 9f.. of its word).
 constexpr Bitboard ranks_bb(int first, int last) {
@@ -176,29 +176,27 @@ Move* generate_board_moves(const Position& pos, Move* list, const Bitboard& targ
   return list;
 }
 
-template <Color Us, bool All, Targets Kind>
+// The captures and quiets, divided either way: which squares each kind moves to.
+template <Color Us, bool All, GenKind Kind>
 Move* generate_family(const Position& pos, Move* list) {
   const Bitboard empty = pos.by_type[0] ^ ALL_BB;
   const Bitboard enemies = pos.by_color[THEM<Us>];
   const Bitboard last_group = (pos.by_type[GOLDS] | pos.by_type[HDK]) & pos.by_color[Us];
-  if constexpr (Kind == Targets::CAPTURES) {
+  if constexpr (Kind == GenKind::CAPTURES || Kind == GenKind::CAPTURES_ALL) {
     return generate_board_moves<Us, All>(pos, list, enemies, enemies, last_group);
-  } else if constexpr (Kind == Targets::CAPTURES_PLUS_PAWN_PROMOTIONS) {
+  } else if constexpr (Kind == GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS ||
+                       Kind == GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL) {
     const Bitboard pawn_target = enemies | and_not(ZONE<Us>, pos.by_color[Us]);
     return generate_board_moves<Us, All>(pos, list, enemies, pawn_target, last_group);
-  } else if constexpr (Kind == Targets::QUIETS) {
+  } else if constexpr (Kind == GenKind::QUIETS || Kind == GenKind::QUIETS_ALL) {
     list = generate_board_moves<Us, All>(pos, list, empty, empty, last_group);
     return generate_drops<Us>(pos, list, empty);
   } else {
+    static_assert(Kind == GenKind::QUIETS_MINUS_PAWN_PROMOTIONS ||
+                  Kind == GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL);
     list = generate_board_moves<Us, All>(pos, list, empty, empty & OUTSIDE_ZONE<Us>, last_group);
     return generate_drops<Us>(pos, list, empty);
   }
-}
-
-template <bool All, Targets Kind>
-Move* generate_for_side(const Position& pos, Move* list) {
-  return pos.side_to_move == BLACK ? generate_family<BLACK, All, Kind>(pos, list)
-                                   : generate_family<WHITE, All, Kind>(pos, list);
 }
 
 // Writes the drops of `count` kinds (their move words in `bases`) on each square.
@@ -273,6 +271,20 @@ Move* legal_moves(const Position& pos, Move* list) {
   return end;
 }
 
+template <Color Us, GenKind Kind>
+Move* generate_for(const Position& pos, Move* list) {
+  constexpr bool All = adds_unpromoted(Kind);
+  if constexpr (Kind == GenKind::LEGAL) {
+    return legal_moves<Us>(pos, list);
+  } else if constexpr (Kind == GenKind::EVASIONS || Kind == GenKind::EVASIONS_ALL) {
+    return evasions<Us, All>(pos, list);
+  } else if constexpr (Kind == GenKind::NON_EVASIONS || Kind == GenKind::NON_EVASIONS_ALL) {
+    return non_evasions<Us, All>(pos, list);
+  } else {
+    return generate_family<Us, All, Kind>(pos, list);
+  }
+}
+
 }  // namespace
 
 template <Color Us>
@@ -317,59 +329,24 @@ Move* generate_drops(const Position& pos, Move* list, Bitboard target) {
 template Move* generate_drops<BLACK>(const Position&, Move*, Bitboard);
 template Move* generate_drops<WHITE>(const Position&, Move*, Bitboard);
 
-Move* generate_captures(const Position& p, Move* l) {
-  return generate_for_side<false, Targets::CAPTURES>(p, l);
-}
-Move* generate_captures_all(const Position& p, Move* l) {
-  return generate_for_side<true, Targets::CAPTURES>(p, l);
-}
-Move* generate_quiets(const Position& p, Move* l) {
-  return generate_for_side<false, Targets::QUIETS>(p, l);
-}
-Move* generate_quiets_all(const Position& p, Move* l) {
-  return generate_for_side<true, Targets::QUIETS>(p, l);
-}
-Move* generate_captures_plus_pawn_promotions(const Position& p, Move* l) {
-  return generate_for_side<false, Targets::CAPTURES_PLUS_PAWN_PROMOTIONS>(p, l);
-}
-Move* generate_captures_plus_pawn_promotions_all(const Position& p, Move* l) {
-  return generate_for_side<true, Targets::CAPTURES_PLUS_PAWN_PROMOTIONS>(p, l);
-}
-Move* generate_quiets_minus_pawn_promotions(const Position& p, Move* l) {
-  return generate_for_side<false, Targets::QUIETS_MINUS_PAWN_PROMOTIONS>(p, l);
-}
-Move* generate_quiets_minus_pawn_promotions_all(const Position& p, Move* l) {
-  return generate_for_side<true, Targets::QUIETS_MINUS_PAWN_PROMOTIONS>(p, l);
+template <GenKind Kind>
+Move* generate(const Position& pos, Move* list) {
+  return pos.side_to_move == BLACK ? generate_for<BLACK, Kind>(pos, list)
+                                   : generate_for<WHITE, Kind>(pos, list);
 }
 
-template <Color Us>
-Move* generate_evasions(const Position& p, Move* l) {
-  return evasions<Us, false>(p, l);
-}
-template <Color Us>
-Move* generate_evasions_all(const Position& p, Move* l) {
-  return evasions<Us, true>(p, l);
-}
-template <Color Us>
-Move* generate_non_evasions(const Position& p, Move* l) {
-  return non_evasions<Us, false>(p, l);
-}
-template <Color Us>
-Move* generate_non_evasions_all(const Position& p, Move* l) {
-  return non_evasions<Us, true>(p, l);
-}
-
-template Move* generate_evasions<BLACK>(const Position&, Move*);
-template Move* generate_evasions<WHITE>(const Position&, Move*);
-template Move* generate_evasions_all<BLACK>(const Position&, Move*);
-template Move* generate_evasions_all<WHITE>(const Position&, Move*);
-template Move* generate_non_evasions<BLACK>(const Position&, Move*);
-template Move* generate_non_evasions<WHITE>(const Position&, Move*);
-template Move* generate_non_evasions_all<BLACK>(const Position&, Move*);
-template Move* generate_non_evasions_all<WHITE>(const Position&, Move*);
-
-Move* generate_legal(const Position& pos, Move* list) {
-  return pos.side_to_move == BLACK ? legal_moves<BLACK>(pos, list) : legal_moves<WHITE>(pos, list);
-}
+template Move* generate<GenKind::CAPTURES>(const Position&, Move*);
+template Move* generate<GenKind::CAPTURES_ALL>(const Position&, Move*);
+template Move* generate<GenKind::QUIETS>(const Position&, Move*);
+template Move* generate<GenKind::QUIETS_ALL>(const Position&, Move*);
+template Move* generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>(const Position&, Move*);
+template Move* generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL>(const Position&, Move*);
+template Move* generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS>(const Position&, Move*);
+template Move* generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL>(const Position&, Move*);
+template Move* generate<GenKind::EVASIONS>(const Position&, Move*);
+template Move* generate<GenKind::EVASIONS_ALL>(const Position&, Move*);
+template Move* generate<GenKind::NON_EVASIONS>(const Position&, Move*);
+template Move* generate<GenKind::NON_EVASIONS_ALL>(const Position&, Move*);
+template Move* generate<GenKind::LEGAL>(const Position&, Move*);
 
 }  // namespace engine

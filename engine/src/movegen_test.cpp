@@ -39,30 +39,17 @@ bool contains(const std::vector<std::string>& texts_list, const char* text) {
   return std::find(texts_list.begin(), texts_list.end(), text) != texts_list.end();
 }
 
-Move* non_evasions_black(const Position& p, Move* l) {
-  return generate_non_evasions<BLACK>(p, l);
-}
-Move* non_evasions_all_black(const Position& p, Move* l) {
-  return generate_non_evasions_all<BLACK>(p, l);
-}
-Move* evasions_black(const Position& p, Move* l) {
-  return generate_evasions<BLACK>(p, l);
-}
-Move* evasions_all_black(const Position& p, Move* l) {
-  return generate_evasions_all<BLACK>(p, l);
-}
-
 constexpr std::string_view PAWN_ZONE =
     "lnsgk1snl/1r4g2/p1ppppb1p/6pP1/7R1/2P6/P2PPPP1P/1SG6/LN2KGSNL b BP2p 21";
 constexpr std::string_view BISHOP_ZONE = "5B1n1/8k/6Rpp/9/9/9/1+p7/9/K8 b rb4g4s3n4l15p 1";
 
 TEST(MoveEncoding, GeneratedMovesCarryThePieceAfterTheMove) {
   TestPosition t(PAWN_ZONE);
-  const std::vector<Move> quiets = generated(&generate_quiets, t.pos);
+  const std::vector<Move> quiets = generated(&generate<GenKind::QUIETS>, t.pos);
   EXPECT_TRUE(contains(quiets, static_cast<Move>(624139)));  // 2d2c+ as PRO_PAWN
   TestPosition b(BISHOP_ZONE);
-  EXPECT_TRUE(contains(generated(&generate_captures_all, b.pos), static_cast<Move>(331147)));  // 4a2c
-  EXPECT_TRUE(contains(generated(&generate_captures_all, b.pos), static_cast<Move>(888203)));  // 4a2c+
+  EXPECT_TRUE(contains(generated(&generate<GenKind::CAPTURES_ALL>, b.pos), static_cast<Move>(331147)));  // 4a2c
+  EXPECT_TRUE(contains(generated(&generate<GenKind::CAPTURES_ALL>, b.pos), static_cast<Move>(888203)));  // 4a2c+
 }
 
 TEST(GeneratorMembership, PawnMoveIntoTheZone) {
@@ -76,14 +63,14 @@ TEST(GeneratorMembership, PawnMoveIntoTheZone) {
     bool has_promotion;
   };
   const Case cases[] = {
-      {"quiets", &generate_quiets, false, true},
-      {"captures", &generate_captures, false, false},
-      {"non_evasions", &non_evasions_black, false, true},
-      {"non_evasions_all", &non_evasions_all_black, true, true},
-      {"captures_plus_pawn_promotions", &generate_captures_plus_pawn_promotions, false, true},
-      {"captures_plus_pawn_promotions_all", &generate_captures_plus_pawn_promotions_all, true, true},
-      {"quiets_minus_pawn_promotions", &generate_quiets_minus_pawn_promotions, false, false},
-      {"quiets_minus_pawn_promotions_all", &generate_quiets_minus_pawn_promotions_all, false, false},
+      {"quiets", &generate<GenKind::QUIETS>, false, true},
+      {"captures", &generate<GenKind::CAPTURES>, false, false},
+      {"non_evasions", &generate<GenKind::NON_EVASIONS>, false, true},
+      {"non_evasions_all", &generate<GenKind::NON_EVASIONS_ALL>, true, true},
+      {"captures_plus_pawn_promotions", &generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>, false, true},
+      {"captures_plus_pawn_promotions_all", &generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL>, true, true},
+      {"quiets_minus_pawn_promotions", &generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS>, false, false},
+      {"quiets_minus_pawn_promotions_all", &generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL>, false, false},
   };
   for (const Case& c : cases) {
     const std::vector<Move> moves = generated(c.generate, t.pos);
@@ -98,10 +85,10 @@ TEST(GeneratorMembership, BishopCaptureIntoTheZone) {
   const Move promotion = static_cast<Move>(888203);
   EXPECT_TRUE(contains(legal_moves(t.pos), plain));
   EXPECT_TRUE(contains(legal_moves(t.pos), promotion));
-  EXPECT_TRUE(contains(generated(&generate_captures_plus_pawn_promotions, t.pos), promotion));
-  EXPECT_FALSE(contains(generated(&generate_captures_plus_pawn_promotions, t.pos), plain));
-  EXPECT_TRUE(contains(generated(&generate_captures_plus_pawn_promotions_all, t.pos), plain));
-  for (Generator g : {&generate_quiets_minus_pawn_promotions, &generate_quiets_minus_pawn_promotions_all}) {
+  EXPECT_TRUE(contains(generated(&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>, t.pos), promotion));
+  EXPECT_FALSE(contains(generated(&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>, t.pos), plain));
+  EXPECT_TRUE(contains(generated(&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL>, t.pos), plain));
+  for (Generator g : {&generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS>, &generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL>}) {
     EXPECT_FALSE(contains(generated(g, t.pos), plain));
     EXPECT_FALSE(contains(generated(g, t.pos), promotion));
   }
@@ -116,26 +103,26 @@ TEST(BoardMoveOrder, PromotionRulesByKind) {
   };
   const Case cases[] = {
       // A knight reaching rank c may stay unpromoted; on rank b it must promote.
-      {"4k4/9/9/9/7N1/9/9/9/4K4 b - 1", SQ_25, &non_evasions_black, {"2e1c+", "2e1c", "2e3c+", "2e3c"}},
-      {"4k4/9/9/7N1/9/9/9/9/4K4 b - 1", SQ_24, &non_evasions_all_black, {"2d1b+", "2d3b+"}},
+      {"4k4/9/9/9/7N1/9/9/9/4K4 b - 1", SQ_25, &generate<GenKind::NON_EVASIONS>, {"2e1c+", "2e1c", "2e3c+", "2e3c"}},
+      {"4k4/9/9/7N1/9/9/9/9/4K4 b - 1", SQ_24, &generate<GenKind::NON_EVASIONS_ALL>, {"2d1b+", "2d3b+"}},
       // Lance: promotions first; unpromoted onto rank b only in the `_all` variants, never onto rank a.
       {"4k4/9/9/9/8L/9/9/9/4K4 b - 1",
        SQ_15,
-       &non_evasions_black,
+       &generate<GenKind::NON_EVASIONS>,
        {"1e1a+", "1e1b+", "1e1c+", "1e1c", "1e1d"}},
       {"4k4/9/9/9/8L/9/9/9/4K4 b - 1",
        SQ_15,
-       &non_evasions_all_black,
+       &generate<GenKind::NON_EVASIONS_ALL>,
        {"1e1a+", "1e1b+", "1e1c+", "1e1b", "1e1c", "1e1d"}},
       // A silver leaving the zone may promote; a rook leaving it promotes only, unless `_all`.
       {"4k4/9/8S/9/9/9/9/9/4K4 b - 1",
        SQ_13,
-       &non_evasions_black,
+       &generate<GenKind::NON_EVASIONS>,
        {"1c1b+", "1c1b", "1c2b+", "1c2b", "1c2d+", "1c2d"}},
-      {"4k4/9/7R1/9/9/9/9/9/4K4 b - 1", SQ_23, &generate_captures, {}},
+      {"4k4/9/7R1/9/9/9/9/9/4K4 b - 1", SQ_23, &generate<GenKind::CAPTURES>, {}},
       // A pawn on its last rank (only a loaded position holds one) has no move and must not wrap into
       // the next file.
-      {"k6P1/9/9/9/9/9/9/9/4K4 b - 1", SQ_21, &non_evasions_all_black, {}},
+      {"k6P1/9/9/9/9/9/9/9/4K4 b - 1", SQ_21, &generate<GenKind::NON_EVASIONS_ALL>, {}},
   };
   for (const Case& c : cases) {
     TestPosition t(c.sfen);
@@ -145,8 +132,8 @@ TEST(BoardMoveOrder, PromotionRulesByKind) {
 
 TEST(BoardMoveOrder, RookLeavingTheZone) {
   TestPosition t("4k4/9/7R1/9/9/9/9/9/4K4 b - 1");
-  const std::vector<std::string> plain = texts_from(generated(&non_evasions_black, t.pos), SQ_23);
-  const std::vector<std::string> all = texts_from(generated(&non_evasions_all_black, t.pos), SQ_23);
+  const std::vector<std::string> plain = texts_from(generated(&generate<GenKind::NON_EVASIONS>, t.pos), SQ_23);
+  const std::vector<std::string> all = texts_from(generated(&generate<GenKind::NON_EVASIONS_ALL>, t.pos), SQ_23);
   // 2c2d is a move out of the zone from inside it: promotion only by default, both with `_all`.
   EXPECT_NE(std::find(plain.begin(), plain.end(), "2c2d+"), plain.end());
   EXPECT_EQ(std::find(plain.begin(), plain.end(), "2c2d"), plain.end());
@@ -158,7 +145,7 @@ TEST(BoardMoveOrder, RookLeavingTheZone) {
 
 TEST(BoardMoveOrder, DeadWhitePawnStaysInItsFile) {
   TestPosition t("4k4/9/9/9/9/9/9/9/4K3p w - 1");
-  EXPECT_TRUE(texts_from(generated(&generate_non_evasions_all<WHITE>, t.pos), SQ_19).empty());
+  EXPECT_TRUE(texts_from(generated(&generate<GenKind::NON_EVASIONS_ALL>, t.pos), SQ_19).empty());
   EXPECT_EQ(legal_moves(t.pos).size(), 5u);  // the king's moves only
 }
 
@@ -205,7 +192,7 @@ TEST(Drops, PawnFilesAndDropMate) {
   };
   for (const Case& c : cases) {
     TestPosition t(c.sfen);
-    EXPECT_EQ(contains(texts(generated(&generate_quiets, t.pos)), c.drop), c.present)
+    EXPECT_EQ(contains(texts(generated(&generate<GenKind::QUIETS>, t.pos)), c.drop), c.present)
         << c.sfen << " " << c.drop;
     EXPECT_EQ(contains(texts(legal_moves(t.pos)), c.drop), c.present) << c.sfen << " " << c.drop;
   }
@@ -214,7 +201,7 @@ TEST(Drops, PawnFilesAndDropMate) {
 TEST(Evasions, DoubleCheckGivesKingMovesOnly) {
   TestPosition t("k3r4/9/9/9/8b/9/9/9/4K4 b G 1");
   ASSERT_TRUE(t.pos.st->checkers.more_than_one());
-  for (const Move m : generated(&evasions_all_black, t.pos)) {
+  for (const Move m : generated(&generate<GenKind::EVASIONS_ALL>, t.pos)) {
     EXPECT_FALSE(is_drop(m));
     EXPECT_EQ(from_sq(m), SQ_59);
   }
@@ -222,21 +209,21 @@ TEST(Evasions, DoubleCheckGivesKingMovesOnly) {
 
 TEST(Evasions, KingCannotStepBackAlongTheCheckingLine) {
   TestPosition t("k3r4/9/9/9/9/9/9/4K4/9 b - 1");
-  EXPECT_FALSE(contains(texts(generated(&evasions_black, t.pos)), "5h5i"));
-  EXPECT_TRUE(contains(texts(generated(&evasions_black, t.pos)), "5h4i"));
+  EXPECT_FALSE(contains(texts(generated(&generate<GenKind::EVASIONS>, t.pos)), "5h5i"));
+  EXPECT_TRUE(contains(texts(generated(&generate<GenKind::EVASIONS>, t.pos)), "5h4i"));
 }
 
 TEST(Evasions, KnightCheckAllowsNoDrop) {
   TestPosition t("k8/9/9/9/9/9/5n3/9/4K4 b G 1");
   ASSERT_TRUE(t.pos.in_check());
-  for (const Move m : generated(&evasions_all_black, t.pos))
+  for (const Move m : generated(&generate<GenKind::EVASIONS_ALL>, t.pos))
     EXPECT_FALSE(is_drop(m));
 }
 
 TEST(Evasions, KingMoveIntoAnotherPiecesAttackIsFilteredFromTheLegalList) {
   // The rook checks along file 5; 4h is attacked only by the bishop on 6f, which does not check.
   TestPosition covered("k3r4/9/9/9/9/3b5/9/9/4K4 b - 1");
-  EXPECT_TRUE(contains(texts(generated(&evasions_black, covered.pos)), "5i4h"));
+  EXPECT_TRUE(contains(texts(generated(&generate<GenKind::EVASIONS>, covered.pos)), "5i4h"));
   EXPECT_FALSE(contains(texts(legal_moves(covered.pos)), "5i4h"));
   TestPosition free("k3r4/9/9/9/9/9/9/9/4K4 b - 1");
   EXPECT_TRUE(contains(texts(legal_moves(free.pos)), "5i4h"));
@@ -245,16 +232,16 @@ TEST(Evasions, KingMoveIntoAnotherPiecesAttackIsFilteredFromTheLegalList) {
 TEST(Evasions, PawnCapturesTheCheckerOnRankB) {
   TestPosition t("k8/5s3/4KP3/9/9/9/9/9/9 b - 1");
   ASSERT_TRUE(t.pos.in_check());
-  EXPECT_EQ(texts_from(generated(&evasions_black, t.pos), SQ_43), std::vector<std::string>{"4c4b+"});
-  EXPECT_EQ(texts_from(generated(&evasions_all_black, t.pos), SQ_43),
+  EXPECT_EQ(texts_from(generated(&generate<GenKind::EVASIONS>, t.pos), SQ_43), std::vector<std::string>{"4c4b+"});
+  EXPECT_EQ(texts_from(generated(&generate<GenKind::EVASIONS_ALL>, t.pos), SQ_43),
             (std::vector<std::string>{"4c4b+", "4c4b"}));
 }
 
 TEST(Evasions, LanceInterposesOnRankB) {
   TestPosition t("k8/r7K/9/9/4L4/9/9/9/9 b - 1");
   ASSERT_TRUE(t.pos.in_check());
-  EXPECT_EQ(texts_from(generated(&evasions_black, t.pos), SQ_55), std::vector<std::string>{"5e5b+"});
-  EXPECT_EQ(texts_from(generated(&evasions_all_black, t.pos), SQ_55),
+  EXPECT_EQ(texts_from(generated(&generate<GenKind::EVASIONS>, t.pos), SQ_55), std::vector<std::string>{"5e5b+"});
+  EXPECT_EQ(texts_from(generated(&generate<GenKind::EVASIONS_ALL>, t.pos), SQ_55),
             (std::vector<std::string>{"5e5b+", "5e5b"}));
   const std::vector<std::string> legal = texts(legal_moves(t.pos));
   EXPECT_TRUE(contains(legal, "5e5b+"));
@@ -274,7 +261,7 @@ TEST(LegalMoves, CountsAndEmptyList) {
   EXPECT_EQ(legal_moves(start.pos).size(), 30u);
   TestPosition mated("8k/8G/9/9/9/9/9/9/4K3L w - 1");
   MoveList list;
-  EXPECT_EQ(generate_legal(mated.pos, list.moves), list.moves);
+  EXPECT_EQ(generate<GenKind::LEGAL>(mated.pos, list.moves), list.moves);
   EXPECT_EQ(mated.pos.perft(1), 0u);
 }
 
@@ -295,13 +282,10 @@ TEST(MoveBuffer, LargestListsOfTheFixturesFit) {
   long largest = 0;
   for (const char* sfen : fixtures) {
     TestPosition t(sfen);
-    const Generator all =
-        t.pos.side_to_move == BLACK ? &non_evasions_all_black : &generate_non_evasions_all<WHITE>;
     const Generator pieces =
-        t.pos.in_check() ? (t.pos.side_to_move == BLACK ? &evasions_all_black : &generate_evasions_all<WHITE>)
-                         : all;
+        t.pos.in_check() ? &generate<GenKind::EVASIONS_ALL> : &generate<GenKind::NON_EVASIONS_ALL>;
     largest = std::max(largest, static_cast<long>(generated(pieces, t.pos).size()));
-    largest = std::max(largest, static_cast<long>(generated(&generate_quiets_all, t.pos).size()));
+    largest = std::max(largest, static_cast<long>(generated(&generate<GenKind::QUIETS_ALL>, t.pos).size()));
   }
   ::testing::Test::RecordProperty("largest_move_list", static_cast<int>(largest));
   std::cout << "largest move list of the fixtures: " << largest << '\n';
@@ -319,22 +303,19 @@ TEST(GeneratorFamily, DivisionsAgreeAlongRandomGames) {
       if (!t.pos.in_check()) {
         for (const bool all : {false, true}) {
           std::multiset<Move> first, second, whole;
-          for (const Move m : generated(all ? &generate_captures_all : &generate_captures, t.pos))
+          for (const Move m : generated(all ? &generate<GenKind::CAPTURES_ALL> : &generate<GenKind::CAPTURES>, t.pos))
             first.insert(m);
-          for (const Move m : generated(all ? &generate_quiets_all : &generate_quiets, t.pos))
+          for (const Move m : generated(all ? &generate<GenKind::QUIETS_ALL> : &generate<GenKind::QUIETS>, t.pos))
             first.insert(m);
-          for (const Move m : generated(all ? &generate_captures_plus_pawn_promotions_all
-                                            : &generate_captures_plus_pawn_promotions,
+          for (const Move m : generated(all ? &generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL>
+                                            : &generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>,
                                         t.pos))
             second.insert(m);
           for (const Move m : generated(
-                   all ? &generate_quiets_minus_pawn_promotions_all : &generate_quiets_minus_pawn_promotions,
+                   all ? &generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL> : &generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS>,
                    t.pos))
             second.insert(m);
-          const Generator non_evasions =
-              t.pos.side_to_move == BLACK
-                  ? (all ? &non_evasions_all_black : &non_evasions_black)
-                  : (all ? &generate_non_evasions_all<WHITE> : &generate_non_evasions<WHITE>);
+          const Generator non_evasions = all ? &generate<GenKind::NON_EVASIONS_ALL> : &generate<GenKind::NON_EVASIONS>;
           for (const Move m : generated(non_evasions, t.pos))
             whole.insert(m);
           ASSERT_EQ(first, second) << t.pos.sfen(t.pos.game_ply);
@@ -359,10 +340,8 @@ TEST(LegalMoves, IllegalMovesAreReplacedByTheLastMove) {
   for (int game = 0; game < 10; ++game) {
     TestPosition t(core_testing::HIRATE);
     for (int ply = 0; ply < 150; ++ply) {
-      const bool black = t.pos.side_to_move == BLACK;
-      const Generator all = t.pos.in_check()
-                                ? (black ? &evasions_all_black : &generate_evasions_all<WHITE>)
-                                : (black ? &non_evasions_all_black : &generate_non_evasions_all<WHITE>);
+      const Generator all =
+          t.pos.in_check() ? &generate<GenKind::EVASIONS_ALL> : &generate<GenKind::NON_EVASIONS_ALL>;
       std::vector<Move> expected = generated(all, t.pos);
       size_t end = expected.size();
       for (size_t i = 0; i < end;) {

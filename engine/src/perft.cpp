@@ -8,7 +8,7 @@ namespace {
 template <Color Us>
 uint64_t perft_from(Position& pos, int depth) {
   Move moves[MOVE_BUFFER_SIZE];
-  Move* const end = generate_legal(pos, moves);
+  Move* const end = generate<GenKind::LEGAL>(pos, moves);
   // The last ply is counted, not played.
   if (depth <= 1) return static_cast<uint64_t>(end - moves);
 
@@ -18,7 +18,7 @@ uint64_t perft_from(Position& pos, int depth) {
     pos.do_move<Us>(*m, state, pos.gives_check(*m));
     if (depth == 2) {
       Move replies[MOVE_BUFFER_SIZE];
-      nodes += static_cast<uint64_t>(generate_legal(pos, replies) - replies);
+      nodes += static_cast<uint64_t>(generate<GenKind::LEGAL>(pos, replies) - replies);
     } else {
       nodes += perft_from<~Us>(pos, depth - 1);
     }

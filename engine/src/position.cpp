@@ -32,7 +32,7 @@ void Position::rebuild_state() {
   for (Bitboard b = by_type[NO_PIECE]; b;) {
     const Square sq = b.pop();
     const Piece pc = board[sq];
-    const uint64_t k = ZobristKeys::psq[pc][sq];
+    const Key k = ZobristKeys::psq[pc][sq];
     s.board_key ^= k;
     if (type_of(pc) == PAWN) {
       s.pawn_key ^= k;
@@ -45,7 +45,7 @@ void Position::rebuild_state() {
   for (Color c : {BLACK, WHITE})
     for (int k = PAWN; k <= GOLD; ++k)
       s.hand_key +=
-          static_cast<uint64_t>(hand_count(hand[c], static_cast<Piece>(k))) * ZobristKeys::hand[c][k];
+          static_cast<Key>(hand_count(hand[c], static_cast<Piece>(k))) * ZobristKeys::hand[c][k];
   s.hand = hand[us];
   if (us == WHITE) s.board_key ^= ZobristKeys::side;
 }

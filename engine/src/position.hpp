@@ -63,16 +63,16 @@ constexpr bool is_minor(Piece pc) {
 
 struct alignas(64) StateInfo {
   // Copied from the previous record by do_move as one block, then updated.
-  uint64_t material_key;
-  uint64_t pawn_key;
-  uint64_t minor_piece_key;
-  uint64_t non_pawn_key[COLOR_NB];
+  Key material_key;
+  Key pawn_key;
+  Key minor_piece_key;
+  Key non_pawn_key[COLOR_NB];
   int32_t plies_from_null;
   int32_t continuous_check[COLOR_NB];
 
   // Written fresh for each record.
-  uint64_t board_key;
-  uint64_t hand_key;
+  Key board_key;
+  Key hand_key;
   Bitboard checkers;
   StateInfo* previous;
   Bitboard blockers_for_king[COLOR_NB];  // by king colour
@@ -80,11 +80,11 @@ struct alignas(64) StateInfo {
   Bitboard check_squares[PIECE_TYPE_NB];
   Piece captured;
   Hand hand;  // of the side to move
-  int32_t material;
+  Value material;
   NnueAccumulator accumulator;
   PieceChanges changes;
 
-  uint64_t key() const { return board_key ^ hand_key; }
+  Key key() const { return board_key ^ hand_key; }
 };
 
 // 33 display names by piece code (" 歩", "^龍", ...): a blank before Black's, "^" before White's.
@@ -177,7 +177,7 @@ class Position {
 
   // --- Exchange evaluation (see.cpp), repetition (repetition.cpp), entering king (entering_king.cpp) ---
   // Whether the exchange that m starts on its destination is worth at least `threshold` to the mover.
-  bool see_ge(Move m, int32_t threshold) const;
+  bool see_ge(Move m, Value threshold) const;
   // The repetition state of the current record; `found_ply`, when given, receives the distance back.
   RepetitionState is_repetition(int* found_ply = nullptr) const;
   // Sets entering_king_point for entering_king_rule; stops the program when no rule was chosen.
@@ -218,7 +218,7 @@ class Position {
   Bitboard pieces(Piece kind) const { return by_type[kind]; }
   Bitboard pieces(Color c, Piece kind) const { return by_type[kind] & by_color[c]; }
   Bitboard empties() const { return by_type[NO_PIECE] ^ ALL_BB; }
-  uint64_t key() const { return st->key(); }
+  Key key() const { return st->key(); }
   StateInfo* state() const { return st; }
 
   // Fields, read everywhere (see the invariants in the comments).

@@ -12,7 +12,7 @@ namespace {
 // The key of a piece on a square enters or leaves the pawn key, or the non-pawn key of its colour and,
 // for a minor piece, the minor-piece key.
 inline void update_partial_keys(StateInfo& s, Piece pc, Square sq) {
-  const uint64_t k = ZobristKeys::psq[pc][sq];
+  const Key k = ZobristKeys::psq[pc][sq];
   if (type_of(pc) == PAWN) {
     s.pawn_key ^= k;
   } else {
@@ -75,9 +75,9 @@ void Position::do_move(Move m, StateInfo& new_state, bool gives_check) {
   StateInfo* prev = st;
   StateInfo& n = new_state;
   std::memcpy(static_cast<void*>(&n), static_cast<const void*>(prev), COPIED_STATE_BYTES);
-  uint64_t board_key = prev->board_key ^ ZobristKeys::side;
-  uint64_t hand_key = prev->hand_key;
-  int32_t delta = 0;
+  Key board_key = prev->board_key ^ ZobristKeys::side;
+  Key hand_key = prev->hand_key;
+  Value delta = 0;
   n.previous = prev;
   st = &n;
   ++game_ply;

@@ -20,7 +20,7 @@ Bitboard line_attackers(const Position& pos, int d) {
 
 struct ExchangeKind {
   Piece kind;
-  int32_t value;
+  Value value;
 };
 
 // The capture order: cheapest first, except that the rook goes before the horse.
@@ -30,9 +30,9 @@ constexpr ExchangeKind EXCHANGE_ORDER[] = {{PAWN, 90},    {LANCE, 315}, {KNIGHT,
 
 }  // namespace
 
-bool Position::see_ge(Move m, int32_t threshold) const {
+bool Position::see_ge(Move m, Value threshold) const {
   const Square to = to_sq(m);
-  int32_t swap = piece_value[board[to]] - threshold;
+  Value swap = piece_value[board[to]] - threshold;
   if (swap < 0) return false;
 
   const Piece mover = is_drop(m) ? move_dropped_piece(m) : board[from_sq(m)];

@@ -1,6 +1,6 @@
-// The engine's small value types: colours, files, ranks, squares, pieces, hands, moves and move lists,
-// with their fixed bit layouts (the transposition table, the book files and the packed positions rely on
-// them bit for bit), and the constant texts other modules read.
+// The engine's small value types: keys, scores and depths, colours, files, ranks, squares, pieces, hands,
+// moves and move lists, with their fixed bit layouts (the transposition table, the book files and the
+// packed positions rely on them bit for bit), and the constant texts other modules read.
 //
 //   Square sq = make_square(FILE_7, RANK_7);          // SQ_77, "7g"
 //   Move m = make_move(SQ_77, SQ_76, B_PAWN);         // 32-bit move with the arriving piece
@@ -14,6 +14,18 @@
 #include <string_view>
 
 namespace engine {
+
+// ---------------------------------------------------------------------------------------------------
+// The search's numbers: plain integers under names that say what they count, so that a signature tells
+// a score from a depth from a ply. The arithmetic, the stored widths and the results are those of the
+// integers themselves.
+
+// A position's hash: the XOR of its pieces', hand's and side's random numbers (zobrist.hpp).
+using Key = uint64_t;
+// A score from the side to move's point of view, on the scale of search/search_values.hpp.
+using Value = int32_t;
+// A remaining search depth in whole plies (the reductions, in 1024ths of a ply, stay plain integers).
+using Depth = int32_t;
 
 // ---------------------------------------------------------------------------------------------------
 // Colour, file, rank, square

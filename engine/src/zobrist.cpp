@@ -4,8 +4,8 @@ namespace engine {
 namespace {
 
 struct KeyTables {
-  ConstTable<uint64_t[SQ_NB_PLUS1], PIECE_NB> psq;
-  ConstTable<uint64_t[PIECE_RAW_NB], COLOR_NB> hand;
+  ConstTable<Key[SQ_NB_PLUS1], PIECE_NB> psq;
+  ConstTable<Key[PIECE_RAW_NB], COLOR_NB> hand;
 };
 
 // Pieces 1..31 by square, then the hands of Black and White by kind; each key keeps the first of four
@@ -14,7 +14,7 @@ constexpr KeyTables draw_keys() {
   KeyTables t{};
   Xorshift64Star rng(ZobristKeys::seed);
   const auto draw = [&rng] {
-    const uint64_t key = rng.next();
+    const Key key = rng.next();
     rng.next();
     rng.next();
     rng.next();
@@ -33,7 +33,7 @@ constexpr KeyTables KEYS = draw_keys();
 
 }  // namespace
 
-constexpr ConstTable<uint64_t[SQ_NB_PLUS1], PIECE_NB> ZobristKeys::psq = KEYS.psq;
-constexpr ConstTable<uint64_t[PIECE_RAW_NB], COLOR_NB> ZobristKeys::hand = KEYS.hand;
+constexpr ConstTable<Key[SQ_NB_PLUS1], PIECE_NB> ZobristKeys::psq = KEYS.psq;
+constexpr ConstTable<Key[PIECE_RAW_NB], COLOR_NB> ZobristKeys::hand = KEYS.hand;
 
 }  // namespace engine

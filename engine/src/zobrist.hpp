@@ -1,7 +1,7 @@
 // The hash keys of positions and the generator they are drawn from. The keys are constants, filled by
 // the compiler (zobrist.cpp), the same in every run and on every machine.
 //
-//   uint64_t k = ZobristKeys::psq[B_PAWN][SQ_77] ^ ZobristKeys::side;
+//   Key k = ZobristKeys::psq[B_PAWN][SQ_77] ^ ZobristKeys::side;
 //   Xorshift64Star random(42); uint64_t r = random.next();   // also the tests' random source
 #pragma once
 
@@ -29,14 +29,14 @@ class Xorshift64Star {
 
 namespace ZobristKeys {
 // XORed into the board key whenever the side to move changes.
-inline constexpr uint64_t side = 0x909D1E2758B29699ULL;
+inline constexpr Key side = 0x909D1E2758B29699ULL;
 // The pawn key of a position without pawns.
-inline constexpr uint64_t no_pawns = 0xC2B1AB598A3406E5ULL;
+inline constexpr Key no_pawns = 0xC2B1AB598A3406E5ULL;
 inline constexpr uint64_t seed = 0x9897858E423554F8ULL;
 // By piece code and square: row 0 and column 81 are 0.
-extern const ConstTable<uint64_t[SQ_NB_PLUS1], PIECE_NB> psq;
+extern const ConstTable<Key[SQ_NB_PLUS1], PIECE_NB> psq;
 // By colour and hand kind: column 0 is 0.
-extern const ConstTable<uint64_t[PIECE_RAW_NB], COLOR_NB> hand;
+extern const ConstTable<Key[PIECE_RAW_NB], COLOR_NB> hand;
 }  // namespace ZobristKeys
 
 }  // namespace engine

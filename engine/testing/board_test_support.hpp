@@ -29,7 +29,7 @@ inline std::vector<Move> generated(Generator generate, const Position& pos) {
 }
 
 inline std::vector<Move> legal_moves(const Position& pos) {
-  return generated(&generate_legal, pos);
+  return generated(&generate<GenKind::LEGAL>, pos);
 }
 
 inline bool contains(const std::vector<Move>& moves, Move m) {

@@ -65,7 +65,7 @@ bool AperyBookConverter::enter(Position& pos, int depth, Frame& frame) {
     frame.entries = &entries;
   }
   MoveList legal;
-  legal.last = generate_legal(pos, legal.moves);
+  legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
   frame.moves.assign(legal.begin(), legal.end());
   frame.child_depth = entries.empty() ? depth - 1 : allowance;
   return true;

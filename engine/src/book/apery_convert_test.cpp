@@ -31,7 +31,7 @@ std::vector<std::string> king_walk(int plies) {
     std::vector<std::string> moves;
     while (static_cast<int>(moves.size()) < plies) {
       MoveList legal;
-      legal.last = generate_legal(pos, legal.moves);
+      legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
       std::vector<Move> fresh;
       for (const Move m : legal) {
         StateInfo probe;

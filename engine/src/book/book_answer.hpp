@@ -11,7 +11,7 @@ namespace engine {
 struct BookAnswer {
   Move best = MOVE_NONE;    // a legal move of the root position
   Move ponder = MOVE_NONE;  // a legal reply after `best`, or MOVE_NONE for none
-  int32_t value = 0;        // the book's value, reported as centipawns as it stands
+  Value value = 0;          // the book's value, reported as centipawns as it stands
 };
 
 }  // namespace engine

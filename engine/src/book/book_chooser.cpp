@@ -105,7 +105,7 @@ std::optional<BookChoice> BookChooser::probe(Position& pos, bool print_info, con
 
   if (force_hit) {
     if (!moves.empty()) {
-      const int32_t best_value = moves.front().value;
+      const Value best_value = moves.front().value;
       std::erase_if(moves, [&](const BookMove& m) { return m.value < best_value; });
     }
   } else {

@@ -32,7 +32,7 @@ struct BookChoice {
   // The stored reply, or else the first book move after `best`; a code that names no move when neither
   // exists.
   Move16 ponder = MOVE16_NONE;
-  int32_t value = 0;
+  Value value = 0;
   bool operator==(const BookChoice&) const = default;
 };
 

@@ -36,7 +36,7 @@ std::vector<std::string> random_positions(std::mt19937_64& random, size_t wanted
     const int plies = static_cast<int>(random() % 30);
     for (int i = 0; i < plies; ++i) {
       MoveList moves;
-      moves.last = generate_legal(line.pos, moves.moves);
+      moves.last = generate<GenKind::LEGAL>(line.pos, moves.moves);
       if (moves.size() == 0) break;
       const Move m = moves.moves[random() % moves.size()];
       line.states.emplace_back();

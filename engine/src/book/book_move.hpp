@@ -24,8 +24,8 @@ namespace engine {
 struct BookMove {
   Move16 move = MOVE16_NONE;    // MOVE16_NONE: no move
   Move16 ponder = MOVE16_NONE;  // the expected reply; MOVE16_NONE: none
-  int32_t value = 0;            // in the engine's score units
-  int32_t depth = 0;            // of the search behind `value`
+  Value value = 0;              // in the engine's score units
+  Depth depth = 0;              // of the search behind `value`
   uint64_t count = 1;           // how often the move was played or chosen: its weight
 
   // A move line of a book file: "move ponder value depth count", fields separated by runs of blanks.

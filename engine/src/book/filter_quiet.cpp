@@ -61,7 +61,7 @@ bool is_quiet(const Record& record) {
   if (pos.set_from_packed_sfen(packed, &state) != PACKED_SFEN_OK) return false;
   if (pos.in_check()) return false;
   MoveList captures;
-  captures.last = generate_captures(pos, captures.moves);
+  captures.last = generate<GenKind::CAPTURES>(pos, captures.moves);
   return captures.size() == 0;
 }
 

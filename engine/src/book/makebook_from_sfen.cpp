@@ -18,7 +18,7 @@ namespace {
 
 struct MakebookSettings {
   int32_t moves = 16;
-  int32_t depth = 24;
+  Depth depth = 24;
   uint64_t nodes = 0;
   int32_t startmoves = 1;
   int32_t cluster_id = 1;

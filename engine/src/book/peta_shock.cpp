@@ -74,11 +74,11 @@ Move16 read_move(const std::string& text) {
 }
 
 // The key of the position after a legal move, computed from the parent's keys without making the move.
-uint64_t child_key(const Position& pos, Move m) {
+Key child_key(const Position& pos, Move m) {
   const Color us = pos.side_to_move;
   const Square to = to_sq(m);
-  uint64_t board_key = pos.state()->board_key ^ ZobristKeys::side;
-  uint64_t hand_key = pos.state()->hand_key;
+  Key board_key = pos.state()->board_key ^ ZobristKeys::side;
+  Key hand_key = pos.state()->hand_key;
   if (is_drop(m)) {
     const Piece kind = move_dropped_piece(m);
     board_key ^= ZobristKeys::psq[make_piece(us, kind)][to];
@@ -212,7 +212,7 @@ void PetaShock::make_book(std::istream& line, const std::string& book_folder) {
   mark_check_loops();
   initialise_cycle_nodes();
   propagate();
-  std::unordered_map<uint64_t, uint32_t>().swap(key_to_node);
+  std::unordered_map<Key, uint32_t>().swap(key_to_node);
   write_book(store);
   report();
 }
@@ -315,7 +315,7 @@ void PetaShock::add_position(const std::string& sfen, SfenStore& store, uint64_t
     return;
   }
   const bool white_to_move = plain.find('w') != std::string::npos;
-  uint64_t key = pos.key();
+  Key key = pos.key();
   if (!white_to_move) {
     Position turned;
     StateInfo turned_state;
@@ -357,7 +357,7 @@ bool PetaShock::build_graph(SfenStore& store) {
       return false;
     };
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     for (const Move m : legal) {
       const auto found = key_to_node.find(child_key(pos, m));
       if (found == key_to_node.end()) continue;

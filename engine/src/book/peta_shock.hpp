@@ -109,7 +109,7 @@ class PetaShock {
 
   std::ostream& out_;
   std::vector<Node> nodes;
-  std::unordered_map<uint64_t, uint32_t> key_to_node;
+  std::unordered_map<Key, uint32_t> key_to_node;
   std::vector<std::string> sfens;
   std::vector<uint32_t> loop_nodes;
   std::string readbook_path;

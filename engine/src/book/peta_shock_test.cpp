@@ -259,7 +259,7 @@ RandomBook random_book(uint64_t seed) {
     std::string previous_line, previous_move;
     for (int ply = 0; ply < 60; ++ply) {
       MoveList legal;
-      legal.last = generate_legal(pos, legal.moves);
+      legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
       if (legal.size() < 2) break;
       const Move played = legal.moves[random.next() % legal.size()];
       const bool in_book = random.next() % 2 == 0;

@@ -110,7 +110,7 @@ void getoption(IEngine& engine, std::istream& words) {
 
 void print_legal_moves(IEngine& engine) {
   MoveList moves;
-  moves.last = generate_legal(engine.get_position(), moves.moves);
+  moves.last = generate<GenKind::LEGAL>(engine.get_position(), moves.moves);
   std::string line;
   for (const Move m : moves)
     line += to_usi_string(m) + " ";

@@ -56,7 +56,7 @@ class Engine : public IEngine {
 
   void save_network(const std::string&) override {}
   void trace_eval() override {}
-  int32_t evaluate() override { return VALUE_NONE; }
+  Value evaluate() override { return VALUE_NONE; }
 
   const OptionsMap& get_options() const override { return options; }
   OptionsMap& get_options() override { return options; }

@@ -59,7 +59,7 @@ class IEngine {
   virtual void before_evaluation_hook() {}
   virtual void save_network(const std::string& file_name) = 0;
   virtual void trace_eval() = 0;
-  virtual int32_t evaluate() = 0;
+  virtual Value evaluate() = 0;
 
   virtual const OptionsMap& get_options() const = 0;
   virtual OptionsMap& get_options() = 0;

@@ -42,7 +42,7 @@ class EngineWrapper final : public IEngine {
   void before_evaluation_hook() override { engine_->before_evaluation_hook(); }
   void save_network(const std::string& file_name) override { engine_->save_network(file_name); }
   void trace_eval() override { engine_->trace_eval(); }
-  int32_t evaluate() override { return engine_->evaluate(); }
+  Value evaluate() override { return engine_->evaluate(); }
 
   const OptionsMap& get_options() const override { return engine_->get_options(); }
   OptionsMap& get_options() override { return engine_->get_options(); }

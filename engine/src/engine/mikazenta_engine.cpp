@@ -30,7 +30,7 @@ void MikazentaEngine::set_pondering(bool pondering) {
   time_manager.ponder.exchange(pondering);
 }
 
-int32_t MikazentaEngine::evaluate() {
+Value MikazentaEngine::evaluate() {
   before_evaluation_hook();
   return evaluator.evaluate(pos);
 }

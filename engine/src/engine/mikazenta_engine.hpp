@@ -34,7 +34,7 @@ class MikazentaEngine : public Engine {
   void set_tt_size(size_t mb) override;
   void set_pondering(bool pondering) override;
   void trace_eval() override;
-  int32_t evaluate() override;
+  Value evaluate() override;
   int32_t get_hashfull(int32_t max_age) override;
   void add_options() override;
   void isready() override;

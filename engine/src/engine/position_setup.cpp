@@ -61,7 +61,7 @@ uint64_t Engine::perft(const std::string& sfen, int32_t depth) {
   (void)root.set(sfen, &root_state);
 
   MoveList moves;
-  moves.last = generate_legal(root, moves.moves);
+  moves.last = generate<GenKind::LEGAL>(root, moves.moves);
   uint64_t nodes = 0;
   StateInfo state{};
   for (const Move m : moves) {

@@ -20,15 +20,10 @@ SearchLimits with_mate_time(SearchLimits limits) {
   return limits;
 }
 
-template <Color Us>
-Move* generate_pseudo_legal(const Position& pos, Move* list) {
-  return pos.in_check() ? generate_evasions<Us>(pos, list) : generate_non_evasions<Us>(pos, list);
-}
-
 // The legal moves the search plays: without the unpromoted moves that never gain anything.
 Move* generate_ordinary_legal(const Position& pos, Move* list) {
-  Move* const end = pos.side_to_move == BLACK ? generate_pseudo_legal<BLACK>(pos, list)
-                                              : generate_pseudo_legal<WHITE>(pos, list);
+  Move* const end =
+      pos.in_check() ? generate<GenKind::EVASIONS>(pos, list) : generate<GenKind::NON_EVASIONS>(pos, list);
   return std::remove_if(list, end, [&](Move m) { return !pos.legal(m); });
 }
 
@@ -46,8 +41,9 @@ void MikazentaEngine::go(const SearchLimits& given) {
   threads.stop.exchange(false);
 
   MoveList candidates;
-  candidates.last = option_is_on(options, "GenerateAllLegalMoves") ? generate_legal(pos, candidates.moves)
-                                                                    : generate_ordinary_legal(pos, candidates.moves);
+  candidates.last = option_is_on(options, "GenerateAllLegalMoves")
+                        ? generate<GenKind::LEGAL>(pos, candidates.moves)
+                        : generate_ordinary_legal(pos, candidates.moves);
   std::vector<RootMove> root_moves;
   for (const std::string& text : limits.searchmoves) {
     const Move m = pos.to_move(text);

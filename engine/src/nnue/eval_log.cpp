@@ -12,21 +12,12 @@ void put_le(unsigned char* out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-struct ThreadLog {
-  bool initialised = false;
-  std::unique_ptr<EvalLog> log;
-};
-
-thread_local ThreadLog thread_log;
-thread_local EvalLogContext context;
+// The calling thread's open log, while its state is On.
+thread_local std::unique_ptr<EvalLog> thread_log;
 
 }  // namespace
 
-EvalLogContext& eval_log_context() {
-  return context;
-}
-
-std::array<unsigned char, EVAL_LOG_RECORD_BYTES> eval_log_record(const EvalLogContext& c, int32_t value,
+std::array<unsigned char, EVAL_LOG_RECORD_BYTES> eval_log_record(const EvalLogContext& c, Value value,
                                                                   bool cached) {
   std::array<unsigned char, EVAL_LOG_RECORD_BYTES> r{};
   put_le(r.data(), static_cast<uint32_t>(c.alpha), 4);
@@ -61,7 +52,7 @@ EvalLog::~EvalLog() {
   if (stream_ != nullptr) std::fclose(stream_);
 }
 
-void EvalLog::record(const EvalLogContext& c, int32_t value, bool cached) {
+void EvalLog::record(const EvalLogContext& c, Value value, bool cached) {
   if (stream_ == nullptr) return;
   ++count_;
   if (count_ % period_ != 0) return;
@@ -69,16 +60,19 @@ void EvalLog::record(const EvalLogContext& c, int32_t value, bool cached) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream_);
 }
 
-void log_eval_sample(int32_t value, bool cached) {
-  ThreadLog& t = thread_log;
-  if (!t.initialised) {
-    t.initialised = true;
+void internal::record_eval_sample(Value value, bool cached) {
+  if (eval_log_state == EvalLogState::Unread) {
+    eval_log_state = EvalLogState::Off;
     if (const auto settings = EvalLog::settings_from_environment()) {
       auto log = std::make_unique<EvalLog>(*settings);
-      if (log->active()) t.log = std::move(log);
+      if (log->active()) {
+        thread_log = std::move(log);
+        eval_log_state = EvalLogState::On;
+      }
     }
+    if (eval_log_state == EvalLogState::Off) return;
   }
-  if (t.log) t.log->record(context, value, cached);
+  thread_log->record(eval_log_context, value, cached);
 }
 
 }  // namespace engine

@@ -115,8 +115,10 @@ TEST_F(EvalLogEnvironment, EachThreadReadsTheEnvironmentAtItsFirstEvaluation) {
   setenv("EVAL_LOG_PATH", file.c_str(), 1);
   setenv("EVAL_LOG_SAMPLE", "2", 1);
   on_new_thread([] {
+    EXPECT_TRUE(eval_log_may_be_on());
     eval_log_context() = {-30, 40, 5, 2, EvalLogKind::NonPvQuiescence};
     for (int i = 1; i <= 5; ++i) log_eval_sample(i, i == 4);
+    EXPECT_TRUE(eval_log_may_be_on());
   });
   // A thread that never set a context writes zeros for it.
   on_new_thread([] { log_eval_sample(77, false); log_eval_sample(78, false); });
@@ -130,9 +132,15 @@ TEST_F(EvalLogEnvironment, EachThreadReadsTheEnvironmentAtItsFirstEvaluation) {
   const Record zero_context = eval_log_record({}, 78, false);
   EXPECT_EQ(records[2], zero_context);
 
-  // Without EVAL_LOG_PATH the sample period alone writes nothing.
+  // Without EVAL_LOG_PATH the sample period alone writes nothing, and from the first evaluation on the
+  // thread's search need not set a context.
   unsetenv("EVAL_LOG_PATH");
-  on_new_thread([] { log_eval_sample(1, false); });
+  on_new_thread([] {
+    EXPECT_TRUE(eval_log_may_be_on());
+    log_eval_sample(1, false);
+    EXPECT_FALSE(eval_log_may_be_on());
+    log_eval_sample(2, false);
+  });
   EXPECT_EQ(records_in(file).size(), 3u);
 }
 

@@ -22,7 +22,7 @@ int32_t evaluation_parameter_value(bool spin, std::string_view text) {
 
 namespace nnue {
 
-int32_t scale_output(int32_t raw, const EvaluationParameters& parameters) {
+Value scale_output(int32_t raw, const EvaluationParameters& parameters) {
   const int32_t fv_scale = std::max(parameters.fv_scale, 1);
   const int32_t threshold = parameters.gtail_t;
   const int32_t gain = parameters.gtail_gain;
@@ -32,11 +32,11 @@ int32_t scale_output(int32_t raw, const EvaluationParameters& parameters) {
     const int64_t stretched = threshold + int64_t{gain} * (magnitude - threshold) / 100;
     v = v < 0 ? -stretched : stretched;
   }
-  return static_cast<int32_t>(std::clamp<int64_t>(v, -EVALUATION_LIMIT, EVALUATION_LIMIT));
+  return static_cast<Value>(std::clamp<int64_t>(v, -EVALUATION_LIMIT, EVALUATION_LIMIT));
 }
 
 template <Simd simd>
-int32_t evaluate_with(ConstNetworkImage net, Position& pos, bool force, const EvaluationParameters& parameters) {
+Value evaluate_with(ConstNetworkImage net, Position& pos, bool force, const EvaluationParameters& parameters) {
   NnueAccumulator& acc = pos.st->accumulator;
   if (!force && acc.value_valid) return acc.cached_value;
   if (!net) {
@@ -46,15 +46,15 @@ int32_t evaluate_with(ConstNetworkImage net, Position& pos, bool force, const Ev
     return 0;
   }
   update_accumulator<simd>(net, pos, force);
-  const int32_t v = scale_output(propagate<simd>(net, acc, pos.side_to_move), parameters);
+  const Value v = scale_output(propagate<simd>(net, acc, pos.side_to_move), parameters);
   acc.cached_value = v;
   acc.value_valid = 1;
   return v;
 }
 
-template int32_t evaluate_with<Simd::Scalar>(ConstNetworkImage, Position&, bool, const EvaluationParameters&);
+template Value evaluate_with<Simd::Scalar>(ConstNetworkImage, Position&, bool, const EvaluationParameters&);
 #if defined(TAVUM_ENGINE_AVX2)
-template int32_t evaluate_with<Simd::Avx2>(ConstNetworkImage, Position&, bool, const EvaluationParameters&);
+template Value evaluate_with<Simd::Avx2>(ConstNetworkImage, Position&, bool, const EvaluationParameters&);
 #endif
 
 }  // namespace nnue
@@ -93,17 +93,17 @@ EvaluationParameters Evaluator::parameters() const {
           gtail_gain_.load(std::memory_order_relaxed)};
 }
 
-int32_t Evaluator::evaluate_nnue(Position& pos, bool force) const {
+Value Evaluator::evaluate_nnue(Position& pos, bool force) const {
   return nnue::evaluate_with<nnue::NATIVE_SIMD>(network_.image(), pos, force, parameters());
 }
 
-int32_t Evaluator::evaluate(Position& pos) const {
+Value Evaluator::evaluate(Position& pos) const {
   const NnueAccumulator& acc = pos.st->accumulator;
   if (acc.value_valid) {
     log_eval_sample(acc.cached_value, true);
     return acc.cached_value;
   }
-  const int32_t v = evaluate_nnue(pos, false);
+  const Value v = evaluate_nnue(pos, false);
   log_eval_sample(v, false);
   return v;
 }

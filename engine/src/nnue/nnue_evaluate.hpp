@@ -6,7 +6,7 @@
 //   Evaluator evaluator;
 //   evaluator.load_eval_file(options["EvalDir"].text());   // prints the lines; exits on failure
 //   evaluator.set_parameter(EvaluationParameter::FvScale, 20);
-//   int32_t v = evaluator.evaluate(pos);                    // the search's entry; logs every call
+//   Value v = evaluator.evaluate(pos);                      // the search's entry; logs every call
 #pragma once
 
 #include <atomic>
@@ -37,14 +37,14 @@ int32_t evaluation_parameter_value(bool spin, std::string_view text);
 namespace nnue {
 
 // The score of the network's raw output under `parameters`: scaled, stretched, clamped.
-int32_t scale_output(int32_t raw, const EvaluationParameters& parameters);
+Value scale_output(int32_t raw, const EvaluationParameters& parameters);
 
 // The evaluation of `pos` with a chosen implementation of the arithmetic and a given network, clamped
 // and cached in the current record's accumulator; with `force` false a cached value is returned as it
 // is. With no network nothing is read or cached and the value is 0. Tests and benchmarks compare the
 // implementations on one network.
 template <Simd simd>
-int32_t evaluate_with(ConstNetworkImage net, Position& pos, bool force, const EvaluationParameters& parameters = {});
+Value evaluate_with(ConstNetworkImage net, Position& pos, bool force, const EvaluationParameters& parameters = {});
 
 }  // namespace nnue
 
@@ -56,9 +56,9 @@ class Evaluator {
 
   // The search's entry: the cached score when it is valid, else evaluate_nnue(pos, false); either way
   // the value goes to the evaluation log. 0 while no network is installed.
-  int32_t evaluate(Position& pos) const;
+  Value evaluate(Position& pos) const;
   // evaluate_with on the installed network with the native arithmetic and the current parameters.
-  int32_t evaluate_nnue(Position& pos, bool force) const;
+  Value evaluate_nnue(Position& pos, bool force) const;
 
   // Written only by "setoption" while no search runs; atomics keep the search threads' reads well
   // defined at no cost.

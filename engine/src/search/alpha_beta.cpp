@@ -37,8 +37,8 @@ void update_pawn_history(SharedHistories& shared, const StateInfo& st, Piece pie
 }  // namespace
 
 template <NodeType node_type>
-int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int32_t beta, int32_t depth,
-                             bool cut_node) {
+Value SearchWorker::search(Position& pos, SearchStack* ss, Value alpha, Value beta, Depth depth,
+                           bool cut_node) {
   constexpr bool pv_node = node_type != NON_PV;
   constexpr bool root_node = node_type == ROOT;
   const bool all_node = !pv_node && !cut_node;
@@ -47,8 +47,9 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   SearchStatistics& s = statistics;
   const int32_t ply = ss->ply;
 
-  eval_log_context() = {alpha, beta, static_cast<int16_t>(depth), log_ply(ply),
-                        pv_node ? EvalLogKind::PvSearch : EvalLogKind::NonPvSearch};
+  if (eval_log_may_be_on())
+    eval_log_context() = {alpha, beta, static_cast<int16_t>(depth), log_ply(ply),
+                          pv_node ? EvalLogKind::PvSearch : EvalLogKind::NonPvSearch};
   if constexpr (!root_node)
     if (depth <= 0) return qsearch<pv_node ? PV : NON_PV>(pos, ss, alpha, beta);
   depth = std::min(depth, MAX_PLY - 1);
@@ -74,11 +75,11 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   if constexpr (!root_node) {
     const uint64_t node_count = nodes.load(std::memory_order_relaxed);
     if (const RepetitionState r = pos.is_repetition(); r != REPETITION_NONE) {
-      if (r == REPETITION_DRAW) return draw_value(tm.draw_values, us, node_count);
-      return value_from_tt(tm.draw_values[r][us], ply);
+      if (r == REPETITION_DRAW) return draw_value(draw_values, us, node_count);
+      return value_from_tt(draw_values[r][us], ply);
     }
     if (ply >= MAX_PLY || threads->stop.load(std::memory_order_relaxed) || pos.game_ply > tm.max_moves_to_draw)
-      return draw_value(tm.draw_values, us, node_count);
+      return draw_value(draw_values, us, node_count);
 
     // Mate-distance pruning: no line from here can be better than mating at once or worse than being
     // mated here, so a window outside those bounds is already decided.
@@ -94,12 +95,12 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   (ss + 2)->cutoff_count = 0;
 
   const Move excluded = ss->excluded_move;
-  const uint64_t key = st.key();
+  const Key key = st.key();
   const TTProbeResult tte = tt->probe(key, pos);
   ss->tt_hit = tte.found;
   const Move tt_move = root_node ? root_moves[pv_idx].pv[0] : tte.move;
-  const int32_t tt_value = tte.found ? value_from_tt(tte.value, ply) : VALUE_NONE;
-  const int32_t tt_depth = tte.depth;
+  const Value tt_value = tte.found ? value_from_tt(tte.value, ply) : VALUE_NONE;
+  const Depth tt_depth = tte.depth;
   const uint8_t tt_bound = tte.bound;
   if (excluded == MOVE_NONE) ss->tt_pv = pv_node || (tte.found && tte.is_pv);
   const bool tt_capture = tt_move != MOVE_NONE && is_capture(pos, tt_move);
@@ -129,8 +130,8 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   if ((pv_node || tt_move == MOVE_NONE) && pos.declaration_win() != MOVE_NONE) return mate_in(ply + 1);
 
   const int32_t corr = correction_value(pos, ss, shared);
-  int32_t unadjusted_eval = VALUE_NONE;
-  int32_t eval = VALUE_NONE;
+  Value unadjusted_eval = VALUE_NONE;
+  Value eval = VALUE_NONE;
   bool improving = false;
   if (ss->in_check) {
     ss->static_eval = (ss - 2)->static_eval;
@@ -148,8 +149,8 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
       }
     }
   }
-  const int32_t se = ss->static_eval;
-  const int32_t se1 = (ss - 1)->static_eval;
+  const Value se = ss->static_eval;
+  const Value se1 = (ss - 1)->static_eval;
 
   if (!ss->in_check) {
     improving = se > (ss - 2)->static_eval;
@@ -176,7 +177,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
     // value back below it; never on a PV, and not when a quiet table move suggests a tactic.
     if (!ss->tt_pv && depth <= 14 && eval >= beta) {
       const int32_t mult = tte.found ? 114 : 91;
-      const int32_t margin = mult * depth + std::abs(corr) / 180600 -
+      const Value margin = mult * depth + std::abs(corr) / 180600 -
                              (2859 * improving + 333 * opponent_worsening) * mult / 1024;
       if (eval - margin >= beta && beta > VALUE_MATED_IN_MAX_PLY && (tt_move == MOVE_NONE || tt_capture) &&
           eval < VALUE_MATE_IN_MAX_PLY)
@@ -191,15 +192,15 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
       ss->continuation_history = &s.continuation_sentinel();
       ss->continuation_correction_history = &s.correction_sentinel();
       make_null_move(pos, child, *tt);
-      const int32_t null_depth = null_move_depth(depth);
-      const int32_t null_value = -search<NON_PV>(pos, ss + 1, -beta, -beta + 1, null_depth, false);
+      const Depth null_depth = null_move_depth(depth);
+      const Value null_value = -search<NON_PV>(pos, ss + 1, -beta, -beta + 1, null_depth, false);
       pos.undo_null_move();
       if (threads->stop.load(std::memory_order_relaxed)) return VALUE_ZERO;
       if (null_value >= beta && null_value < VALUE_MATE_IN_MAX_PLY) {
         if (nmp_min_ply != 0 || depth < 16) return null_value;
         // Deep nodes verify with a real search in which no null move is tried near the root of it.
         nmp_min_ply = null_verification_min_ply(ply, null_depth);
-        const int32_t v = search<NON_PV>(pos, ss, beta - 1, beta, null_depth, false);
+        const Value v = search<NON_PV>(pos, ss, beta - 1, beta, null_depth, false);
         nmp_min_ply = 0;
         if (v >= beta) return null_value;
       }
@@ -213,7 +214,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
 
     // ProbCut: a capture that beats beta by a margin in a shallow search almost surely beats beta in
     // the full one.
-    const int32_t prob_cut_beta = (improving ? beta - 61 : beta) + 224;
+    const Value prob_cut_beta = (improving ? beta - 61 : beta) + 224;
     if (depth >= 3 && std::abs(beta) < VALUE_MATE_IN_MAX_PLY &&
         (tt_value == VALUE_NONE || tt_value >= prob_cut_beta)) {
       MovePicker picker =
@@ -227,7 +228,7 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
         ss->current_move = m;
         ss->continuation_history = &s.continuation_history[ss->in_check][capture][moved_after_piece(m)][to_sq(m)];
         ss->continuation_correction_history = &s.continuation_correction_history[moved_after_piece(m)][to_sq(m)];
-        int32_t value = -qsearch<NON_PV>(pos, ss + 1, -prob_cut_beta, -prob_cut_beta + 1);
+        Value value = -qsearch<NON_PV>(pos, ss + 1, -prob_cut_beta, -prob_cut_beta + 1);
         if (value >= prob_cut_beta && depth >= 5)
           value = -search<NON_PV>(pos, ss + 1, -prob_cut_beta, -prob_cut_beta + 1, depth - 4,
                                   pv_node ? true : !cut_node);
@@ -255,14 +256,14 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   MovePicker picker(pos, tt_move, depth, s.main_history, s.low_ply_history, s.capture_history, continuation,
                     pawn_entry, ply, tm.generate_all_legal_moves);
 
-  int32_t best_value = -VALUE_INFINITE;
+  Value best_value = -VALUE_INFINITE;
   Move best_move = MOVE_NONE;
   int32_t move_count = 0;
   const int32_t c = std::abs(corr);
   const int32_t margin_a = c / 210590 + (pv_node ? (tt_capture ? -208 : -26) : (tt_capture ? 4 : 186));
   const int32_t margin_b = c / 210590 + (pv_node ? (tt_capture ? -393 : -175) : (tt_capture ? -73 : 145));
   const int32_t corr_reduction = c / 25600;
-  const int32_t negative_extension = !pv_node && cut_node ? -2 : 0;
+  const Depth negative_extension = !pv_node && cut_node ? -2 : 0;
 
   for (Move m = picker.next_move(); m != MOVE_NONE; m = picker.next_move()) {
     if (m == excluded || !pos.legal(m)) continue;
@@ -280,12 +281,12 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
     const int32_t r = s.reductions[static_cast<size_t>(move_count)] * s.reductions[static_cast<size_t>(depth)];
     int32_t reduction = r + (improving ? 0 : r * 164 / 512) - (beta - alpha) * 774 / root_delta +
                         (ss->tt_pv ? 2001 : 988);
-    int32_t new_depth = depth - 1;
+    Depth new_depth = depth - 1;
 
     if (!root_node && best_value > VALUE_MATED_IN_MAX_PLY) {
       // Late-move pruning: after this many moves a quiet move is very unlikely to be the best one.
       if (move_count >= late_move_limit(depth, improving)) picker.skip_quiet_moves();
-      int32_t lmr_depth = new_depth - reduction / 1024;
+      Depth lmr_depth = new_depth - reduction / 1024;
 
       if (capture || gives_check) {
         const Piece captured = pos.board[to];
@@ -304,25 +305,25 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
         h += s.main_history[us][move16_of(m)] * 71 / 32;
         lmr_depth += h / 3220;
         // Futility of a quiet move: the static value plus a margin growing with depth stays below alpha.
-        const int32_t futility = se + (best_move != MOVE_NONE ? 42 : 193) + (se > alpha ? 86 : 0) + 120 * lmr_depth;
+        const Value futility = se + (best_move != MOVE_NONE ? 42 : 193) + (se > alpha ? 86 : 0) + 120 * lmr_depth;
         if (!ss->in_check && lmr_depth <= QUIET_FUTILITY_MAX_DEPTH && futility <= alpha) {
           if (best_value <= futility && best_value < VALUE_MATE_IN_MAX_PLY && futility < VALUE_MATE_IN_MAX_PLY)
             best_value = futility;
           continue;
         }
         // A quiet move that hangs material beyond what the remaining depth could win back.
-        const int32_t d = std::max(lmr_depth, 0);
+        const Depth d = std::max(lmr_depth, 0);
         if (!pos.see_ge(m, -25 * d * d)) continue;
       }
     }
 
-    int32_t extension = 0;
+    Depth extension = 0;
     if (!root_node && m == tt_move && excluded == MOVE_NONE && depth >= 6 + ss->tt_pv && !is_decisive(tt_value) &&
         (tt_bound & BOUND_LOWER) && tt_depth >= depth - 3 && !follow_up_move_flags(m, ss, pos)) {
       const int32_t k = !pv_node && ss->tt_pv ? 1 : 0;
-      const int32_t singular_beta = tt_value - (60 + 66 * k) * depth / 55;
+      const Value singular_beta = tt_value - (60 + 66 * k) * depth / 55;
       ss->excluded_move = m;
-      const int32_t v = search<NON_PV>(pos, ss, singular_beta - 1, singular_beta, new_depth / 2, pv_node ? false : cut_node);
+      const Value v = search<NON_PV>(pos, ss, singular_beta - 1, singular_beta, new_depth / 2, pv_node ? false : cut_node);
       ss->excluded_move = MOVE_NONE;
       if (threads->stop.load(std::memory_order_relaxed)) return VALUE_ZERO;
       if (v < singular_beta) {
@@ -368,11 +369,11 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
     if (all_node) reduction += reduction * 273 / (256 * depth + 260);
     new_depth += extension;
 
-    int32_t value = VALUE_ZERO;
+    Value value = VALUE_ZERO;
     if (depth >= 2 && move_count > 1) {
       // Late-move reduction: a move this far down the order is searched shallower with a null window,
       // and again at full depth only when it surprises.
-      const int32_t d = std::max(1, std::min(new_depth - reduction / 1024, new_depth + 2)) + (pv_node ? 1 : 0);
+      const Depth d = std::max(1, std::min(new_depth - reduction / 1024, new_depth + 2)) + (pv_node ? 1 : 0);
       ss->reduction = new_depth - d;
       value = -search<NON_PV>(pos, ss + 1, -(alpha + 1), -alpha, d, true);
       ss->reduction = 0;
@@ -497,8 +498,8 @@ int32_t SearchWorker::search(Position& pos, SearchStack* ss, int32_t alpha, int3
   return best_value;
 }
 
-template int32_t SearchWorker::search<ROOT>(Position&, SearchStack*, int32_t, int32_t, int32_t, bool);
-template int32_t SearchWorker::search<PV>(Position&, SearchStack*, int32_t, int32_t, int32_t, bool);
-template int32_t SearchWorker::search<NON_PV>(Position&, SearchStack*, int32_t, int32_t, int32_t, bool);
+template Value SearchWorker::search<ROOT>(Position&, SearchStack*, Value, Value, Depth, bool);
+template Value SearchWorker::search<PV>(Position&, SearchStack*, Value, Value, Depth, bool);
+template Value SearchWorker::search<NON_PV>(Position&, SearchStack*, Value, Value, Depth, bool);
 
 }  // namespace engine

@@ -3,9 +3,9 @@
 // low or fail high until the root search's value lands inside it. Every fail high in a row searches one
 // ply shallower, never below 1.
 //
-//   int32_t v = aspiration_search(rm, thread_index, root_depth, search_again_counter,
-//                                 [&](int32_t a, int32_t b, int32_t d) { return root_search(a, b, d); },
-//                                 [&](int32_t v, int32_t a, int32_t b) { sort(); return !stopped(); },
+//   Value v = aspiration_search(rm, thread_index, root_depth, search_again_counter,
+//                                 [&](Value a, Value b, Depth d) { return root_search(a, b, d); },
+//                                 [&](Value v, Value a, Value b) { sort(); return !stopped(); },
 //                                 [&] { on_fail_low(); });
 #pragma once
 
@@ -19,9 +19,9 @@
 namespace engine {
 
 struct AspirationWindow {
-  int32_t alpha = -VALUE_INFINITE;
-  int32_t beta = VALUE_INFINITE;
-  int32_t delta = 0;
+  Value alpha = -VALUE_INFINITE;
+  Value beta = VALUE_INFINITE;
+  Value delta = 0;
   int32_t failed_high_count = 0;
 };
 
@@ -30,7 +30,7 @@ struct AspirationWindow {
 inline AspirationWindow initial_window(const RootMove& rm, uint64_t thread_index) {
   AspirationWindow w;
   const auto magnitude = static_cast<uint64_t>(std::abs(static_cast<int64_t>(rm.mean_squared_score)));
-  w.delta = static_cast<int32_t>(9 + thread_index % 8 + magnitude / 5650);
+  w.delta = static_cast<Value>(9 + thread_index % 8 + magnitude / 5650);
   w.alpha = std::max(rm.average_score - w.delta, -VALUE_INFINITE);
   w.beta = std::min(rm.average_score + w.delta, VALUE_INFINITE);
   return w;
@@ -38,15 +38,15 @@ inline AspirationWindow initial_window(const RootMove& rm, uint64_t thread_index
 
 // The depth of the next pass: one less per fail high in a row, and less again for the iterations begun
 // without leave to go deeper.
-inline int32_t aspiration_depth(int32_t root_depth, int32_t failed_high_count, int32_t search_again_counter) {
-  const int32_t adjusted = std::max(1, root_depth - failed_high_count - 3 * (search_again_counter + 1) / 4);
+inline Depth aspiration_depth(Depth root_depth, int32_t failed_high_count, int32_t search_again_counter) {
+  const Depth adjusted = std::max(1, root_depth - failed_high_count - 3 * (search_again_counter + 1) / 4);
   return std::min(adjusted, 245);
 }
 
 enum class WindowOutcome { FailLow, FailHigh, Inside };
 
 // Widens the window after a pass with value v; Inside leaves it as it is.
-inline WindowOutcome widen_window(AspirationWindow& w, int32_t v) {
+inline WindowOutcome widen_window(AspirationWindow& w, Value v) {
   WindowOutcome outcome = WindowOutcome::Inside;
   if (v <= w.alpha) {
     w.beta = w.alpha;
@@ -69,12 +69,12 @@ inline WindowOutcome widen_window(AspirationWindow& w, int32_t v) {
 // beta)` runs after every pass (the sort, the reports) and returns false when the search was stopped;
 // `on_fail_low()` runs after each fail low. Returns the last pass's value.
 template <class RootSearch, class AfterPass, class OnFailLow>
-int32_t aspiration_search(const RootMove& rm, uint64_t thread_index, int32_t root_depth, int32_t search_again_counter,
+Value aspiration_search(const RootMove& rm, uint64_t thread_index, Depth root_depth, int32_t search_again_counter,
                           RootSearch&& search, AfterPass&& after, OnFailLow&& on_fail_low) {
   AspirationWindow w = initial_window(rm, thread_index);
   for (;;) {
-    const int32_t depth = aspiration_depth(root_depth, w.failed_high_count, search_again_counter);
-    const int32_t v = search(w.alpha, w.beta, depth);
+    const Depth depth = aspiration_depth(root_depth, w.failed_high_count, search_again_counter);
+    const Value v = search(w.alpha, w.beta, depth);
     if (!after(v, w.alpha, w.beta)) return v;
     const WindowOutcome outcome = widen_window(w, v);
     if (outcome == WindowOutcome::Inside) return v;

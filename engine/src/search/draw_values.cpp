@@ -6,7 +6,7 @@ namespace engine {
 
 DrawValueTable initial_draw_values() {
   DrawValueTable table{};
-  const auto both = [](int32_t v) { return std::array<int32_t, COLOR_NB>{v, v}; };
+  const auto both = [](Value v) { return std::array<Value, COLOR_NB>{v, v}; };
   table[REPETITION_NONE] = both(0);
   table[REPETITION_WIN] = both(VALUE_MATE);
   table[REPETITION_LOSE] = both(-VALUE_MATE);
@@ -16,8 +16,8 @@ DrawValueTable initial_draw_values() {
   return table;
 }
 
-int32_t draw_value(const DrawValueTable& table, Color us, uint64_t nodes) {
-  return table[REPETITION_DRAW][us] + static_cast<int32_t>(nodes & 2) - 1;
+Value draw_value(const DrawValueTable& table, Color us, uint64_t nodes) {
+  return table[REPETITION_DRAW][us] + static_cast<Value>(nodes & 2) - 1;
 }
 
 }  // namespace engine

@@ -1,10 +1,9 @@
-// The values a repeated position scores, by repetition state and side to move. The search's table (in
-// its TimeManager) starts as initial_draw_values(); its draw row follows the DrawValue options and is
-// rewritten at every "go" before the search threads start; the others never change. Every search thread
-// reads the table.
+// The values a repeated position scores, by repetition state and side to move. Each search thread holds
+// its table, which starts as initial_draw_values(); its draw row follows the DrawValue options and is
+// rewritten at every "go" before the search threads start; the others never change.
 //
-//   tm.draw_values[REPETITION_DRAW] = {draw_black, draw_white};        // at "go"
-//   return draw_value(tm.draw_values, pos.side_to_move, worker.nodes); // a repeated position
+//   draw_values[REPETITION_DRAW] = {draw_black, draw_white};        // at "go"
+//   return draw_value(draw_values, pos.side_to_move, nodes);        // a repeated position
 #pragma once
 
 #include <array>
@@ -15,13 +14,13 @@
 
 namespace engine {
 
-using DrawValueTable = std::array<std::array<int32_t, COLOR_NB>, REPETITION_NB>;
+using DrawValueTable = std::array<std::array<Value, COLOR_NB>, REPETITION_NB>;
 
 // none 0, win 32000, lose -32000, draw 0, superior 31753, inferior -31753 for both sides.
 DrawValueTable initial_draw_values();
 
 // The table's draw value plus or minus 1 by bit 1 of the thread's node count, so that the search does
 // not lock onto one of several drawing lines.
-int32_t draw_value(const DrawValueTable& table, Color us, uint64_t nodes);
+Value draw_value(const DrawValueTable& table, Color us, uint64_t nodes);
 
 }  // namespace engine

@@ -61,7 +61,7 @@ void update_quiet_history(const Position& pos, SearchStack* ss, SearchStatistics
 void update_stats_after_best_move(const Position& pos, SearchStack* ss, SearchStatistics& statistics,
                                   SharedHistories& shared, Move best_move, Square prev_sq,
                                   const SearchedMoves& quiets_searched, const SearchedMoves& captures_searched,
-                                  int32_t depth, Move tt_move) {
+                                  Depth depth, Move tt_move) {
   const int32_t quiet_bonus =
       std::min(128 * depth, 1606) + (best_move == tt_move ? 353 : 0) + (ss - 1)->stat_score / 32 - 77;
   const int32_t malus = std::min(882 * depth, 2326) - 204;

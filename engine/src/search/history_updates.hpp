@@ -4,7 +4,7 @@
 // Every update is the gravity update of history_tables.hpp with the weights of its table.
 //
 //   update_stats_after_best_move(pos, ss, statistics, shared, best, prev_sq, quiets, captures, depth, tt);
-//   int32_t eval = corrected_static_eval(raw, correction_value(pos, ss, shared));
+//   Value eval = corrected_static_eval(raw, correction_value(pos, ss, shared));
 //   update_correction_history(pos, ss, shared, bonus);
 //
 // `pos` is always the node's position, before any of its moves; `ss` the node's stack record, whose six
@@ -54,7 +54,7 @@ void update_continuation_history(SearchStack* ss, Piece piece, Square to, int32_
 void update_stats_after_best_move(const Position& pos, SearchStack* ss, SearchStatistics& statistics,
                                   SharedHistories& shared, Move best_move, Square prev_sq,
                                   const SearchedMoves& quiets_searched, const SearchedMoves& captures_searched,
-                                  int32_t depth, Move tt_move);
+                                  Depth depth, Move tt_move);
 
 // Moves the node's correction entries (pawn, minor, both non-pawn keys) and, after a real move, the
 // continuation correction of plies ss - 2 and ss - 4 toward `bonus`.
@@ -64,8 +64,8 @@ void update_correction_history(const Position& pos, SearchStack* ss, SharedHisto
 int32_t correction_value(const Position& pos, const SearchStack* ss, SharedHistories& shared);
 
 // raw + correction / 131072, kept out of the decisive band.
-constexpr int32_t corrected_static_eval(int32_t raw, int32_t correction) {
-  const int32_t v = raw + correction / 131072;
+constexpr Value corrected_static_eval(Value raw, int32_t correction) {
+  const Value v = raw + correction / 131072;
   return v < -31753 ? -31753 : v > 31753 ? 31753 : v;
 }
 

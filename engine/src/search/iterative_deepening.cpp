@@ -56,7 +56,7 @@ bool SearchWorker::iterative_deepening() {
       if (tm.best_previous_average_score != VALUE_INFINITE)
         tm.best_previous_average_score = -tm.best_previous_average_score;
     }
-    for (int32_t& v : tm.iter_value) v = tm.best_previous_score == VALUE_INFINITE ? 0 : tm.best_previous_score;
+    for (Value& v : tm.iter_value) v = tm.best_previous_score == VALUE_INFINITE ? 0 : tm.best_previous_score;
   }
   reset_low_ply_history(statistics);
   const uint64_t multi_pv =
@@ -65,14 +65,14 @@ bool SearchWorker::iterative_deepening() {
   Move last_best_move = MOVE_NONE;
   PvLine last_best_line;
   last_best_line.push_back(MOVE_NONE);
-  int32_t last_best_score = -VALUE_INFINITE;
-  int32_t last_best_move_depth = 0;
+  Value last_best_score = -VALUE_INFINITE;
+  Depth last_best_move_depth = 0;
   double time_reduction = 1.0;
   double total_best_move_changes = 0.0;
   int32_t search_again_counter = 0;
   size_t iter_idx = 0;
   bool pv_reported = false;
-  int32_t best_value = -VALUE_INFINITE;
+  Value best_value = -VALUE_INFINITE;
 
   for (;;) {
     if (root_depth++ > 244 || stopped()) break;
@@ -86,11 +86,11 @@ bool SearchWorker::iterative_deepening() {
       pv_last = root_moves.size();
       sel_depth = 0;
       const auto first = root_moves.begin() + static_cast<std::ptrdiff_t>(pv_idx);
-      const auto root_search = [&](int32_t alpha, int32_t beta, int32_t depth) {
+      const auto root_search = [&](Value alpha, Value beta, Depth depth) {
         root_delta = beta - alpha;
         return search<ROOT>(root_pos, ss, alpha, beta, depth, false);
       };
-      const auto after_pass = [&](int32_t v, int32_t alpha, int32_t beta) {
+      const auto after_pass = [&](Value v, Value alpha, Value beta) {
         sort_root_moves(first, root_moves.begin() + static_cast<std::ptrdiff_t>(pv_last));
         if (stopped()) return false;
         if (main && multi_pv == 1 && (v <= alpha || v >= beta) &&

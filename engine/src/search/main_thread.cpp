@@ -52,6 +52,11 @@ void SearchWorker::prepare() {
   root_depth = completed_depth = 0;
   root_pos.entering_king_rule = tm.entering_king_rule;
   root_pos.update_entering_point();
+  const Color us = root_pos.side_to_move;
+  const DrawValues draw =
+      draw_values_for((*options)[us == BLACK ? "DrawValueBlack" : "DrawValueWhite"].int_value());
+  draw_values[REPETITION_DRAW][us] = draw.side_to_move;
+  draw_values[REPETITION_DRAW][~us] = draw.opponent;
   if (is_main_thread()) {
     const Move declared = root_pos.declaration_win();
     if (declared != MOVE_NONE && std::find(root_moves.begin(), root_moves.end(), declared) == root_moves.end())
@@ -71,9 +76,6 @@ void SearchWorker::start_searching() {
   tm.init(limits, us, root_pos.game_ply, *options);
   tt->new_search();
 
-  const DrawValues draw = draw_values_for((*options)[us == BLACK ? "DrawValueBlack" : "DrawValueWhite"].int_value());
-  tm.draw_values[REPETITION_DRAW][us] = draw.side_to_move;
-  tm.draw_values[REPETITION_DRAW][~us] = draw.opponent;
   tm.ponder_candidate = MOVE_NONE;
 
   std::optional<Decision> decision;

@@ -8,10 +8,10 @@
 namespace engine {
 namespace {
 
-bool proven_win(int32_t score) {
+bool proven_win(Value score) {
   return score >= VALUE_MATE_IN_MAX_PLY;
 }
-bool proven_loss(int32_t score) {
+bool proven_loss(Value score) {
   return score <= VALUE_MATED_IN_MAX_PLY && score != -VALUE_INFINITE;
 }
 
@@ -19,7 +19,7 @@ bool proven_loss(int32_t score) {
 
 size_t vote_for_thread(const std::vector<ThreadResult>& results) {
   if (results.empty()) return 0;
-  int32_t lowest = VALUE_NONE;
+  Value lowest = VALUE_NONE;
   for (const ThreadResult& r : results) lowest = std::min(lowest, r.score);
   const auto weight = [&](const ThreadResult& r) { return r.score - lowest + 14; };
 
@@ -47,12 +47,12 @@ size_t vote_for_thread(const std::vector<ThreadResult>& results) {
   return best;
 }
 
-bool resigns(int32_t score, int64_t resign_value) {
+bool resigns(Value score, int64_t resign_value) {
   return score != -VALUE_INFINITE && score * 100 / 90 <= -resign_value;
 }
 
 DrawValues draw_values_for(int64_t option_value) {
-  const auto d = static_cast<int32_t>(option_value * 90 / 100);
+  const auto d = static_cast<Value>(option_value * 90 / 100);
   return {d, -d};
 }
 

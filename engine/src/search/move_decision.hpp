@@ -16,10 +16,10 @@
 namespace engine {
 
 struct ThreadResult {
-  int32_t score = 0;            // root move 0's score
-  int32_t completed_depth = 0;  // the thread's last completed depth
-  Move best_move = MOVE_NONE;   // root move 0's first move
-  size_t pv_length = 0;         // root move 0's line
+  Value score = 0;             // root move 0's score
+  Depth completed_depth = 0;   // the thread's last completed depth
+  Move best_move = MOVE_NONE;  // root move 0's first move
+  size_t pv_length = 0;        // root move 0's line
 };
 
 // The index of the thread whose result is reported, threads in order with the main thread first. Each
@@ -30,12 +30,12 @@ size_t vote_for_thread(const std::vector<ThreadResult>& results);
 
 // A best score at or below -ResignValue on the report's scale (score x 100 / 90); never for the
 // unsearched -VALUE_INFINITE.
-bool resigns(int32_t score, int64_t resign_value);
+bool resigns(Value score, int64_t resign_value);
 
 // The option DrawValueBlack or DrawValueWhite of the side to move on the search's scale (x 90 / 100).
 struct DrawValues {
-  int32_t side_to_move;
-  int32_t opponent;
+  Value side_to_move;
+  Value opponent;
 };
 DrawValues draw_values_for(int64_t option_value);
 

@@ -34,7 +34,7 @@ void partial_insertion_sort(ExtMove* begin, ExtMove* end, int32_t limit) {
   }
 }
 
-MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t depth, const MainHistory& main_history,
+MovePicker::MovePicker(const Position& pos, Move tt_move, Depth depth, const MainHistory& main_history,
                        const LowPlyHistory& low_ply_history, const CaptureHistory& capture_history,
                        std::span<const PieceToHistory* const> continuation, const PawnHistoryEntry& pawn_history,
                        int32_t ply, bool all_moves)
@@ -56,7 +56,7 @@ MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t depth, const M
     stage_ = static_cast<PickerStage>((depth > 0 ? MAIN_TT_MOVE : QSEARCH_TT_MOVE) + (tt_first ? 0 : 1));
 }
 
-MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t threshold, const CaptureHistory& capture_history,
+MovePicker::MovePicker(const Position& pos, Move tt_move, Value threshold, const CaptureHistory& capture_history,
                        bool all_moves)
     : pos_(pos),
       capture_history_(&capture_history),
@@ -70,7 +70,8 @@ MovePicker::MovePicker(const Position& pos, Move tt_move, int32_t threshold, con
 
 ExtMove* MovePicker::generate_and_score_captures() {
   MoveList generated;
-  generated.last = all_moves_ ? generate_captures_all(pos_, generated.moves) : generate_captures(pos_, generated.moves);
+  generated.last = all_moves_ ? generate<GenKind::CAPTURES_ALL>(pos_, generated.moves)
+                              : generate<GenKind::CAPTURES>(pos_, generated.moves);
   ExtMove* out = moves_;
   for (const Move m : generated) {
     const Square to = to_sq(m);
@@ -85,7 +86,8 @@ ExtMove* MovePicker::generate_and_score_captures() {
 
 ExtMove* MovePicker::generate_and_score_quiets(ExtMove* begin) {
   MoveList generated;
-  generated.last = all_moves_ ? generate_quiets_all(pos_, generated.moves) : generate_quiets(pos_, generated.moves);
+  generated.last = all_moves_ ? generate<GenKind::QUIETS_ALL>(pos_, generated.moves)
+                              : generate<GenKind::QUIETS>(pos_, generated.moves);
   const Color us = pos_.side_to_move;
   const Bitboard* check_squares = pos_.state()->check_squares;
   ExtMove* out = begin;
@@ -107,12 +109,8 @@ ExtMove* MovePicker::generate_and_score_quiets(ExtMove* begin) {
 
 ExtMove* MovePicker::generate_and_score_evasions() {
   MoveList generated;
-  if (pos_.side_to_move == BLACK)
-    generated.last = all_moves_ ? generate_evasions_all<BLACK>(pos_, generated.moves)
-                                : generate_evasions<BLACK>(pos_, generated.moves);
-  else
-    generated.last = all_moves_ ? generate_evasions_all<WHITE>(pos_, generated.moves)
-                                : generate_evasions<WHITE>(pos_, generated.moves);
+  generated.last = all_moves_ ? generate<GenKind::EVASIONS_ALL>(pos_, generated.moves)
+                              : generate<GenKind::EVASIONS>(pos_, generated.moves);
   const Color us = pos_.side_to_move;
   ExtMove* out = moves_;
   for (const Move m : generated) {

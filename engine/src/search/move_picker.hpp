@@ -62,13 +62,13 @@ class MovePicker {
   // The main search (depth >= 1) and quiescence (depth 0). `continuation` holds the sub-tables of the
   // moves 1, 2, ... plies back: six in the main search, at least the first in quiescence, which reads
   // no other. `pawn_history` is the node's entry of the shared pawn table.
-  MovePicker(const Position& pos, Move tt_move, int32_t depth, const MainHistory& main_history,
+  MovePicker(const Position& pos, Move tt_move, Depth depth, const MainHistory& main_history,
              const LowPlyHistory& low_ply_history, const CaptureHistory& capture_history,
              std::span<const PieceToHistory* const> continuation, const PawnHistoryEntry& pawn_history,
              int32_t ply, bool all_moves);
 
   // The captures whose exchange reaches `threshold`, after the table move when that is a capture.
-  static MovePicker probcut(const Position& pos, Move tt_move, int32_t threshold,
+  static MovePicker probcut(const Position& pos, Move tt_move, Value threshold,
                             const CaptureHistory& capture_history, bool all_moves) {
     return MovePicker(pos, tt_move, threshold, capture_history, all_moves);
   }
@@ -84,7 +84,7 @@ class MovePicker {
   PickerStage stage() const { return stage_; }
 
  private:
-  MovePicker(const Position& pos, Move tt_move, int32_t threshold, const CaptureHistory& capture_history,
+  MovePicker(const Position& pos, Move tt_move, Value threshold, const CaptureHistory& capture_history,
              bool all_moves);
 
   ExtMove* generate_and_score_captures();
@@ -108,8 +108,8 @@ class MovePicker {
   ExtMove* begin_bad_quiets_ = moves_;
   ExtMove* end_bad_quiets_ = moves_;
   PickerStage stage_ = MAKE_CAPTURES;
-  int32_t threshold_ = 0;
-  int32_t depth_ = 0;
+  Value threshold_ = 0;
+  Depth depth_ = 0;
   int32_t ply_ = 0;
   bool skip_quiets_ = false;
   bool all_moves_;

@@ -385,12 +385,11 @@ TEST(MovePicker, EveryMoveOnce) {
       Node n(sfen);
       MoveList list;
       if (n.t.pos.in_check())
-        list.last = n.t.pos.side_to_move == BLACK
-                        ? (all_moves ? generate_evasions_all<BLACK> : generate_evasions<BLACK>)(n.t.pos, list.moves)
-                        : (all_moves ? generate_evasions_all<WHITE> : generate_evasions<WHITE>)(n.t.pos, list.moves);
+        list.last = (all_moves ? generate<GenKind::EVASIONS_ALL> : generate<GenKind::EVASIONS>)(n.t.pos, list.moves);
       else
-        list.last = (all_moves ? generate_quiets_all : generate_quiets)(
-            n.t.pos, (all_moves ? generate_captures_all : generate_captures)(n.t.pos, list.moves));
+        list.last =
+            (all_moves ? generate<GenKind::QUIETS_ALL> : generate<GenKind::QUIETS>)(
+                n.t.pos, (all_moves ? generate<GenKind::CAPTURES_ALL> : generate<GenKind::CAPTURES>)(n.t.pos, list.moves));
       std::vector<Move> expected(list.begin(), list.end());
       std::sort(expected.begin(), expected.end());
       for (const Move tt : {MOVE_NONE, expected.front(), expected.back()}) {

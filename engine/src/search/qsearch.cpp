@@ -18,14 +18,15 @@
 namespace engine {
 
 template <NodeType node_type>
-int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int32_t beta) {
+Value SearchWorker::qsearch(Position& pos, SearchStack* ss, Value alpha, Value beta) {
   static_assert(node_type == PV || node_type == NON_PV);
   constexpr bool pv_node = node_type == PV;
   const TimeManager& tm = *time_manager;
   const int32_t ply = ss->ply;
 
-  eval_log_context() = {alpha, beta, 0, log_ply(ply),
-                        pv_node ? EvalLogKind::PvQuiescence : EvalLogKind::NonPvQuiescence};
+  if (eval_log_may_be_on())
+    eval_log_context() = {alpha, beta, 0, log_ply(ply),
+                          pv_node ? EvalLogKind::PvQuiescence : EvalLogKind::NonPvQuiescence};
 
   PvLine child_pv;
   if constexpr (pv_node) {
@@ -40,15 +41,15 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
 
   const uint64_t node_count = nodes.load(std::memory_order_relaxed);
   if (const RepetitionState r = pos.is_repetition(); r != REPETITION_NONE) {
-    if (r == REPETITION_DRAW) return draw_value(tm.draw_values, us, node_count);
-    return value_from_tt(tm.draw_values[r][us], ply);
+    if (r == REPETITION_DRAW) return draw_value(draw_values, us, node_count);
+    return value_from_tt(draw_values[r][us], ply);
   }
-  if (ply >= MAX_PLY || pos.game_ply > tm.max_moves_to_draw) return draw_value(tm.draw_values, us, node_count);
+  if (ply >= MAX_PLY || pos.game_ply > tm.max_moves_to_draw) return draw_value(draw_values, us, node_count);
 
-  const uint64_t key = st.key();
+  const Key key = st.key();
   const TTProbeResult tte = tt->probe(key, pos);
   ss->tt_hit = tte.found;
-  const int32_t tt_value = tte.found ? value_from_tt(tte.value, ply) : VALUE_NONE;
+  const Value tt_value = tte.found ? value_from_tt(tte.value, ply) : VALUE_NONE;
   const bool pv_hit = tte.found && tte.is_pv;
 
   // A stored result at least as deep as this node (every quiescence node has depth 0) with the right
@@ -57,9 +58,9 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
       (tte.bound & (tt_value >= beta ? BOUND_LOWER : BOUND_UPPER)))
     return tt_value;
 
-  int32_t raw_eval = VALUE_NONE;
-  int32_t best_value = -VALUE_INFINITE;
-  int32_t futility_base = -VALUE_INFINITE;
+  Value raw_eval = VALUE_NONE;
+  Value best_value = -VALUE_INFINITE;
+  Value futility_base = -VALUE_INFINITE;
   if (!ss->in_check) {
     if (!tte.found) {
       if (const Move mate = pos.mate1ply(); mate != MOVE_NONE) {
@@ -77,7 +78,7 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
 
     // Standing pat: the side to move need not capture, so its static value is a lower bound.
     if (best_value >= beta) {
-      const int32_t value = halfway_to_beta(best_value, beta);
+      const Value value = halfway_to_beta(best_value, beta);
       if (!tte.found)
         tte.writer->save(key, value_to_tt(value, ply), false, BOUND_LOWER, DEPTH_UNSEARCHED, MOVE_NONE, raw_eval,
                          tt->generation());
@@ -107,7 +108,7 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
       // searching; checks and recaptures on the last move's square are exempt, they change the position.
       if (!gives_check && to_sq(m) != prev_sq && futility_base > VALUE_MATED_IN_MAX_PLY) {
         if (move_count > 2) continue;
-        const int32_t futility_value = futility_base + piece_value[pos.board[to_sq(m)]];
+        const Value futility_value = futility_base + piece_value[pos.board[to_sq(m)]];
         if (futility_value <= alpha) {
           best_value = std::max(best_value, futility_value);
           continue;
@@ -128,7 +129,7 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
     ss->current_move = m;
     ss->continuation_history = &statistics.continuation_history[ss->in_check][capture][moved_after_piece(m)][to_sq(m)];
     ss->continuation_correction_history = &statistics.continuation_correction_history[moved_after_piece(m)][to_sq(m)];
-    const int32_t value = -qsearch<node_type>(pos, ss + 1, -beta, -alpha);
+    const Value value = -qsearch<node_type>(pos, ss + 1, -beta, -alpha);
     pos.undo_move(m);
 
     if (value > best_value) {
@@ -150,7 +151,7 @@ int32_t SearchWorker::qsearch(Position& pos, SearchStack* ss, int32_t alpha, int
   return best_value;
 }
 
-template int32_t SearchWorker::qsearch<PV>(Position&, SearchStack*, int32_t, int32_t);
-template int32_t SearchWorker::qsearch<NON_PV>(Position&, SearchStack*, int32_t, int32_t);
+template Value SearchWorker::qsearch<PV>(Position&, SearchStack*, Value, Value);
+template Value SearchWorker::qsearch<NON_PV>(Position&, SearchStack*, Value, Value);
 
 }  // namespace engine

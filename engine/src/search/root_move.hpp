@@ -22,13 +22,13 @@ struct RootMove {
   bool operator==(Move m) const { return pv[0] == m; }
 
   uint64_t effort = 0;
-  int32_t score = -VALUE_INFINITE;
-  int32_t previous_score = -VALUE_INFINITE;
+  Value score = -VALUE_INFINITE;
+  Value previous_score = -VALUE_INFINITE;
   // The first score, then (score + average) / 2.
-  int32_t average_score = -VALUE_INFINITE;
+  Value average_score = -VALUE_INFINITE;
   // The same average of score * |score|.
   int32_t mean_squared_score = -VALUE_INFINITE * VALUE_INFINITE;
-  int32_t usi_score = -VALUE_INFINITE;
+  Value usi_score = -VALUE_INFINITE;
   bool score_lowerbound = false;
   bool score_upperbound = false;
   int32_t sel_depth = 0;

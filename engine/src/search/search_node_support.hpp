@@ -51,7 +51,7 @@ inline uint8_t log_ply(int32_t ply) {
 
 // A mate in one found at a node without a table entry: stored as exact at depth 0, without the store
 // rule, whatever the writer entry held.
-inline void store_mate_in_one(TTEntry& entry, uint64_t key, Move mate, bool tt_pv, uint8_t generation) {
+inline void store_mate_in_one(TTEntry& entry, Key key, Move mate, bool tt_pv, uint8_t generation) {
   relaxed_store(entry.key16, static_cast<uint16_t>(key));
   relaxed_store(entry.depth8, static_cast<uint8_t>(TT_DEPTH_OFFSET));
   relaxed_store(entry.genbound8, static_cast<uint8_t>(generation | BOUND_EXACT << 5 | (tt_pv ? 1 : 0) << 7));

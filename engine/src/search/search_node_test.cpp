@@ -1,5 +1,5 @@
 // Single search nodes called in process on a helper thread's worker: a node entered after the pool's
-// stop flag was set, and a node without a legal move.
+// stop flag was set, and a node without a legal move; and the draw values each thread takes at "go".
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +15,7 @@
 #include "thread/shared_histories.hpp"
 #include "thread/thread_pool.hpp"
 #include "tt/transposition_table.hpp"
+#include "usi/options.hpp"
 
 namespace engine {
 namespace {
@@ -31,10 +32,15 @@ class SearchNode : public ::testing::Test {
   void SetUp() override {
     const NumaSetting setting{NumaConfig::from_text("0-7", {}).value(), ThreadBinding::never};
     ASSERT_TRUE(tt.resize(1));
-    pool.set_thread_count(setting, {nullptr, &pool, &tt, &histories}, 2, make_search_worker);
+    options.add("DrawValueBlack", Option(int64_t{-2}, -30000, 30000));
+    options.add("DrawValueWhite", Option(int64_t{-2}, -30000, 30000));
+    pool.set_thread_count(setting, {&options, &pool, &tt, &histories}, 2, make_search_worker);
+    for (size_t i = 0; i < pool.size(); ++i) {
+      auto& w = dynamic_cast<SearchWorker&>(*pool[i].worker);
+      w.time_manager = &time_manager;
+      w.evaluator = &evaluator;
+    }
     worker = &dynamic_cast<SearchWorker&>(*pool[1].worker);
-    worker->time_manager = &time_manager;
-    worker->evaluator = &evaluator;
   }
   // The root as the engine hands it over: the position with the record of its setting up.
   void set_root(std::string_view sfen) {
@@ -59,6 +65,7 @@ class SearchNode : public ::testing::Test {
     return &stack[node];
   }
 
+  OptionsMap options;
   ThreadPool pool;
   TranspositionTable tt;
   std::map<size_t, SharedHistories> histories;
@@ -87,7 +94,7 @@ TEST_F(SearchNode, ANodeEnteredAfterStopLeavesTheTableUnchanged) {
   for (const int32_t depth : {1, 5, 20}) {
     SCOPED_TRACE(depth);
     SearchStack* ss = stack_at(1);
-    const int32_t expected = draw_value(time_manager.draw_values, w.root_pos.side_to_move, w.nodes.load());
+    const int32_t expected = draw_value(w.draw_values, w.root_pos.side_to_move, w.nodes.load());
     EXPECT_EQ(w.search<PV>(w.root_pos, ss, -VALUE_INFINITE, VALUE_INFINITE, depth, false), expected);
     EXPECT_EQ(w.search<NON_PV>(w.root_pos, ss, -1, 0, depth, true), expected);
     EXPECT_EQ(w.search<NON_PV>(w.root_pos, ss, -1, 0, depth, false), expected);
@@ -130,6 +137,41 @@ TEST_F(SearchNode, QuiescenceWithoutALegalEvasionStoresNothing) {
   EXPECT_EQ(worker->search<NON_PV>(pos, stack_at(8), -1, 0, 0, false), -31992);
   EXPECT_EQ(worker->search<PV>(pos, stack_at(8), -VALUE_INFINITE, VALUE_INFINITE, -3, false), -31992);
   EXPECT_TRUE(table_bytes(tt) == before);
+}
+
+// At every "go" each thread, the helpers as well as the main thread, scores a repetition by the
+// DrawValue option of the root's side to move (x 90 / 100) and the opponent by its negation; the other
+// rows keep their start values.
+TEST_F(SearchNode, EveryThreadTakesTheDrawValueOfTheRootsSideToMoveAtEachGo) {
+  const struct {
+    const char* sfen;
+    const char* black_option;
+    const char* white_option;
+    Value black, white;
+  } cases[] = {
+      {"8k/9/7G1/9/9/9/9/9/K8 b G 1", "100", "-300", 90, -90},
+      {"8k/9/7G1/9/9/9/9/9/K8 w G 1", "100", "-300", 270, -270},
+      {"8k/9/7G1/9/9/9/9/9/K8 b G 1", "-2", "-2", -1, 1},
+  };
+  const DrawValueTable start = initial_draw_values();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sfen);
+    options.set_by_name("DrawValueBlack", c.black_option);
+    options.set_by_name("DrawValueWhite", c.white_option);
+    for (size_t i = 0; i < pool.size(); ++i) {
+      SCOPED_TRACE(i);
+      auto& w = dynamic_cast<SearchWorker&>(*pool[i].worker);
+      Position position;
+      ASSERT_TRUE(position.set(c.sfen, &setup).has_value());
+      w.set_root(c.sfen, setup);
+      w.prepare();
+      const std::array<Value, COLOR_NB> expected{c.black, c.white};
+      EXPECT_EQ(w.draw_values[REPETITION_DRAW], expected);
+      for (const RepetitionState r : {REPETITION_NONE, REPETITION_WIN, REPETITION_LOSE, REPETITION_SUPERIOR,
+                                      REPETITION_INFERIOR})
+        EXPECT_EQ(w.draw_values[r], start[r]) << r;
+    }
+  }
 }
 
 }  // namespace

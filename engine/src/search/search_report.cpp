@@ -57,7 +57,7 @@ std::string consideration_pv_text(const RootMove& rm, Position& pos, const Trans
   return text;
 }
 
-void output_pv(SearchWorker& worker, int32_t depth) {
+void output_pv(SearchWorker& worker, Depth depth) {
   const TimeManager& tm = *worker.time_manager;
   const uint64_t nodes = nodes_searched(*worker.threads);
   const uint64_t multipv = static_cast<uint64_t>((*worker.options)["MultiPV"].int_value());

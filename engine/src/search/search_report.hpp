@@ -24,7 +24,7 @@ class TranspositionTable;
 
 // One reported line, owning its texts (InfoFull only views them).
 struct PvReportLine {
-  int32_t depth = 0;
+  Depth depth = 0;
   Score score = ScoreCentipawns{0};
   int32_t seldepth = 0;
   size_t multipv = 1;
@@ -36,7 +36,7 @@ struct PvReportLine {
 // The lines of a report at depth `depth`: min(multipv, root moves) of them, leaving out at depth 1 the
 // lines after the first not searched yet; `pv_text(i)` gives the PV text of root move i.
 template <class PvText>
-std::vector<PvReportLine> pv_report_lines(const std::vector<RootMove>& root_moves, uint64_t multipv, int32_t depth,
+std::vector<PvReportLine> pv_report_lines(const std::vector<RootMove>& root_moves, uint64_t multipv, Depth depth,
                                           uint64_t pv_idx, PvText&& pv_text);
 
 // The PV text of a root move: its moves in USI text separated by blanks.
@@ -47,7 +47,7 @@ std::string pv_text(const RootMove& rm);
 std::string consideration_pv_text(const RootMove& rm, Position& pos, const TranspositionTable& tt);
 
 // Reports the worker's root moves at depth `depth` through its full-info handler.
-void output_pv(SearchWorker& worker, int32_t depth);
+void output_pv(SearchWorker& worker, Depth depth);
 
 // Adds to a one-move line the table's move after it (else `fallback`) when that is legal there; the
 // position is changed and restored. True when the line now has at least two moves.
@@ -56,7 +56,7 @@ bool ponder_from_tt(RootMove& rm, const TranspositionTable& tt, Position& pos, M
 // --- Implementation ---
 
 template <class PvText>
-std::vector<PvReportLine> pv_report_lines(const std::vector<RootMove>& root_moves, uint64_t multipv, int32_t depth,
+std::vector<PvReportLine> pv_report_lines(const std::vector<RootMove>& root_moves, uint64_t multipv, Depth depth,
                                           uint64_t pv_idx, PvText&& pv_text) {
   std::vector<PvReportLine> lines;
   const uint64_t count = std::min<uint64_t>(multipv, root_moves.size());
@@ -66,7 +66,7 @@ std::vector<PvReportLine> pv_report_lines(const std::vector<RootMove>& root_move
     if (i > 0 && depth == 1 && !updated) continue;
     PvReportLine line;
     line.depth = updated ? depth : std::max(depth - 1, 1);
-    int32_t v = updated ? rm.usi_score : rm.previous_score;
+    Value v = updated ? rm.usi_score : rm.previous_score;
     if (v == -VALUE_INFINITE) v = 0;
     line.score = to_score(v);
     line.seldepth = rm.sel_depth;

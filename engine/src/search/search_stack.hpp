@@ -31,7 +31,7 @@ struct SearchStack {
   int32_t ply;
   Move current_move;  // MOVE_NULL during a null-move search
   Move excluded_move;  // the move a singular-extension search leaves out, else MOVE_NONE
-  int32_t static_eval;  // corrected; in check a copy of (ss - 2)'s
+  Value static_eval;  // corrected; in check a copy of (ss - 2)'s
   int32_t stat_score;   // history score of the move being searched
   int32_t move_count;
   bool in_check;

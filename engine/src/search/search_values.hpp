@@ -2,13 +2,13 @@
 // conversion to and from the transposition table's ply-independent form, the bounds and depths stored
 // there, and which moves count as real moves and as captures.
 //
-//   int32_t v = mated_in(ss->ply);                        // no legal move here
+//   Value v = mated_in(ss->ply);                          // no legal move here
 //   entry.save(key, value_to_tt(v, ss->ply), ...);        // stored as "mated in n from this node"
-//   int32_t back = value_from_tt(probe.value, ss->ply);   // read back at another ply
+//   Value back = value_from_tt(probe.value, ss->ply);     // read back at another ply
 //   if (is_real_move((ss - 1)->current_move)) ...         // not none, null, resign or win
 //
-// Every score is an int32 from the side to move's point of view; a value at or beyond +-31754 is a
-// proven win or loss, and nothing else the search computes ever reaches that band.
+// Every score is a Value (an int32) from the side to move's point of view; a value at or beyond +-31754
+// is a proven win or loss, and nothing else the search computes ever reaches that band.
 #pragma once
 
 #include <cstdint>
@@ -18,38 +18,38 @@
 
 namespace engine {
 
-inline constexpr int32_t VALUE_ZERO = 0;
-inline constexpr int32_t VALUE_MATE = 32000;
-inline constexpr int32_t VALUE_INFINITE = 32001;
-inline constexpr int32_t VALUE_NONE = 32002;
+inline constexpr Value VALUE_ZERO = 0;
+inline constexpr Value VALUE_MATE = 32000;
+inline constexpr Value VALUE_INFINITE = 32001;
+inline constexpr Value VALUE_NONE = 32002;
 
 // A node deeper than MAX_PLY - 1 returns the draw value; the search depth is capped there.
 inline constexpr int32_t MAX_PLY = 246;
-inline constexpr int32_t VALUE_MATE_IN_MAX_PLY = VALUE_MATE - MAX_PLY;
-inline constexpr int32_t VALUE_MATED_IN_MAX_PLY = -VALUE_MATE_IN_MAX_PLY;
+inline constexpr Value VALUE_MATE_IN_MAX_PLY = VALUE_MATE - MAX_PLY;
+inline constexpr Value VALUE_MATED_IN_MAX_PLY = -VALUE_MATE_IN_MAX_PLY;
 
 // The depth stored with an entry that holds only a static evaluation or a stand-pat value.
-inline constexpr int32_t DEPTH_UNSEARCHED = -2;
+inline constexpr Depth DEPTH_UNSEARCHED = -2;
 
-constexpr int32_t mate_in(int32_t ply) {
+constexpr Value mate_in(int32_t ply) {
   return VALUE_MATE - ply;
 }
-constexpr int32_t mated_in(int32_t ply) {
+constexpr Value mated_in(int32_t ply) {
   return ply - VALUE_MATE;
 }
 
-constexpr bool is_decisive(int32_t value) {
+constexpr bool is_decisive(Value value) {
   return value >= VALUE_MATE_IN_MAX_PLY || value <= VALUE_MATED_IN_MAX_PLY;
 }
 
 // A mate is stored as its distance from the node, so that the entry means the same at every ply.
-constexpr int32_t value_to_tt(int32_t value, int32_t ply) {
+constexpr Value value_to_tt(Value value, int32_t ply) {
   if (value >= VALUE_MATE_IN_MAX_PLY) return value + ply;
   if (value <= VALUE_MATED_IN_MAX_PLY) return value - ply;
   return value;
 }
 
-constexpr int32_t value_from_tt(int32_t value, int32_t ply) {
+constexpr Value value_from_tt(Value value, int32_t ply) {
   if (value == VALUE_NONE) return VALUE_NONE;
   if (value >= VALUE_MATE_IN_MAX_PLY) return value - ply;
   if (value <= VALUE_MATED_IN_MAX_PLY) return value + ply;

@@ -21,6 +21,7 @@
 #include "memory/large_pages.hpp"
 #include "misc/output_line.hpp"
 #include "position.hpp"
+#include "search/draw_values.hpp"
 #include "search/history_tables.hpp"
 #include "search/root_move.hpp"
 #include "search/search_stack.hpp"
@@ -73,10 +74,10 @@ class SearchWorker : public SearchWorkerBase {
   bool iterative_deepening();
   // One aspiration pass at the root (ROOT), or a node below it.
   template <NodeType node_type>
-  int32_t search(Position& pos, SearchStack* ss, int32_t alpha, int32_t beta, int32_t depth, bool cut_node);
+  Value search(Position& pos, SearchStack* ss, Value alpha, Value beta, Depth depth, bool cut_node);
   // Captures (evasions in check) until the position is quiet; node_type is PV or NON_PV.
   template <NodeType node_type>
-  int32_t qsearch(Position& pos, SearchStack* ss, int32_t alpha, int32_t beta);
+  Value qsearch(Position& pos, SearchStack* ss, Value alpha, Value beta);
 
   bool is_main_thread() const { return context.thread_index == 0; }
   void add_node() { nodes.store(nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
@@ -96,14 +97,17 @@ class SearchWorker : public SearchWorkerBase {
   std::vector<RootMove> root_moves;
   Position root_pos;
   StateInfo root_state{};
+  // What a repeated position scores; prepare() sets the draw row from the DrawValue option of the root's
+  // side to move.
+  DrawValueTable draw_values = initial_draw_values();
 
   // --- Iterative deepening ---
-  int32_t root_depth = 0;
-  int32_t completed_depth = 0;
+  Depth root_depth = 0;
+  Depth completed_depth = 0;
   int32_t sel_depth = 0;
   uint64_t pv_idx = 0;
   uint64_t pv_last = 0;
-  int32_t root_delta = 0;
+  Value root_delta = 0;
   std::atomic<uint64_t> best_move_changes = 0;
   // The best line of the last completed iteration, which marks the nodes on it (follow_pv).
   PvLine last_best_pv;

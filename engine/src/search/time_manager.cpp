@@ -122,7 +122,7 @@ void TimeManager::init(const SearchLimits& limits, Color us, int32_t game_ply, c
   pv_interval_in_force = limits.infinite != 0 || consideration_mode ? 0 : pv_interval;
 }
 
-void TimeManager::check_time(const SearchLimits& limits, int32_t completed_depth, ThreadPool& threads) {
+void TimeManager::check_time(const SearchLimits& limits, Depth completed_depth, ThreadPool& threads) {
   if (--calls_count > 0) return;
   calls_count = calls_between_checks(limits);
 

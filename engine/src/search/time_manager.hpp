@@ -19,7 +19,6 @@
 #include <functional>
 
 #include "misc/output_line.hpp"
-#include "search/draw_values.hpp"
 #include "search/time_random.hpp"
 #include "types.hpp"
 #include "usi/search_limits.hpp"
@@ -66,10 +65,10 @@ struct TimeManager {
   std::atomic<bool> ponder = false;
 
   // --- The main thread's search state, carried from move to move (the search's own) ---
-  int32_t iter_value[4] = {0, 0, 0, 0};
+  Value iter_value[4] = {0, 0, 0, 0};
   double previous_time_reduction = 0.85;
-  int32_t best_previous_score = 32001;
-  int32_t best_previous_average_score = 32001;
+  Value best_previous_score = 32001;
+  Value best_previous_average_score = 32001;
   // Stop as soon as the ponder search turns into a real one.
   bool stop_on_ponderhit = false;
   std::atomic<bool> increase_depth = true;
@@ -82,8 +81,6 @@ struct TimeManager {
   bool output_fail_lh_pv = true;
   bool generate_all_legal_moves = false;
   int32_t entering_king_rule = EKR_27_POINT;
-  // What a repeated position scores; the draw row is set at every "go" from the DrawValue options.
-  DrawValueTable draw_values = initial_draw_values();
 
   // --- Reports and the next search ---
   int64_t last_pv_time = 0;
@@ -103,7 +100,7 @@ struct TimeManager {
   // Called by the main thread at every node. One decrement on the fast path; every calls_count-th call
   // reads the clock and the threads' node counters and may fix search_end or stop the search (the
   // pool's limit_reached, then its stop).
-  void check_time(const SearchLimits& limits, int32_t completed_depth, ThreadPool& threads);
+  void check_time(const SearchLimits& limits, Depth completed_depth, ThreadPool& threads);
 
   // Fixes search_end at a rounded moment no earlier than the minimum and no later than remain_time after
   // the clock start, and returns the thinking time on the engine's own clock (since ponderhit_time).

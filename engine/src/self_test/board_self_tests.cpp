@@ -64,7 +64,7 @@ struct Line {
   void make_text(std::string_view text) { make(pos.to_move(text)); }
 };
 
-std::vector<Move> generate(Move* (*generator)(const Position&, Move*), const Position& pos) {
+std::vector<Move> generated_moves(Move* (*generator)(const Position&, Move*), const Position& pos) {
   auto list = std::make_unique<MoveList>();
   list->last = generator(pos, list->moves);
   return {list->begin(), list->end()};
@@ -79,12 +79,9 @@ bool contains(const std::vector<Move>& moves, Move m) {
 
 // The legal moves of a random player's turn: the `_all` generators filtered by `legal`.
 std::vector<Move> random_player_moves(const Position& pos) {
-  const bool black = pos.side_to_move == BLACK;
-  const auto generator =
-      pos.in_check() ? (black ? &generate_evasions_all<BLACK> : &generate_evasions_all<WHITE>)
-                     : (black ? &generate_non_evasions_all<BLACK> : &generate_non_evasions_all<WHITE>);
+  const auto generator = pos.in_check() ? &generate<GenKind::EVASIONS_ALL> : &generate<GenKind::NON_EVASIONS_ALL>;
   std::vector<Move> legal;
-  for (const Move m : generate(generator, pos)) {
+  for (const Move m : generated_moves(generator, pos)) {
     if (pos.legal(m)) legal.push_back(m);
   }
   return legal;
@@ -225,18 +222,18 @@ void generator_checks(UnitTester& tester) {
       bool has_promotion;
     };
     const Row rows[] = {
-        {&generate_quiets, false, true},
-        {&generate_captures, false, false},
-        {&generate_non_evasions<BLACK>, false, true},
-        {&generate_non_evasions_all<BLACK>, true, true},
-        {&generate_captures_plus_pawn_promotions, false, true},
-        {&generate_captures_plus_pawn_promotions_all, true, true},
-        {&generate_quiets_minus_pawn_promotions, false, false},
-        {&generate_quiets_minus_pawn_promotions_all, false, false},
+        {&generate<GenKind::QUIETS>, false, true},
+        {&generate<GenKind::CAPTURES>, false, false},
+        {&generate<GenKind::NON_EVASIONS>, false, true},
+        {&generate<GenKind::NON_EVASIONS_ALL>, true, true},
+        {&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>, false, true},
+        {&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL>, true, true},
+        {&generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS>, false, false},
+        {&generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL>, false, false},
     };
     bool passed = true;
     for (const Row& row : rows) {
-      const std::vector<Move> moves = generate(row.generator, pos);
+      const std::vector<Move> moves = generated_moves(row.generator, pos);
       passed = passed && contains(moves, plain) == row.has_plain &&
                contains(moves, promotion) == row.has_promotion;
     }
@@ -247,11 +244,11 @@ void generator_checks(UnitTester& tester) {
     const Position& pos = line.pos;
     const Move plain = static_cast<Move>(331147);
     const Move promotion = static_cast<Move>(888203);
-    const std::vector<Move> legal = generate(&generate_legal, pos);
-    const std::vector<Move> captures = generate(&generate_captures_plus_pawn_promotions, pos);
-    const std::vector<Move> captures_all = generate(&generate_captures_plus_pawn_promotions_all, pos);
-    const std::vector<Move> quiets = generate(&generate_quiets_minus_pawn_promotions, pos);
-    const std::vector<Move> quiets_all = generate(&generate_quiets_minus_pawn_promotions_all, pos);
+    const std::vector<Move> legal = generated_moves(&generate<GenKind::LEGAL>, pos);
+    const std::vector<Move> captures = generated_moves(&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS>, pos);
+    const std::vector<Move> captures_all = generated_moves(&generate<GenKind::CAPTURES_PLUS_PAWN_PROMOTIONS_ALL>, pos);
+    const std::vector<Move> quiets = generated_moves(&generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS>, pos);
+    const std::vector<Move> quiets_all = generated_moves(&generate<GenKind::QUIETS_MINUS_PAWN_PROMOTIONS_ALL>, pos);
     tester.test("bishop's unpromoted move",
                 contains(legal, plain) && contains(legal, promotion) && contains(captures, promotion) &&
                     !contains(captures, plain) && !contains(quiets, plain) && !contains(quiets, promotion) &&

@@ -16,7 +16,7 @@ void book_unit_test(UnitTester& tester) {
                                   "3i2h 3f3g+ 2h3g 3a4b 4i3h P*3f 3g2h 4b3c 6i5h 3c4d 7i6h 1c1d P*3g 7a8b",
                                   states, [](Position&, Move) {});
   MoveList moves;
-  moves.last = generate_legal(pos, moves.moves);
+  moves.last = generate<GenKind::LEGAL>(pos, moves.moves);
   std::string texts;
   for (const Move m : moves) {
     if (!texts.empty()) texts += ' ';

@@ -15,12 +15,12 @@ void tt_unit_test(UnitTester& tester, ThreadPool& pool) {
     Position pos;
     StateInfo state{};
     (void)pos.set(START_SFEN, &state);
-    const uint64_t key = pos.key();
+    const Key key = pos.key();
     const Move move = make_move(SQ_77, SQ_76, B_PAWN);
     tester.push_section("probe()");
-    for (int depth = 16; depth <= 25; ++depth) {
-      const int value = -500 + 100 * (depth - 16);
-      const int eval = -1000 + 200 * (depth - 16);
+    for (Depth depth = 16; depth <= 25; ++depth) {
+      const Value value = -500 + 100 * (depth - 16);
+      const Value eval = -1000 + 200 * (depth - 16);
       const bool is_pv = depth % 2 == 1;
       tt.probe(key, pos).writer->save(key, value, is_pv, BOUND_LOWER, depth, move, eval, 5);
       const TTProbeResult r = tt.probe(key, pos);

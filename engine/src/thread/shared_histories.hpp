@@ -51,8 +51,8 @@ class SharedHistories {
   uint64_t correction_mask = 0;
   uint64_t pawn_mask = 0;
 
-  CorrectionEntry& correction_entry(uint64_t key) { return correction_[key & correction_mask]; }
-  PawnHistoryEntry& pawn_entry(uint64_t key) { return pawn_[key & pawn_mask]; }
+  CorrectionEntry& correction_entry(Key key) { return correction_[key & correction_mask]; }
+  PawnHistoryEntry& pawn_entry(Key key) { return pawn_[key & pawn_mask]; }
   CorrectionEntry* correction() { return correction_.get(); }
   PawnHistoryEntry* pawn() { return pawn_.get(); }
 

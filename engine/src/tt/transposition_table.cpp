@@ -21,7 +21,7 @@ uint64_t multiply_high(uint64_t a, uint64_t b) {
 }
 
 // The stored value is 16 bits; the search keeps its values within them.
-int16_t to_int16(int32_t value) {
+int16_t to_int16(Value value) {
   return static_cast<int16_t>(value);
 }
 
@@ -35,7 +35,7 @@ uint8_t TTEntry::relative_age(uint8_t generation) const {
   return static_cast<uint8_t>((generation - relaxed_load(genbound8)) & generation_mask);
 }
 
-void TTEntry::save(uint64_t key, int32_t value, bool is_pv, Bound bound, int32_t depth, Move move, int32_t eval,
+void TTEntry::save(Key key, Value value, bool is_pv, Bound bound, Depth depth, Move move, Value eval,
                    uint8_t generation) {
   const auto key_low = static_cast<uint16_t>(key);
   const bool same_position = relaxed_load(key16) == key_low;
@@ -100,11 +100,11 @@ void TranspositionTable::new_search() {
   generation_.store(static_cast<uint8_t>((generation() + 1) & generation_mask), std::memory_order_relaxed);
 }
 
-TTCluster* TranspositionTable::first_entry(uint64_t key, Color side) const {
+TTCluster* TranspositionTable::first_entry(Key key, Color side) const {
   return &clusters_[(multiply_high(key, cluster_count_) & ~uint64_t{1}) | side];
 }
 
-TTProbeResult TranspositionTable::probe(uint64_t key, const Position& pos) const {
+TTProbeResult TranspositionTable::probe(Key key, const Position& pos) const {
   TTCluster* const cluster = first_entry(key, pos.side_to_move);
   const auto key_low = static_cast<uint16_t>(key);
   for (TTEntry& entry : cluster->entry) {

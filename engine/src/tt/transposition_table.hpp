@@ -32,9 +32,9 @@ enum Bound : uint8_t {
 };
 
 // The search's marker of "no value", given back by a miss.
-inline constexpr int32_t TT_VALUE_NONE = 32002;
+inline constexpr Value TT_VALUE_NONE = 32002;
 // Stored depths are offset by this, so that depth8 == 0 marks an empty entry.
-inline constexpr int32_t TT_DEPTH_OFFSET = 3;
+inline constexpr Depth TT_DEPTH_OFFSET = 3;
 
 struct TTEntry {
   uint16_t key16;     // low 16 bits of the position key
@@ -48,8 +48,7 @@ struct TTEntry {
   uint8_t relative_age(uint8_t generation) const;
   // Keeps a deeper, current, non-exact result of the same position except for its move, which a new
   // move always replaces (and a store without a move never erases).
-  void save(uint64_t key, int32_t value, bool is_pv, Bound bound, int32_t depth, Move move, int32_t eval,
-            uint8_t generation);
+  void save(Key key, Value value, bool is_pv, Bound bound, Depth depth, Move move, Value eval, uint8_t generation);
 };
 
 struct TTCluster {
@@ -62,9 +61,9 @@ static_assert(sizeof(TTEntry) == 10 && sizeof(TTCluster) == 32);
 struct TTProbeResult {
   bool found = false;
   Move move = MOVE_NONE;
-  int32_t value = TT_VALUE_NONE;
-  int32_t eval = TT_VALUE_NONE;
-  int32_t depth = -TT_DEPTH_OFFSET;
+  Value value = TT_VALUE_NONE;
+  Value eval = TT_VALUE_NONE;
+  Depth depth = -TT_DEPTH_OFFSET;
   uint8_t bound = BOUND_NONE;
   bool is_pv = false;
   TTEntry* writer = nullptr;  // where to save the result for this position
@@ -91,8 +90,8 @@ class TranspositionTable {
   // The cluster of a key and side to move: the key's high bits scaled onto the table with one
   // multiplication, then bit 0 chosen by the side, so Black's positions use even clusters and White's
   // odd ones.
-  TTCluster* first_entry(uint64_t key, Color side) const;
-  TTProbeResult probe(uint64_t key, const Position& pos) const;
+  TTCluster* first_entry(Key key, Color side) const;
+  TTProbeResult probe(Key key, const Position& pos) const;
   // Per mille of the first 1000 clusters' entries that are in use and at most max_age searches old.
   int hashfull(int max_age) const;
 

@@ -14,7 +14,7 @@ constexpr int32_t MATE_VALUE = 32000;
 
 }  // namespace
 
-Score to_score(int32_t value) {
+Score to_score(Value value) {
   if (value >= -CENTIPAWN_LIMIT && value <= CENTIPAWN_LIMIT) return ScoreCentipawns{value * 100 / 90};
   return ScoreMate{value > 0 ? MATE_VALUE - value : -(MATE_VALUE + value)};
 }

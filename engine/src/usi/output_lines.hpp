@@ -20,6 +20,8 @@
 #include <string_view>
 #include <variant>
 
+#include "types.hpp"
+
 namespace engine {
 
 struct ScoreMate {
@@ -34,17 +36,17 @@ using Score = std::variant<ScoreMate, ScoreCentipawns>;
 
 // The score of a search value: centipawns (v * 100 / 90, truncated) within +-31753, else the plies to
 // mate, 32000 - v for a win and -(32000 + v) for a loss.
-Score to_score(int32_t value);
+Score to_score(Value value);
 // "mate -5", "cp 0".
 std::string score_text(const Score& score);
 
 struct InfoShort {
-  int32_t depth = 0;
+  Depth depth = 0;
   Score score = ScoreCentipawns{0};
 };
 
 struct InfoFull {
-  int32_t depth = 0;
+  Depth depth = 0;
   Score score = ScoreCentipawns{0};
   int32_t seldepth = 0;  // 0: not reported
   size_t multipv = 1;
@@ -57,7 +59,7 @@ struct InfoFull {
 };
 
 struct InfoIteration {
-  int32_t depth = 0;
+  Depth depth = 0;
   std::string_view currmove;
   size_t currmovenumber = 0;
 };

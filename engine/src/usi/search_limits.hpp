@@ -22,7 +22,7 @@ struct SearchLimits {
   int64_t inc[COLOR_NB] = {0, 0};         // ms per move, by colour
   int64_t movetime = 0;                   // ms
   int64_t start_time = 0;                 // steady clock, ms, taken when parsing begins
-  int32_t depth = 0;                      // plies; 0: none
+  Depth depth = 0;                        // plies; 0: none
   int32_t mate = 0;                       // 0: none; INT32_MAX without a value or "infinite"
   int32_t perft = 0;                      // plies of a perft count instead of a search
   int32_t infinite = 0;                   // 1: no time limit
