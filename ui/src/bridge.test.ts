@@ -57,6 +57,23 @@ describe("the browser connection", () => {
     await expect(first).resolves.toEqual({ ok: 1 });
   });
 
+  it("answers a text call with its result's text as sent, and a refusal as its value", async () => {
+    const bridge = await freshBridge({});
+    const text = bridge.invokeText("get_session_snapshot");
+    const refused = bridge.invokeText("get_session_snapshot");
+    const parsed = bridge.invoke("get_session_snapshot");
+    const socket = FakeSocket.last;
+    socket.fire("open");
+    const [a, b, c] = socket.sent.map((sent) => JSON.parse(sent).id as number);
+    const value = '{"settings":{},"active":{"KifuEdit":{"text":"\\"}"}}}';
+    socket.fire("message", `{"id":${c},"resolved":true,"value":${value}}`);
+    socket.fire("message", `{"id":${b},"resolved":false,"value":"not ready"}`);
+    socket.fire("message", `{"id":${a},"resolved":true,"value":${value}}`);
+    await expect(text).resolves.toBe(value);
+    await expect(refused).rejects.toBe("not ready");
+    await expect(parsed).resolves.toEqual(JSON.parse(value));
+  });
+
   it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {
     const bridge = await freshBridge({});
     const inFlight = bridge.invoke("get_snapshot");

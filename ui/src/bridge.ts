@@ -13,7 +13,8 @@
 // tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
 // desktop window's handler lives as long as the page and tells nothing.
 
-type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+// A call made with `invokeText` resolves with its result's JSON text, unparsed.
+type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void; asText?: boolean };
 type Listener = (payload: unknown) => void;
 
 interface DesktopHandler {
@@ -77,7 +78,23 @@ async function answerClipboard(ask: ClipboardAsk): Promise<Record<string, unknow
   }
 }
 
+// The shell writes an answer as {"id":n,"resolved":true,"value":...}: the value of a call that asked
+// for its text is cut out without reading the whole message (a long record's session is megabytes).
+const RESOLVED_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"value":/;
+
+function receivedText(text: string): boolean {
+  const head = RESOLVED_ANSWER_HEAD.exec(text.slice(0, 48));
+  if (!head || !text.endsWith("}")) return false;
+  const id = Number(head[1]);
+  const call = pending.get(id);
+  if (!call?.asText) return false;
+  pending.delete(id);
+  call.resolve(text.slice(head[0].length, text.length - 1));
+  return true;
+}
+
 function receive(text: string): void {
+  if (receivedText(text)) return;
   let message: {
     id?: number;
     resolved?: boolean;
@@ -175,17 +192,27 @@ function connection(): Transport {
   return transport;
 }
 
-// Resolves with the command's result, rejects with its error value (or an `Error`, above).
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+function send<T>(cmd: string, args: Record<string, unknown>, asText: boolean): Promise<T> {
   const id = nextId++;
   return new Promise<T>((resolve, reject) => {
-    pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, asText });
     try {
       connection().send(JSON.stringify({ id, cmd, args }));
     } catch (error) {
       failCall(id, failure(error));
     }
   });
+}
+
+// Resolves with the command's result, rejects with its error value (or an `Error`, above).
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return send<T>(cmd, args, false);
+}
+
+// As `invoke`, but resolves with the result's JSON text as the backend wrote it, for a reader that
+// parses only what changed.
+export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<string> {
+  return send<string>(cmd, args, true);
 }
 
 // Returns the function that removes the listener.
