@@ -17,6 +17,6 @@ export function createSessionFetch(
       if (error instanceof Error) throw error;
       return { status: "error", error: error as string };
     }
-    return { status: "ok", data: read(text) };
+    return { status: "ok", data: await read(text) };
   };
 }

@@ -25,11 +25,11 @@ function sessionText({ line = ["r", "a", "b"], current = 1, comment = null as st
 const workspaceIn = (snapshot: SessionSnapshot) => workspaceOf(snapshot.active)!;
 
 describe("the session text reader", () => {
-  it("keeps the list and the tree of an answer that repeats their text, and reads the rest anew", () => {
+  it("keeps the list and the tree of an answer that repeats their text, and reads the rest anew", async () => {
     const read = createSessionTextReader();
-    const first = workspaceIn(read(sessionText({ current: 1 })));
+    const first = workspaceIn(await read(sessionText({ current: 1 })));
     const text = sessionText({ current: 2 });
-    const second = workspaceIn(read(text));
+    const second = workspaceIn(await read(text));
     expect(second.move_list.items).toBe(first.move_list.items);
     expect(second.move_tree.nodes).toBe(first.move_tree.nodes);
     expect(second).toEqual(workspaceIn(JSON.parse(text)));
@@ -47,21 +47,33 @@ describe("the session text reader", () => {
     ],
     ["an answer of another shape", JSON.stringify({ settings: {}, active: { Game: { workspace: { move_tree: { nodes: {}, root_id: "r" } } } } }), false, false],
     ["an answer without a workspace", JSON.stringify({ settings: {}, active: null }), false, false],
-  ])("%s: read as a whole parse reads it", (_what, text, itemsKept, nodesKept) => {
+  ])("%s: read as a whole parse reads it", async (_what, text, itemsKept, nodesKept) => {
     const read = createSessionTextReader();
-    const first = workspaceIn(read(sessionText()));
-    const next = read(text);
+    const first = workspaceIn(await read(sessionText()));
+    const next = await read(text);
     expect(next).toEqual(JSON.parse(text));
     const workspace = workspaceOf(next.active);
     expect(workspace?.move_list?.items === first.move_list.items).toBe(itemsKept);
     expect(workspace?.move_tree?.nodes === first.move_tree.nodes).toBe(nodesKept);
   });
 
-  it("keeps nothing after an answer it read whole, and throws on one that is no JSON", () => {
+  it("reads long parts in pieces, pausing between them, as a whole parse reads them", async () => {
+    let pauses = 0;
+    const read = createSessionTextReader({ pause: async () => void pauses++, pieceChars: 100 });
+    const line = Array.from({ length: 40 }, (_, ply) => `n${ply}`);
+    const text = sessionText({ line, current: 7, comment: ',{"node_id":"x"},"y":{"id":' });
+    const [snapshot, again] = await Promise.all([read(text), read(sessionText({ line, current: 8, comment: ',{"node_id":"x"},"y":{"id":' }))]);
+    expect(snapshot).toEqual(JSON.parse(text));
+    expect(pauses).toBeGreaterThan(10);
+    // The second read waited for the first and kept what it read.
+    expect(workspaceIn(again).move_tree.nodes).toBe(workspaceIn(snapshot).move_tree.nodes);
+  });
+
+  it("keeps nothing after an answer it read whole, and throws on one that is no JSON", async () => {
     const read = createSessionTextReader();
-    const first = workspaceIn(read(sessionText()));
-    read(JSON.stringify({ settings: {}, active: null }));
-    expect(workspaceIn(read(sessionText())).move_list.items).not.toBe(first.move_list.items);
-    expect(() => read(sessionText().slice(0, -1))).toThrow();
+    const first = workspaceIn(await read(sessionText()));
+    await read(JSON.stringify({ settings: {}, active: null }));
+    expect(workspaceIn(await read(sessionText())).move_list.items).not.toBe(first.move_list.items);
+    await expect(read(sessionText().slice(0, -1))).rejects.toThrow();
   });
 });

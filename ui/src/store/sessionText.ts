@@ -49,9 +49,75 @@ function sameText(text: string, span: Span, kept: Kept<unknown> | null): boolean
   return kept !== null && span.end - span.start === kept.text.length && text.startsWith(kept.text, span.start);
 }
 
-export function createSessionTextReader() {
+// A part longer than this is parsed in pieces of about this size, the page drawing in between: a
+// 100,000-ply record's list and tree are some thirty megabytes, one parse of which would hold the
+// page for a third of a second.
+export const PIECE_CHARS = 256 * 1024;
+
+export type Pause = () => Promise<void>;
+type Pieces = { pause: Pause; pieceChars: number };
+
+// Lets the page take its turn (input, a frame) before the next piece; a message port's task runs
+// without the clamping of nested timers.
+export const pauseForThePage: Pause = () =>
+  new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+
+// Where each element after the first begins, at about every `PIECE_CHARS`: the element's opening
+// pattern (a key with bare quotes) only matches the document's structure, and the comma before it
+// ends the element before.
+function pieceStarts(text: string, element: string, pieceChars: number): number[] {
+  const starts: number[] = [];
+  let from = pieceChars;
+  while (from < text.length) {
+    const at = text.indexOf(element, from);
+    if (at < 0) break;
+    starts.push(at);
+    from = at + pieceChars;
+  }
+  return starts;
+}
+
+// The items' array, in pieces: `[a,b,...]` read as `[a,...]`, `[...,z]`.
+async function parseItems(text: string, { pause, pieceChars }: Pieces): Promise<MoveListItem[]> {
+  const starts = pieceStarts(text, ',{"node_id":', pieceChars);
+  if (starts.length === 0) return JSON.parse(text) as MoveListItem[];
+  const items: MoveListItem[] = [];
+  let from = 1;
+  for (const end of [...starts, text.length - 1]) {
+    for (const item of JSON.parse(`[${text.slice(from, end)}]`) as MoveListItem[]) items.push(item);
+    from = end + 1;
+    await pause();
+  }
+  return items;
+}
+
+// The nodes' object, in pieces at the comma before a member `"<id>":{"id":`; an id has no quote.
+async function parseNodes(text: string, { pause, pieceChars }: Pieces): Promise<Nodes> {
+  const starts = pieceStarts(text, '":{"id":', pieceChars).map((member) => text.lastIndexOf(',"', member));
+  if (starts.length === 0) return JSON.parse(text) as Nodes;
+  const nodes: Nodes = {};
+  let from = 1;
+  for (const end of [...starts, text.length - 1]) {
+    Object.assign(nodes, JSON.parse(`{${text.slice(from, end)}}`) as Nodes);
+    from = end + 1;
+    await pause();
+  }
+  return nodes;
+}
+
+// Reads one answer after another (a read may pause between pieces, and each read starts from what
+// the one before kept).
+export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePage, pieceChars: PIECE_CHARS }) {
   let items: Kept<MoveListItem[]> | null = null;
   let nodes: Kept<Nodes> | null = null;
+  let reading: Promise<unknown> = Promise.resolve();
 
   function readWhole(text: string): SessionSnapshot {
     items = null;
@@ -59,17 +125,15 @@ export function createSessionTextReader() {
     return JSON.parse(text) as SessionSnapshot;
   }
 
-  return function read(text: string): SessionSnapshot {
+  async function readNow(text: string): Promise<SessionSnapshot> {
     const list = listSpan(text);
     const tree = list ? nodesSpan(text, list.end) : null;
     if (!list || !tree) return readWhole(text);
-    const nextItems: Kept<MoveListItem[]> = sameText(text, list, items)
-      ? items!
-      : { text: text.slice(list.start, list.end), value: [] };
-    const nextNodes: Kept<Nodes> = sameText(text, tree, nodes)
-      ? nodes!
-      : { text: text.slice(tree.start, tree.end), value: {} };
+    const keptItems = sameText(text, list, items) ? items : null;
+    const keptNodes = sameText(text, tree, nodes) ? nodes : null;
     let snapshot: SessionSnapshot;
+    let nextItems: Kept<MoveListItem[]>;
+    let nextNodes: Kept<Nodes>;
     try {
       snapshot = JSON.parse(
         text.slice(0, list.start) +
@@ -78,25 +142,33 @@ export function createSessionTextReader() {
           PLACEHOLDER +
           text.slice(tree.end),
       ) as SessionSnapshot;
-      if (nextItems !== items) nextItems.value = JSON.parse(nextItems.text) as MoveListItem[];
-      if (nextNodes !== nodes) nextNodes.value = JSON.parse(nextNodes.text) as Nodes;
+      const workspace = workspaceOf(snapshot.active);
+      // The placeholders must stand where the parts belong, or the keys were found somewhere else.
+      if (
+        !workspace ||
+        (workspace.move_list?.items as unknown) !== Number(PLACEHOLDER) ||
+        (workspace.move_tree?.nodes as unknown) !== Number(PLACEHOLDER)
+      ) {
+        return readWhole(text);
+      }
+      nextItems = keptItems ?? { text: text.slice(list.start, list.end), value: [] };
+      if (!keptItems) nextItems.value = await parseItems(nextItems.text, pieces);
+      nextNodes = keptNodes ?? { text: text.slice(tree.start, tree.end), value: {} };
+      if (!keptNodes) nextNodes.value = await parseNodes(nextNodes.text, pieces);
+      workspace.move_list.items = nextItems.value;
+      workspace.move_tree.nodes = nextNodes.value;
     } catch {
       return readWhole(text);
     }
-    const workspace = workspaceOf(snapshot.active);
-    // The placeholders must stand where the parts belong, or the keys were found somewhere else.
-    if (
-      !workspace ||
-      (workspace.move_list?.items as unknown) !== Number(PLACEHOLDER) ||
-      (workspace.move_tree?.nodes as unknown) !== Number(PLACEHOLDER)
-    ) {
-      return readWhole(text);
-    }
-    workspace.move_list.items = nextItems.value;
-    workspace.move_tree.nodes = nextNodes.value;
     items = nextItems;
     nodes = nextNodes;
     return snapshot;
+  }
+
+  return function read(text: string): Promise<SessionSnapshot> {
+    const next = reading.then(() => readNow(text));
+    reading = next.catch(() => undefined);
+    return next;
   };
 }
 
