@@ -74,6 +74,41 @@ describe("the browser connection", () => {
     await expect(parsed).resolves.toEqual(JSON.parse(value));
   });
 
+  it("asks a text call's answer as a difference and rebuilds it from the answer before", async () => {
+    const bridge = await freshBridge({});
+    const calls = [0, 1, 2, 3].map(() =>
+      bridge.invokeText("get_session_snapshot").then(
+        (text) => text,
+        (error: Error) => `rejected: ${error.message}`,
+      ),
+    );
+    const socket = FakeSocket.last;
+    socket.fire("open");
+    const ids = socket.sent.map((sent) => JSON.parse(sent) as { id: number; delta?: number });
+    expect(ids.map((call) => call.delta)).toEqual([1, 1, 1, 1]);
+    const [a, b, c, d] = ids.map((call) => call.id);
+    const first = '{"board":"▲７六歩","items":["𠮷",1,2]}';
+    const second = '{"board":"△３四歩","items":["𠮷",1,2]}';
+    socket.fire("message", `{"id":${a},"resolved":true,"value":${first}}`);
+    // Starts and lengths count the page's UTF-16 units: "𠮷" is two.
+    const parts = JSON.stringify([[0, 10], "△３四歩", [14, first.length - 14]]);
+    socket.fire("message", `{"id":${b},"resolved":true,"delta":{"base":${a},"parts":${parts}}}`);
+    socket.fire("message", `{"id":${c},"resolved":true,"delta":{"base":${a},"parts":[[0,3]]}}`);
+    socket.fire("message", `{"id":${d},"resolved":true,"delta":{"base":${b},"parts":[[0,999]]}}`);
+    await expect(calls[0]).resolves.toBe(first);
+    await expect(calls[1]).resolves.toBe(second);
+    // Told from an answer that is no longer the last: the page cannot know it was meant.
+    await expect(calls[2]).resolves.toMatch(/^rejected: .*does not hold/);
+    await expect(calls[3]).resolves.toMatch(/^rejected: .*does not hold/);
+    // Its base lost, the page asks with the next number; that answer, whole, is the new base.
+    const again = [0, 1].map(() => bridge.invokeText("get_session_snapshot"));
+    const [e, f] = socket.sent.slice(4).map((sent) => JSON.parse(sent) as { id: number; delta: number });
+    expect([e.delta, f.delta]).toEqual([2, 2]);
+    socket.fire("message", `{"id":${e.id},"resolved":true,"value":${second}}`);
+    socket.fire("message", `{"id":${f.id},"resolved":true,"delta":{"base":${e.id},"parts":[[0,${second.length}]]}}`);
+    await expect(Promise.all(again)).resolves.toEqual([second, second]);
+  });
+
   it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {
     const bridge = await freshBridge({});
     const inFlight = bridge.invoke("get_snapshot");

@@ -13,8 +13,9 @@
 // tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
 // desktop window's handler lives as long as the page and tells nothing.
 
-// A call made with `invokeText` resolves with its result's JSON text, unparsed.
-type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void; asText?: boolean };
+// A call made with `invokeText` resolves with its result's JSON text, unparsed; it asks for a
+// difference with the number of the page's base (below).
+type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void; deltaNumber?: number };
 type Listener = (payload: unknown) => void;
 
 interface DesktopHandler {
@@ -81,15 +82,61 @@ async function answerClipboard(ask: ClipboardAsk): Promise<Record<string, unknow
 // The shell writes an answer as {"id":n,"resolved":true,"value":...}: the value of a call that asked
 // for its text is cut out without reading the whole message (a long record's session is megabytes).
 const RESOLVED_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"value":/;
+// A call that asks for its text also asks the browser shell to tell the answer as its difference from
+// the answer before: {"id":n,"resolved":true,"delta":{"base":m,"parts":[[start,length],"text",...]}},
+// where a [start, length] part is a piece of answer m's value text and a string part is new text.
+// The shell tells a step on a long record in kilobytes instead of megabytes; the desktop window,
+// whose answers cross no socket, answers whole. The call's "delta" is the number of the page's base:
+// a page that could not use a difference drops its base and asks with the next number, whose first
+// answer the shell sends whole.
+const DELTA_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"delta":/;
+
+// The value text of the last answer that asked for a difference, which the next difference is told
+// from (the shell sends the answers of a connection in order).
+let deltaBase: { id: number; text: string } | null = null;
+let deltaNumber = 1;
+
+type DeltaAnswer = { id: number; delta: { base: number; parts: ([number, number] | string)[] } };
+
+// The value text a difference tells; throws where it does not fit the base held.
+export function textFromDelta(base: { id: number; text: string } | null, { delta }: DeltaAnswer): string {
+  if (!base || base.id !== delta.base) throw new Error(`an answer told from answer ${delta.base}, which the page does not hold`);
+  const pieces: string[] = [];
+  for (const part of delta.parts) {
+    if (typeof part === "string") {
+      pieces.push(part);
+    } else {
+      const [start, length] = part;
+      if (start + length > base.text.length) throw new Error("an answer's difference reaches past the text it is told from");
+      pieces.push(base.text.slice(start, start + length));
+    }
+  }
+  return pieces.join("");
+}
 
 function receivedText(text: string): boolean {
-  const head = RESOLVED_ANSWER_HEAD.exec(text.slice(0, 48));
-  if (!head || !text.endsWith("}")) return false;
-  const id = Number(head[1]);
+  const head = text.slice(0, 48);
+  const whole = RESOLVED_ANSWER_HEAD.exec(head);
+  const told = whole ? null : DELTA_ANSWER_HEAD.exec(head);
+  if (!(whole ?? told) || !text.endsWith("}")) return false;
+  const id = Number((whole ?? told)![1]);
   const call = pending.get(id);
-  if (!call?.asText) return false;
+  if (call?.deltaNumber === undefined) return false;
   pending.delete(id);
-  call.resolve(text.slice(head[0].length, text.length - 1));
+  const current = call.deltaNumber === deltaNumber;
+  let value: string;
+  try {
+    value = whole ? text.slice(whole[0].length, text.length - 1) : textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
+  } catch (error) {
+    if (current) {
+      deltaBase = null;
+      deltaNumber++;
+    }
+    call.reject(failure(error));
+    return true;
+  }
+  if (current) deltaBase = { id, text: value };
+  call.resolve(value);
   return true;
 }
 
@@ -171,6 +218,7 @@ function socketTransport(): Transport {
   const closed = () => new Error("the connection to the backend was closed");
   socket.addEventListener("close", () => {
     waiting.length = 0;
+    deltaBase = null;
     for (const id of [...pending.keys()]) failCall(id, closed());
     tellConnection("closed");
   });
@@ -195,9 +243,10 @@ function connection(): Transport {
 function send<T>(cmd: string, args: Record<string, unknown>, asText: boolean): Promise<T> {
   const id = nextId++;
   return new Promise<T>((resolve, reject) => {
-    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, asText });
+    const deltaAsked = asText ? deltaNumber : undefined;
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, deltaNumber: deltaAsked });
     try {
-      connection().send(JSON.stringify({ id, cmd, args }));
+      connection().send(JSON.stringify(asText ? { id, cmd, args, delta: deltaAsked } : { id, cmd, args }));
     } catch (error) {
       failCall(id, failure(error));
     }

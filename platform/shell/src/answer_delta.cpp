@@ -1,0 +1,184 @@
+#include "answer_delta.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "tavum_json/json.hpp"
+#include "tavum_shell/bridge.hpp"
+
+namespace tavum::shell {
+namespace {
+
+// A piece of the base is found by the hash of its first `kWindow` bytes, looked up at every
+// `kSpacing` bytes of the base: a change costs at most about `kSpacing` bytes of new text around it,
+// and the look-up table stays small beside the text.
+constexpr std::size_t kWindow = 32;
+constexpr std::size_t kSpacing = 256;
+constexpr std::uint64_t kHashBase = 1099511628211ull;
+// A call message that asks for a difference has no arguments to speak of.
+constexpr std::size_t kMaxDeltaCallBytes = 4096;
+constexpr std::string_view kResolvedHead = R"(,"resolved":true,"value":)";
+
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// UTF-16 code units of UTF-8 text: one per character, two for one beyond the basic plane.
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  }
+  return units;
+}
+
+std::uint64_t window_hash(const char* at) {
+  std::uint64_t hash = 0;
+  for (std::size_t i = 0; i < kWindow; ++i) hash = hash * kHashBase + static_cast<unsigned char>(at[i]);
+  return hash;
+}
+
+// The base's looked-up windows by hash (open addressing), and where its UTF-16 units stand at each.
+class BaseIndex {
+ public:
+  explicit BaseIndex(std::string_view base) : base_(base) {
+    const std::size_t windows = base.size() < kWindow ? 0 : (base.size() - kWindow) / kSpacing + 1;
+    std::size_t size = 16;
+    while (size < windows * 2) size *= 2;
+    slots_.assign(size, Slot{});
+    units_at_.reserve(windows + 1);
+    std::size_t units = 0;
+    for (std::size_t k = 0; k < windows; ++k) {
+      const std::size_t at = k * kSpacing;
+      units_at_.push_back(units);
+      units += utf16_units(base.substr(at, kSpacing));
+      const std::uint64_t hash = window_hash(base.data() + at);
+      std::size_t slot = hash & (size - 1);
+      while (slots_[slot].used) slot = (slot + 1) & (size - 1);
+      slots_[slot] = Slot{hash, at, true};
+    }
+  }
+
+  // A place in the base whose window holds the same bytes as `window`, if one was indexed.
+  std::optional<std::size_t> find(std::uint64_t hash, const char* window) const {
+    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].used; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot].hash == hash && std::memcmp(base_.data() + slots_[slot].at, window, kWindow) == 0) {
+        return slots_[slot].at;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The UTF-16 units before byte `at` of the base (at a character's start).
+  std::size_t units_before(std::size_t at) const {
+    const std::size_t k = std::min(at / kSpacing, units_at_.size() - 1);
+    return units_at_[k] + utf16_units(base_.substr(k * kSpacing, at - k * kSpacing));
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t at = 0;
+    bool used = false;
+  };
+  std::string_view base_;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> units_at_;
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> delta_asked(std::string_view message) {
+  if (message.size() > kMaxDeltaCallBytes || message.find(R"("delta")") == std::string_view::npos) return std::nullopt;
+  auto parsed = json::parse(message);
+  if (!parsed || parsed->kind() != json::JsonValue::Kind::Object) return std::nullopt;
+  const json::JsonValue* delta = parsed->find("delta");
+  if (delta == nullptr || delta->kind() != json::JsonValue::Kind::Unsigned || delta->as_unsigned() == 0) {
+    return std::nullopt;
+  }
+  return delta->as_unsigned();
+}
+
+std::optional<std::string> delta_parts(std::string_view base, std::string_view next) {
+  if (base.size() < kWindow || next.size() < kWindow) return std::nullopt;
+  const BaseIndex index(base);
+  std::uint64_t top_power = 1;
+  for (std::size_t i = 1; i < kWindow; ++i) top_power *= kHashBase;
+
+  std::string parts = "[";
+  const auto add_text = [&](std::size_t from, std::size_t to) {
+    if (to <= from) return;
+    if (parts.size() > 1) parts += ',';
+    parts += json_string(next.substr(from, to - from));
+  };
+
+  std::size_t text_from = 0;  // where the new text not yet told begins
+  std::size_t at = 0;
+  std::uint64_t hash = window_hash(next.data());
+  while (at + kWindow <= next.size()) {
+    std::optional<std::size_t> found = index.find(hash, next.data() + at);
+    if (!found) {
+      if (at + kWindow == next.size()) break;
+      hash = (hash - static_cast<unsigned char>(next[at]) * top_power) * kHashBase +
+             static_cast<unsigned char>(next[at + kWindow]);
+      ++at;
+      continue;
+    }
+    std::size_t start = at;
+    std::size_t base_start = *found;
+    while (start > text_from && base_start > 0 && next[start - 1] == base[base_start - 1]) --start, --base_start;
+    const auto next_end =
+        std::mismatch(next.begin() + static_cast<std::ptrdiff_t>(at + kWindow), next.end(),
+                      base.begin() + static_cast<std::ptrdiff_t>(base_start + (at - start) + kWindow), base.end())
+            .first;
+    std::size_t end = static_cast<std::size_t>(next_end - next.begin());
+    // Pieces begin and end between characters: the page counts in UTF-16 units.
+    while (start < end && continues_character(next[start])) ++start, ++base_start;
+    while (end > start && end < next.size() && continues_character(next[end])) --end;
+    if (end - start >= kWindow) {
+      add_text(text_from, start);
+      const std::size_t units_start = index.units_before(base_start);
+      const std::size_t units = utf16_units(next.substr(start, end - start));
+      parts += fmt::format("{}[{},{}]", parts.size() > 1 ? "," : "", units_start, units);
+      text_from = end;
+    } else {
+      end = at + 1;
+    }
+    at = end;
+    if (at + kWindow > next.size()) break;
+    hash = window_hash(next.data() + at);
+  }
+  add_text(text_from, next.size());
+  parts += ']';
+  // Told whole when the parts save less than half.
+  if (parts.size() * 2 > next.size()) return std::nullopt;
+  return parts;
+}
+
+std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t number) {
+  // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
+  constexpr std::string_view kIdHead = R"({"id":)";
+  if (!message.starts_with(kIdHead) || !message.ends_with('}')) return message;
+  std::size_t digits_end = kIdHead.size();
+  std::uint64_t id = 0;
+  while (digits_end < message.size() && message[digits_end] >= '0' && message[digits_end] <= '9') {
+    id = id * 10 + static_cast<std::uint64_t>(message[digits_end] - '0');
+    ++digits_end;
+  }
+  if (digits_end == kIdHead.size() || std::string_view(message).substr(digits_end, kResolvedHead.size()) != kResolvedHead) {
+    return message;
+  }
+  const std::size_t value_start = digits_end + kResolvedHead.size();
+  std::string value = message.substr(value_start, message.size() - 1 - value_start);
+  std::optional<std::string> parts = number == number_ ? delta_parts(base_, value) : std::nullopt;
+  const std::uint64_t base_id = base_id_;
+  base_ = std::move(value);
+  base_id_ = id;
+  number_ = number;
+  if (!parts) return message;
+  return fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts);
+}
+
+}  // namespace tavum::shell
