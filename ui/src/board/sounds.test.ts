@@ -70,6 +70,15 @@ describe("sound watcher", () => {
     expect(mark.take()).toBeNull();
   });
 
+  it("a step in the same tree object keeps the ids it gathered, and a new tree object is looked at again", () => {
+    const first = ws("r", ["r", "a"], "r");
+    const seen = watchStep(emptyMemory, first, noMark, 0).memory;
+    const stepped = watchStep(seen, { ...first, move_tree: { ...first.move_tree, current_id: "a" } }, noMark, 0);
+    expect(stepped.memory.nodes).toBe(seen.nodes);
+    const added = ws("r", ["r", "a", "b"], "b", moved("Silver"));
+    expect(watchStep(stepped.memory, added, noMark, 0).sound).toBe("Silver");
+  });
+
   it("consults the mark only when the current node moved", () => {
     const mark = createMoveMark(() => 0);
     mark.set();

@@ -51,7 +51,9 @@ export function createMoveMark(now: () => number = () => Date.now()) {
 }
 export const recentBoardMove = createMoveMark();
 
-export type WatcherMemory = { root: string | null; nodes: ReadonlySet<string>; current: string | null };
+// `tree` is the nodes object the ids were taken from: the store keeps it while the tree is unchanged,
+// so a step on a long record does not gather its ids again.
+export type WatcherMemory = { root: string | null; nodes: ReadonlySet<string>; current: string | null; tree?: object };
 export const emptyMemory: WatcherMemory = { root: null, nodes: new Set(), current: null };
 
 function movedPieceType(lastMove: ExtendedMoveRecord | null | undefined): PieceType | null {
@@ -69,10 +71,11 @@ export function watchStep(
 ): { memory: WatcherMemory; sound: PieceType | null } {
   if (!workspace) return { memory: emptyMemory, sound: null };
   const tree = workspace.move_tree;
-  const nodes = new Set(Object.keys(tree.nodes));
-  const next = { root: tree.root_id, nodes, current: tree.current_id };
+  const unchanged = memory.tree === tree.nodes && tree.root_id === memory.root;
+  const nodes = unchanged ? memory.nodes : new Set(Object.keys(tree.nodes));
+  const next = { root: tree.root_id, nodes, current: tree.current_id, tree: tree.nodes };
   if (tree.root_id !== memory.root) return { memory: next, sound: null };
-  const added = [...nodes].filter((id) => !memory.nodes.has(id));
+  const added = unchanged ? [] : [...nodes].filter((id) => !memory.nodes.has(id));
   const moved = tree.current_id !== memory.current;
   let due = false;
   if (added.length === 1 && added[0] === tree.current_id && moved) due = true;
