@@ -109,6 +109,25 @@ describe("the browser connection", () => {
     await expect(Promise.all(again)).resolves.toEqual([second, second]);
   });
 
+  it("joins a long answer sent in pieces, and tells the next answer from the whole", async () => {
+    const bridge = await freshBridge({});
+    const first = bridge.invokeText("get_session_snapshot");
+    const other = bridge.invoke("get_snapshot");
+    const next = bridge.invokeText("get_session_snapshot");
+    const socket = FakeSocket.last;
+    socket.fire("open");
+    const [a, b, c] = socket.sent.map((sent) => JSON.parse(sent).id as number);
+    const value = '{"text":"▲７六歩\\n}"}';
+    socket.fire("message", `{"id":${a},"resolved":true,"piece":1,"of":2}\n${value.slice(0, 12)}`);
+    // Another call's answer may come between the pieces.
+    socket.fire("message", `{"id":${b},"resolved":true,"value":{"ok":1}}`);
+    socket.fire("message", `{"id":${a},"resolved":true,"piece":2,"of":2}\n${value.slice(12)}`);
+    socket.fire("message", `{"id":${c},"resolved":true,"delta":{"base":${a},"parts":[[0,${value.length}]]}}`);
+    await expect(first).resolves.toBe(value);
+    await expect(other).resolves.toEqual({ ok: 1 });
+    await expect(next).resolves.toBe(value);
+  });
+
   it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {
     const bridge = await freshBridge({});
     const inFlight = bridge.invoke("get_snapshot");

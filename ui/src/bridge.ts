@@ -15,7 +15,12 @@
 
 // A call made with `invokeText` resolves with its result's JSON text, unparsed; it asks for a
 // difference with the number of the page's base (below).
-type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void; deltaNumber?: number };
+type Pending = {
+  resolve: (value: unknown) => void;
+  reject: (error: unknown) => void;
+  deltaNumber?: number;
+  pieces?: string[];
+};
 type Listener = (payload: unknown) => void;
 
 interface DesktopHandler {
@@ -114,19 +119,32 @@ export function textFromDelta(base: { id: number; text: string } | null, { delta
   return pieces.join("");
 }
 
+// The value of a long whole answer to such a call comes in pieces, each a head line and the text as
+// it is: {"id":n,"resolved":true,"piece":k,"of":m}\n<text>. One message is read in one task, and
+// a long record's tens of megabytes in one would hold the page for most of a second.
+const PIECE_HEAD = /^\{"id":(\d+),"resolved":true,"piece":(\d+),"of":(\d+)\}\n/;
+
 function receivedText(text: string): boolean {
-  const head = text.slice(0, 48);
+  const head = text.slice(0, 80);
   const whole = RESOLVED_ANSWER_HEAD.exec(head);
   const told = whole ? null : DELTA_ANSWER_HEAD.exec(head);
-  if (!(whole ?? told) || !text.endsWith("}")) return false;
-  const id = Number((whole ?? told)![1]);
+  const piece = whole || told ? null : PIECE_HEAD.exec(head);
+  const found = whole ?? told ?? piece;
+  if (!found || (!piece && !text.endsWith("}"))) return false;
+  const id = Number(found[1]);
   const call = pending.get(id);
-  if (call?.deltaNumber === undefined) return false;
+  if (call?.deltaNumber === undefined) return piece !== null;
+  if (piece) {
+    (call.pieces ??= []).push(text.slice(piece[0].length));
+    if (Number(piece[2]) < Number(piece[3])) return true;
+  }
   pending.delete(id);
   const current = call.deltaNumber === deltaNumber;
   let value: string;
   try {
-    value = whole ? text.slice(whole[0].length, text.length - 1) : textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
+    if (piece) value = call.pieces!.join("");
+    else if (whole) value = text.slice(whole[0].length, text.length - 1);
+    else value = textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
   } catch (error) {
     if (current) {
       deltaBase = null;

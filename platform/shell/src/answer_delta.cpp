@@ -115,12 +115,15 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
   };
 
   std::size_t text_from = 0;  // where the new text not yet told begins
+  std::size_t told_as_text = 0;
+  // Told whole when the parts save less than half: a new record is found out early.
+  const std::size_t most_text = next.size() / 2;
   std::size_t at = 0;
   std::uint64_t hash = window_hash(next.data());
   while (at + kWindow <= next.size()) {
     std::optional<std::size_t> found = index.find(hash, next.data() + at);
     if (!found) {
-      if (at + kWindow == next.size()) break;
+      if (at + kWindow == next.size() || told_as_text + (at - text_from) > most_text) break;
       hash = (hash - static_cast<unsigned char>(next[at]) * top_power) * kHashBase +
              static_cast<unsigned char>(next[at + kWindow]);
       ++at;
@@ -138,6 +141,7 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
     while (start < end && continues_character(next[start])) ++start, ++base_start;
     while (end > start && end < next.size() && continues_character(next[end])) --end;
     if (end - start >= kWindow) {
+      told_as_text += start - text_from;
       add_text(text_from, start);
       const std::size_t units_start = index.units_before(base_start);
       const std::size_t units = utf16_units(next.substr(start, end - start));
@@ -150,17 +154,21 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
     if (at + kWindow > next.size()) break;
     hash = window_hash(next.data() + at);
   }
+  if (told_as_text + (next.size() - text_from) > most_text) return std::nullopt;
   add_text(text_from, next.size());
   parts += ']';
-  // Told whole when the parts save less than half.
   if (parts.size() * 2 > next.size()) return std::nullopt;
   return parts;
 }
 
-std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t number) {
+std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
   // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
   constexpr std::string_view kIdHead = R"({"id":)";
-  if (!message.starts_with(kIdHead) || !message.ends_with('}')) return message;
+  std::vector<std::string> messages;
+  if (!message.starts_with(kIdHead) || !message.ends_with('}')) {
+    messages.push_back(std::move(message));
+    return messages;
+  }
   std::size_t digits_end = kIdHead.size();
   std::uint64_t id = 0;
   while (digits_end < message.size() && message[digits_end] >= '0' && message[digits_end] <= '9') {
@@ -168,7 +176,8 @@ std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t num
     ++digits_end;
   }
   if (digits_end == kIdHead.size() || std::string_view(message).substr(digits_end, kResolvedHead.size()) != kResolvedHead) {
-    return message;
+    messages.push_back(std::move(message));
+    return messages;
   }
   const std::size_t value_start = digits_end + kResolvedHead.size();
   std::string value = message.substr(value_start, message.size() - 1 - value_start);
@@ -177,8 +186,26 @@ std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t num
   base_ = std::move(value);
   base_id_ = id;
   number_ = number;
-  if (!parts) return message;
-  return fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts);
+  if (parts) {
+    messages.push_back(fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts));
+  } else if (base_.size() <= kAnswerPieceBytes) {
+    messages.push_back(std::move(message));
+  } else {
+    message.clear();
+    std::vector<std::string_view> pieces;
+    std::string_view rest = base_;
+    while (!rest.empty()) {
+      std::size_t length = std::min(rest.size(), kAnswerPieceBytes);
+      while (length < rest.size() && continues_character(rest[length])) --length;
+      pieces.push_back(rest.substr(0, length));
+      rest.remove_prefix(length);
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      messages.push_back(fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", id, k + 1,
+                                     pieces.size(), pieces[k]));
+    }
+  }
+  return messages;
 }
 
 }  // namespace tavum::shell

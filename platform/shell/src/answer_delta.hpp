@@ -6,6 +6,12 @@
 //   → {"id":9,"cmd":"get_session_snapshot","args":{},"delta":1}
 //   ← {"id":9,"resolved":true,"delta":{"base":8,"parts":[[0,5120],"…changed text…",[5200,3000000]]}}
 //
+// A whole answer longer than `kAnswerPieceBytes` goes in pieces, each a head line and a piece of the
+// value's text as it is (the page reads one message as one task: a record's tens of megabytes in one
+// would hold it for most of a second):
+//
+//   ← {"id":9,"resolved":true,"piece":1,"of":3}\n{"settings":…
+//
 // `base` is the id of the answer before that asked for a difference (the page holds its value text);
 // "delta" numbers the page's bases: a page that lost its base (it could not use a difference) asks
 // with the next number, and the first answer of a number goes whole.
@@ -18,8 +24,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavum::shell {
+
+inline constexpr std::size_t kAnswerPieceBytes = 1024 * 1024;
 
 // The number a page's call message asks for a difference with: a member "delta" that is a whole
 // number above zero; none for a call that does not ask.
@@ -32,10 +41,10 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
 // The answers of one connection that asked for differences, in the order they are sent.
 class AnswerDeltas {
  public:
-  // The message to send for `message`, an answer's whole text from the bridge to a call that asked
+  // The messages to send for `message`, an answer's whole text from the bridge to a call that asked
   // with `number`: a resolved answer with a value becomes the base, sent as its difference from the
-  // base before where that has the same number and it pays.
-  std::string message_to_send(std::string message, std::uint64_t number);
+  // base before where that has the same number and it pays, else whole (in pieces if long).
+  std::vector<std::string> messages_to_send(std::string message, std::uint64_t number);
 
  private:
   std::string base_;

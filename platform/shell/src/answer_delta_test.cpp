@@ -99,14 +99,20 @@ TEST(AnswerDelta, TextsWithLittleInCommonAreToldWhole) {
 
 TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNumber) {
   AnswerDeltas deltas;
+  const auto one = [](std::string message) { return std::vector<std::string>{std::move(message)}; };
+  const auto send = [&](const std::string& message, std::uint64_t number) {
+    const auto messages = deltas.messages_to_send(message, number);
+    EXPECT_EQ(messages.size(), 1u);
+    return messages.empty() ? std::string{} : messages.front();
+  };
   const auto answer = [](int id, const std::string& value) {
     return fmt::format(R"({{"id":{},"resolved":true,"value":{}}})", id, value);
   };
   // The first goes whole; a refusal goes as it is and leaves the base; the next is told from the first.
-  EXPECT_EQ(deltas.message_to_send(answer(7, session(1)), 1), answer(7, session(1)));
+  EXPECT_EQ(deltas.messages_to_send(answer(7, session(1)), 1), one(answer(7, session(1))));
   const std::string refusal = R"({"id":8,"resolved":false,"value":"not now"})";
-  EXPECT_EQ(deltas.message_to_send(refusal, 1), refusal);
-  const std::string told = deltas.message_to_send(answer(9, session(2)), 1);
+  EXPECT_EQ(deltas.messages_to_send(refusal, 1), one(refusal));
+  const std::string told = send(answer(9, session(2)), 1);
   auto message = json::parse(told);
   ASSERT_TRUE(message.has_value()) << told;
   EXPECT_EQ(message->find("id")->as_unsigned(), 9u);
@@ -118,11 +124,36 @@ TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNum
   const auto other = [&](bool flag) {
     return fmt::format(R"({{"other":{},"padding":"{}"}})", flag, std::string(5'000, 'x'));
   };
-  EXPECT_EQ(deltas.message_to_send(answer(10, other(true)), 1), answer(10, other(true)));
-  EXPECT_NE(deltas.message_to_send(answer(11, other(false)), 1).find(R"("delta":{"base":10,)"), std::string::npos);
+  EXPECT_EQ(send(answer(10, other(true)), 1), answer(10, other(true)));
+  EXPECT_NE(send(answer(11, other(false)), 1).find(R"("delta":{"base":10,)"), std::string::npos);
   // A page that lost its base asks with the next number: that answer goes whole, the next is told.
-  EXPECT_EQ(deltas.message_to_send(answer(12, other(true)), 2), answer(12, other(true)));
-  EXPECT_NE(deltas.message_to_send(answer(13, other(false)), 2).find(R"("delta":{"base":12,)"), std::string::npos);
+  EXPECT_EQ(send(answer(12, other(true)), 2), answer(12, other(true)));
+  EXPECT_NE(send(answer(13, other(false)), 2).find(R"("delta":{"base":12,)"), std::string::npos);
+}
+
+// A long whole answer goes in pieces that split no character; the next is told from all of it.
+TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
+  std::string value = R"({"text":")";
+  while (value.size() < 2 * kAnswerPieceBytes + 10) value += "▲７六歩";
+  value += R"("})";
+  AnswerDeltas deltas;
+  const auto messages = deltas.messages_to_send(fmt::format(R"({{"id":4,"resolved":true,"value":{}}})", value), 1);
+  ASSERT_EQ(messages.size(), 3u);
+  std::string joined;
+  for (std::size_t k = 0; k < messages.size(); ++k) {
+    const std::string head = fmt::format("{{\"id\":4,\"resolved\":true,\"piece\":{},\"of\":3}}\n", k + 1);
+    ASSERT_TRUE(messages[k].starts_with(head)) << messages[k].substr(0, 60);
+    const std::string piece = messages[k].substr(head.size());
+    EXPECT_LE(piece.size(), kAnswerPieceBytes);
+    EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80u) << "piece " << k + 1 << " begins inside a character";
+    joined += piece;
+  }
+  EXPECT_EQ(joined, value);
+  std::string changed = value;
+  changed.replace(20, 3, "☖");
+  const auto next = deltas.messages_to_send(fmt::format(R"({{"id":5,"resolved":true,"value":{}}})", changed), 1);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_TRUE(next[0].starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)")) << next[0].substr(0, 60);
 }
 
 TEST(AnswerDelta, ACallAsksForOneWithANumberAboveZero) {

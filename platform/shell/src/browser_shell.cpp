@@ -213,11 +213,16 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   void send(std::string message, std::optional<std::uint64_t> delta = std::nullopt) {
     asio::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), delta]() mutable {
       if (self->overflowed_) return;
-      if (delta) message = self->deltas_.message_to_send(std::move(message), *delta);
-      if (self->queued_bytes_ + message.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
-      self->queued_bytes_ += message.size();
-      self->queue_.push_back(std::move(message));
-      if (self->queue_.size() == 1) self->write_next();
+      std::vector<std::string> messages;
+      if (delta) messages = self->deltas_.messages_to_send(std::move(message), *delta);
+      else messages.push_back(std::move(message));
+      const bool idle = self->queue_.empty();
+      for (std::string& one : messages) {
+        if (self->queued_bytes_ + one.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
+        self->queued_bytes_ += one.size();
+        self->queue_.push_back(std::move(one));
+      }
+      if (idle && !self->queue_.empty()) self->write_next();
     });
   }
 
