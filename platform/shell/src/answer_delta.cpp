@@ -13,10 +13,14 @@ namespace tavum::shell {
 namespace {
 
 // A piece of the base is found by the hash of its first `kWindow` bytes, looked up at every
-// `kSpacing` bytes of the base: a change costs at most about `kSpacing` bytes of new text around it,
-// and the look-up table stays small beside the text.
+// `spacing` bytes of the base: a change costs at most about `spacing` bytes of new text around it.
+// The spacing grows with the base so that the look-up table stays small enough for the cache.
 constexpr std::size_t kWindow = 32;
-constexpr std::size_t kSpacing = 256;
+constexpr std::size_t kLeastSpacing = 256;
+constexpr std::size_t kMostWindows = 32 * 1024;
+// A shorter piece of the base is told as new text: its place would cost nearly as much, and a new
+// record shares many short runs (keys, punctuation) with the one before.
+constexpr std::size_t kShortestPiece = 128;
 constexpr std::uint64_t kHashBase = 1099511628211ull;
 // A call message that asks for a difference has no arguments to speak of.
 constexpr std::size_t kMaxDeltaCallBytes = 4096;
@@ -24,14 +28,37 @@ constexpr std::string_view kResolvedHead = R"(,"resolved":true,"value":)";
 
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// UTF-16 code units of UTF-8 text: one per character, two for one beyond the basic plane.
+std::size_t byte_units(unsigned char byte) {
+  return static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+}
+
+// How many bytes of a word have their high bit set, the other bits being clear.
+std::size_t high_bits(std::uint64_t word) { return static_cast<std::size_t>(((word >> 7) * 0x0101010101010101ull) >> 56); }
+
+// UTF-16 code units of UTF-8 text: one per character, two for one beyond the basic plane; counted
+// eight bytes at a time (a continuation byte is 10xxxxxx, a four-byte character's lead 11110xxx).
 std::size_t utf16_units(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::size_t units = 0;
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    units += static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + at, 8);
+    const std::uint64_t continuations = w & ~(w << 1) & kHigh;
+    const std::uint64_t four_byte_leads = w & (w << 1) & (w << 2) & (w << 3) & kHigh;
+    units += 8 - high_bits(continuations) + high_bits(four_byte_leads);
   }
+  for (; at < text.size(); ++at) units += byte_units(static_cast<unsigned char>(text[at]));
   return units;
+}
+
+// How many bytes `a` and `b` have in common from their starts: blocks compared by memcmp, then bytes.
+std::size_t common_length(const char* a, const char* b, std::size_t most) {
+  constexpr std::size_t kBlock = 256;
+  std::size_t length = 0;
+  while (length + kBlock <= most && std::memcmp(a + length, b + length, kBlock) == 0) length += kBlock;
+  while (length < most && a[length] == b[length]) ++length;
+  return length;
 }
 
 std::uint64_t window_hash(const char* at) {
@@ -44,27 +71,39 @@ std::uint64_t window_hash(const char* at) {
 class BaseIndex {
  public:
   explicit BaseIndex(std::string_view base) : base_(base) {
-    const std::size_t windows = base.size() < kWindow ? 0 : (base.size() - kWindow) / kSpacing + 1;
+    while (spacing_ < base.size() / kMostWindows) spacing_ *= 2;
+    const std::size_t windows = base.size() < kWindow ? 0 : (base.size() - kWindow) / spacing_ + 1;
     std::size_t size = 16;
-    while (size < windows * 2) size *= 2;
+    unsigned bits = 4;
+    while (size < windows * 2) size *= 2, ++bits;
+    shift_down_ = 64 - bits;
     slots_.assign(size, Slot{});
     units_at_.reserve(windows + 1);
     std::size_t units = 0;
     for (std::size_t k = 0; k < windows; ++k) {
-      const std::size_t at = k * kSpacing;
+      const std::size_t at = k * spacing_;
       units_at_.push_back(units);
-      units += utf16_units(base.substr(at, kSpacing));
+      units += utf16_units(base.substr(at, spacing_));
+      // A window repeated (a record's text repeats its keys) is kept once: its copies would make one
+      // long run of the table that every look-up landing in it walks.
       const std::uint64_t hash = window_hash(base.data() + at);
-      std::size_t slot = hash & (size - 1);
-      while (slots_[slot].used) slot = (slot + 1) & (size - 1);
-      slots_[slot] = Slot{hash, at, true};
+      std::size_t slot = slot_of(hash);
+      bool known = false;
+      for (; slots_[slot].at != kFree; slot = (slot + 1) & (size - 1)) {
+        if (slots_[slot].check == check_of(hash) &&
+            std::memcmp(base.data() + slots_[slot].at, base.data() + at, kWindow) == 0) {
+          known = true;
+          break;
+        }
+      }
+      if (!known) slots_[slot] = Slot{check_of(hash), static_cast<std::uint32_t>(at)};
     }
   }
 
   // A place in the base whose window holds the same bytes as `window`, if one was indexed.
   std::optional<std::size_t> find(std::uint64_t hash, const char* window) const {
-    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot].used; slot = (slot + 1) & (slots_.size() - 1)) {
-      if (slots_[slot].hash == hash && std::memcmp(base_.data() + slots_[slot].at, window, kWindow) == 0) {
+    for (std::size_t slot = slot_of(hash); slots_[slot].at != kFree; slot = (slot + 1) & (slots_.size() - 1)) {
+      if (slots_[slot].check == check_of(hash) && std::memcmp(base_.data() + slots_[slot].at, window, kWindow) == 0) {
         return slots_[slot].at;
       }
     }
@@ -73,19 +112,29 @@ class BaseIndex {
 
   // The UTF-16 units before byte `at` of the base (at a character's start).
   std::size_t units_before(std::size_t at) const {
-    const std::size_t k = std::min(at / kSpacing, units_at_.size() - 1);
-    return units_at_[k] + utf16_units(base_.substr(k * kSpacing, at - k * kSpacing));
+    const std::size_t k = std::min(at / spacing_, units_at_.size() - 1);
+    return units_at_[k] + utf16_units(base_.substr(k * spacing_, at - k * spacing_));
   }
 
  private:
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  // Eight bytes a slot: the hash's low half to check, and the window's place.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::size_t at = 0;
-    bool used = false;
+    std::uint32_t check = 0;
+    std::uint32_t at = kFree;
   };
+  static std::uint32_t check_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
+  // The hash's high bits after a multiplication: the low bits of a polynomial hash of text that
+  // differs little vary little.
+  std::size_t slot_of(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_down_);
+  }
+
   std::string_view base_;
+  std::size_t spacing_ = kLeastSpacing;
   std::vector<Slot> slots_;
   std::vector<std::size_t> units_at_;
+  unsigned shift_down_ = 0;
 };
 
 }  // namespace
@@ -102,7 +151,8 @@ std::optional<std::uint64_t> delta_asked(std::string_view message) {
 }
 
 std::optional<std::string> delta_parts(std::string_view base, std::string_view next) {
-  if (base.size() < kWindow || next.size() < kWindow) return std::nullopt;
+  // Places in the base are kept in 32 bits; an answer is far smaller (kMaxAnswerBytes).
+  if (base.size() < kWindow || next.size() < kWindow || base.size() >= UINT32_MAX) return std::nullopt;
   const BaseIndex index(base);
   std::uint64_t top_power = 1;
   for (std::size_t i = 1; i < kWindow; ++i) top_power *= kHashBase;
@@ -116,8 +166,9 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
 
   std::size_t text_from = 0;  // where the new text not yet told begins
   std::size_t told_as_text = 0;
-  // Told whole when the parts save less than half: a new record is found out early.
-  const std::size_t most_text = next.size() / 2;
+  // Told whole when more than an eighth would be new text: a step or an edit changes far less, and
+  // a new record is found out early.
+  const std::size_t most_text = next.size() / 8;
   std::size_t at = 0;
   std::uint64_t hash = window_hash(next.data());
   while (at + kWindow <= next.size()) {
@@ -132,19 +183,19 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
     std::size_t start = at;
     std::size_t base_start = *found;
     while (start > text_from && base_start > 0 && next[start - 1] == base[base_start - 1]) --start, --base_start;
-    const auto next_end =
-        std::mismatch(next.begin() + static_cast<std::ptrdiff_t>(at + kWindow), next.end(),
-                      base.begin() + static_cast<std::ptrdiff_t>(base_start + (at - start) + kWindow), base.end())
-            .first;
-    std::size_t end = static_cast<std::size_t>(next_end - next.begin());
+    const std::size_t from = at + kWindow;
+    const std::size_t base_from = base_start + (at - start) + kWindow;
+    std::size_t end = from + common_length(next.data() + from, base.data() + base_from,
+                                           std::min(next.size() - from, base.size() - base_from));
     // Pieces begin and end between characters: the page counts in UTF-16 units.
     while (start < end && continues_character(next[start])) ++start, ++base_start;
     while (end > start && end < next.size() && continues_character(next[end])) --end;
-    if (end - start >= kWindow) {
+    if (end - start >= kShortestPiece) {
       told_as_text += start - text_from;
+      if (told_as_text > most_text) return std::nullopt;
       add_text(text_from, start);
       const std::size_t units_start = index.units_before(base_start);
-      const std::size_t units = utf16_units(next.substr(start, end - start));
+      const std::size_t units = index.units_before(base_start + (end - start)) - units_start;
       parts += fmt::format("{}[{},{}]", parts.size() > 1 ? "," : "", units_start, units);
       text_from = end;
     } else {
