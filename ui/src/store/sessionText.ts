@@ -24,29 +24,31 @@ const TREE_END = ',"current_id":';
 // Put where a part was cut out; any value but one a part can hold.
 const PLACEHOLDER = "0";
 
-type Span = { start: number; end: number };
+type Span = { start: number; end: number; kept: boolean };
 
-function listSpan(text: string): Span | null {
+// The part that begins at `start` and ends before `endKey`: where the kept text stands there and the
+// end key follows it, that is the part (a JSON value's text ends where its brackets close), found
+// without searching a long record's megabytes for the end key.
+function spanFrom(text: string, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
+  if (kept && text.startsWith(kept.text, start) && text.startsWith(endKey, start + kept.text.length)) {
+    return { start, end: start + kept.text.length, kept: true };
+  }
+  const end = text.indexOf(endKey, start);
+  return end < 0 ? null : { start, end, kept: false };
+}
+
+function listSpan(text: string, kept: Kept<unknown> | null): Span | null {
   const key = text.indexOf(LIST_KEY);
-  if (key < 0) return null;
-  const start = key + LIST_KEY.length;
-  const end = text.indexOf(LIST_END, start);
-  return end < 0 ? null : { start, end };
+  return key < 0 ? null : spanFrom(text, key + LIST_KEY.length, LIST_END, kept);
 }
 
 // The root's id is a string without escapes; the nodes follow it at once.
-function nodesSpan(text: string, from: number): Span | null {
+function nodesSpan(text: string, from: number, kept: Kept<unknown> | null): Span | null {
   const key = text.indexOf(TREE_KEY, from);
   if (key < 0) return null;
   const rootEnd = text.indexOf('"', key + TREE_KEY.length);
   if (rootEnd < 0 || !text.startsWith(NODES_KEY, rootEnd + 1)) return null;
-  const start = rootEnd + 1 + NODES_KEY.length;
-  const end = text.indexOf(TREE_END, start);
-  return end < 0 ? null : { start, end };
-}
-
-function sameText(text: string, span: Span, kept: Kept<unknown> | null): boolean {
-  return kept !== null && span.end - span.start === kept.text.length && text.startsWith(kept.text, span.start);
+  return spanFrom(text, rootEnd + 1 + NODES_KEY.length, TREE_END, kept);
 }
 
 // A part longer than this is parsed in pieces of about this size, the page drawing in between: a
@@ -126,11 +128,11 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
   }
 
   async function readNow(text: string): Promise<SessionSnapshot> {
-    const list = listSpan(text);
-    const tree = list ? nodesSpan(text, list.end) : null;
+    const list = listSpan(text, items);
+    const tree = list ? nodesSpan(text, list.end, nodes) : null;
     if (!list || !tree) return readWhole(text);
-    const keptItems = sameText(text, list, items) ? items : null;
-    const keptNodes = sameText(text, tree, nodes) ? nodes : null;
+    const keptItems = list.kept ? items : null;
+    const keptNodes = tree.kept ? nodes : null;
     let snapshot: SessionSnapshot;
     let nextItems: Kept<MoveListItem[]>;
     let nextNodes: Kept<Nodes>;
