@@ -37,6 +37,15 @@ async function freshBridge(window: Record<string, unknown>): Promise<BridgeModul
   return import("./bridge");
 }
 
+// A fresh bridge in a browser, the calls `make` makes on it, its socket opened, and the ids sent.
+async function openedWith<T>(make: (bridge: BridgeModule) => T) {
+  const bridge = await freshBridge({});
+  const calls = make(bridge);
+  const socket = FakeSocket.last;
+  socket.fire("open");
+  return { bridge, calls, socket, ids: socket.sent.map((sent) => JSON.parse(sent).id as number) };
+}
+
 beforeEach(() => vi.unstubAllGlobals());
 afterEach(() => vi.unstubAllGlobals());
 
@@ -58,13 +67,13 @@ describe("the browser connection", () => {
   });
 
   it("answers a text call with its result's text as sent, and a refusal as its value", async () => {
-    const bridge = await freshBridge({});
-    const text = bridge.invokeText("get_session_snapshot");
-    const refused = bridge.invokeText("get_session_snapshot");
-    const parsed = bridge.invoke("get_session_snapshot");
-    const socket = FakeSocket.last;
-    socket.fire("open");
-    const [a, b, c] = socket.sent.map((sent) => JSON.parse(sent).id as number);
+    const { calls, socket, ids } = await openedWith((bridge) => [
+      bridge.invokeText("get_session_snapshot"),
+      bridge.invokeText("get_session_snapshot"),
+      bridge.invoke("get_session_snapshot"),
+    ]);
+    const [text, refused, parsed] = calls;
+    const [a, b, c] = ids;
     const value = '{"settings":{},"active":{"KifuEdit":{"text":"\\"}"}}}';
     socket.fire("message", `{"id":${c},"resolved":true,"value":${value}}`);
     socket.fire("message", `{"id":${b},"resolved":false,"value":"not ready"}`);
@@ -75,18 +84,16 @@ describe("the browser connection", () => {
   });
 
   it("asks a text call's answer as a difference and rebuilds it from the answer before", async () => {
-    const bridge = await freshBridge({});
-    const calls = [0, 1, 2, 3].map(() =>
-      bridge.invokeText("get_session_snapshot").then(
-        (text) => text,
-        (error: Error) => `rejected: ${error.message}`,
+    const { bridge, calls, socket, ids } = await openedWith((bridge) =>
+      [0, 1, 2, 3].map(() =>
+        bridge.invokeText("get_session_snapshot").then(
+          (text) => text,
+          (error: Error) => `rejected: ${error.message}`,
+        ),
       ),
     );
-    const socket = FakeSocket.last;
-    socket.fire("open");
-    const ids = socket.sent.map((sent) => JSON.parse(sent) as { id: number; delta?: number });
-    expect(ids.map((call) => call.delta)).toEqual([1, 1, 1, 1]);
-    const [a, b, c, d] = ids.map((call) => call.id);
+    expect(socket.sent.map((sent) => (JSON.parse(sent) as { delta?: number }).delta)).toEqual([1, 1, 1, 1]);
+    const [a, b, c, d] = ids;
     const first = '{"board":"▲７六歩","items":["𠮷",1,2]}';
     const second = '{"board":"△３四歩","items":["𠮷",1,2]}';
     socket.fire("message", `{"id":${a},"resolved":true,"value":${first}}`);
@@ -110,13 +117,13 @@ describe("the browser connection", () => {
   });
 
   it("joins a long answer sent in pieces, and tells the next answer from the whole", async () => {
-    const bridge = await freshBridge({});
-    const first = bridge.invokeText("get_session_snapshot");
-    const other = bridge.invoke("get_snapshot");
-    const next = bridge.invokeText("get_session_snapshot");
-    const socket = FakeSocket.last;
-    socket.fire("open");
-    const [a, b, c] = socket.sent.map((sent) => JSON.parse(sent).id as number);
+    const { calls, socket, ids } = await openedWith((bridge) => [
+      bridge.invokeText("get_session_snapshot"),
+      bridge.invoke("get_snapshot"),
+      bridge.invokeText("get_session_snapshot"),
+    ]);
+    const [first, other, next] = calls;
+    const [a, b, c] = ids;
     const value = '{"text":"▲７六歩\\n}"}';
     socket.fire("message", `{"id":${a},"resolved":true,"piece":1,"of":2}\n${value.slice(0, 12)}`);
     // Another call's answer may come between the pieces.
