@@ -121,21 +121,28 @@ const refetches = (page, rounds) =>
     let base = null;
     for (let id = 1; id <= rounds; id++) {
       const started = performance.now();
+      // A long whole answer comes in pieces: a head line, then the text.
+      const pieces = [];
       const message = await new Promise((resolve) => {
         socket.addEventListener("message", function on(event) {
-          if (event.data.startsWith(`{"id":${id},`)) {
-            socket.removeEventListener("message", on);
-            resolve(event.data);
-          }
+          if (!event.data.startsWith(`{"id":${id},`)) return;
+          const piece = event.data.match(/^\{"id":\d+,"resolved":true,"piece":(\d+),"of":(\d+)\}\n/);
+          if (piece) pieces.push(event.data.slice(piece[0].length));
+          if (piece && piece[1] !== piece[2]) return;
+          socket.removeEventListener("message", on);
+          resolve(event.data);
         });
         socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {}, delta: 1 }));
       });
       const whole = message.match(/^\{"id":\d+,"resolved":true,"value":/);
-      const text = whole
-        ? message.slice(whole[0].length, -1)
-        : JSON.parse(message)
-            .delta.parts.map((part) => (typeof part === "string" ? part : base.slice(part[0], part[0] + part[1])))
-            .join("");
+      const text =
+        pieces.length > 0
+          ? pieces.join("")
+          : whole
+            ? message.slice(whole[0].length, -1)
+            : JSON.parse(message)
+                .delta.parts.map((part) => (typeof part === "string" ? part : base.slice(part[0], part[0] + part[1])))
+                .join("");
       base = text;
       answers.push(performance.now() - started);
       const parsing = performance.now();
