@@ -5,7 +5,8 @@
 //     record: how many of the 100 positions were painted, and how long after the last key press
 //     the hundredth was;
 //   - the session snapshot refetched after a change that keeps the move list (a square selected),
-//     from sending the call to its answer, and the answer's parse apart;
+//     from sending the call to its answer rebuilt (asked as the page asks it, told as a difference
+//     from the answer before), and a parse of the whole apart;
 //   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task.
 //
 //   node bench/interface/long_records.mjs <tavum program> <ui folder> [runs]
@@ -106,37 +107,57 @@ const heldKey = (page, moves) =>
     return { shown: count, catchUp: reached === null ? Infinity : reached - lastPress, end: ply() - start };
   }, moves);
 
-// In the page: get_session_snapshot over a socket of its own, answer time and parse time apart.
+// In the page: get_session_snapshot over a socket of its own, asked as the page asks it (told as its
+// difference from the answer before, which is rebuilt here): answer time, and the parse of the
+// rebuilt text apart; the sizes of the last answer as sent and as rebuilt.
 const refetches = (page, rounds) =>
   page.evaluate(async (rounds) => {
     const socket = new WebSocket(`ws://${location.host}/ws`);
     await new Promise((resolve) => socket.addEventListener("open", resolve));
     const answers = [];
     const parses = [];
+    let sent = 0;
     let bytes = 0;
+    let base = null;
     for (let id = 1; id <= rounds; id++) {
       const started = performance.now();
-      const text = await new Promise((resolve) => {
+      // A long whole answer comes in pieces: a head line, then the text.
+      const pieces = [];
+      const message = await new Promise((resolve) => {
         socket.addEventListener("message", function on(event) {
-          if (event.data.startsWith(`{"id":${id},`)) {
-            socket.removeEventListener("message", on);
-            resolve(event.data);
-          }
+          if (!event.data.startsWith(`{"id":${id},`)) return;
+          const piece = event.data.match(/^\{"id":\d+,"resolved":true,"piece":(\d+),"of":(\d+)\}\n/);
+          if (piece) pieces.push(event.data.slice(piece[0].length));
+          if (piece && piece[1] !== piece[2]) return;
+          socket.removeEventListener("message", on);
+          resolve(event.data);
         });
-        socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {} }));
+        socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {}, delta: 1 }));
       });
+      const whole = message.match(/^\{"id":\d+,"resolved":true,"value":/);
+      const text =
+        pieces.length > 0
+          ? pieces.join("")
+          : whole
+            ? message.slice(whole[0].length, -1)
+            : JSON.parse(message)
+                .delta.parts.map((part) => (typeof part === "string" ? part : base.slice(part[0], part[0] + part[1])))
+                .join("");
+      base = text;
       answers.push(performance.now() - started);
       const parsing = performance.now();
       JSON.parse(text);
       parses.push(performance.now() - parsing);
+      sent = message.length;
       bytes = text.length;
     }
     socket.close();
-    return { answers, parses, bytes };
+    return { answers, parses, sent, bytes };
   }, rounds);
 
 const figures = { step200: [], step200p95: [], step10k: [], step10kp95: [], shown: [], catchUp: [], refetch: [], parse: [], open: [], longest: [], openLongest: [] };
 let refetchBytes = 0;
+let refetchSent = 0;
 try {
   for (let r = 0; r < runs; r++) {
     {
@@ -161,6 +182,7 @@ try {
       figures.refetch.push(at(sorted(fetched.answers.slice(5)), 50));
       figures.parse.push(at(sorted(fetched.parses.slice(5)), 50));
       refetchBytes = fetched.bytes;
+      refetchSent = fetched.sent;
       await page.close();
       run.cleanup();
     }
@@ -179,7 +201,9 @@ try {
   console.log(`one step, 200 plies: p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}`);
   console.log(`one step, ~10,000 nodes: p50 ${spread(figures.step10k, " ms")}, p95 ${spread(figures.step10kp95, " ms")}`);
   console.log(`key held for 100 moves, ~10,000 nodes: ${spread(figures.shown, " shown", 0)}, last shown ${spread(figures.catchUp, " ms")} after the last press`);
-  console.log(`session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB): answer ${spread(figures.refetch, " ms")}, parse ${spread(figures.parse, " ms")}`);
+  console.log(
+    `session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB, ${(refetchSent / 1e3).toFixed(1)} KB sent): answer ${spread(figures.refetch, " ms")}, whole parse ${spread(figures.parse, " ms")}`,
+  );
   console.log(`100,000 plies: opened and painted in ${spread(figures.open, " ms", 0)}, longest task while opening ${spread(figures.openLongest, " ms", 0)}, while stepping ${spread(figures.longest, " ms", 0)}`);
 } finally {
   await browser.close();

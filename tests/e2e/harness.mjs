@@ -164,11 +164,19 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
         answered(call.id);
         return ws.send(JSON.stringify({ id: call.id, ...made }));
       }
-      if (rewrite[call.cmd]) rewrites.set(call.id, rewrite[call.cmd]);
+      if (rewrite[call.cmd]) {
+        rewrites.set(call.id, rewrite[call.cmd]);
+        // An answer to rewrite must come whole, not as a difference from the one before.
+        if (call.delta !== undefined) {
+          delete call.delta;
+          return server.send(JSON.stringify(call));
+        }
+      }
       server.send(message);
     });
     server.onMessage(async (message) => {
-      const answer = JSON.parse(message);
+      // A piece of a long answer is a head line, then text.
+      const answer = JSON.parse(message.split("\n", 1)[0]);
       if (answer.id !== undefined) answered(answer.id);
       const change = rewrites.get(answer.id);
       if (!change) return ws.send(message);

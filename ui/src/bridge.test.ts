@@ -37,6 +37,15 @@ async function freshBridge(window: Record<string, unknown>): Promise<BridgeModul
   return import("./bridge");
 }
 
+// A fresh bridge in a browser, the calls `make` makes on it, its socket opened, and the ids sent.
+async function openedWith<T>(make: (bridge: BridgeModule) => T) {
+  const bridge = await freshBridge({});
+  const calls = make(bridge);
+  const socket = FakeSocket.last;
+  socket.fire("open");
+  return { bridge, calls, socket, ids: socket.sent.map((sent) => JSON.parse(sent).id as number) };
+}
+
 beforeEach(() => vi.unstubAllGlobals());
 afterEach(() => vi.unstubAllGlobals());
 
@@ -55,6 +64,75 @@ describe("the browser connection", () => {
     socket.fire("message", JSON.stringify({ id: a.id, resolved: true, value: { ok: 1 } }));
     await expect(second).rejects.toEqual({ Io: "gone" });
     await expect(first).resolves.toEqual({ ok: 1 });
+  });
+
+  it("answers a text call with its result's text as sent, and a refusal as its value", async () => {
+    const { calls, socket, ids } = await openedWith((bridge) => [
+      bridge.invokeText("get_session_snapshot"),
+      bridge.invokeText("get_session_snapshot"),
+      bridge.invoke("get_session_snapshot"),
+    ]);
+    const [text, refused, parsed] = calls;
+    const [a, b, c] = ids;
+    const value = '{"settings":{},"active":{"KifuEdit":{"text":"\\"}"}}}';
+    socket.fire("message", `{"id":${c},"resolved":true,"value":${value}}`);
+    socket.fire("message", `{"id":${b},"resolved":false,"value":"not ready"}`);
+    socket.fire("message", `{"id":${a},"resolved":true,"value":${value}}`);
+    await expect(text).resolves.toBe(value);
+    await expect(refused).rejects.toBe("not ready");
+    await expect(parsed).resolves.toEqual(JSON.parse(value));
+  });
+
+  it("asks a text call's answer as a difference and rebuilds it from the answer before", async () => {
+    const { bridge, calls, socket, ids } = await openedWith((bridge) =>
+      [0, 1, 2, 3].map(() =>
+        bridge.invokeText("get_session_snapshot").then(
+          (text) => text,
+          (error: Error) => `rejected: ${error.message}`,
+        ),
+      ),
+    );
+    expect(socket.sent.map((sent) => (JSON.parse(sent) as { delta?: number }).delta)).toEqual([1, 1, 1, 1]);
+    const [a, b, c, d] = ids;
+    const first = '{"board":"▲７六歩","items":["𠮷",1,2]}';
+    const second = '{"board":"△３四歩","items":["𠮷",1,2]}';
+    socket.fire("message", `{"id":${a},"resolved":true,"value":${first}}`);
+    // Starts and lengths count the page's UTF-16 units: "𠮷" is two.
+    const parts = JSON.stringify([[0, 10], "△３四歩", [14, first.length - 14]]);
+    socket.fire("message", `{"id":${b},"resolved":true,"delta":{"base":${a},"parts":${parts}}}`);
+    socket.fire("message", `{"id":${c},"resolved":true,"delta":{"base":${a},"parts":[[0,3]]}}`);
+    socket.fire("message", `{"id":${d},"resolved":true,"delta":{"base":${b},"parts":[[0,999]]}}`);
+    await expect(calls[0]).resolves.toBe(first);
+    await expect(calls[1]).resolves.toBe(second);
+    // Told from an answer that is no longer the last: the page cannot know it was meant.
+    await expect(calls[2]).resolves.toMatch(/^rejected: .*does not hold/);
+    await expect(calls[3]).resolves.toMatch(/^rejected: .*does not hold/);
+    // Its base lost, the page asks with the next number; that answer, whole, is the new base.
+    const again = [0, 1].map(() => bridge.invokeText("get_session_snapshot"));
+    const [e, f] = socket.sent.slice(4).map((sent) => JSON.parse(sent) as { id: number; delta: number });
+    expect([e.delta, f.delta]).toEqual([2, 2]);
+    socket.fire("message", `{"id":${e.id},"resolved":true,"value":${second}}`);
+    socket.fire("message", `{"id":${f.id},"resolved":true,"delta":{"base":${e.id},"parts":[[0,${second.length}]]}}`);
+    await expect(Promise.all(again)).resolves.toEqual([second, second]);
+  });
+
+  it("joins a long answer sent in pieces, and tells the next answer from the whole", async () => {
+    const { calls, socket, ids } = await openedWith((bridge) => [
+      bridge.invokeText("get_session_snapshot"),
+      bridge.invoke("get_snapshot"),
+      bridge.invokeText("get_session_snapshot"),
+    ]);
+    const [first, other, next] = calls;
+    const [a, b, c] = ids;
+    const value = '{"text":"▲７六歩\\n}"}';
+    socket.fire("message", `{"id":${a},"resolved":true,"piece":1,"of":2}\n${value.slice(0, 12)}`);
+    // Another call's answer may come between the pieces.
+    socket.fire("message", `{"id":${b},"resolved":true,"value":{"ok":1}}`);
+    socket.fire("message", `{"id":${a},"resolved":true,"piece":2,"of":2}\n${value.slice(12)}`);
+    socket.fire("message", `{"id":${c},"resolved":true,"delta":{"base":${a},"parts":[[0,${value.length}]]}}`);
+    await expect(first).resolves.toBe(value);
+    await expect(other).resolves.toEqual({ ok: 1 });
+    await expect(next).resolves.toBe(value);
   });
 
   it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {

@@ -13,7 +13,14 @@
 // tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
 // desktop window's handler lives as long as the page and tells nothing.
 
-type Pending = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+// A call made with `invokeText` resolves with its result's JSON text, unparsed; it asks for a
+// difference with the number of the page's base (below).
+type Pending = {
+  resolve: (value: unknown) => void;
+  reject: (error: unknown) => void;
+  deltaNumber?: number;
+  pieces?: string[];
+};
 type Listener = (payload: unknown) => void;
 
 interface DesktopHandler {
@@ -77,7 +84,82 @@ async function answerClipboard(ask: ClipboardAsk): Promise<Record<string, unknow
   }
 }
 
+// The shell writes an answer as {"id":n,"resolved":true,"value":...}: the value of a call that asked
+// for its text is cut out without reading the whole message (a long record's session is megabytes).
+const RESOLVED_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"value":/;
+// A call that asks for its text also asks the browser shell to tell the answer as its difference from
+// the answer before: {"id":n,"resolved":true,"delta":{"base":m,"parts":[[start,length],"text",...]}},
+// where a [start, length] part is a piece of answer m's value text and a string part is new text.
+// The shell tells a step on a long record in kilobytes instead of megabytes; the desktop window,
+// whose answers cross no socket, answers whole. The call's "delta" is the number of the page's base:
+// a page that could not use a difference drops its base and asks with the next number, whose first
+// answer the shell sends whole.
+const DELTA_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"delta":/;
+
+// The value text of the last answer that asked for a difference, which the next difference is told
+// from (the shell sends the answers of a connection in order).
+let deltaBase: { id: number; text: string } | null = null;
+let deltaNumber = 1;
+
+type DeltaAnswer = { id: number; delta: { base: number; parts: ([number, number] | string)[] } };
+
+// The value text a difference tells; throws where it does not fit the base held.
+export function textFromDelta(base: { id: number; text: string } | null, { delta }: DeltaAnswer): string {
+  if (!base || base.id !== delta.base) throw new Error(`an answer told from answer ${delta.base}, which the page does not hold`);
+  const pieces: string[] = [];
+  for (const part of delta.parts) {
+    if (typeof part === "string") {
+      pieces.push(part);
+    } else {
+      const [start, length] = part;
+      if (start + length > base.text.length) throw new Error("an answer's difference reaches past the text it is told from");
+      pieces.push(base.text.slice(start, start + length));
+    }
+  }
+  return pieces.join("");
+}
+
+// The value of a long whole answer to such a call comes in pieces, each a head line and the text as
+// it is: {"id":n,"resolved":true,"piece":k,"of":m}\n<text>. One message is read in one task, and
+// a long record's tens of megabytes in one would hold the page for most of a second.
+const PIECE_HEAD = /^\{"id":(\d+),"resolved":true,"piece":(\d+),"of":(\d+)\}\n/;
+
+function receivedText(text: string): boolean {
+  const head = text.slice(0, 80);
+  const whole = RESOLVED_ANSWER_HEAD.exec(head);
+  const told = whole ? null : DELTA_ANSWER_HEAD.exec(head);
+  const piece = whole || told ? null : PIECE_HEAD.exec(head);
+  const found = whole ?? told ?? piece;
+  if (!found || (!piece && !text.endsWith("}"))) return false;
+  const id = Number(found[1]);
+  const call = pending.get(id);
+  if (call?.deltaNumber === undefined) return piece !== null;
+  if (piece) {
+    (call.pieces ??= []).push(text.slice(piece[0].length));
+    if (Number(piece[2]) < Number(piece[3])) return true;
+  }
+  pending.delete(id);
+  const current = call.deltaNumber === deltaNumber;
+  let value: string;
+  try {
+    if (piece) value = call.pieces!.join("");
+    else if (whole) value = text.slice(whole[0].length, text.length - 1);
+    else value = textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
+  } catch (error) {
+    if (current) {
+      deltaBase = null;
+      deltaNumber++;
+    }
+    call.reject(failure(error));
+    return true;
+  }
+  if (current) deltaBase = { id, text: value };
+  call.resolve(value);
+  return true;
+}
+
 function receive(text: string): void {
+  if (receivedText(text)) return;
   let message: {
     id?: number;
     resolved?: boolean;
@@ -154,6 +236,7 @@ function socketTransport(): Transport {
   const closed = () => new Error("the connection to the backend was closed");
   socket.addEventListener("close", () => {
     waiting.length = 0;
+    deltaBase = null;
     for (const id of [...pending.keys()]) failCall(id, closed());
     tellConnection("closed");
   });
@@ -175,17 +258,28 @@ function connection(): Transport {
   return transport;
 }
 
-// Resolves with the command's result, rejects with its error value (or an `Error`, above).
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+function send<T>(cmd: string, args: Record<string, unknown>, asText: boolean): Promise<T> {
   const id = nextId++;
   return new Promise<T>((resolve, reject) => {
-    pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+    const deltaAsked = asText ? deltaNumber : undefined;
+    pending.set(id, { resolve: resolve as (value: unknown) => void, reject, deltaNumber: deltaAsked });
     try {
-      connection().send(JSON.stringify({ id, cmd, args }));
+      connection().send(JSON.stringify(asText ? { id, cmd, args, delta: deltaAsked } : { id, cmd, args }));
     } catch (error) {
       failCall(id, failure(error));
     }
   });
+}
+
+// Resolves with the command's result, rejects with its error value (or an `Error`, above).
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return send<T>(cmd, args, false);
+}
+
+// As `invoke`, but resolves with the result's JSON text as the backend wrote it, for a reader that
+// parses only what changed.
+export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<string> {
+  return send<string>(cmd, args, true);
 }
 
 // Returns the function that removes the listener.

@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "answer_delta.hpp"
 #include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/browser_calls.hpp"
@@ -207,14 +208,21 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
     ws_.async_accept(request, beast::bind_front_handler(&WebSocketSession::on_accept, shared_from_this()));
   }
 
-  // From any thread.
-  void send(std::string message) {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message)]() mutable {
+  // From any thread. An answer to a call that asked for a difference is told from the one before it
+  // here, on the socket's strand, in the order the page receives them.
+  void send(std::string message, std::optional<std::uint64_t> delta = std::nullopt) {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), delta]() mutable {
       if (self->overflowed_) return;
-      if (self->queued_bytes_ + message.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
-      self->queued_bytes_ += message.size();
-      self->queue_.push_back(std::move(message));
-      if (self->queue_.size() == 1) self->write_next();
+      std::vector<std::string> messages;
+      if (delta) messages = self->deltas_.messages_to_send(std::move(message), *delta);
+      else messages.push_back(std::move(message));
+      const bool idle = self->queue_.empty();
+      for (std::string& one : messages) {
+        if (self->queued_bytes_ + one.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
+        self->queued_bytes_ += one.size();
+        self->queue_.push_back(std::move(one));
+      }
+      if (idle && !self->queue_.empty()) self->write_next();
     });
   }
 
@@ -269,8 +277,8 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
       return answer_windowless_call(name);
     };
     BrowsingBackend backend{*shell_->backend_, shell_->options_.home};
-    handle_bridge_message(site, message, backend, plugins, [weak](std::string reply) {
-      if (auto self = weak.lock()) self->send(std::move(reply));
+    handle_bridge_message(site, message, backend, plugins, [weak, delta = delta_asked(message)](std::string reply) {
+      if (auto self = weak.lock()) self->send(std::move(reply), delta);
     });
     read();
   }
@@ -321,6 +329,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   std::shared_ptr<BrowserShell::Impl> shell_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
+  AnswerDeltas deltas_;
   std::size_t queued_bytes_ = 0;
   bool overflowed_ = false;
   bool quit_after_writes_ = false;

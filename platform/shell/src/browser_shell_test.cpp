@@ -7,6 +7,8 @@
 #include <boost/beast/websocket.hpp>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -187,6 +189,28 @@ TEST_F(BrowserShellTest, TheWebSocketCarriesCallsAnswersAndEvents) {
   EXPECT_EQ(socket.receive(), R"({"id":3,"resolved":false,"value":"Command plugin:fs|read_file not allowed by ACL"})");
   shell_->broadcast_event("state-updated-event", R"({"updates":["File"]})");
   EXPECT_EQ(socket.receive(), R"({"event":"state-updated-event","payload":{"updates":["File"]}})");
+}
+
+// Over the socket, in the order of the calls, including answers that come from other threads.
+TEST_F(BrowserShellTest, ACallThatAsksForADifferenceIsToldFromTheAnswerBeforeOnItsSocket) {
+  Socket socket(shell_->port(), host_, origin_, cookie_);
+  const std::string padding(4'000, 'x');
+  const auto echo = [&](int id, int step, std::string_view delta) {
+    return fmt::format(R"({{"id":{},"cmd":"echo","args":{{"step":{},"padding":"{}"}}{}}})", id, step, padding, delta);
+  };
+  socket.send(echo(1, 1, R"(,"delta":1)"));
+  EXPECT_EQ(socket.receive(), fmt::format(R"({{"id":1,"resolved":true,"value":{{"padding":"{}","step":1}}}})", padding));
+  socket.send(echo(2, 2, R"(,"delta":1)"));
+  socket.send(R"({"id":3,"cmd":"later","args":{}})");
+  const std::string told = socket.receive();
+  EXPECT_TRUE(told.starts_with(R"({"id":2,"resolved":true,"delta":{"base":1,"parts":[)")) << told;
+  EXPECT_LT(told.size(), padding.size() / 2);
+  EXPECT_EQ(socket.receive(), R"({"id":3,"resolved":true,"value":"done"})");
+  // A call that does not ask is answered whole and leaves the base as it was.
+  socket.send(echo(4, 4, ""));
+  EXPECT_TRUE(socket.receive().starts_with(R"({"id":4,"resolved":true,"value":)"));
+  socket.send(echo(5, 5, R"(,"delta":1)"));
+  EXPECT_TRUE(socket.receive().starts_with(R"({"id":5,"resolved":true,"delta":{"base":2,)"));
 }
 
 TEST_F(BrowserShellTest, AWebSocketFromAnotherOriginOrWithoutTheTokenIsRefused) {

@@ -32,7 +32,8 @@ function ws(root: string, nodes: string[], current: string, last: ExtendedMoveRe
 }
 const remembered = (root: string, nodes: string[], current: string): WatcherMemory => ({
   root,
-  nodes: new Set(nodes),
+  nodes: ws(root, nodes, current).move_tree.nodes,
+  count: null,
   current,
 });
 
@@ -68,6 +69,20 @@ describe("sound watcher", () => {
     const step = watchStep(remembered("r", ["r", "a", "b"], "r"), ws("r", ["r", "a", "b"], "b", moved("Rook")), mark, time);
     expect(step.sound).toBe(sound);
     expect(mark.take()).toBeNull();
+  });
+
+  it("steps in the same tree object, then a move added to a new one: the move sounds", () => {
+    const first = ws("r", ["r", "a"], "r");
+    let memory = watchStep(emptyMemory, first, noMark, 0).memory;
+    for (const current of ["a", "r", "a"]) {
+      const step = watchStep(memory, { ...first, move_tree: { ...first.move_tree, current_id: current } }, noMark, 0);
+      expect(step.sound).toBeNull();
+      expect(step.memory.nodes).toBe(first.move_tree.nodes);
+      memory = step.memory;
+    }
+    expect(watchStep(memory, ws("r", ["r", "a", "b"], "b", moved("Silver")), noMark, 0).sound).toBe("Silver");
+    // Two nodes more (a pasted line) is no move made.
+    expect(watchStep(memory, ws("r", ["r", "a", "b", "c"], "c", moved("Silver")), noMark, 0).sound).toBeNull();
   });
 
   it("consults the mark only when the current node moved", () => {

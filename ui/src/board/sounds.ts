@@ -51,8 +51,12 @@ export function createMoveMark(now: () => number = () => Date.now()) {
 }
 export const recentBoardMove = createMoveMark();
 
-export type WatcherMemory = { root: string | null; nodes: ReadonlySet<string>; current: string | null };
-export const emptyMemory: WatcherMemory = { root: null, nodes: new Set(), current: null };
+// `nodes` is the tree's nodes object as last seen, and `count` how many it holds once counted: the
+// store keeps the object while the tree is unchanged, so a step on a long record neither counts nor
+// gathers its nodes.
+type Nodes = WorkspaceSnapshot["move_tree"]["nodes"];
+export type WatcherMemory = { root: string | null; nodes: Nodes | null; count: number | null; current: string | null };
+export const emptyMemory: WatcherMemory = { root: null, nodes: null, count: null, current: null };
 
 function movedPieceType(lastMove: ExtendedMoveRecord | null | undefined): PieceType | null {
   if (!lastMove || !("Normal" in lastMove)) return null;
@@ -69,13 +73,19 @@ export function watchStep(
 ): { memory: WatcherMemory; sound: PieceType | null } {
   if (!workspace) return { memory: emptyMemory, sound: null };
   const tree = workspace.move_tree;
-  const nodes = new Set(Object.keys(tree.nodes));
-  const next = { root: tree.root_id, nodes, current: tree.current_id };
-  if (tree.root_id !== memory.root) return { memory: next, sound: null };
-  const added = [...nodes].filter((id) => !memory.nodes.has(id));
+  const next: WatcherMemory = { root: tree.root_id, nodes: tree.nodes, count: null, current: tree.current_id };
+  if (tree.root_id !== memory.root || !memory.nodes) return { memory: next, sound: null };
+  const unchanged = memory.nodes === tree.nodes;
+  next.count = unchanged ? memory.count : Object.keys(tree.nodes).length;
+  // One node more, and the current one is it: the move just made.
+  const addedCurrent =
+    !unchanged &&
+    next.count === (memory.count ?? Object.keys(memory.nodes).length) + 1 &&
+    !(tree.current_id in memory.nodes) &&
+    tree.current_id in tree.nodes;
   const moved = tree.current_id !== memory.current;
   let due = false;
-  if (added.length === 1 && added[0] === tree.current_id && moved) due = true;
+  if (addedCurrent && moved) due = true;
   else if (moved) {
     const markedAt = mark.take();
     due = markedAt !== null && now - markedAt < MARK_WINDOW_MS;

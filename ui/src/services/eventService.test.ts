@@ -295,6 +295,29 @@ describe("the session throttle", () => {
     expect(storedName(h)).toBe("last");
   });
 
+  it("an update while two trailing fetches run is fetched once they end", async () => {
+    const h = await started();
+    // Two rounds of a fetch and a trailing one, the trailing ones left running.
+    for (const round of [0, 2]) {
+      h.emit("Session");
+      await h.settle();
+      h.sessionFetches[round].resolve(ok(sessionNamed(`direct ${round}`)));
+      await h.settle();
+      h.emit("Session");
+      await vi.advanceTimersByTimeAsync(SESSION_REFRESH_WINDOW_MS);
+    }
+    expect(h.fake.getSessionSnapshot).toHaveBeenCalledTimes(4);
+    h.emit("Session");
+    await h.settle();
+    h.sessionFetches[1].resolve(ok(sessionNamed("trailing 1")));
+    h.sessionFetches[3].resolve(ok(sessionNamed("trailing 3")));
+    await vi.advanceTimersByTimeAsync(SESSION_REFRESH_WINDOW_MS);
+    expect(h.fake.getSessionSnapshot).toHaveBeenCalledTimes(5);
+    h.sessionFetches[4].resolve(ok(sessionNamed("last")));
+    await vi.advanceTimersByTimeAsync(SESSION_REFRESH_WINDOW_MS * 3);
+    expect(storedName(h)).toBe("last");
+  });
+
   it("a trailing fetch after an out-of-order pair still lands", async () => {
     const h = await started();
     h.emit("Session");

@@ -88,9 +88,13 @@ export function createEventService(deps: EventServiceDeps) {
         openWindows--;
         if (!sessionPending) return;
         sessionPending = false;
-        fetchSession(false).catch((error) =>
-          log.error(`[EventService] Failed to get session snapshot: ${errorText(error)}`),
-        );
+        fetchSession(false)
+          .catch((error) => log.error(`[EventService] Failed to get session snapshot: ${errorText(error)}`))
+          // An update that came while this and another trailing fetch ran found no window open to
+          // take it up: it would be lost, leaving an older position shown.
+          .finally(() => {
+            if (sessionPending && openWindows === 0) void onSessionUpdate();
+          });
       }, SESSION_REFRESH_WINDOW_MS);
     }
   }

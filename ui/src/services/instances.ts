@@ -4,10 +4,12 @@ import { appStore } from "../store/appStore";
 import { toastCatalog } from "../toast/catalog";
 import { deferToast } from "../toast/deferredToasts";
 import { createEventService } from "./eventService";
+import { createSessionFetch } from "./sessionFetch";
 
-// The page's one event service, over the real client, store and toasts.
+// The page's one event service, over the real client, store and toasts; its session refetches read
+// the answer's text, so that a step parses only what it changed.
 export const eventService = createEventService({
-  commands,
+  commands: { ...commands, getSessionSnapshot: createSessionFetch() },
   events,
   store: () => appStore.getState(),
   log,

@@ -39,11 +39,13 @@ function recordWorkspaceOf(active: ActiveSessionSnapshot | undefined): { kind: K
 function withKeptLists(previous: WorkspaceSnapshot, next: WorkspaceSnapshot): WorkspaceSnapshot {
   if (previous.kifu_revision !== next.kifu_revision) return next;
   const [oldTree, newTree] = [previous.move_tree, next.move_tree];
+  // The text reader hands over the very objects it kept; counting the keys of a long record's tree
+  // would cost more than the rest of a step.
   const sameTree =
     oldTree !== undefined &&
     newTree !== undefined &&
     oldTree.root_id === newTree.root_id &&
-    Object.keys(oldTree.nodes).length === Object.keys(newTree.nodes).length;
+    (oldTree.nodes === newTree.nodes || Object.keys(oldTree.nodes).length === Object.keys(newTree.nodes).length);
   const [oldItems, newItems] = [previous.move_list?.items, next.move_list?.items];
   const sameLine =
     sameTree &&

@@ -88,10 +88,12 @@ function useGraphInputs() {
   const lastProfile = useRef<string | null>(null);
   const items = moveList?.items;
   const points = useMemo(() => (items ?? []).map((item, index) => ({ nodeId: item.node_id, index })), [items]);
+  // The profiles depend on the tree's shape, which a step leaves as it was.
   const colours = useMemo(() => {
     colourMemory.current = assignProfileColors(collectReviewProfiles(tree, analyses), colourMemory.current);
     return colourMemory.current;
-  }, [tree, analyses]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the root and the nodes stand for the tree
+  }, [tree?.root_id, tree?.nodes, analyses]);
   lastProfile.current = currentProfileOf(analyses, tree?.current_id ?? null, lastProfile.current);
   const clickable = sessionType !== "StartPositionEdit" && sessionType !== "Game";
   return {

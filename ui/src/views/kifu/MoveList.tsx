@@ -80,10 +80,16 @@ export function MoveList() {
   const offsets = useMemo(
     () =>
       windowed && items
-        ? rowOffsets(items.length, (i) => {
-            const open = openBranches.has(items[i].node_id);
-            return heights.row + (open ? items[i].sibling_ids.length * heights.branch : 0);
-          })
+        ? rowOffsets(
+            items.length,
+            // With no branch list open every row is as high: a long line's items are not read.
+            openBranches.size === 0
+              ? () => heights.row
+              : (i) => {
+                  const open = openBranches.has(items[i].node_id);
+                  return heights.row + (open ? items[i].sibling_ids.length * heights.branch : 0);
+                },
+          )
         : null,
     [windowed, items, openBranches, heights],
   );

@@ -106,7 +106,9 @@ export function collectReviewProfiles(tree: MoveTreeSnapshot | null | undefined,
     const analysis = analyses[id];
     if (analysis && "Review" in analysis && !names.includes(analysis.Review.profile_name)) names.push(analysis.Review.profile_name);
   };
-  if (tree) {
+  // Most records have no review: the walk of a long record's tree would find nothing.
+  const reviewed = Object.values(analyses).some((analysis) => "Review" in analysis);
+  if (tree && reviewed) {
     const pending = [tree.root_id];
     const seen = new Set<string>();
     while (pending.length > 0) {

@@ -1,0 +1,55 @@
+// An answer told as its difference from the answer before on the same connection. A step on a long
+// record changes the board and the current move in a session of megabytes whose move list and tree
+// stay as they were: the page that asks for it is sent the few changed pieces and the places of the
+// rest in the text it already holds, instead of the megabytes again.
+//
+//   → {"id":9,"cmd":"get_session_snapshot","args":{},"delta":1}
+//   ← {"id":9,"resolved":true,"delta":{"base":8,"parts":[[0,5120],"…changed text…",[5200,3000000]]}}
+//
+// A whole answer longer than `kAnswerPieceBytes` goes in pieces, each a head line and a piece of the
+// value's text as it is (the page reads one message as one task: a record's tens of megabytes in one
+// would hold it for most of a second):
+//
+//   ← {"id":9,"resolved":true,"piece":1,"of":3}\n{"settings":…
+//
+// `base` is the id of the answer before that asked for a difference (the page holds its value text);
+// "delta" numbers the page's bases: a page that lost its base (it could not use a difference) asks
+// with the next number, and the first answer of a number goes whole.
+// a part [start, length] is that text's piece, counted in UTF-16 code units as the page's strings
+// count it; a string part is new text. An answer that is not worth the telling, or the first, goes
+// whole as usual, and either way its value becomes the next base.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavum::shell {
+
+inline constexpr std::size_t kAnswerPieceBytes = 1024 * 1024;
+
+// The number a page's call message asks for a difference with: a member "delta" that is a whole
+// number above zero; none for a call that does not ask.
+std::optional<std::uint64_t> delta_asked(std::string_view message);
+
+// The parts of `next` told from `base` as a JSON array, or none when the parts would not be much
+// smaller than `next` itself. Both are UTF-8 text; no part splits a character.
+std::optional<std::string> delta_parts(std::string_view base, std::string_view next);
+
+// The answers of one connection that asked for differences, in the order they are sent.
+class AnswerDeltas {
+ public:
+  // The messages to send for `message`, an answer's whole text from the bridge to a call that asked
+  // with `number`: a resolved answer with a value becomes the base, sent as its difference from the
+  // base before where that has the same number and it pays, else whole (in pieces if long).
+  std::vector<std::string> messages_to_send(std::string message, std::uint64_t number);
+
+ private:
+  std::string base_;
+  std::uint64_t base_id_ = 0;
+  std::uint64_t number_ = 0;
+};
+
+}  // namespace tavum::shell

@@ -1,0 +1,173 @@
+#include "answer_delta.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "tavum_json/json.hpp"
+
+namespace tavum::shell {
+namespace {
+
+// UTF-8 text as the page's strings hold it.
+std::u16string as_utf16(std::string_view text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += length;
+  }
+  return out;
+}
+
+// What the page does with the parts.
+std::u16string applied(std::string_view base, std::string_view parts_json) {
+  const std::u16string held = as_utf16(base);
+  auto parts = json::parse(parts_json);
+  EXPECT_TRUE(parts.has_value()) << parts_json;
+  std::u16string out;
+  for (const json::JsonValue& part : parts->as_array()) {
+    if (part.kind() == json::JsonValue::Kind::String) {
+      out += as_utf16(part.as_string());
+    } else {
+      const auto& range = part.as_array();
+      const std::size_t start = range.at(0).as_unsigned();
+      const std::size_t length = range.at(1).as_unsigned();
+      EXPECT_LE(start + length, held.size());
+      out += held.substr(start, length);
+    }
+  }
+  return out;
+}
+
+// A session-like text: a long list that stays, with a few values around it that change.
+std::string session(int current, std::string_view moves_of = "▲７六歩", int count = 400) {
+  std::string items;
+  for (int i = 0; i < count; ++i) {
+    items += fmt::format(R"({}{{"node_id":"n{}","move":"{}{}","ply":{}}})", i ? "," : "", i, moves_of, i, i);
+  }
+  return fmt::format(R"({{"board":{{"current":{},"piece":"金"}},"items":[{}],"current_index":{},"tail":"𠮷{}"}})",
+                     current, items, current, current);
+}
+
+TEST(AnswerDelta, PartsRebuildTheNewTextFromTheOldAndAreSmallWhereLittleChanged) {
+  struct Case {
+    std::string name;
+    std::string base;
+    std::string next;
+    std::size_t at_most;  // bytes of parts
+  };
+  const std::string long_ascii(20'000, 'a');
+  std::string marks;
+  for (int i = 0; i < 3'000; ++i) marks += i % 7 ? "☗" : "𠮷";
+  const Case cases[] = {
+      {"a step: the board, the index and the tail change", session(3), session(4), 2'000},
+      {"the same text again", session(3), session(3), 100},
+      {"a move added at the end of the list", session(3, "▲７六歩", 400), session(3, "▲７六歩", 401), 2'000},
+      {"a change inside a run of many-byte characters", marks + "☗" + marks, marks + "☖" + marks, 2'000},
+      {"text moved back and forth", long_ascii + "xyz" + std::string(20'000, 'b'), std::string(20'000, 'b') + long_ascii, 1'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto parts = delta_parts(c.base, c.next);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_EQ(applied(c.base, *parts), as_utf16(c.next));
+    EXPECT_LE(parts->size(), c.at_most);
+  }
+}
+
+TEST(AnswerDelta, TextsWithLittleInCommonAreToldWhole) {
+  const std::pair<std::string, std::string> cases[] = {
+      {session(3, "▲７六歩"), session(3, "△３四歩")},
+      {"short", "short"},
+      {std::string(10'000, 'a'), std::string(10'000, 'b')},
+  };
+  for (const auto& [base, next] : cases) {
+    EXPECT_FALSE(delta_parts(base, next).has_value()) << next.substr(0, 40);
+  }
+}
+
+TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNumber) {
+  AnswerDeltas deltas;
+  const auto one = [](std::string message) { return std::vector<std::string>{std::move(message)}; };
+  const auto send = [&](const std::string& message, std::uint64_t number) {
+    const auto messages = deltas.messages_to_send(message, number);
+    EXPECT_EQ(messages.size(), 1u);
+    return messages.empty() ? std::string{} : messages.front();
+  };
+  const auto answer = [](int id, const std::string& value) {
+    return fmt::format(R"({{"id":{},"resolved":true,"value":{}}})", id, value);
+  };
+  // The first goes whole; a refusal goes as it is and leaves the base; the next is told from the first.
+  EXPECT_EQ(deltas.messages_to_send(answer(7, session(1)), 1), one(answer(7, session(1))));
+  const std::string refusal = R"({"id":8,"resolved":false,"value":"not now"})";
+  EXPECT_EQ(deltas.messages_to_send(refusal, 1), one(refusal));
+  const std::string told = send(answer(9, session(2)), 1);
+  auto message = json::parse(told);
+  ASSERT_TRUE(message.has_value()) << told;
+  EXPECT_EQ(message->find("id")->as_unsigned(), 9u);
+  const json::JsonValue* delta = message->find("delta");
+  ASSERT_NE(delta, nullptr) << told;
+  EXPECT_EQ(delta->find("base")->as_unsigned(), 7u);
+  EXPECT_EQ(applied(session(1), json::write(*delta->find("parts"))), as_utf16(session(2)));
+  // An answer with little in common goes whole and still becomes the base.
+  const auto other = [&](bool flag) {
+    return fmt::format(R"({{"other":{},"padding":"{}"}})", flag, std::string(5'000, 'x'));
+  };
+  EXPECT_EQ(send(answer(10, other(true)), 1), answer(10, other(true)));
+  EXPECT_NE(send(answer(11, other(false)), 1).find(R"("delta":{"base":10,)"), std::string::npos);
+  // A page that lost its base asks with the next number: that answer goes whole, the next is told.
+  EXPECT_EQ(send(answer(12, other(true)), 2), answer(12, other(true)));
+  EXPECT_NE(send(answer(13, other(false)), 2).find(R"("delta":{"base":12,)"), std::string::npos);
+}
+
+// A long whole answer goes in pieces that split no character; the next is told from all of it.
+TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
+  std::string value = R"({"text":")";
+  while (value.size() < 2 * kAnswerPieceBytes + 10) value += "▲７六歩";
+  value += R"("})";
+  AnswerDeltas deltas;
+  const auto messages = deltas.messages_to_send(fmt::format(R"({{"id":4,"resolved":true,"value":{}}})", value), 1);
+  ASSERT_EQ(messages.size(), 3u);
+  std::string joined;
+  for (std::size_t k = 0; k < messages.size(); ++k) {
+    const std::string head = fmt::format("{{\"id\":4,\"resolved\":true,\"piece\":{},\"of\":3}}\n", k + 1);
+    ASSERT_TRUE(messages[k].starts_with(head)) << messages[k].substr(0, 60);
+    const std::string piece = messages[k].substr(head.size());
+    EXPECT_LE(piece.size(), kAnswerPieceBytes);
+    EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80u) << "piece " << k + 1 << " begins inside a character";
+    joined += piece;
+  }
+  EXPECT_EQ(joined, value);
+  std::string changed = value;
+  changed.replace(20, 3, "☖");
+  const auto next = deltas.messages_to_send(fmt::format(R"({{"id":5,"resolved":true,"value":{}}})", changed), 1);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_TRUE(next[0].starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)")) << next[0].substr(0, 60);
+}
+
+TEST(AnswerDelta, ACallAsksForOneWithANumberAboveZero) {
+  const std::pair<std::string_view, std::optional<std::uint64_t>> cases[] = {
+      {R"({"id":1,"cmd":"get_session_snapshot","args":{},"delta":3})", 3},
+      {R"({"id":1,"cmd":"get_session_snapshot","args":{}})", std::nullopt},
+      {R"({"id":1,"cmd":"get_session_snapshot","args":{},"delta":0})", std::nullopt},
+      {R"({"id":1,"cmd":"get_session_snapshot","args":{},"delta":true})", std::nullopt},
+      {R"({"id":1,"cmd":"get_session_snapshot","args":{"delta":3}})", std::nullopt},
+      {R"({"id":1,"cmd":"get_session_snapshot","args":{},"delta":"3"})", std::nullopt},
+      {R"({"id":1,"delta":3)", std::nullopt},
+  };
+  for (const auto& [message, asked] : cases) EXPECT_EQ(delta_asked(message), asked) << message;
+}
+
+}  // namespace
+}  // namespace tavum::shell

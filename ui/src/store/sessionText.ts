@@ -1,0 +1,177 @@
+import type { MoveListItem, SessionSnapshot, SimpleTreeNode } from "../generated/commands";
+import { workspaceOf } from "./selectors";
+
+// The session snapshot read from its text, keeping what did not change. On a long record nearly all
+// of the answer is the move tree's nodes and the move list's items, and a step or a selected square
+// leaves both as they were: the backend writes the same text for them again. The reader keeps the
+// text and the value of each from the answer before; where the new answer holds the same text, only
+// the rest is parsed and the kept value is put in its place. A step on a ten-thousand-node record so
+// parses a few kilobytes instead of three megabytes, and the store receives the very objects it
+// shows already (so nothing derived from them is computed again).
+//
+// The parts are found by their keys in the order the backend writes them. Inside a JSON string every
+// quote is escaped, so a key pattern with a bare quote can only match the document's own structure;
+// whatever does not look as expected is parsed whole.
+
+type Nodes = { [nodeId: string]: SimpleTreeNode };
+type Kept<T> = { text: string; value: T };
+
+const LIST_KEY = '"move_list":{"items":';
+const LIST_END = ',"current_index":';
+const TREE_KEY = '"move_tree":{"root_id":"';
+const NODES_KEY = ',"nodes":';
+const TREE_END = ',"current_id":';
+// Put where a part was cut out; any value but one a part can hold.
+const PLACEHOLDER = "0";
+
+type Span = { start: number; end: number; kept: boolean };
+
+// The part that begins at `start` and ends before `endKey`: where the kept text stands there and the
+// end key follows it, that is the part (a JSON value's text ends where its brackets close), found
+// without searching a long record's megabytes for the end key.
+function spanFrom(text: string, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
+  if (kept && text.startsWith(kept.text, start) && text.startsWith(endKey, start + kept.text.length)) {
+    return { start, end: start + kept.text.length, kept: true };
+  }
+  const end = text.indexOf(endKey, start);
+  return end < 0 ? null : { start, end, kept: false };
+}
+
+function listSpan(text: string, kept: Kept<unknown> | null): Span | null {
+  const key = text.indexOf(LIST_KEY);
+  return key < 0 ? null : spanFrom(text, key + LIST_KEY.length, LIST_END, kept);
+}
+
+// The root's id is a string without escapes; the nodes follow it at once.
+function nodesSpan(text: string, from: number, kept: Kept<unknown> | null): Span | null {
+  const key = text.indexOf(TREE_KEY, from);
+  if (key < 0) return null;
+  const rootEnd = text.indexOf('"', key + TREE_KEY.length);
+  if (rootEnd < 0 || !text.startsWith(NODES_KEY, rootEnd + 1)) return null;
+  return spanFrom(text, rootEnd + 1 + NODES_KEY.length, TREE_END, kept);
+}
+
+// A part longer than this is parsed in pieces of about this size, the page drawing in between: a
+// 100,000-ply record's list and tree are some thirty megabytes, one parse of which would hold the
+// page for a third of a second.
+export const PIECE_CHARS = 256 * 1024;
+
+export type Pause = () => Promise<void>;
+type Pieces = { pause: Pause; pieceChars: number };
+
+// Lets the page take its turn (input, a frame) before the next piece; a message port's task runs
+// without the clamping of nested timers.
+export const pauseForThePage: Pause = () =>
+  new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+
+// Where each element after the first begins, at about every `PIECE_CHARS`: the element's opening
+// pattern (a key with bare quotes) only matches the document's structure, and the comma before it
+// ends the element before.
+function pieceStarts(text: string, element: string, pieceChars: number): number[] {
+  const starts: number[] = [];
+  let from = pieceChars;
+  while (from < text.length) {
+    const at = text.indexOf(element, from);
+    if (at < 0) break;
+    starts.push(at);
+    from = at + pieceChars;
+  }
+  return starts;
+}
+
+// The items' array, in pieces: `[a,b,...]` read as `[a,...]`, `[...,z]`.
+async function parseItems(text: string, { pause, pieceChars }: Pieces): Promise<MoveListItem[]> {
+  const starts = pieceStarts(text, ',{"node_id":', pieceChars);
+  if (starts.length === 0) return JSON.parse(text) as MoveListItem[];
+  const items: MoveListItem[] = [];
+  let from = 1;
+  for (const end of [...starts, text.length - 1]) {
+    for (const item of JSON.parse(`[${text.slice(from, end)}]`) as MoveListItem[]) items.push(item);
+    from = end + 1;
+    await pause();
+  }
+  return items;
+}
+
+// The nodes' object, in pieces at the comma before a member `"<id>":{"id":`; an id has no quote.
+async function parseNodes(text: string, { pause, pieceChars }: Pieces): Promise<Nodes> {
+  const starts = pieceStarts(text, '":{"id":', pieceChars).map((member) => text.lastIndexOf(',"', member));
+  if (starts.length === 0) return JSON.parse(text) as Nodes;
+  const nodes: Nodes = {};
+  let from = 1;
+  for (const end of [...starts, text.length - 1]) {
+    Object.assign(nodes, JSON.parse(`{${text.slice(from, end)}}`) as Nodes);
+    from = end + 1;
+    await pause();
+  }
+  return nodes;
+}
+
+// Reads one answer after another (a read may pause between pieces, and each read starts from what
+// the one before kept).
+export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePage, pieceChars: PIECE_CHARS }) {
+  let items: Kept<MoveListItem[]> | null = null;
+  let nodes: Kept<Nodes> | null = null;
+  let reading: Promise<unknown> = Promise.resolve();
+
+  function readWhole(text: string): SessionSnapshot {
+    items = null;
+    nodes = null;
+    return JSON.parse(text) as SessionSnapshot;
+  }
+
+  async function readNow(text: string): Promise<SessionSnapshot> {
+    const list = listSpan(text, items);
+    const tree = list ? nodesSpan(text, list.end, nodes) : null;
+    if (!list || !tree) return readWhole(text);
+    const keptItems = list.kept ? items : null;
+    const keptNodes = tree.kept ? nodes : null;
+    let snapshot: SessionSnapshot;
+    let nextItems: Kept<MoveListItem[]>;
+    let nextNodes: Kept<Nodes>;
+    try {
+      snapshot = JSON.parse(
+        text.slice(0, list.start) +
+          PLACEHOLDER +
+          text.slice(list.end, tree.start) +
+          PLACEHOLDER +
+          text.slice(tree.end),
+      ) as SessionSnapshot;
+      const workspace = workspaceOf(snapshot.active);
+      // The placeholders must stand where the parts belong, or the keys were found somewhere else.
+      if (
+        !workspace ||
+        (workspace.move_list?.items as unknown) !== Number(PLACEHOLDER) ||
+        (workspace.move_tree?.nodes as unknown) !== Number(PLACEHOLDER)
+      ) {
+        return readWhole(text);
+      }
+      nextItems = keptItems ?? { text: text.slice(list.start, list.end), value: [] };
+      if (!keptItems) nextItems.value = await parseItems(nextItems.text, pieces);
+      nextNodes = keptNodes ?? { text: text.slice(tree.start, tree.end), value: {} };
+      if (!keptNodes) nextNodes.value = await parseNodes(nextNodes.text, pieces);
+      workspace.move_list.items = nextItems.value;
+      workspace.move_tree.nodes = nextNodes.value;
+    } catch {
+      return readWhole(text);
+    }
+    items = nextItems;
+    nodes = nextNodes;
+    return snapshot;
+  }
+
+  return function read(text: string): Promise<SessionSnapshot> {
+    const next = reading.then(() => readNow(text));
+    reading = next.catch(() => undefined);
+    return next;
+  };
+}
+
+export type SessionTextReader = ReturnType<typeof createSessionTextReader>;
