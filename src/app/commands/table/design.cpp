@@ -1,6 +1,6 @@
 // The board design commands of the command list; their bodies are in design_profiles.cpp.
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/design_profiles.hpp"
+#include "src/app/commands/design_profiles/design_profiles.hpp"
 #include "src/app/state/design_profiles.hpp"
 
 namespace tavum::app::commands::internal {

@@ -3,7 +3,7 @@
 #include "src/app/commands/bug_report/bodies.hpp"
 #include "src/app/commands/feedback/submit.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/settings_reset.hpp"
+#include "src/app/commands/settings_reset/settings_reset.hpp"
 #include "src/app/commands/feedback/types.hpp"
 
 namespace tavum::app::commands::internal {

@@ -1,6 +1,6 @@
 // The layout preference commands of the command list; their bodies are in layout.cpp.
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/layout.hpp"
+#include "src/app/commands/layout/layout.hpp"
 #include "src/app/state/layout_prefs.hpp"
 
 namespace tavum::app::commands::internal {

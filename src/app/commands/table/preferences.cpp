@@ -1,8 +1,8 @@
 // The display and advanced settings commands of the command list; their bodies are in display.cpp and
 // advanced_settings.cpp.
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/advanced_settings.hpp"
-#include "src/app/commands/display.hpp"
+#include "src/app/commands/advanced_settings/advanced_settings.hpp"
+#include "src/app/commands/display/display.hpp"
 #include "src/app/state/advanced_settings.hpp"
 #include "src/app/state/display_settings.hpp"
 

@@ -1,4 +1,4 @@
-#include "src/app/commands/advanced_settings.hpp"
+#include "src/app/commands/advanced_settings/advanced_settings.hpp"
 
 #include <functional>
 #include <utility>

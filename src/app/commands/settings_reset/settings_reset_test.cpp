@@ -1,7 +1,7 @@
 // The reset of all settings over a folder where every setting was changed: the parts and files it
 // puts back (and how often each file is written), the one event, the parts it leaves alone, the
 // log lines the levels let through, and a failed write that does not stop the later steps.
-#include "src/app/commands/settings_reset.hpp"
+#include "src/app/commands/settings_reset/settings_reset.hpp"
 
 #include <gtest/gtest.h>
 

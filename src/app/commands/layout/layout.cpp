@@ -1,4 +1,4 @@
-#include "src/app/commands/layout.hpp"
+#include "src/app/commands/layout/layout.hpp"
 
 #include <cmath>
 #include <functional>

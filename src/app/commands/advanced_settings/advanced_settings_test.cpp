@@ -1,6 +1,6 @@
 // The advanced settings commands through the dispatcher: the threshold and constant rules, the log
 // line, the file and the event; the refusals; the log level in force for every module afterwards.
-#include "src/app/commands/advanced_settings.hpp"
+#include "src/app/commands/advanced_settings/advanced_settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/app/commands/design_profiles.hpp"
+#include "src/app/commands/design_profiles/design_profiles.hpp"
 
 #include <functional>
 #include <utility>

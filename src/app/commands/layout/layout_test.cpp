@@ -1,7 +1,7 @@
 // The layout preference commands through the dispatcher: clamps, the ignored zoom, the Trace lines,
 // the file (saved under the part's lock) and no event; the refusals; overlapping setters and a
 // getter that waits for a slow save.
-#include "src/app/commands/layout.hpp"
+#include "src/app/commands/layout/layout.hpp"
 
 #include <gtest/gtest.h>
 

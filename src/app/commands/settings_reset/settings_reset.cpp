@@ -1,4 +1,4 @@
-#include "src/app/commands/settings_reset.hpp"
+#include "src/app/commands/settings_reset/settings_reset.hpp"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 // The display settings commands through the dispatcher: what each stores and logs (values as
 // received), the file and the event; the refusals; a failed save.
-#include "src/app/commands/display.hpp"
+#include "src/app/commands/display/display.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/app/commands/display.hpp"
+#include "src/app/commands/display/display.hpp"
 
 #include <functional>
 #include <utility>

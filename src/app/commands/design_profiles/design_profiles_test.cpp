@@ -1,7 +1,7 @@
 // The board design commands through the dispatcher, over a real settings folder: what each stores,
 // logs, saves and announces; that every change survives a restart; the refusals of the dispatcher;
 // overlapping calls; a save or an emit that fails.
-#include "src/app/commands/design_profiles.hpp"
+#include "src/app/commands/design_profiles/design_profiles.hpp"
 
 #include <gtest/gtest.h>
 
