@@ -7,8 +7,8 @@
 //   invoke_handler(context, Invocation{name, std::move(arguments), Responder(send_answer)});
 //
 // Calls that change the state take effect in the order they were handed over through one context
-// (one shell's connection): `call_order.hpp` says how, `command_order.cpp` which calls are ordered
-// against which. Reads run at once.
+// (one shell's connection): `call_order.hpp` says how, each command's table entry on which lines
+// (`internal/order_lines.hpp`). Reads run at once.
 //
 // A name that is not one of the commands is refused with "Command {name} not found" (the handler
 // then returns false); an argument that cannot be read is refused with

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/commands/internal/command_names.hpp"
+#include "src/app/commands/command_names.hpp"
 #include "src/app/commands/testing/call_recorder.hpp"
 #include "tavum_async/runtime.hpp"
 

@@ -7,8 +7,23 @@
 
 #include <cstdint>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/advanced_settings.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_ADVANCED_SETTINGS_COMMANDS(X) \
+  X(get_advanced_settings) \
+  X(set_advanced_mode) \
+  X(set_log_level) \
+  X(set_evaluation_thresholds) \
+  X(reset_evaluation_thresholds) \
+  X(set_win_rate_constant) \
+  X(reset_win_rate_constant)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(AdvancedSettingsCommand, TAVUM_ADVANCED_SETTINGS_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::advanced_settings {
 

@@ -2,7 +2,7 @@
 // the dump put on the clipboard. `extra` is the crash screen's error text; every other caller passes
 // none.
 //
-//   async_command<std::string, AppError, std::optional<std::string>>("get_bug_report", ..., &get_bug_report);
+//   family.add<std::string, AppError, std::optional<std::string>>(BugReportCommand::get_bug_report, ..., &get_bug_report);
 #pragma once
 
 #include <expected>
@@ -10,9 +10,19 @@
 #include <string>
 #include <string_view>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/core/error.hpp"
 #include "tavum_async/task.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_BUG_REPORT_COMMANDS(X) \
+  X(get_bug_report) \
+  X(copy_bug_report_to_clipboard)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(BugReportCommand, TAVUM_BUG_REPORT_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::bug_report {
 

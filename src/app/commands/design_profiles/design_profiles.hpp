@@ -9,8 +9,38 @@
 #include <optional>
 #include <string>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/design_profiles.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_DESIGN_PROFILES_COMMANDS(X) \
+  X(refresh_board_design_validity) \
+  X(set_piece_source) \
+  X(set_piece_builtin_design) \
+  X(set_piece_custom_path) \
+  X(set_piece_image) \
+  X(set_piece_use_default) \
+  X(set_board_image) \
+  X(set_board_display_mode) \
+  X(set_board_use_default) \
+  X(set_piece_stand_image) \
+  X(set_piece_stand_display_mode) \
+  X(set_piece_stand_use_default) \
+  X(set_background_image) \
+  X(set_background_display_mode) \
+  X(set_background_use_default) \
+  X(set_board_level) \
+  X(set_piece_level) \
+  X(set_stand_level) \
+  X(set_box_level) \
+  X(set_show_board_numbers) \
+  X(set_show_win_rate_bar) \
+  X(set_arrow_display_mode)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(DesignProfilesCommand, TAVUM_DESIGN_PROFILES_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::design_profiles {
 

@@ -6,8 +6,20 @@
 
 #include <cstdint>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/display_settings.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_DISPLAY_COMMANDS(X) \
+  X(get_display_settings) \
+  X(set_global_animation_enabled) \
+  X(set_animation_duration) \
+  X(set_piece_sound_volume)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(DisplayCommand, TAVUM_DISPLAY_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::display {
 

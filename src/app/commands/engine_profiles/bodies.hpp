@@ -3,9 +3,9 @@
 // values save engine_profiles.json (reorder only when the order changed) and announce
 // EngineProfiles; the two info commands save nothing and announce only a fetch they started.
 //
-//   table.push_back(async_command<void, AppError, EngineProfileId>(
-//       "remove_engine_profile", kEngineProfileCommandsModule, " エンジンプロファイルを削除", {param("id")},
-//       &engine_profiles::remove_engine_profile));
+//   family.add<void, AppError, EngineProfileId>(
+//       EngineProfilesCommand::remove_engine_profile, {OrderLine::EngineProfiles}, " エンジンプロファイルを削除",
+//       {param("id")}, &engine_profiles::remove_engine_profile);
 //
 // A refusal inside the list (the built-in profile, an unknown id, a name already held) is only
 // logged and the command succeeds. The copy to save is taken with its store revision under the
@@ -20,9 +20,27 @@
 #include <string_view>
 #include <vector>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/core/error.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "tavum_async/task.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_ENGINE_PROFILES_COMMANDS(X) \
+  X(add_engine_profile) \
+  X(remove_engine_profile) \
+  X(rename_engine_profile) \
+  X(copy_engine_profile) \
+  X(reorder_engine_profiles) \
+  X(check_engine_profile_info) \
+  X(retry_engine_profile_info) \
+  X(update_engine_profile_path) \
+  X(update_engine_profile_option_values) \
+  X(reset_engine_profile_option_values)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(EngineProfilesCommand, TAVUM_ENGINE_PROFILES_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::internal {
 struct CallContext;

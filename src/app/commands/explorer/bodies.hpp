@@ -1,6 +1,6 @@
 // The bodies of the explorer's commands, which the command table names.
 //
-//   async_command<void, AppError, std::string>("reload_explorer", ..., &explorer::reload_explorer);
+//   family.add<void, AppError>(ExplorerCommand::reload_explorer, ..., &explorer::reload_explorer);
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,30 @@
 
 #include "src/app/commands/explorer/command_support.hpp"
 #include "src/app/commands/explorer/types.hpp"
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/state/explorer/types.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_EXPLORER_COMMANDS(X) \
+  X(open_working_folder) \
+  X(close_working_folder) \
+  X(restore_explorer_working_folder) \
+  X(set_explorer_display_mode) \
+  X(set_explorer_sort_type) \
+  X(count_explorer_hidden_files) \
+  X(reload_explorer) \
+  X(set_explorer_filter) \
+  X(copy_explorer_items) \
+  X(move_explorer_items) \
+  X(delete_explorer_items) \
+  X(rename_explorer_item) \
+  X(toggle_explorer_expand) \
+  X(create_explorer_folder) \
+  X(create_explorer_kifu_file)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(ExplorerCommand, TAVUM_EXPLORER_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::explorer {
 

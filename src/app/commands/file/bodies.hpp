@@ -1,6 +1,6 @@
 // The bodies of the record-file commands, which the command table names.
 //
-//   async_command<void, AppError, std::string>("save_kifu_file", ..., &file::save_kifu_file);
+//   family.add<void, AppError, std::string>(FileCommand::save_kifu_file, ..., &file::save_kifu_file);
 #pragma once
 
 #include <expected>
@@ -8,11 +8,31 @@
 #include <string>
 #include <string_view>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/core/error.hpp"
 #include "src/app/state/file/mod.hpp"
 #include "src/shogi/converter/kifu_format.hpp"
 #include "tavum_async/task.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_FILE_COMMANDS(X) \
+  X(get_file_context) \
+  X(set_current_file) \
+  X(open_kifu_file) \
+  X(save_kifu_file) \
+  X(drop_partly_read_mark) \
+  X(kifu_file_exists) \
+  X(create_new_kifu) \
+  X(set_auto_save_enabled) \
+  X(set_confirm_analysis_overwrite) \
+  X(load_kifu_from_clipboard) \
+  X(copy_kifu_to_clipboard) \
+  X(copy_current_sfen_to_clipboard)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(FileCommand, TAVUM_FILE_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::file {
 

@@ -4,8 +4,25 @@
 // Trace and announce nothing; a failed save is answered with the Io error, the change kept.
 #pragma once
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/layout_prefs.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_LAYOUT_COMMANDS(X) \
+  X(get_layout_prefs) \
+  X(update_sidebar_ratio) \
+  X(update_board_pane_split_ratio) \
+  X(update_graph_expanded) \
+  X(update_diagram_expanded) \
+  X(update_diagram_zoom) \
+  X(update_diagram_direction) \
+  X(update_graph_panel_split_ratio) \
+  X(update_diagram_panel_split_ratio)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(LayoutCommand, TAVUM_LAYOUT_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::layout {
 

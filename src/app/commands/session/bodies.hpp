@@ -1,13 +1,14 @@
 // The bodies of the 36 session commands, which the command table names: the session's kind and
 // lifecycle, navigation, board input, record editing, the start-position edit, games and review.
 //
-//   async_command<void, AppError, NodeId>("remove_node", ..., &session::remove_node);
+//   family.add<void, AppError, NodeId>(SessionCommand::remove_node, ..., &session::remove_node);
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/session/frame.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
 #include "src/app/state/session/types/game.hpp"
@@ -20,6 +21,49 @@
 #include "src/shogi/core/usi_protocol.hpp"
 #include "src/shogi/kifu/types.hpp"
 #include "usi/search_info.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_SESSION_COMMANDS(X) \
+  X(get_session_type) \
+  X(click_square) \
+  X(click_promotion_dialog) \
+  X(click_outside) \
+  X(navigate) \
+  X(return_to_mainline) \
+  X(return_to_previous_branch) \
+  X(set_comment) \
+  X(remove_node) \
+  X(set_game_info) \
+  X(set_game_rules) \
+  X(set_flipped) \
+  X(set_king_display) \
+  X(start_session) \
+  X(update_session_settings) \
+  X(set_review_analysis) \
+  X(clear_node_analyses) \
+  X(set_child_index) \
+  X(set_turn) \
+  X(apply_handicap) \
+  X(apply_board_preset) \
+  X(finish_start_position_edit) \
+  X(cancel_start_position_edit) \
+  X(rotate_piece) \
+  X(start_review) \
+  X(stop_review) \
+  X(update_review_settings) \
+  X(is_reviewing) \
+  X(get_display_pvs_for_node) \
+  X(set_game_config) \
+  X(abort_game) \
+  X(instant_move) \
+  X(resign) \
+  X(declare_win) \
+  X(take_back) \
+  X(get_game_state)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(SessionCommand, TAVUM_SESSION_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::session {
 

@@ -6,7 +6,16 @@
 // file that was not saved. One event announces every part that was reset.
 #pragma once
 
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
+
+// The family's commands, in their order of the command list.
+#define TAVUM_SETTINGS_RESET_COMMANDS(X) \
+  X(reset_all_settings)
+
+namespace tavum::app::commands {
+TAVUM_COMMAND_FAMILY(SettingsResetCommand, TAVUM_SETTINGS_RESET_COMMANDS)
+}  // namespace tavum::app::commands
 
 namespace tavum::app::commands::settings_reset {
 

@@ -2,6 +2,8 @@
 // Trace and returns the copy; the JSON is written after every lock is released.
 #include <variant>
 
+#include "src/app/commands/snapshot/snapshot_commands.hpp"
+
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/app_state.hpp"
 #include "tavum_log/log.hpp"
@@ -112,23 +114,17 @@ async::Task<Outcome<state::explorer::ExplorerSnapshot>> get_explorer_snapshot(Ca
 
 void add_snapshot_commands(std::vector<CommandSpec>& table) {
   using namespace snapshot_bodies;  // NOLINT(google-build-using-namespace): the family's bodies
-  table.push_back(async_command(
-      Command::get_snapshot, kCommandsModule,
-      " バックエンドの現在のsnapshotを取得\n\n"
-      " フロントエンドが保持する状態とバックエンドの状態が一致しているかを確かめるときにも使う。",
-      {}, &get_snapshot));
-  table.push_back(
-      async_command(Command::get_session_snapshot, kCommandsModule, " セッションのスナップショットを取得", {}, &get_session_snapshot));
-  table.push_back(async_command(Command::get_review_progress_snapshot, kCommandsModule, " 検討進捗の軽量スナップショットを取得",
-                                {}, &get_review_progress_snapshot));
-  table.push_back(async_command(Command::get_board_design_snapshot, kCommandsModule, " 盤駒デザイン設定のスナップショットを取得",
-                                {}, &get_board_design_snapshot));
-  table.push_back(async_command(Command::get_engine_profiles_snapshot, kCommandsModule,
-                                " エンジンプロファイルのスナップショットを取得", {}, &get_engine_profiles_snapshot));
-  table.push_back(async_command(Command::get_file_snapshot, kCommandsModule, " ファイルコンテキストのスナップショットを取得", {},
-                                &get_file_snapshot));
-  table.push_back(async_command(Command::get_explorer_snapshot, kCommandsModule, " エクスプローラーのスナップショットを取得", {},
-                                &get_explorer_snapshot));
+  CommandFamily<SnapshotCommand> family(table, kCommandsModule);
+  family.add(SnapshotCommand::get_snapshot, {},
+             " バックエンドの現在のsnapshotを取得\n\n"
+             " フロントエンドが保持する状態とバックエンドの状態が一致しているかを確かめるときにも使う。",
+             {}, &get_snapshot);
+  family.add(SnapshotCommand::get_session_snapshot, {}, " セッションのスナップショットを取得", {}, &get_session_snapshot);
+  family.add(SnapshotCommand::get_review_progress_snapshot, {}, " 検討進捗の軽量スナップショットを取得", {}, &get_review_progress_snapshot);
+  family.add(SnapshotCommand::get_board_design_snapshot, {}, " 盤駒デザイン設定のスナップショットを取得", {}, &get_board_design_snapshot);
+  family.add(SnapshotCommand::get_engine_profiles_snapshot, {}, " エンジンプロファイルのスナップショットを取得", {}, &get_engine_profiles_snapshot);
+  family.add(SnapshotCommand::get_file_snapshot, {}, " ファイルコンテキストのスナップショットを取得", {}, &get_file_snapshot);
+  family.add(SnapshotCommand::get_explorer_snapshot, {}, " エクスプローラーのスナップショットを取得", {}, &get_explorer_snapshot);
 }
 
 }  // namespace tavum::app::commands::internal
