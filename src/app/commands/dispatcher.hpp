@@ -63,9 +63,7 @@ struct CommandContext {
 // answered here with "Command {name} not found".
 bool invoke_handler(const CommandContext& context, Invocation invocation);
 
-// The command's position in the command list (0 to 127), matched byte for byte without allocating.
+// The command's position in the command list, matched byte for byte without allocating.
 std::optional<std::size_t> command_index(std::string_view name);
-
-inline constexpr std::size_t kCommandCount = 129;
 
 }  // namespace tavum::app::commands
