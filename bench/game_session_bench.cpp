@@ -6,7 +6,7 @@
 #include <string>
 
 #include "src/app/state/session/sessions/game/mod.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/mod.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/clock.hpp"
 #include "tavum_json/json.hpp"

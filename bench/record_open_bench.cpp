@@ -8,7 +8,7 @@
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/converter/testing/shuffle_kif.hpp"
+#include "src/record/converter/testing/shuffle_kif.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "tavum_async/task.hpp"
 
 // The family's commands, in their order of the command list.

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "src/app/commands/internal/command_names.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "tavum_async/task.hpp"
 

@@ -2,8 +2,8 @@
 #include "src/app/commands/engine_profiles/bodies.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
-#include "src/shogi/kifu/types.hpp"
-#include "src/shogi/usi/options.hpp"
+#include "src/record/kifu/types.hpp"
+#include "src/engine_client/options.hpp"
 
 namespace tavum::app::commands::internal {
 

@@ -10,9 +10,9 @@
 
 #include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "src/app/state/file/mod.hpp"
-#include "src/shogi/converter/kifu_format.hpp"
+#include "src/record/converter/kifu_format.hpp"
 #include "tavum_async/task.hpp"
 
 // The family's commands, in their order of the command list.

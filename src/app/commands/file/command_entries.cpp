@@ -2,7 +2,7 @@
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/file/bodies.hpp"
 #include "src/app/state/file/mod.hpp"
-#include "src/shogi/converter/kifu_format.hpp"
+#include "src/record/converter/kifu_format.hpp"
 
 namespace tavum::app::commands::internal {
 

@@ -30,7 +30,7 @@
 #include "src/app/commands/internal/invocation.hpp"
 #include "src/app/commands/internal/order_lines.hpp"
 #include "src/app/commands/internal/window.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "tavum_async/task.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_clipboard/clipboard.hpp"

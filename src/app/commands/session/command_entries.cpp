@@ -8,10 +8,10 @@
 #include "src/app/state/session/types/settings.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/core/extended_square.hpp"
-#include "src/shogi/core/rules.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/core/extended_square.hpp"
+#include "src/record/core/rules.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/record/kifu/types.hpp"
 #include "usi/search_info.hpp"
 
 namespace tavum::app::commands::internal {

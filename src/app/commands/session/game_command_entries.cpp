@@ -4,8 +4,8 @@
 #include "shogi/json.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/session/bodies.hpp"
-#include "src/shogi/core/rules.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/core/rules.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::commands::internal {
 

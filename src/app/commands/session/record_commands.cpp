@@ -5,7 +5,7 @@
 
 #include "src/app/commands/session/bodies.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

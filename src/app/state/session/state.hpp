@@ -31,7 +31,7 @@
 #include "src/app/state/session/types/settings.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
 
 namespace tavum::app::state::workspace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {

@@ -12,9 +12,9 @@
 #include <variant>
 
 #include "src/app/state/workspace/board.hpp"
-#include "src/shogi/kifu/error.hpp"
-#include "src/shogi/kifu/position.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/kifu/error.hpp"
+#include "src/record/kifu/position.hpp"
+#include "src/record/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/one_of.hpp"
 

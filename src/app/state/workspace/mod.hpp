@@ -18,8 +18,8 @@
 #include "src/app/state/workspace/error.hpp"
 #include "src/app/state/workspace/move_list.hpp"
 #include "src/app/state/workspace/move_tree.hpp"
-#include "src/shogi/kifu/position.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/kifu/position.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::workspace {
 

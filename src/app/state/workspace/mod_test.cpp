@@ -8,7 +8,7 @@
 #include "src/app/state/workspace/legal/helpers.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::workspace {

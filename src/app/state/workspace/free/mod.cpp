@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"

@@ -20,8 +20,8 @@
 #include "src/app/state/workspace/error.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
 #include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/kifu/mod.hpp"
 
 namespace tavum::app::state::workspace::free {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "src/shogi/core/piece_types.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/piece_types.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::workspace::legal {

@@ -23,8 +23,8 @@
 #include "src/app/state/workspace/mod.hpp"
 #include "src/app/state/workspace/move_list.hpp"
 #include "src/app/state/workspace/move_tree.hpp"
-#include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/kifu/position.hpp"
+#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/position.hpp"
 
 namespace tavum::app::state::workspace {
 

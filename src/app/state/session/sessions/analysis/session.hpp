@@ -22,7 +22,7 @@
 #include "src/app/state/session/types/analysis.hpp"
 #include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"

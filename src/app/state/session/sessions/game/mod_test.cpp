@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/mod.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::session::sessions::game {

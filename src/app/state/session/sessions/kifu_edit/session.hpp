@@ -25,7 +25,7 @@
 #include "src/app/state/session/types/notifier.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "src/app/state/workspace/legal/mod.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"
