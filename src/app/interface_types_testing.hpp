@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "src/app/commands/explorer/types.hpp"
-#include "src/app/commands/feedback/types.hpp"
+#include "src/app/commands/explorer/restore_result.hpp"
+#include "src/app/commands/feedback/feedback_input.hpp"
 #include "src/app/commands/internal/app_error.hpp"
 #include "src/app/core/event.hpp"
 #include "src/app/state/session/interface_types.hpp"

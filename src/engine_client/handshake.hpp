@@ -21,7 +21,7 @@
 
 #include "src/record/core/usi_protocol.hpp"
 #include "src/engine_client/engine.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "src/engine_client/options.hpp"
 #include "src/engine_client/process.hpp"
 #include "tavum_async/clock.hpp"

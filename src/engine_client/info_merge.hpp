@@ -20,7 +20,7 @@
 #include "shogi/moves.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/one_of.hpp"
 #include "usi/engine_line.hpp"

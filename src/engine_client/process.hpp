@@ -21,7 +21,7 @@
 
 #include "src/record/core/usi_protocol.hpp"
 #include "src/engine_client/line_warnings.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/clock.hpp"
 #include "tavum_async/runtime.hpp"

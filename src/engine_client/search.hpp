@@ -15,7 +15,7 @@
 #include <expected>
 
 #include "src/engine_client/engine.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "src/engine_client/search_types.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/latest.hpp"

@@ -15,7 +15,7 @@
 #include <variant>
 
 #include "src/record/core/usi_protocol.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "src/engine_client/info_merge.hpp"
 #include "src/engine_client/process.hpp"
 #include "usi/command.hpp"

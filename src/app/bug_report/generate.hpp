@@ -20,7 +20,7 @@
 #include "src/app/bug_report/environment.hpp"
 #include "src/app/bug_report/masking.hpp"
 #include "src/app/commands/internal/app_error.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_async/task.hpp"
 
 namespace tavum::app::state {

@@ -8,17 +8,17 @@
 #include <string_view>
 
 #include "src/app/commands/advanced_settings/advanced_settings.hpp"
-#include "src/app/commands/bug_report/bodies.hpp"
+#include "src/app/commands/bug_report/bug_report_commands.hpp"
 #include "src/app/commands/design_profiles/design_profiles.hpp"
 #include "src/app/commands/display/display.hpp"
-#include "src/app/commands/engine_profiles/bodies.hpp"
-#include "src/app/commands/explorer/bodies.hpp"
+#include "src/app/commands/engine_profiles/engine_profile_commands.hpp"
+#include "src/app/commands/explorer/explorer_commands.hpp"
 #include "src/app/commands/feedback/submit.hpp"
-#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/file_commands.hpp"
 #include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/window.hpp"
 #include "src/app/commands/layout/layout.hpp"
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/app/commands/settings_reset/settings_reset.hpp"
 #include "src/app/commands/snapshot/snapshot_commands.hpp"
 

@@ -6,7 +6,7 @@
 #include "src/record/core/extended_square.hpp"
 #include "src/record/core/piece_types.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/record/kifu/error.hpp"
+#include "src/record/kifu/kifu_error.hpp"
 #include "src/record/kifu/position.hpp"
 #include "src/record/kifu/types.hpp"
 #include "src/engine_client/options.hpp"

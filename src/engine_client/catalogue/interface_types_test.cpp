@@ -14,7 +14,7 @@
 #include "src/record/core/extended_square.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/record/kifu/error.hpp"
+#include "src/record/kifu/kifu_error.hpp"
 #include "src/record/kifu/position.hpp"
 #include "src/record/kifu/types.hpp"
 #include "src/engine_client/options.hpp"

@@ -20,7 +20,7 @@
 #include "kifu_convert/read_report.hpp"
 #include "src/record/converter/jkf_import.hpp"
 #include "src/record/converter/kifu_format.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::shogi::converter {
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 
 #include "kifu_convert/jkf.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::shogi::converter::jkf {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "kifu_convert/jkf.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::shogi::converter {
 

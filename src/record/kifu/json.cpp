@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::shogi::kifu {

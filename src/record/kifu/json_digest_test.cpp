@@ -24,7 +24,7 @@
 #include "src/record/converter/import.hpp"
 #include "src/record/converter/kifu_format.hpp"
 #include "src/record/converter/testing/random_kifu.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::shogi::kifu {
 namespace {

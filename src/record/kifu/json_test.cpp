@@ -8,7 +8,7 @@
 
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/record/kifu/error.hpp"
+#include "src/record/kifu/kifu_error.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::shogi::kifu {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "src/record/core/rules.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::shogi::kifu {

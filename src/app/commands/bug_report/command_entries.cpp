@@ -1,5 +1,5 @@
-// The bug report commands of the command list, added beside their bodies (bodies.hpp).
-#include "src/app/commands/bug_report/bodies.hpp"
+// The bug report commands of the command list, added beside their bodies (bug_report_commands.hpp).
+#include "src/app/commands/bug_report/bug_report_commands.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 
 namespace tavum::app::commands::internal {

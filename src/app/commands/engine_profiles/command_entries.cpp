@@ -1,5 +1,5 @@
-// The engine profile commands of the command list, added beside their bodies (bodies.hpp).
-#include "src/app/commands/engine_profiles/bodies.hpp"
+// The engine profile commands of the command list, added beside their bodies (engine_profile_commands.hpp).
+#include "src/app/commands/engine_profiles/engine_profile_commands.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "src/record/kifu/types.hpp"

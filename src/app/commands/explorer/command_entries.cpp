@@ -1,7 +1,7 @@
-// The working-folder explorer commands of the command list, added beside their bodies (bodies.hpp).
+// The working-folder explorer commands of the command list, added beside their bodies (explorer_commands.hpp).
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/explorer/bodies.hpp"
-#include "src/app/commands/explorer/types.hpp"
+#include "src/app/commands/explorer/explorer_commands.hpp"
+#include "src/app/commands/explorer/restore_result.hpp"
 #include "src/app/state/explorer/types.hpp"
 
 namespace tavum::app::commands::internal {

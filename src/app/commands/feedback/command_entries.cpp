@@ -1,6 +1,6 @@
 // The feedback command of the command list, added beside its body (submit.hpp).
 #include "src/app/commands/feedback/submit.hpp"
-#include "src/app/commands/feedback/types.hpp"
+#include "src/app/commands/feedback/feedback_input.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 
 namespace tavum::app::commands::internal {

@@ -6,7 +6,7 @@
 
 #include <expected>
 
-#include "src/app/commands/feedback/types.hpp"
+#include "src/app/commands/feedback/feedback_input.hpp"
 #include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/app_error.hpp"

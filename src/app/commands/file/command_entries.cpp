@@ -1,7 +1,7 @@
-// The record-file and clipboard commands of the command list, added beside their bodies (bodies.hpp).
+// The record-file and clipboard commands of the command list, added beside their bodies (file_commands.hpp).
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/file/bodies.hpp"
-#include "src/app/state/file/mod.hpp"
+#include "src/app/commands/file/file_commands.hpp"
+#include "src/app/state/file/file_state.hpp"
 #include "src/record/converter/kifu_format.hpp"
 
 namespace tavum::app::commands::internal {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "src/app/clipboard/clipboard_text.hpp"
-#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/file_commands.hpp"
 #include "src/app/commands/file/clipboard_record.hpp"
 #include "src/app/commands/file/record_save.hpp"
 #include "src/app/commands/file/record_size.hpp"

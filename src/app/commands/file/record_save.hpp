@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "src/app/commands/internal/app_error.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "src/app/commands/internal/app_error.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
 

@@ -17,7 +17,7 @@
 
 #include "src/app/commands/internal/app_error.hpp"
 #include "src/record/converter/kifu_format.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
-#include "src/app/state/session/types/error.hpp"
-#include "src/app/state/workspace/error.hpp"
+#include "src/app/state/session/types/session_error.hpp"
+#include "src/app/state/workspace/workspace_error.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/one_of.hpp"
 

@@ -1,13 +1,13 @@
 // The session, navigation, editing and review commands of the command list, added beside their
-// bodies (bodies.hpp).
+// bodies (session_commands.hpp).
 #include "shogi/json.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
 #include "src/app/state/session/types/kifu_edit_review.hpp"
 #include "src/app/state/session/types/settings.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "src/record/core/extended_square.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"

@@ -1,9 +1,9 @@
-// The game commands of the command list, added beside their bodies (bodies.hpp).
+// The game commands of the command list, added beside their bodies (session_commands.hpp).
 #include "src/app/state/session/types/game.hpp"
 
 #include "shogi/json.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/kifu/types.hpp"
 

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "src/app/state/engine_profiles/state.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "src/engine_client/handshake.hpp"
 #include "tavum_async/runtime.hpp"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "src/record/core/rules.hpp"
 
 namespace tavum::app::state::workspace {

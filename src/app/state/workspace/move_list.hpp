@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "src/record/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "src/record/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
 

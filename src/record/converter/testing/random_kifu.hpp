@@ -11,7 +11,7 @@
 #include "shogi/perft.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "src/record/kifu/position.hpp"
 
 namespace tavum::shogi::converter::testing {

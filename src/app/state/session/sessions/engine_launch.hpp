@@ -16,7 +16,7 @@
 
 #include "src/record/core/usi_protocol.hpp"
 #include "src/engine_client/engine.hpp"
-#include "src/engine_client/error.hpp"
+#include "src/engine_client/usi_error.hpp"
 #include "src/engine_client/options.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "src/record/core/usi_protocol.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "src/record/kifu/position.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "usi/search_info.hpp"

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "src/record/core/usi_protocol.hpp"
 #include "src/record/kifu/types.hpp"
 #include "src/engine_client/options.hpp"

@@ -20,7 +20,7 @@
 
 #include "shogi/json.hpp"
 #include "shogi/types.hpp"
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
 #include "src/record/kifu/types.hpp"

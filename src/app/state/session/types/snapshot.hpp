@@ -18,7 +18,7 @@
 #include "src/app/state/session/types/game.hpp"
 #include "src/app/state/session/types/kifu_edit_review.hpp"
 #include "src/app/state/session/types/settings.hpp"
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "src/record/core/board_sfen.hpp"
 #include "src/record/core/usi_protocol.hpp"
 #include "src/record/kifu/types.hpp"

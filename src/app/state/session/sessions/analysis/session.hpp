@@ -21,7 +21,7 @@
 #include "src/app/state/engine_profiles/state.hpp"
 #include "src/app/state/session/types/analysis.hpp"
 #include "src/app/state/session/types/notifier.hpp"
-#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 #include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"

@@ -22,7 +22,7 @@
 #include "src/app/state/session/sessions/game/judge.hpp"
 #include "src/app/state/session/types/game.hpp"
 #include "src/app/state/session/types/notifier.hpp"
-#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 #include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::session::sessions::game {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "src/app/state/session/sessions/engine_launch.hpp"
-#include "src/record/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "src/engine_client/testing.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
