@@ -6,6 +6,7 @@
 #include "src/record/core/usi_protocol.hpp"
 #include "src/engine_client/process.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -165,3 +166,8 @@ std::expected<CheckmateResult, UsiError> checkmate_result(const usi_protocol::Ch
 }
 
 }  // namespace tavum::shogi::usi
+
+// The sealed converters of info_merge.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::usi::BestMove);
+TAVUM_JSON_SEAL(tavum::shogi::usi::BestMoveKind);
+TAVUM_JSON_SEAL(tavum::shogi::usi::CheckmateResult);

@@ -108,7 +108,7 @@ inline auto describe(tavum::json::type_tag<CheckmateResult>) {
 
 }  // namespace tavum::shogi::usi
 
-// Converters compiled once, in info_merge_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in info_merge.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::usi::BestMove);
 TAVUM_JSON_SEALED(tavum::shogi::usi::BestMoveKind);
 TAVUM_JSON_SEALED(tavum::shogi::usi::CheckmateResult);

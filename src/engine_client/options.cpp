@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "src/record/core/usi_protocol.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::shogi::usi {
 namespace {
@@ -66,3 +67,6 @@ std::optional<OptionWarning> Options::validate(const OptionKey& key, const Optio
 }
 
 }  // namespace tavum::shogi::usi
+
+// The sealed converters of options.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::usi::OptionValue);

@@ -145,5 +145,5 @@ inline auto describe(tavum::json::type_tag<Options>) {
 
 }  // namespace tavum::shogi::usi
 
-// Converters compiled once, in options_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in options.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::usi::OptionValue);

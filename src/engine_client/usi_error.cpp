@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "tavum_json/json.hpp"
+
 namespace tavum::shogi::usi {
 
 std::string UsiError::display_text() const {
@@ -22,3 +24,6 @@ std::string UsiError::display_text() const {
 }
 
 }  // namespace tavum::shogi::usi
+
+// The sealed converters of usi_error.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::usi::UsiError);

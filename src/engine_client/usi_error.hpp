@@ -72,5 +72,5 @@ inline auto describe(tavum::json::type_tag<UsiError>) {
 
 }  // namespace tavum::shogi::usi
 
-// Converters compiled once, in usi_error_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in usi_error.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::usi::UsiError);

@@ -13,6 +13,7 @@
 #include "src/record/core/text.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::shogi {
 
@@ -204,3 +205,6 @@ Color BoardSfen::turn() const {
 }
 
 }  // namespace tavum::shogi
+
+// The sealed converters of board_sfen.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::PositionValidationError);

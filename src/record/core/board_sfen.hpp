@@ -166,5 +166,5 @@ inline auto describe(tavum::json::type_tag<PositionValidationError>) {
 
 }  // namespace tavum::shogi
 
-// Converters compiled once, in board_sfen_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in board_sfen.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::PositionValidationError);

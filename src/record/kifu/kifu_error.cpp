@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tavum_json/json.hpp"
+
 namespace tavum::shogi::kifu {
 
 std::string KifuError::message() const {
@@ -66,3 +68,6 @@ std::string KifuValidationError::message() const {
 }
 
 }  // namespace tavum::shogi::kifu
+
+// The sealed converters of kifu_error.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::kifu::KifuError);

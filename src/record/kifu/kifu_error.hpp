@@ -159,5 +159,5 @@ inline auto describe(json::type_tag<KifuError>) {
 
 }  // namespace tavum::shogi::kifu
 
-// Converters compiled once, in kifu_error_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in kifu_error.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::kifu::KifuError);

@@ -9,6 +9,7 @@
 #include "src/record/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::shogi {
 
@@ -202,3 +203,6 @@ std::optional<kifu::GameEnd> detect_game_end(const std::vector<RepetitionEntry>&
 }
 
 }  // namespace tavum::shogi
+
+// The sealed converters of position.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::ExtendedMoveRecord);

@@ -135,5 +135,5 @@ struct fmt::formatter<tavum::shogi::PositionError> : fmt::formatter<std::string_
   }
 };
 
-// Converters compiled once, in position_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in position.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::ExtendedMoveRecord);

@@ -567,7 +567,7 @@ inline auto describe(json::type_tag<RawKifu>) {
 
 }  // namespace tavum::shogi::kifu
 
-// Converters compiled once, in types_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in types.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::shogi::kifu::KifuTime);
 TAVUM_JSON_SEALED(tavum::shogi::kifu::GameResult);
 TAVUM_JSON_SEALED(tavum::shogi::kifu::GameEnd);

@@ -65,3 +65,10 @@ RecentFiles storable_recent_files(const RecentFiles& recent) {
 }
 
 }  // namespace tavum::app::state::file
+
+// The sealed converters of file_state.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::app::state::file::UnreadPlace);
+TAVUM_JSON_SEAL(tavum::app::state::file::PartlyRead);
+TAVUM_JSON_SEAL(tavum::app::state::file::RecentFiles);
+TAVUM_JSON_SEAL(tavum::app::state::file::FileState);
+TAVUM_JSON_SEAL(tavum::app::state::file::FileSettings);

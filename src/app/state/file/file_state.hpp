@@ -131,7 +131,7 @@ RecentFiles storable_recent_files(const RecentFiles& recent);
 
 }  // namespace tavum::app::state::file
 
-// Converters compiled once, in file_state_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in file_state.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::app::state::file::UnreadPlace);
 TAVUM_JSON_SEALED(tavum::app::state::file::PartlyRead);
 TAVUM_JSON_SEALED(tavum::app::state::file::RecentFiles);

@@ -339,7 +339,7 @@ inline auto describe(json::type_tag<BoardError>) {
 
 }  // namespace tavum::app::state::workspace
 
-// Converters compiled once, in board_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in board.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::app::state::workspace::PieceWithId);
 TAVUM_JSON_SEALED(tavum::app::state::workspace::BoardCells);
 TAVUM_JSON_SEALED(tavum::app::state::workspace::AnimationCache);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "tavum_json/json.hpp"
+
 namespace tavum::app::state::workspace {
 
 using tavum::shogi::PositionError;
@@ -34,3 +36,6 @@ std::string WorkspaceError::message() const {
 }
 
 }  // namespace tavum::app::state::workspace
+
+// The sealed converters of workspace_error.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::app::state::workspace::WorkspaceError);

@@ -98,7 +98,7 @@ inline auto describe(tavum::json::type_tag<WorkspaceError>) {
 
 }  // namespace tavum::app::state::workspace
 
-// Converters compiled once, in workspace_error_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in workspace_error.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::app::state::workspace::WorkspaceError);
 
 template <>

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "src/util/overloaded.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::app::state::session {
 
@@ -32,3 +33,6 @@ std::string SessionError::message() const {
 }
 
 }  // namespace tavum::app::state::session
+
+// The sealed converters of session_error.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::app::state::session::SessionError);

@@ -80,5 +80,5 @@ inline auto describe(tavum::json::type_tag<SessionError>) {
 
 }  // namespace tavum::app::state::session
 
-// Converters compiled once, in session_error_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in session_error.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::app::state::session::SessionError);
