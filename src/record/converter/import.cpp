@@ -9,6 +9,7 @@
 #include "kifu_convert/record_bytes.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/core/sfen.hpp"
+#include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_text/white_space.hpp"
 
@@ -21,11 +22,16 @@ constexpr std::string_view kNoMoves = "指し手を読み取れませんでし�
 constexpr std::string_view kNothingRecognised = "no record found in the text";
 
 TextImportError parse_failed(std::string text, std::optional<std::size_t> line = std::nullopt) {
-  return TextImportError{TextImportError::Kind::ParseFailed, std::move(text), {}, line};
+  return TextImportError(TextImportError::ParseFailed{std::move(text)}, line);
+}
+
+bool is_nothing_recognised(const TextImportError& error) {
+  const auto* refused = error.get_if<TextImportError::ParseFailed>();
+  return refused != nullptr && refused->text == kNothingRecognised;
 }
 
 TextImportError conversion_failed(jkf::JkfImportError error) {
-  return TextImportError{TextImportError::Kind::JkfConversion, {}, std::move(error), std::nullopt};
+  return TextImportError(TextImportError::JkfConversion{std::move(error)});
 }
 
 // Calls `visit` with each line, without its line feed and a carriage return before it.
@@ -124,16 +130,8 @@ std::expected<kifu::Kifu, ImportError> import_sfen(std::string_view text, log::L
 }  // namespace
 
 std::string ImportError::display_text() const {
-  return kind == Kind::UnknownFormat ? std::string("不明な棋譜形式です") : message;
-}
-
-std::string ImportError::debug_text() const {
-  return kind == Kind::UnknownFormat ? std::string("UnknownFormat") : "Parse(" + kifu_convert::debug_quote(message) + ")";
-}
-
-std::string TextImportError::debug_text() const {
-  if (kind == Kind::JkfConversion) return "JkfConversion(" + conversion.debug() + ")";
-  return "ParseFailed(" + kifu_convert::debug_quote(text) + ")";
+  if (const Parse* refused = get_if<Parse>()) return refused->message;
+  return "不明な棋譜形式です";
 }
 
 std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(std::string_view text,
@@ -174,7 +172,7 @@ std::expected<kifu::Kifu, TextImportError> import_kif(std::string_view text, kif
 
 std::expected<kifu::Kifu, TextImportError> import_ki2(std::string_view text, kifu_convert::ReadReport* report) {
   auto record = read_record_text(text, KifuFormat::Ki2, report);
-  const bool no_move = record ? record->moves.size() <= 1 : record.error().text == kNothingRecognised;
+  const bool no_move = record ? record->moves.size() <= 1 : is_nothing_recognised(record.error());
   if (no_move && is_likely_ki2(text)) {
     return std::unexpected(parse_failed(std::string(kNoMoves)));
   }
@@ -188,12 +186,9 @@ std::expected<kifu::Kifu, TextImportError> import_csa(std::string_view text, kif
 std::expected<kifu::Kifu, jkf::JkfImportError> import_jkf(std::string_view text) {
   auto record = kifu_convert::JsonKifuFormat::from_json(text);
   if (!record) {
-    jkf::JkfImportError error;
-    error.kind = jkf::JkfImportError::Kind::JsonParseFailed;
-    error.text = "Error(" + kifu_convert::debug_quote(record.error().message) +
-                 ", line: " + std::to_string(record.error().line) +
-                 ", column: " + std::to_string(record.error().column) + ")";
-    return std::unexpected(std::move(error));
+    return std::unexpected(jkf::JkfImportError::json_parse_failed(
+        "Error(" + kifu_convert::debug_quote(record.error().message) + ", line: " +
+        std::to_string(record.error().line) + ", column: " + std::to_string(record.error().column) + ")"));
   }
   return jkf::jkf_to_kifu(std::move(*record));
 }
@@ -221,10 +216,10 @@ std::expected<kifu::Kifu, ImportError> import_logged_at(std::string_view text, K
   if (report != nullptr) *report = {};
   const TextImportError& error = kifu.error();
   if (error.line) {
-    log::write(level, kLogTarget, fmt::format("{}{} at line {}", messages.log_prefix, error.debug_text(), *error.line));
+    log::write(level, kLogTarget, fmt::format("{}{} at line {}", messages.log_prefix, error.debug(), *error.line));
     return std::unexpected(ImportError::parse(fmt::format("{}（{}行目）", messages.message, *error.line)));
   }
-  log::write(level, kLogTarget, fmt::format("{}{}", messages.log_prefix, error.debug_text()));
+  log::write(level, kLogTarget, fmt::format("{}{}", messages.log_prefix, error.debug()));
   return std::unexpected(ImportError::parse(std::string(messages.message)));
 }
 
@@ -300,3 +295,7 @@ bool is_likely_kif(std::string_view text) {
 }
 
 }  // namespace tavum::shogi::converter
+
+// The sealed converters of import.hpp's error (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::converter::ImportError);
+TAVUM_JSON_SEAL(tavum::shogi::converter::TextImportError);

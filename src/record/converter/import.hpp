@@ -15,42 +15,84 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "kifu_convert/jkf.hpp"
 #include "kifu_convert/read_report.hpp"
 #include "src/record/converter/jkf_import.hpp"
 #include "src/record/converter/kifu_format.hpp"
 #include "src/record/kifu/kifu.hpp"
+#include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 
 namespace tavum::shogi::converter {
 
-struct ImportError {
-  enum class Kind : std::uint8_t { Parse, UnknownFormat };
-  Kind kind = Kind::Parse;
-  std::string message;  // Parse
+inline constexpr std::string_view kImportModule = "tavum_lib::shogi::converter::import";
 
-  static ImportError parse(std::string message) { return {Kind::Parse, std::move(message)}; }
-  static ImportError unknown_format() { return {Kind::UnknownFormat, {}}; }
+struct ImportErrorKinds {
+  // The user's message, composed where the text was refused.
+  struct Parse {
+    std::string message;
+    friend bool operator==(const Parse&, const Parse&) = default;
+  };
+  struct UnknownFormat {
+    friend bool operator==(const UnknownFormat&, const UnknownFormat&) = default;
+  };
+  using Variant = std::variant<Parse, UnknownFormat>;
+};
+
+// Its debug text is Parse("…") or UnknownFormat.
+class ImportError : public tavum::json::OneOf<ImportError, ImportErrorKinds> {
+ public:
+  using OneOf::OneOf;
+  static ImportError parse(std::string message) { return ImportError(Parse{std::move(message)}); }
+  static ImportError unknown_format() { return ImportError(UnknownFormat{}); }
 
   // The message, or "不明な棋譜形式です".
   std::string display_text() const;
-  // Parse("…") or UnknownFormat.
-  std::string debug_text() const;
-  friend bool operator==(const ImportError&, const ImportError&) = default;
 };
 
-struct TextImportError {
-  enum class Kind : std::uint8_t { ParseFailed, JkfConversion };
-  Kind kind = Kind::ParseFailed;
-  std::string text;                 // ParseFailed
-  jkf::JkfImportError conversion;   // JkfConversion
+inline auto describe(tavum::json::type_tag<ImportError>) {
+  namespace json = tavum::json;
+  using E = ImportError;
+  return json::variants<E>({"ImportError", kImportModule, ""}, json::newtype_variant("Parse", &E::Parse::message),
+                           json::unit_variant<E::UnknownFormat>("UnknownFormat"));
+}
+
+struct TextImportErrorKinds {
+  // The reader's own refusal, as its debug text.
+  struct ParseFailed {
+    std::string text;
+    friend bool operator==(const ParseFailed&, const ParseFailed&) = default;
+  };
+  struct JkfConversion {
+    jkf::JkfImportError error;
+    friend bool operator==(const JkfConversion&, const JkfConversion&) = default;
+  };
+  using Variant = std::variant<ParseFailed, JkfConversion>;
+};
+
+// Its debug text is ParseFailed("…") or JkfConversion(…).
+class TextImportError : public tavum::json::OneOf<TextImportError, TextImportErrorKinds> {
+ public:
+  using OneOf::OneOf;
+  TextImportError(ParseFailed refused, std::optional<std::size_t> at) : OneOf(std::move(refused)), line(at) {}
+
   // Where a CSA text was refused, when the parser knows it (1-based).
   std::optional<std::size_t> line;
 
-  // ParseFailed("…") or JkfConversion(…).
-  std::string debug_text() const;
-  friend bool operator==(const TextImportError&, const TextImportError&) = default;
+  friend bool operator==(const TextImportError& a, const TextImportError& b) {
+    return a.variant() == b.variant() && a.line == b.line;
+  }
 };
+
+inline auto describe(tavum::json::type_tag<TextImportError>) {
+  namespace json = tavum::json;
+  using E = TextImportError;
+  return json::variants<E>({"TextImportError", kImportModule, ""},
+                           json::newtype_variant("ParseFailed", &E::ParseFailed::text),
+                           json::newtype_variant("JkfConversion", &E::JkfConversion::error));
+}
 
 // `report`, when given, says what a KIF, KI2 or CSA reader left unread of a record it read only in
 // part (empty for every other format and on failure).
@@ -101,3 +143,7 @@ bool is_likely_ki2(std::string_view text);
 bool is_likely_kif(std::string_view text);
 
 }  // namespace tavum::shogi::converter
+
+// Converters compiled once, in import.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::shogi::converter::ImportError);
+TAVUM_JSON_SEALED(tavum::shogi::converter::TextImportError);

@@ -11,7 +11,7 @@ namespace {
 TEST(RecordImportSlow, AHundredThousandPliesImportAndReplay) {
   constexpr std::size_t kPlies = 100'000;
   auto kifu = import_kifu(testing::shuffle_kif(kPlies), KifuFormat::Kif);
-  ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+  ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
   EXPECT_EQ(kifu->mainline_length(), kPlies);
   EXPECT_TRUE(kifu->position_at(kifu->mainline_ids().back()).has_value());
 }

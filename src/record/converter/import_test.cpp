@@ -108,8 +108,13 @@ TEST(RecordImport, AnUnknownFormatIsRefusedWithoutALogRecord) {
   auto kifu = import_kifu("手合割：平手", KifuFormat::Unknown);
   ASSERT_FALSE(kifu.has_value());
   EXPECT_EQ(kifu.error().display_text(), "不明な棋譜形式です");
-  EXPECT_EQ(kifu.error().debug_text(), "UnknownFormat");
+  EXPECT_EQ(kifu.error().debug(), "UnknownFormat");
   EXPECT_TRUE(capture.records().empty());
+}
+
+// The log line of a refusal quotes the user's message as the debug texts of every error do.
+TEST(RecordImport, ARefusalsDebugTextQuotesItsMessage) {
+  EXPECT_EQ(ImportError::parse("a \"b\"\n").debug(), R"(Parse("a \"b\"\n"))");
 }
 
 // A record file's bytes go through decoding, the file check and the format's reader in this order;
@@ -142,7 +147,7 @@ TEST(RecordImport, FileBytesAreDecodedCheckedAndRead) {
     log::ScopedLogCapture capture;
     auto kifu = import_kifu_bytes(c.bytes, c.format);
     if (*c.message == '\0') {
-      ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+      ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
       EXPECT_EQ(kifu->mainline_length(), 1u);
     } else {
       ASSERT_FALSE(kifu.has_value());
@@ -166,7 +171,7 @@ TEST(RecordImport, SfenAndPositionTextsBecomeAMainLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto kifu = import_kifu(c.text, KifuFormat::Sfen);
-    ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+    ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
     EXPECT_EQ(kifu->mainline_length(), c.moves);
   }
   auto illegal = import_kifu("startpos moves 7g7f 7g7f", KifuFormat::Sfen);
@@ -177,7 +182,7 @@ TEST(RecordImport, SfenAndPositionTextsBecomeAMainLine) {
 // record is not.
 TEST(RecordImport, AHeaderAloneIsARecordOfTheRootOnly) {
   auto kifu = import_kifu("手合割：平手\n先手：A\n", KifuFormat::Ki2);
-  ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+  ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
   EXPECT_EQ(kifu->mainline_length(), 0u);
   EXPECT_FALSE(import_kifu("hello\n", KifuFormat::Ki2).has_value());
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -37,30 +36,6 @@ using rules::PieceType;
 using rules::Square;
 
 constexpr std::string_view kLogTarget = "tavum_lib::shogi::converter::jkf::import";
-
-std::string kifu_error_debug(const KifuError& error) {
-  const std::string_view name = error.kind_name();
-  return std::visit(
-      [name](const auto& value) -> std::string {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, KifuError::NodeNotFound> ||
-                      std::is_same_v<T, KifuError::CannotDeleteRootNode>) {
-          return fmt::format("{} {{ node_id: {} }}", name, value.node_id);
-        } else if constexpr (std::is_same_v<T, KifuError::ParentNotFound>) {
-          return fmt::format("{} {{ parent_id: {} }}", name, value.parent_id);
-        } else if constexpr (std::is_same_v<T, KifuError::NodeNotInParentChildren>) {
-          return fmt::format("{} {{ node_id: {}, parent_id: {} }}", name, value.node_id, value.parent_id);
-        } else if constexpr (std::is_same_v<T, KifuError::AlreadyAtTargetIndex>) {
-          return fmt::format("{} {{ node_id: {}, index: {} }}", name, value.node_id, value.index);
-        } else if constexpr (std::is_same_v<T, KifuError::IllegalAction>) {
-          return fmt::format("{} {{ parent_id: {}, action: {}, error: {} }}", name, value.parent_id,
-                             value.action, value.error);
-        } else {
-          return std::string(name);
-        }
-      },
-      error.variant());
-}
 
 Color color_of(JkfColor color) {
   return color == JkfColor::Black ? Color::Black : Color::White;
@@ -279,14 +254,14 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
       }
       if (is_game_end) {
         return std::unexpected(
-            JkfImportError::tree_construction("Failed to add node: " + kifu_error_debug(added.error())));
+            JkfImportError::tree_construction("Failed to add node: " + added.error().debug()));
       }
       // A move the position refuses ends its line with the game end it stands for.
       KifuAction illegal = GameEnd{GameResult::win(rules::flip(to_move)), GameEndReason::IllegalMove};
       auto ended = kifu.add_action(parent, illegal, time_of(entry));
       if (!ended) {
         return std::unexpected(JkfImportError::tree_construction("Failed to add illegal-move game end: " +
-                                                                 kifu_error_debug(ended.error())));
+                                                                 ended.error().debug()));
       }
       if (entry.comments) (void)kifu.set_comment(*ended, joined(*entry.comments));
       if (entry.forks) pending.emplace_back(parent, &entry);
@@ -443,7 +418,7 @@ std::expected<void, JkfImportError> sync_move_entries(Kifu& kifu, const NodeId& 
         auto added = kifu.add_action(frame.parent, *action, time_of(entry));
         if (!added) {
           return std::unexpected(JkfImportError::tree_construction("Failed to add node during sync: " +
-                                                                   kifu_error_debug(added.error())));
+                                                                   added.error().debug()));
         }
         match = *added;
         if (entry.comments) (void)kifu.set_comment(*match, joined(*entry.comments));
@@ -494,7 +469,7 @@ std::expected<void, JkfImportError> prune_unvisited(Kifu& kifu, const NodeId& ro
         stack.push_back(child);
       } else if (auto removed = kifu.remove_node(child); !removed) {
         return std::unexpected(
-            JkfImportError::tree_construction("Failed to remove node: " + kifu_error_debug(removed.error())));
+            JkfImportError::tree_construction("Failed to remove node: " + removed.error().debug()));
       }
     }
   }
@@ -506,30 +481,6 @@ void warn_ignored(const JkfImportError& error) {
 }
 
 }  // namespace
-
-std::string JkfImportError::debug() const {
-  using kifu_convert::debug_quote;
-  switch (kind) {
-    case Kind::InvalidSfen:
-      return fmt::format("InvalidSfen {{ sfen: {} }}", debug_quote(text));
-    case Kind::InvalidCoordinate:
-      return fmt::format("InvalidCoordinate {{ x: {}, y: {} }}", x, y);
-    case Kind::InvalidPieceKind:
-      return fmt::format("InvalidPieceKind {{ kind: {} }}", debug_quote(text));
-    case Kind::UnknownHandicap:
-      return fmt::format("UnknownHandicap {{ handicap: {} }}", debug_quote(text));
-    case Kind::TreeConstruction:
-      return fmt::format("TreeConstruction {{ reason: {} }}", debug_quote(text));
-    case Kind::DataDeserializationFailed:
-      return fmt::format("DataDeserializationFailed {{ message: {} }}", debug_quote(text));
-    case Kind::DataHashMismatch:
-      return fmt::format("DataHashMismatch {{ expected: {}, actual: {} }}", debug_quote(text),
-                         debug_quote(actual));
-    case Kind::JsonParseFailed:
-      return fmt::format("JsonParseFailed {{ message: {} }}", debug_quote(text));
-  }
-  return {};
-}
 
 std::optional<Handicap> handicap_from_name(std::string_view name) {
   for (std::size_t i = 0; i < kifu::kHandicapCount; ++i) {
@@ -601,3 +552,6 @@ std::expected<Kifu, JkfImportError> jkf_to_kifu(kifu_convert::JsonKifuFormat rec
 }
 
 }  // namespace tavum::shogi::converter::jkf
+
+// The sealed converters of jkf_import.hpp's error (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::shogi::converter::jkf::JkfImportError);

@@ -150,7 +150,7 @@ TEST(KifExport, OneHandicapLineAndTheHandicapNamesWhateverTheSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto kifu = import_kifu(c.text, c.format);
-    ASSERT_TRUE(kifu.has_value()) << kifu.error().debug_text();
+    ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
     auto text = export_kif(*kifu);
     ASSERT_TRUE(text.has_value());
     std::size_t lines = 0;

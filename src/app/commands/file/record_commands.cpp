@@ -171,7 +171,7 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
   kifu_convert::ReadReport unread;
   auto kifu = shogi::converter::import_kifu(*text, *format, &unread);
   if (!kifu) {
-    log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug_text());
+    log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug());
     co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
   }
   if (auto shown = check_record_can_be_shown(*kifu, text->size(), path); !shown) co_return shown;
