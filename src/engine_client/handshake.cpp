@@ -131,11 +131,11 @@ async::Task<std::expected<OptionValues, UsiError>> send_set_options(CommandSende
   for (auto& [key, value] : values) {
     const std::string text = value.to_usi_string();
     if (const auto warning = options.validate(key, value)) {
-      log::warn(kLogTarget, "send_set_options: ignored key='{}' value={} reason={}", printable(key.value),
+      log::warn(kLogTarget, "send_set_options: ignored key='{}' value={} reason={}", key.value,
                 option_value_log_text(value), option_warning_name(*warning));
       continue;
     }
-    log::debug(kLogTarget, "send_set_options: key='{}' value={}", printable(key.value), option_value_log_text(value));
+    log::debug(kLogTarget, "send_set_options: key='{}' value={}", key.value, option_value_log_text(value));
     auto sent =
         co_await send_command_until(sender, usi_protocol::UsiCommand::set_option(key.value, text), overall);
     if (!sent) co_return std::unexpected(sent.error());
@@ -274,11 +274,11 @@ async::Task<std::expected<UsiEngine, UsiError>> set_option(UsiEngine engine, Opt
   const std::string text = value.to_usi_string();
   const std::string id = engine.id.log_form();
   if (const auto warning = engine.options.validate(key, value)) {
-    log::warn(kLogTarget, "set_option: ignored (id={}) key='{}' value={} reason={}", id, printable(key.value),
+    log::warn(kLogTarget, "set_option: ignored (id={}) key='{}' value={} reason={}", id, key.value,
               option_value_log_text(value), option_warning_name(*warning));
     co_return std::move(engine);
   }
-  log::debug(kLogTarget, "set_option: applying (id={}) key='{}' value={}", id, printable(key.value),
+  log::debug(kLogTarget, "set_option: applying (id={}) key='{}' value={}", id, key.value,
              option_value_log_text(value));
   async::assert_that(engine.sender.has_value(), "self.sender.is_some()");
   if (auto sent =
@@ -287,7 +287,7 @@ async::Task<std::expected<UsiEngine, UsiError>> set_option(UsiEngine engine, Opt
     co_return std::unexpected(sent.error());  // `engine` is dropped here, which schedules its exit
   }
   engine.option_values.insert_or_assign(key, value);
-  log::debug(kLogTarget, "set_option: applied (id={}) key='{}' value={}", id, printable(key.value),
+  log::debug(kLogTarget, "set_option: applied (id={}) key='{}' value={}", id, key.value,
              option_value_log_text(value));
   co_return std::move(engine);
 }

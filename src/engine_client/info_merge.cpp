@@ -4,7 +4,6 @@
 
 #include "src/record/core/rules.hpp"
 #include "src/record/core/usi_protocol.hpp"
-#include "src/engine_client/process.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_json/json.hpp"
 
@@ -45,7 +44,7 @@ void read_pv(usi_protocol::Pv& slot, const std::vector<std::string>& words) {
     }
     auto move = rules::Move::from_usi(word);
     if (!move) {
-      log::warn(kLogTarget, "handle_info: pv word is not a move, variation cut there: {}", printable(word));
+      log::warn(kLogTarget, "handle_info: pv word is not a move, variation cut there: {}", word);
       return;
     }
     slot.moves.push_back(*move);

@@ -159,24 +159,4 @@ async::Task<void> exit(const async::Clock& clock, process::ChildProcess child, C
   { process::ChildProcess ending = std::move(child); }
 }
 
-std::string printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20) {
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      out += fmt::format("\\u{{{:x}}}", byte);
-    }
-  }
-  return out;
-}
-
 }  // namespace tavum::shogi::usi

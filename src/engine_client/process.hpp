@@ -81,8 +81,4 @@ async::Task<void> exit(const async::Clock& clock, process::ChildProcess child, C
 // Waits until the process has ended or `deadline` has come; true when it ended. Reaps it when it did.
 async::Task<bool> wait_for_process_end(process::ChildProcess& child, async::Deadline deadline);
 
-// The text for a log line: control characters escaped, so that a text holding a line break still
-// gives one log line.
-std::string printable(std::string_view text);
-
 }  // namespace tavum::shogi::usi
