@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/kifu/position.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/kifu/position.hpp"
 
 namespace {
 

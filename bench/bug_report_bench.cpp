@@ -11,7 +11,7 @@
 #include "src/app/bug_report/generate.hpp"
 #include "src/app/bug_report/log_tail.hpp"
 #include "src/app/state/session/state.hpp"
-#include "src/shogi/converter/testing/random_kifu.hpp"
+#include "src/record/converter/testing/random_kifu.hpp"
 
 namespace {
 

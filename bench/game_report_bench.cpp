@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/app/state/session/sessions/game/turn_support.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_async/clock.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "src/app/state/session/sessions/game/mod.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/app/state/session/sessions/game/game_session.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_async/channel.hpp"
 #include "tavum_async/clock.hpp"
 #include "tavum_json/json.hpp"

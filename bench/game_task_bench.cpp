@@ -15,7 +15,7 @@
 
 #include "platform/process/testing/fake_engine_folder.hpp"
 #include "src/app/state/session/sessions/game/task.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace {
 

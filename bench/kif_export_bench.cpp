@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "kifu_convert/kif_reader.hpp"
-#include "src/shogi/converter/jkf_import.hpp"
-#include "src/shogi/converter/kif.hpp"
-#include "src/shogi/converter/testing/random_kifu.hpp"
+#include "src/record/converter/jkf_import.hpp"
+#include "src/record/converter/kif.hpp"
+#include "src/record/converter/testing/random_kifu.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kifu_convert/kif_reader.hpp"
-#include "src/shogi/converter/jkf_import.hpp"
-#include "src/shogi/converter/testing/nested_variations.hpp"
+#include "src/record/converter/jkf_import.hpp"
+#include "src/record/converter/testing/nested_variations.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "src/app/commands/file/record_text.hpp"
-#include "src/app/state/workspace/legal/mod.hpp"
-#include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/converter/testing/shuffle_kif.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
+#include "src/record/converter/testing/shuffle_kif.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "src/app/commands/file/record_save.hpp"
-#include "src/shogi/converter/testing/random_kifu.hpp"
+#include "src/record/converter/testing/random_kifu.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/usi/handshake.hpp"
-#include "src/shogi/usi/info_merge.hpp"
-#include "src/shogi/usi/search.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/engine_client/handshake.hpp"
+#include "src/engine_client/info_merge.hpp"
+#include "src/engine_client/search.hpp"
 
 namespace {
 

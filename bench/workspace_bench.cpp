@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 #include "src/app/state/workspace/move_tree.hpp"
 
 namespace {

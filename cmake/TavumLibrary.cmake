@@ -1,7 +1,11 @@
-# tavum_glob_library(<name> [SOURCE_DIR <dir>] [INCLUDE_DIR <dir>] [EXCLUDE <regex>] [TESTS <base>]
+# tavum_glob_library(<name> [SOURCE_DIR <dir>] [INCLUDE_DIR <dir>] [EXCLUDE <regex>] [ONLY <regex>]
+#                    [LIBRARY_EXCLUDE <regex>] [TESTS <base>] [NO_TESTS]
 #                    [DEPS <targets...>] [PRIVATE_DEPS <targets...>] [TEST_DEPS <targets...>] [NO_UNITY])
 # A static library from the current folder: every .cpp under SOURCE_DIR (default src/, recursively)
-# except the tests and the files matching EXCLUDE. Public headers sit in include/, the source folder
+# except the tests and the files matching EXCLUDE (or not matching ONLY). Where one source tree holds
+# several libraries, each lower one takes its files with ONLY and leaves its tests (NO_TESTS) to the
+# library above, which leaves the lower ones' sources out with LIBRARY_EXCLUDE and runs their tests
+# with its own. Public headers sit in include/, the source folder
 # private to the library and its tests; or, with INCLUDE_DIR, headers sit beside their sources and
 # everyone, the library's own files too, reaches them through that folder alone. Every *_test.cpp goes into the test executable
 # <base>_tests and every *_slow_test.cpp into <base>_slow_tests, labelled "slow" (left out of the default
@@ -9,7 +13,8 @@
 # compile in batches (TAVUM_UNITY) unless NO_UNITY says their files still share names.
 # Sets <name>_SOURCES and <name>_TESTS in the caller's scope, for a second build of the same files.
 function(tavum_glob_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "SOURCE_DIR;INCLUDE_DIR;EXCLUDE;TESTS" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;NO_TESTS" "SOURCE_DIR;INCLUDE_DIR;EXCLUDE;ONLY;LIBRARY_EXCLUDE;TESTS"
+                        "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   set(unity "")
   if(ARG_NO_UNITY)
     set(unity NO_UNITY)
@@ -33,8 +38,14 @@ function(tavum_glob_library name)
   if(ARG_EXCLUDE)
     list(FILTER all_sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
+  if(ARG_ONLY)
+    list(FILTER all_sources INCLUDE REGEX "${ARG_ONLY}")
+  endif()
   set(sources ${all_sources})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  if(ARG_LIBRARY_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_LIBRARY_EXCLUDE}")
+  endif()
   set(tests ${all_sources})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   set(slow_tests ${tests})
@@ -53,7 +64,7 @@ function(tavum_glob_library name)
   endif()
 
   foreach(kind tests slow_tests)
-    if(NOT ${kind})
+    if(NOT ${kind} OR ARG_NO_TESTS)
       continue()
     endif()
     set(labels unit)

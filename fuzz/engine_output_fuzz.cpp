@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shogi/usi/line_decoder.hpp"
+#include "src/engine_client/line_decoder.hpp"
 #include "tavum_text/utf8.hpp"
 #include "usi/engine_line.hpp"
 #include "tavum_text/white_space.hpp"

@@ -12,7 +12,7 @@ Without trees it checks the repository's own: every C++ tree of the application,
 the engine, the benchmarks, fuzzers and test programs (as `./dev layers` and the ctest do).
 
 An include is found where the compiler finds it: the including file's own folder, the repository
-root ("src/app/core/error.hpp"), the library's own src/ and include/ folders, every library's include/
+root ("src/app/commands/internal/app_error.hpp"), the library's own src/ and include/ folders, every library's include/
 folder, then each -I folder. Includes found nowhere (the standard library, outside packages) are
 not part of the graph. A pair named by --allow-pair is tolerated while it is being split; once its
 folders no longer include each other the check fails until the allowance is dropped. Standard

@@ -1,15 +1,12 @@
 #include "usi_peer.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <utility>
 
 namespace tavum::bench {
@@ -20,56 +17,47 @@ std::expected<UsiPeer, std::string> UsiPeer::start(const std::string& given) {
   const std::string program = given.find('/') == std::string::npos
                                   ? given
                                   : std::filesystem::absolute(given, error).string();
-  int to_child[2];
-  int from_child[2];
-  if (pipe2(to_child, O_CLOEXEC) != 0) return std::unexpected(std::string("pipe: ") + std::strerror(errno));
-  if (pipe2(from_child, O_CLOEXEC) != 0) {
-    close(to_child[0]);
-    close(to_child[1]);
-    return std::unexpected(std::string("pipe: ") + std::strerror(errno));
+  // Engines look for their data beside the program.
+  auto spawned = process::spawn(program, std::filesystem::path(program).parent_path());
+  if (!spawned) {
+    return std::unexpected(std::string(spawned.error().step) + ": " + std::strerror(spawned.error().error_number));
   }
-  const pid_t pid = fork();
-  if (pid < 0) return std::unexpected(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) {
-    dup2(to_child[0], STDIN_FILENO);
-    dup2(from_child[1], STDOUT_FILENO);
-    // The engines' diagnostics would drown the match's own lines.
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDERR_FILENO);
-    // Engines look for their data beside the program.
-    const std::filesystem::path folder = std::filesystem::path(program).parent_path();
-    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
-  return UsiPeer(program, pid, to_child[1], from_child[0]);
+  return UsiPeer(program, std::move(*spawned));
 }
+
+UsiPeer::UsiPeer(std::string program, process::SpawnedProcess spawned)
+    : program_(std::move(program)),
+      child_(std::move(spawned.child)),
+      in_(std::move(spawned.stdin_pipe)),
+      out_(std::move(spawned.stdout_pipe)),
+      // The engines' diagnostics would drown the tools' own lines; read, so the engine never blocks on them.
+      drain_([error = std::move(spawned.stderr_pipe)] {
+        std::array<char, 4096> chunk{};
+        for (;;) {
+          const ssize_t n = read(error.get(), chunk.data(), chunk.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return;
+        }
+      }) {}
 
 UsiPeer::UsiPeer(UsiPeer&& other) noexcept
     : program_(std::move(other.program_)),
-      pid_(std::exchange(other.pid_, -1)),
-      in_(std::exchange(other.in_, -1)),
-      out_(std::exchange(other.out_, -1)),
+      child_(std::exchange(other.child_, std::nullopt)),
+      in_(std::move(other.in_)),
+      out_(std::move(other.out_)),
+      drain_(std::move(other.drain_)),
       buffer_(std::move(other.buffer_)) {}
 
 UsiPeer::~UsiPeer() {
-  if (pid_ < 0) return;
+  if (!child_) return;
   send("quit");
-  close(in_);
-  // A polite engine ends on "quit" or at the end of its input; give it a moment, then end it.
-  for (int i = 0; i < 50; ++i) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      close(out_);
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  in_.reset();
+  // A polite engine ends on "quit" or at the end of its input; give it a second, then end it.
+  pollfd ended{child_->pidfd(), POLLIN, 0};
+  while (poll(&ended, 1, 1000) < 0 && errno == EINTR) {
   }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  close(out_);
+  if (!child_->try_wait()) child_->kill();
+  child_->wait();
 }
 
 bool UsiPeer::send(std::string_view line) {
@@ -77,7 +65,7 @@ bool UsiPeer::send(std::string_view line) {
   text += '\n';
   size_t written = 0;
   while (written < text.size()) {
-    const ssize_t n = write(in_, text.data() + written, text.size() - written);
+    const ssize_t n = write(in_.get(), text.data() + written, text.size() - written);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     written += static_cast<size_t>(n);
@@ -96,12 +84,12 @@ std::optional<std::string> UsiPeer::read_line(std::chrono::milliseconds time_out
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
-    pollfd fd{out_, POLLIN, 0};
+    pollfd fd{out_.get(), POLLIN, 0};
     const int ready = poll(&fd, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return std::nullopt;
     char chunk[4096];
-    const ssize_t n = read(out_, chunk, sizeof chunk);
+    const ssize_t n = read(out_.get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
     buffer_.append(chunk, static_cast<size_t>(n));

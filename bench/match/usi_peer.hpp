@@ -1,5 +1,7 @@
 // A USI engine run as a child process for the bench tools: lines written to its standard input, lines
 // read from its standard output with a deadline, the process ended (and reaped) when the peer goes.
+// It is started as the application starts its engines (tavum_process): in its own folder and process
+// group, ended with the tool; what it writes to its standard error is read and dropped.
 //
 //   auto peer = UsiPeer::start("/usr/games/gpsusi");
 //   peer->send("usi");
@@ -13,6 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include "tavum_process/process.hpp"
+#include "tavum_process/unique_fd.hpp"
 
 namespace tavum::bench {
 
@@ -46,14 +52,15 @@ class UsiPeer {
     return read_until(prefix, time_out, [](const std::string&) {});
   }
   const std::string& program() const { return program_; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
 
  private:
-  UsiPeer(std::string program, pid_t pid, int in, int out) : program_(std::move(program)), pid_(pid), in_(in), out_(out) {}
+  UsiPeer(std::string program, process::SpawnedProcess spawned);
   std::string program_;
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
+  std::optional<process::ChildProcess> child_;  // none once moved from
+  process::UniqueFd in_;
+  process::UniqueFd out_;
+  std::jthread drain_;  // reads the standard error until the engine closes it
   std::string buffer_;
 };
 

@@ -7,14 +7,14 @@
 #include <set>
 #include <string>
 
-#include "src/app/commands/explorer/types.hpp"
-#include "src/app/commands/feedback/types.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/explorer/restore_result.hpp"
+#include "src/app/commands/feedback/feedback_input.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "src/app/core/event.hpp"
 #include "src/app/state/session/interface_types.hpp"
 #include "src/app/state/snapshot.hpp"
 #include "src/app/state/workspace/interface_types.hpp"
-#include "src/shogi/catalogue/interface_types.hpp"
+#include "src/engine_client/catalogue/interface_types.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/catalogue.hpp"
 #include "tavum_json/json.hpp"

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "usi/time.hpp"
 
 namespace tavum::util::time {

@@ -9,7 +9,7 @@
 #include "src/app/bug_report/markdown.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
-#include "src/shogi/converter/kif.hpp"
+#include "src/record/converter/kif.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_text/white_space.hpp"

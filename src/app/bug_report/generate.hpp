@@ -19,8 +19,8 @@
 
 #include "src/app/bug_report/environment.hpp"
 #include "src/app/bug_report/masking.hpp"
-#include "src/app/core/error.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/app/commands/internal/app_error.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_async/task.hpp"
 
 namespace tavum::app::state {

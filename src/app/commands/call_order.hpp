@@ -4,7 +4,7 @@
 // that changes a part of the state waits, in its own task, until every earlier call on the same
 // line has finished; calls on other lines and reads do not wait.
 //
-//   CallTurn turn = order.take(order_lines(Command::set_comment));   // on the dispatching thread
+//   CallTurn turn = order.take(spec.order);   // on the dispatching thread: set_comment's lines
 //   co_await turn.wait();          // in the call's task: the earlier set_comment, save, ... are done
 //   ... the body ...
 //   turn.finish();                 // or let it go: the next call on the line may start
@@ -19,44 +19,11 @@
 #include <optional>
 #include <vector>
 
-#include "src/app/commands/internal/command_names.hpp"
+#include "src/app/commands/internal/order_lines.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/task.hpp"
 
 namespace tavum::app::commands {
-
-// The queues a call can be ordered in, one per group of state that commands change together.
-enum class OrderLine : std::uint8_t {
-  Session,         // the record, the board, the session and its tasks
-  File,            // the current file, the recent files, the file settings
-  EngineProfiles,  // the engine profiles
-  Explorer,        // the working folder and its tree
-  Preferences,     // board design, display, layout and advanced settings
-};
-inline constexpr std::size_t kOrderLineCount = 5;
-
-// A set of lines; empty for a call that only reads, which runs at once.
-class OrderLines {
- public:
-  constexpr OrderLines() = default;
-  constexpr OrderLines(std::initializer_list<OrderLine> lines) {
-    for (const OrderLine line : lines) bits_ |= bit(line);
-  }
-  static constexpr OrderLines all() {
-    return {OrderLine::Session, OrderLine::File, OrderLine::EngineProfiles, OrderLine::Explorer,
-            OrderLine::Preferences};
-  }
-  constexpr bool contains(OrderLine line) const { return (bits_ & bit(line)) != 0; }
-  constexpr bool empty() const { return bits_ == 0; }
-  friend constexpr bool operator==(OrderLines, OrderLines) = default;
-
- private:
-  static constexpr std::uint8_t bit(OrderLine line) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(line)); }
-  std::uint8_t bits_ = 0;
-};
-
-// The lines a command is ordered on (command_order.cpp holds the whole table).
-OrderLines order_lines(Command command);
 
 // One call's place: what it waits for and what it lets go. Move-only.
 class CallTurn {

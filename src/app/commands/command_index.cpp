@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "src/app/commands/dispatcher.hpp"
-#include "src/app/commands/internal/command_names.hpp"
+#include "src/app/commands/command_names.hpp"
 
 namespace tavum::app::commands {
 

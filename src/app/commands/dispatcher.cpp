@@ -40,7 +40,7 @@ bool invoke_handler(const CommandContext& context, Invocation invocation) {
   internal::CallContext call{context.runtime, context.state, spec.name, context.clipboard, context.dump_environment,
                             context.feedback};
   // The turn is taken here, on the thread that reads the calls, before any task can overtake another.
-  CallTurn turn = context.order ? context.order->take(order_lines(static_cast<Command>(*index))) : CallTurn{};
+  CallTurn turn = context.order ? context.order->take(spec.order) : CallTurn{};
   // Detached: nobody waits for the task and nobody cancels it; it answers through the responder.
   context.runtime->spawn(run_call(spec.run, std::move(call), std::move(invocation.arguments),
                                   std::move(invocation.responder), std::move(turn)));

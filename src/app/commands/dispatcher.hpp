@@ -7,8 +7,8 @@
 //   invoke_handler(context, Invocation{name, std::move(arguments), Responder(send_answer)});
 //
 // Calls that change the state take effect in the order they were handed over through one context
-// (one shell's connection): `call_order.hpp` says how, `command_order.cpp` which calls are ordered
-// against which. Reads run at once.
+// (one shell's connection): `call_order.hpp` says how, each command's table entry on which lines
+// (`internal/order_lines.hpp`). Reads run at once.
 //
 // A name that is not one of the commands is refused with "Command {name} not found" (the handler
 // then returns false); an argument that cannot be read is refused with
@@ -63,9 +63,7 @@ struct CommandContext {
 // answered here with "Command {name} not found".
 bool invoke_handler(const CommandContext& context, Invocation invocation);
 
-// The command's position in the command list (0 to 127), matched byte for byte without allocating.
+// The command's position in the command list, matched byte for byte without allocating.
 std::optional<std::size_t> command_index(std::string_view name);
-
-inline constexpr std::size_t kCommandCount = 129;
 
 }  // namespace tavum::app::commands

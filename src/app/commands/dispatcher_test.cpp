@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/commands/internal/command_names.hpp"
+#include "src/app/commands/command_names.hpp"
 #include "src/app/commands/testing/call_recorder.hpp"
 #include "tavum_async/runtime.hpp"
 
@@ -36,8 +36,8 @@ class DispatcherTest : public ::testing::Test {
   bool handled = false;
 };
 
+// The list itself, every name in its place, is pinned by the committed bindings (bindings_test.cpp).
 TEST_F(DispatcherTest, EveryCommandNameIsHandledAndAnsweredOnce) {
-  ASSERT_EQ(kCommandNames.size(), kCommandCount);
   for (std::size_t i = 0; i < kCommandNames.size(); ++i) {
     const std::string name(kCommandNames[i]);
     EXPECT_EQ(command_index(name), i) << name;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "src/app/commands/internal/command_names.hpp"
+#include "src/app/commands/command_names.hpp"
 #include "src/app/commands/internal/command_spec.hpp"
 #include "tavum_async/panic.hpp"
 
@@ -66,11 +66,11 @@ std::size_t longest_text(const tavum::json::JsonValue& value) {
   return longest;
 }
 
-CommandSpec window_command(Command command, std::string documentation, WindowBody body) {
-  const std::string_view name = command_name(command);
-  CommandSpec spec{name, kCommandsModule, documentation, {}, body, {}};
-  spec.describe = [name, documentation](tavum::json::TypeCatalogue& catalogue) {
-    return describe_command<void, std::string>(catalogue, name, kCommandsModule, documentation, false, {});
+CommandSpec window_command(std::string_view name, std::string_view module, std::string documentation,
+                           WindowBody body) {
+  CommandSpec spec{name, module, documentation, {}, {}, body, {}};
+  spec.describe = [name, module, documentation](tavum::json::TypeCatalogue& catalogue) {
+    return describe_command<void, std::string>(catalogue, name, module, documentation, false, {});
   };
   return spec;
 }
@@ -81,11 +81,14 @@ std::vector<CommandSpec> build_table() {
   std::vector<CommandSpec> table;
   table.reserve(kCommandNames.size());
   add_snapshot_commands(table);
-  add_design_commands(table);
-  add_engine_profile_commands(table);
+  add_design_profiles_commands(table);
+  add_engine_profiles_commands(table);
   add_explorer_commands(table);
-  add_preference_commands(table);
+  add_display_commands(table);
+  add_advanced_settings_commands(table);
+  add_bug_report_commands(table);
   add_feedback_commands(table);
+  add_settings_reset_commands(table);
   add_file_commands(table);
   add_layout_commands(table);
   add_session_commands(table);

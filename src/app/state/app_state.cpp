@@ -4,8 +4,8 @@
 
 #include "src/app/state/preference_rules.hpp"
 #include "src/app/state/settings_files.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/startup.hpp"
 

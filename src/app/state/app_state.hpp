@@ -28,7 +28,7 @@
 #include "src/app/state/display_settings.hpp"
 #include "src/app/state/engine_profiles/state.hpp"
 #include "src/app/state/explorer/state.hpp"
-#include "src/app/state/file/mod.hpp"
+#include "src/app/state/file/file_state.hpp"
 #include "src/app/state/layout_prefs.hpp"
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/snapshot.hpp"

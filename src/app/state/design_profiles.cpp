@@ -162,3 +162,11 @@ void BoardDesignSettings::refresh_validity() {
 }
 
 }  // namespace tavum::app::state::design_profiles
+
+// The sealed converters of design_profiles.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::app::state::design_profiles::PieceImageSource);
+TAVUM_JSON_SEAL(tavum::app::state::design_profiles::PieceImageSetting);
+TAVUM_JSON_SEAL(tavum::app::state::design_profiles::ImageSetting);
+TAVUM_JSON_SEAL(tavum::app::state::design_profiles::BuiltInImageSettings);
+TAVUM_JSON_SEAL(tavum::app::state::design_profiles::ArrowSettings);
+TAVUM_JSON_SEAL(tavum::app::state::design_profiles::BoardDesignSettings);

@@ -278,7 +278,7 @@ inline auto describe(tavum::json::type_tag<BoardDesignSettings>) {
 
 }  // namespace tavum::app::state::design_profiles
 
-// Converters compiled once, in design_profiles_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in design_profiles.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::app::state::design_profiles::PieceImageSource);
 TAVUM_JSON_SEALED(tavum::app::state::design_profiles::PieceImageSetting);
 TAVUM_JSON_SEALED(tavum::app::state::design_profiles::ImageSetting);

@@ -11,7 +11,7 @@
 #include "src/app/state/display_settings.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "src/app/state/explorer/types.hpp"
-#include "src/app/state/file/mod.hpp"
+#include "src/app/state/file/file_state.hpp"
 #include "src/app/state/layout_prefs.hpp"
 
 namespace tavum::app::store::contents {

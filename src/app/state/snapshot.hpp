@@ -10,7 +10,7 @@
 #include "src/app/state/display_settings.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
 #include "src/app/state/explorer/types.hpp"
-#include "src/app/state/file/mod.hpp"
+#include "src/app/state/file/file_state.hpp"
 #include "src/app/state/layout_prefs.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "tavum_json/describe.hpp"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "src/app/commands/explorer/bodies.hpp"
+#include "src/app/commands/explorer/explorer_commands.hpp"
 #include "src/app/commands/explorer/follow_current_file.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/explorer/file_helpers.hpp"
-#include "src/shogi/converter/kif.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/converter/kif.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

@@ -12,7 +12,7 @@
 #include "src/app/commands/explorer/testing/explorer_commands_fixture.hpp"
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/state/explorer/confined_files.hpp"
-#include "src/shogi/converter/kif.hpp"
+#include "src/record/converter/kif.hpp"
 
 namespace tavum::app::commands::explorer {
 namespace {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "src/app/commands/explorer/bodies.hpp"
+#include "src/app/commands/explorer/explorer_commands.hpp"
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/state/app_state.hpp"
 #include "tavum_json/json.hpp"

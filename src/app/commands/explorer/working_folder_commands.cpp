@@ -3,7 +3,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "src/app/commands/explorer/bodies.hpp"
+#include "src/app/commands/explorer/explorer_commands.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/explorer/file_helpers.hpp"
 #include "src/app/state/settings_files.hpp"

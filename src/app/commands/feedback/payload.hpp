@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/commands/feedback/types.hpp"
+#include "src/app/commands/feedback/feedback_input.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::app::commands::feedback {

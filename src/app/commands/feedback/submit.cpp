@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "src/app/bug_report/environment.hpp"
-#include "src/app/commands/bug_report/bodies.hpp"
+#include "src/app/commands/bug_report/bug_report_commands.hpp"
 #include "src/app/commands/feedback/config.hpp"
 #include "src/app/commands/feedback/payload.hpp"
 #include "src/app/commands/feedback/signature.hpp"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
-#include "src/app/core/error.hpp"
-#include "src/shogi/converter/import.hpp"
+#include "src/app/commands/internal/app_error.hpp"
+#include "src/record/converter/import.hpp"
 
 namespace tavum::app::commands::file {
 

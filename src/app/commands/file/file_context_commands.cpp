@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/file_commands.hpp"
 #include "src/app/commands/internal/settings_change.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/settings_files.hpp"

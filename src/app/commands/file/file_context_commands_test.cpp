@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/file_commands.hpp"
 #include "src/app/commands/testing/settings_fixture.hpp"
 #include "tavum_log/log.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "src/app/clipboard/clipboard_text.hpp"
-#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/file_commands.hpp"
 #include "src/app/commands/file/clipboard_record.hpp"
 #include "src/app/commands/file/record_save.hpp"
 #include "src/app/commands/file/record_size.hpp"
@@ -13,8 +13,8 @@
 #include "src/app/commands/internal/settings_change.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/settings_files.hpp"
-#include "src/shogi/converter/import.hpp"
-#include "src/shogi/converter/kif.hpp"
+#include "src/record/converter/import.hpp"
+#include "src/record/converter/kif.hpp"
 #include "src/util/path_components.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
@@ -171,7 +171,7 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
   kifu_convert::ReadReport unread;
   auto kifu = shogi::converter::import_kifu(*text, *format, &unread);
   if (!kifu) {
-    log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug_text());
+    log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug());
     co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
   }
   if (auto shown = check_record_can_be_shown(*kifu, text->size(), path); !shown) co_return shown;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "src/app/commands/file/bodies.hpp"
+#include "src/app/commands/file/file_commands.hpp"
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/commands/testing/settings_fixture.hpp"
-#include "src/shogi/converter/kif.hpp"
+#include "src/record/converter/kif.hpp"
 #include "src/util/regular_file.hpp"
 
 namespace tavum::app::commands {

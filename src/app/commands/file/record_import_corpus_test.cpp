@@ -10,7 +10,7 @@
 
 #include "kifu_convert/src/testing/fixture_folder.hpp"
 #include "src/app/commands/file/record_text.hpp"
-#include "src/shogi/converter/import.hpp"
+#include "src/record/converter/import.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::file {

@@ -11,7 +11,7 @@
 
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/store/atomic_file.hpp"
-#include "src/shogi/converter/kif.hpp"
+#include "src/record/converter/kif.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/core/error.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/app/commands/internal/app_error.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
 

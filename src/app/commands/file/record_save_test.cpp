@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "src/app/commands/file/record_text.hpp"
-#include "src/shogi/converter/kif.hpp"
+#include "src/record/converter/kif.hpp"
 
 namespace tavum::app::commands::file {
 namespace {

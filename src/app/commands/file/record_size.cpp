@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "src/app/state/workspace/legal/mod.hpp"
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

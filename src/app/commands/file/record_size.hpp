@@ -9,8 +9,8 @@
 #include <expected>
 #include <filesystem>
 
-#include "src/app/core/error.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/app/commands/internal/app_error.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
 

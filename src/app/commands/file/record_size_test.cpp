@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/app/commands/file/record_text.hpp"
-#include "src/shogi/converter/testing/shuffle_kif.hpp"
+#include "src/record/converter/testing/shuffle_kif.hpp"
 
 namespace tavum::app::commands::file {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "src/shogi/converter/import.hpp"
+#include "src/record/converter/import.hpp"
 #include "src/util/regular_file.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"

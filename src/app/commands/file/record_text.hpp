@@ -15,9 +15,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "src/app/core/error.hpp"
-#include "src/shogi/converter/kifu_format.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/app/commands/internal/app_error.hpp"
+#include "src/record/converter/kifu_format.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
 

@@ -1,10 +1,13 @@
 // The command table's entries and the templates that build one from a typed body: the arguments are
-// decoded in declaration order, the body runs with them, and its outcome becomes the answer. Only
-// the table's family files include this header: every body's argument types are instantiated here.
+// decoded in declaration order, the body runs with them, and its outcome becomes the answer. Each
+// family adds its entries beside its bodies (<family>/command_entries.cpp) through one
+// `CommandFamily`, which gives every entry the family's module; every body's argument types are
+// instantiated there.
 //
-//   table.push_back(async_command<void, AppError, NodeId, NavigationAnimationMode>(
-//       Command::navigate, kSessionModule, " 指定ノードに移動", {param("node_id"), param("animation_mode")},
-//       &navigate_body));
+//   CommandFamily<SessionCommand> family(table, session::kSessionCommands);
+//   family.add<void, AppError, NodeId, NavigationAnimationMode>(
+//       SessionCommand::navigate, {OrderLine::Session}, " 指定ノードに移動",
+//       {param("node_id"), param("animation_mode")}, &session::navigate);
 #pragma once
 
 #include <fmt/format.h>
@@ -25,8 +28,9 @@
 #include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/description.hpp"
 #include "src/app/commands/internal/invocation.hpp"
+#include "src/app/commands/internal/order_lines.hpp"
 #include "src/app/commands/internal/window.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "tavum_async/task.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_clipboard/clipboard.hpp"
@@ -86,6 +90,8 @@ struct CommandSpec {
   std::string_view name;
   std::string_view module;
   std::string documentation;
+  // The lines the call is ordered on (order_lines.hpp); none for a read and the window commands.
+  OrderLines order;
   // Empty for the window commands.
   AsyncRun run;
   WindowBody window_body = nullptr;
@@ -236,11 +242,10 @@ CommandDescription describe_command(tavum::json::TypeCatalogue& catalogue, std::
 }
 
 template <class R, class E, class... Ts>
-CommandSpec async_command(Command command, std::string_view module, std::string documentation,
+CommandSpec async_command(std::string_view name, std::string_view module, OrderLines order, std::string documentation,
                           std::array<Param, sizeof...(Ts)> declared, Body<R, E, Ts...> body) {
-  const std::string_view name = command_name(command);
   std::vector<Param> params(declared.begin(), declared.end());
-  CommandSpec spec{name, module, documentation, {}, nullptr, {}};
+  CommandSpec spec{name, module, documentation, order, {}, nullptr, {}};
   spec.run = [params, body](CallContext call, Arguments arguments) {
     return run_command<R, E, Ts...>(std::move(call), params, body, std::move(arguments),
                                     std::index_sequence_for<Ts...>{});
@@ -251,19 +256,49 @@ CommandSpec async_command(Command command, std::string_view module, std::string 
   return spec;
 }
 
-CommandSpec window_command(Command command, std::string documentation, WindowBody body);
+CommandSpec window_command(std::string_view name, std::string_view module, std::string documentation,
+                           WindowBody body);
+
+// One family's entries, each added to the table under the family's module, in the family's order.
+// `Name` is the family's constants (TAVUM_COMMAND_FAMILY).
+template <class Name>
+class CommandFamily {
+ public:
+  CommandFamily(std::vector<CommandSpec>& table, std::string_view module) : table_(table), module_(module) {}
+
+  template <class R, class E, class... Ts>
+  void add(Name command, OrderLines order, std::string documentation, std::array<Param, sizeof...(Ts)> declared,
+           Body<R, E, Ts...> body) {
+    table_.push_back(
+        async_command<R, E, Ts...>(command_name(command), module_, order, std::move(documentation), declared, body));
+  }
+
+  // A window command: run at once on the shell's thread, no arguments, a text on failure.
+  void add_window(Name command, std::string documentation, WindowBody body) {
+    table_.push_back(window_command(command_name(command), module_, std::move(documentation), body));
+  }
+
+ private:
+  std::vector<CommandSpec>& table_;
+  std::string_view module_;
+};
 
 // ---------------------------------------------------------------------------------------------------
-// The table, one family per file, in list order.
+// The table: each family's entries, added by the family itself (<family>/command_entries.cpp), in
+// the order of the command list (src/app/commands/command_names.hpp).
 
+// The module of the dispatcher's own commands: the snapshot getters and the window commands.
 inline constexpr std::string_view kCommandsModule = "tavum_lib::app::commands";
 
 void add_snapshot_commands(std::vector<CommandSpec>& table);
-void add_design_commands(std::vector<CommandSpec>& table);
-void add_engine_profile_commands(std::vector<CommandSpec>& table);
+void add_design_profiles_commands(std::vector<CommandSpec>& table);
+void add_engine_profiles_commands(std::vector<CommandSpec>& table);
 void add_explorer_commands(std::vector<CommandSpec>& table);
-void add_preference_commands(std::vector<CommandSpec>& table);
+void add_display_commands(std::vector<CommandSpec>& table);
+void add_advanced_settings_commands(std::vector<CommandSpec>& table);
+void add_bug_report_commands(std::vector<CommandSpec>& table);
 void add_feedback_commands(std::vector<CommandSpec>& table);
+void add_settings_reset_commands(std::vector<CommandSpec>& table);
 void add_file_commands(std::vector<CommandSpec>& table);
 void add_layout_commands(std::vector<CommandSpec>& table);
 void add_session_commands(std::vector<CommandSpec>& table);

@@ -1,4 +1,4 @@
-// The command list as the interface's bindings see it: for each of the 128 commands, in list order,
+// The command list as the interface's bindings see it: for each command, in list order,
 // its name, documentation, whether it runs as a task, the arguments the interface sends (with the
 // camelCase key of each), the result type and the error type. Building the list registers every
 // named type those mention in the catalogue.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/commands/internal/command_names.hpp"
+#include "src/app/commands/command_names.hpp"
 
 namespace tavum::app::commands {
 namespace {

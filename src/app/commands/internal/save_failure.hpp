@@ -6,7 +6,7 @@
 //   // {"Io": "「board_design.json」を保存できませんでした"}
 #pragma once
 
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "src/app/store/store_spec.hpp"
 
 namespace tavum::app::commands::internal {

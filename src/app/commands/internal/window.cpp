@@ -1,5 +1,7 @@
 #include "src/app/commands/internal/window.hpp"
 
+#include "src/app/commands/internal/command_spec.hpp"
+
 namespace tavum::app::commands {
 
 namespace {
@@ -42,5 +44,17 @@ std::expected<void, std::string> close_window(Windows* windows) {
   if (auto done = window->close(); !done) return failed("Failed to close window: ", done.error());
   return {};
 }
+
+namespace internal {
+
+// Not asynchronous, no arguments, nothing on success, a text on failure.
+void add_window_commands(std::vector<CommandSpec>& table) {
+  CommandFamily<WindowCommand> family(table, kCommandsModule);
+  family.add_window(WindowCommand::minimize_window, " ウィンドウを最小化する", &minimize_window);
+  family.add_window(WindowCommand::toggle_maximize_window, " ウィンドウの最大化状態をトグルする", &toggle_maximize_window);
+  family.add_window(WindowCommand::close_window, " ウィンドウを閉じる", &close_window);
+}
+
+}  // namespace internal
 
 }  // namespace tavum::app::commands

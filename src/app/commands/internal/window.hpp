@@ -13,7 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "src/app/commands/internal/command_names.hpp"
+
+// The window commands, in their order of the command list (added by window.cpp).
+#define TAVUM_WINDOW_COMMANDS(X) \
+  X(minimize_window)             \
+  X(toggle_maximize_window)      \
+  X(close_window)
+
 namespace tavum::app::commands {
+
+TAVUM_COMMAND_FAMILY(WindowCommand, TAVUM_WINDOW_COMMANDS)
 
 // Each failure carries the toolkit's own text.
 class Window {

@@ -8,7 +8,7 @@
 
 #include "src/app/commands/testing/session_frame_rows.hpp"
 #include "src/app/state/workspace/board.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 
 namespace tavum::app::commands::session_behaviour_test {
 namespace {

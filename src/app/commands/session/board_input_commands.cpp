@@ -3,7 +3,7 @@
 // always succeed and always announce; only the start-position edit's rotation can fail.
 #include <utility>
 
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::session {

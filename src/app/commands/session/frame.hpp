@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "src/app/commands/internal/command_spec.hpp"
-#include "src/app/core/error.hpp"
+#include "src/app/commands/internal/app_error.hpp"
 #include "src/app/state/session/state.hpp"
 #include "tavum_async/task.hpp"
 

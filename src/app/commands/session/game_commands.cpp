@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/app/state/app_state.hpp"
 
 namespace tavum::app::commands::session {

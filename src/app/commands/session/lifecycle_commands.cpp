@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "src/app/commands/internal/settings_change.hpp"
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/app/state/app_state.hpp"
 #include "src/app/state/session/sessions/game/task.hpp"
 #include "tavum_json/json.hpp"

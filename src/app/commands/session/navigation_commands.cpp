@@ -2,7 +2,7 @@
 // being edited moves; in the other kinds a move is a success that changes nothing.
 #include <utility>
 
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::session {

@@ -3,9 +3,9 @@
 // analyses are never logged: they are the user's and the engine's, and can be long.
 #include <utility>
 
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

@@ -2,7 +2,7 @@
 // session layer writes their lines; the commands write only their entry lines.
 #include <utility>
 
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "src/app/state/app_state.hpp"
 
 namespace tavum::app::commands::session {

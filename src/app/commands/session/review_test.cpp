@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/app/commands/testing/session_frame_rows.hpp"
-#include "src/shogi/usi/testing.hpp"
+#include "src/engine_client/testing.hpp"
 
 namespace tavum::app::commands::session_review_test {
 namespace {

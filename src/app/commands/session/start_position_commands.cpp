@@ -3,7 +3,7 @@
 // the same, so the interface reads the edit's validation again.
 #include <utility>
 
-#include "src/app/commands/session/bodies.hpp"
+#include "src/app/commands/session/session_commands.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::session {

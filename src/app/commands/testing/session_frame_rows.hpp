@@ -9,7 +9,7 @@
 
 #include "src/app/commands/testing/session_fixture.hpp"
 #include "src/app/state/session/types/settings.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::commands::testing {

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "src/app/state/file/mod.hpp"
+#include "src/app/state/file/file_state.hpp"
 
 namespace tavum::app::state::engine_profiles {
 

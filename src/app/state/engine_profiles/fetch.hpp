@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "src/app/state/engine_profiles/state.hpp"
-#include "src/shogi/usi/error.hpp"
-#include "src/shogi/usi/handshake.hpp"
+#include "src/engine_client/usi_error.hpp"
+#include "src/engine_client/handshake.hpp"
 #include "tavum_async/runtime.hpp"
 
 namespace tavum::app::state::engine_profiles {

@@ -8,7 +8,7 @@
 
 #include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/state/engine_profiles/entry.hpp"
-#include "src/app/state/file/mod.hpp"
+#include "src/app/state/file/file_state.hpp"
 #include "src/util/uuid.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"

@@ -10,7 +10,7 @@
 
 #include "src/app/state/engine_profiles/builtin_profile_options.hpp"
 #include "src/app/state/engine_profiles/testing.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"

@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "src/shogi/kifu/types.hpp"
-#include "src/shogi/usi/options.hpp"
+#include "src/record/kifu/types.hpp"
+#include "src/engine_client/options.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/one_of.hpp"
 

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "src/app/state/session/state.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/display.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/display.hpp"
 
 namespace tavum::app::state::session {
 

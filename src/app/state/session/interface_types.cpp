@@ -1,7 +1,7 @@
 #include "src/app/state/session/interface_types.hpp"
 
 #include "src/app/state/session/sessions/session_type.hpp"
-#include "src/app/state/session/types/error.hpp"
+#include "src/app/state/session/types/session_error.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
 #include "tavum_json/json.hpp"
 

@@ -9,9 +9,9 @@
 #include <type_traits>
 
 #include "src/app/state/session/sessions/session_type.hpp"
-#include "src/app/state/session/types/error.hpp"
+#include "src/app/state/session/types/session_error.hpp"
 #include "src/app/state/session/types/snapshot.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "src/app/state/session/state.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

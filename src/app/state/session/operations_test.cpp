@@ -7,7 +7,7 @@
 
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/session/state_test_support.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/app/state/session/state.hpp"
-#include "src/shogi/usi/testing.hpp"
+#include "src/engine_client/testing.hpp"
 
 namespace tavum::app::state::session {
 namespace {

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_log/fatal.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::app::state::workspace {
 
@@ -419,3 +420,11 @@ std::string sfen_from_board(const Board& board, Color turn, std::uint32_t move_n
 }
 
 }  // namespace tavum::app::state::workspace
+
+// The sealed converters of board.hpp's types (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::app::state::workspace::PieceWithId);
+TAVUM_JSON_SEAL(tavum::app::state::workspace::BoardCells);
+TAVUM_JSON_SEAL(tavum::app::state::workspace::AnimationCache);
+TAVUM_JSON_SEAL(tavum::app::state::workspace::PromotionDialog);
+TAVUM_JSON_SEAL(tavum::app::state::workspace::Board);
+TAVUM_JSON_SEAL(tavum::app::state::workspace::BoardError);

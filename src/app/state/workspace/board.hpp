@@ -25,10 +25,10 @@
 #include "shogi/moves.hpp"
 #include "shogi/position.hpp"
 #include "shogi/types.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/core/extended_square.hpp"
-#include "src/shogi/core/piece_types.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/core/extended_square.hpp"
+#include "src/record/core/piece_types.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/one_of.hpp"
 
@@ -339,7 +339,7 @@ inline auto describe(json::type_tag<BoardError>) {
 
 }  // namespace tavum::app::state::workspace
 
-// Converters compiled once, in board_json.cpp (tavum_json/sealed.hpp).
+// Converters compiled once, in board.cpp (tavum_json/sealed.hpp).
 TAVUM_JSON_SEALED(tavum::app::state::workspace::PieceWithId);
 TAVUM_JSON_SEALED(tavum::app::state::workspace::BoardCells);
 TAVUM_JSON_SEALED(tavum::app::state::workspace::AnimationCache);

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
+#include "src/record/core/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {

@@ -1,6 +1,6 @@
 #include "src/app/state/workspace/interface_types.hpp"
 
-#include "src/app/state/workspace/mod.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::workspace {

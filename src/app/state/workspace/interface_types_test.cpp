@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "src/app/state/workspace/mod.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/app/state/workspace/workspace_snapshot.hpp"
+#include "src/record/core/rules.hpp"
 #include "src/testing/json_forms.hpp"
 #include "tavum_json/json.hpp"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/kifu/kifu.hpp"
+#include "src/record/kifu/types.hpp"
 #include "tavum_json/describe.hpp"
 
 namespace tavum::app::state::workspace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <variant>
 
-#include "src/shogi/core/rules.hpp"
-#include "src/shogi/kifu/position.hpp"
-#include "src/shogi/notation/ki2.hpp"
+#include "src/record/core/rules.hpp"
+#include "src/record/kifu/position.hpp"
+#include "src/record/notation/ki2.hpp"
 #include "tavum_log/fatal.hpp"
 
 namespace tavum::app::state::workspace {

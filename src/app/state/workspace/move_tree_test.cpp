@@ -4,8 +4,8 @@
 
 #include "src/app/state/workspace/legal/test_support.hpp"
 #include "src/app/state/workspace/move_list.hpp"
-#include "src/shogi/core/rules.hpp"
-#include "src/shogi/notation/ki2.hpp"
+#include "src/record/core/rules.hpp"
+#include "src/record/notation/ki2.hpp"
 
 namespace tavum::app::state::workspace {
 namespace {

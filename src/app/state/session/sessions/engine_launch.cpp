@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/handshake.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/handshake.hpp"
 #include "tavum_async/select.hpp"
 
 namespace tavum::app::state::session::sessions {

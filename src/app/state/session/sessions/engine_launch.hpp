@@ -14,10 +14,10 @@
 #include <optional>
 #include <string_view>
 
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/engine.hpp"
-#include "src/shogi/usi/error.hpp"
-#include "src/shogi/usi/options.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/engine.hpp"
+#include "src/engine_client/usi_error.hpp"
+#include "src/engine_client/options.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"

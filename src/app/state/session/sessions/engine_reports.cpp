@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/detail/wait.hpp"
 
 namespace tavum::app::state::session::sessions {

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/kifu/position.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/record/kifu/kifu.hpp"
+#include "src/record/kifu/position.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "usi/search_info.hpp"
 

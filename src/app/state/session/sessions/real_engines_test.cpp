@@ -12,10 +12,10 @@
 
 #include "src/app/state/session/sessions/analysis/session.hpp"
 #include "src/app/state/session/state.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/kifu/position.hpp"
-#include "src/shogi/usi/testing.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/record/kifu/position.hpp"
+#include "src/engine_client/testing.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::session {

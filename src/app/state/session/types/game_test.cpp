@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "src/app/state/session/sessions/game/error.hpp"
-#include "src/app/state/session/sessions/game/mod.hpp"
+#include "src/app/state/session/sessions/game/game_error.hpp"
+#include "src/app/state/session/sessions/game/game_session.hpp"
 #include "src/testing/json_forms.hpp"
 
 namespace tavum::app::state::session::sessions::game {

@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/kifu/types.hpp"
-#include "src/shogi/usi/options.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/record/kifu/types.hpp"
+#include "src/engine_client/options.hpp"
 #include "src/util/time.hpp"
 #include "tavum_json/describe.hpp"
 #include "tavum_json/one_of.hpp"

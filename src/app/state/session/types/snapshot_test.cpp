@@ -6,7 +6,7 @@
 #include "src/app/state/session/sessions/kifu_edit/context.hpp"
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/session/state_test_support.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/panic.hpp"
 #include "tavum_json/json.hpp"
 

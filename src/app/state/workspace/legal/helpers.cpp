@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::workspace::legal::helpers {

@@ -14,7 +14,7 @@
 #include <expected>
 #include <optional>
 
-#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 
 namespace tavum::app::state::workspace::legal::helpers {
 

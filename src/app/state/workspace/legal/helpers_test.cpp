@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::workspace::legal::helpers {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "shogi/moves.hpp"
-#include "src/shogi/core/piece_types.hpp"
-#include "src/shogi/core/rules.hpp"
-#include "src/shogi/kifu/position.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/core/piece_types.hpp"
+#include "src/record/core/rules.hpp"
+#include "src/record/kifu/position.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::workspace::test_support {
 

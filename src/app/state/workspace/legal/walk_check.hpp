@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/rules.hpp"
+#include "src/record/core/rules.hpp"
 
 namespace tavum::app::state::workspace::legal::test_walk {
 

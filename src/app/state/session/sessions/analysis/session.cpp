@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "src/app/state/session/sessions/analysis/task.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::analysis {

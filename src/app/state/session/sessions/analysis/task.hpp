@@ -11,7 +11,7 @@
 #include "src/app/state/engine_profiles/state.hpp"
 #include "src/app/state/session/sessions/analysis/session.hpp"
 #include "src/app/state/session/types/notifier.hpp"
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"

@@ -12,8 +12,8 @@
 
 #include "src/app/state/session/sessions/analysis/range.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/testing.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/testing.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::analysis {

@@ -19,8 +19,8 @@
 
 #include "shogi/types.hpp"
 #include "src/app/state/session/types/game.hpp"
-#include "src/shogi/kifu/types.hpp"
-#include "src/shogi/usi/search_types.hpp"
+#include "src/record/kifu/types.hpp"
+#include "src/engine_client/search_types.hpp"
 #include "tavum_async/clock.hpp"
 
 namespace tavum::app::state::session::sessions::game {

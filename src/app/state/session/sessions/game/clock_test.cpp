@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "usi/command.hpp"
 
 namespace tavum::app::state::session::sessions::game {

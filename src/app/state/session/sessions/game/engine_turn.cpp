@@ -2,8 +2,8 @@
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
 #include "src/app/state/session/sessions/game/ponder.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/search.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/search.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_async/timer.hpp"
 #include "tavum_log/log.hpp"

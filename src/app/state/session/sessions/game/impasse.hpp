@@ -13,7 +13,7 @@
 
 #include "shogi/position.hpp"
 #include "src/app/state/session/types/game.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "src/shogi/kifu/position.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/kifu/position.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 

@@ -18,7 +18,7 @@
 
 #include "shogi/position.hpp"
 #include "src/app/state/session/sessions/game/task.hpp"
-#include "src/shogi/usi/testing.hpp"
+#include "src/engine_client/testing.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "src/app/state/session/types/game.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 

@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "src/shogi/converter/kif.hpp"
-#include "src/shogi/core/sfen.hpp"
+#include "src/record/converter/kif.hpp"
+#include "src/record/core/sfen.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 namespace {

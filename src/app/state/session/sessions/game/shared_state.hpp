@@ -22,8 +22,8 @@
 #include "src/app/state/session/sessions/game/judge.hpp"
 #include "src/app/state/session/types/game.hpp"
 #include "src/app/state/session/types/notifier.hpp"
-#include "src/app/state/workspace/legal/mod.hpp"
-#include "src/shogi/kifu/types.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/shogi/kifu/mod.hpp"
+#include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::state::session::sessions::game {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "src/app/state/session/sessions/engine_launch.hpp"
 #include "src/app/state/session/sessions/game/loop.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/handshake.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/handshake.hpp"
 #include "tavum_async/oneshot.hpp"
 #include "tavum_async/select.hpp"
 #include "tavum_log/log.hpp"

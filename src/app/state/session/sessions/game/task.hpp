@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "src/app/state/engine_profiles/state.hpp"
-#include "src/app/state/session/sessions/game/mod.hpp"
+#include "src/app/state/session/sessions/game/game_session.hpp"
 #include "src/app/state/session/sessions/game/turn_support.hpp"
-#include "src/shogi/usi/options.hpp"
+#include "src/engine_client/options.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_async/task.hpp"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "src/app/state/session/sessions/engine_launch.hpp"
-#include "src/shogi/kifu/mod.hpp"
-#include "src/shogi/usi/testing.hpp"
+#include "src/record/kifu/kifu.hpp"
+#include "src/engine_client/testing.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 

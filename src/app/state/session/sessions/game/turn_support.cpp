@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/display.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/display.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::session::sessions::game {

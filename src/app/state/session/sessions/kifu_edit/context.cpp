@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "src/app/state/session/sessions/engine_reports.hpp"
-#include "src/shogi/core/board_sfen.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/board_sfen.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {

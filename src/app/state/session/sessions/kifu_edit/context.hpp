@@ -19,9 +19,9 @@
 
 #include "src/app/state/session/sessions/kifu_edit/shared.hpp"
 #include "src/app/state/session/types/notifier.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
-#include "src/shogi/usi/display.hpp"
-#include "src/shogi/usi/info_merge.hpp"
+#include "src/record/core/usi_protocol.hpp"
+#include "src/engine_client/display.hpp"
+#include "src/engine_client/info_merge.hpp"
 #include "usi/position.hpp"
 #include "usi/search_info.hpp"
 

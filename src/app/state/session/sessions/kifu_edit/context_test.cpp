@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {

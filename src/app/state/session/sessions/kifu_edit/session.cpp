@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "src/app/state/workspace/legal/helpers.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_log/log.hpp"
 
 namespace tavum::app::state::session {

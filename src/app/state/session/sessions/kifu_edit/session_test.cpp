@@ -9,7 +9,7 @@
 #include "src/app/state/session/sessions/kifu_edit/context.hpp"
 #include "src/app/state/session/state.hpp"
 #include "src/app/state/workspace/legal/test_support.hpp"
-#include "src/shogi/core/usi_protocol.hpp"
+#include "src/record/core/usi_protocol.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_log/log.hpp"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "src/app/state/session/types/kifu_edit_review.hpp"
-#include "src/app/state/workspace/legal/mod.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 
 namespace tavum::app::state::session::sessions::kifu_edit {
 

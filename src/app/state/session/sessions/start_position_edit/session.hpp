@@ -13,8 +13,8 @@
 #include <expected>
 #include <utility>
 
-#include "src/app/state/session/types/error.hpp"
-#include "src/app/state/workspace/free/mod.hpp"
+#include "src/app/state/session/types/session_error.hpp"
+#include "src/app/state/workspace/free/free_workspace.hpp"
 
 namespace tavum::app::state::session::sessions::start_position_edit {
 

@@ -1,5 +1,0 @@
-// The sealed converters of error.hpp's types (tavum_json/sealed.hpp).
-#include "src/app/core/error.hpp"
-#include "tavum_json/json.hpp"
-
-TAVUM_JSON_SEAL(tavum::app::AppError);

@@ -1,5 +1,0 @@
-// The sealed converters of extended_square.hpp's types (tavum_json/sealed.hpp).
-#include "src/shogi/core/extended_square.hpp"
-#include "tavum_json/json.hpp"
-
-TAVUM_JSON_SEAL(tavum::shogi::ExtendedSquare);

@@ -1,5 +1,0 @@
-// The sealed converters of options.hpp's types (tavum_json/sealed.hpp).
-#include "src/shogi/usi/options.hpp"
-#include "tavum_json/json.hpp"
-
-TAVUM_JSON_SEAL(tavum::shogi::usi::OptionValue);
