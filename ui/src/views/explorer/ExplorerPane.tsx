@@ -17,6 +17,7 @@ import { lastPathComponent } from "../window/windowTitle";
 import { ExplorerModeSwitch, ExplorerRow, NewItemRow } from "./ExplorerRow";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNotice";
+import { callCommand } from "../../services/commandCall";
 
 // The explorer: one working folder of record files as a tree, with the operations of a small
 // file manager. The tree lives in the backend; this pane only shows it and sends commands.
@@ -70,32 +71,18 @@ function ExplorerHeader() {
   const closeFolder = async () => {
     setConfirmClose(false);
     setBusy(true);
-    try {
-      const answer = await commands.closeWorkingFolder();
-      if (answer.status === "error") log.error(`Failed to close folder: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Failed to close folder: ${errorText(error)}`);
-    } finally {
-      setBusy(false);
-    }
+    await callCommand(() => commands.closeWorkingFolder(), "Failed to close folder");
+    setBusy(false);
   };
   const reload = async () => {
     setBusy(true);
     feed({ kind: "requested" });
-    try {
-      const answer = await commands.reloadExplorer();
-      if (answer.status === "error") log.error(`Failed to reload explorer: ${errorText(answer.error)}`);
-      feed({ kind: "answered", ok: answer.status === "ok" });
-    } catch (error) {
-      log.error(`Failed to reload explorer: ${errorText(error)}`);
-      feed({ kind: "answered", ok: false });
-    } finally {
-      setBusy(false);
-    }
+    const called = await callCommand(() => commands.reloadExplorer(), "Failed to reload explorer");
+    feed({ kind: "answered", ok: called.ok });
+    setBusy(false);
   };
   const setSort = async (value: ExplorerSortType) => {
-    const answer = await commands.setExplorerSortType(value);
-    if (answer.status === "error") log.error(`Failed to set sort type: ${errorText(answer.error)}`);
+    await callCommand(() => commands.setExplorerSortType(value), "Failed to set sort type");
   };
 
   if (!root) {

@@ -7,6 +7,7 @@ import { toastCatalog } from "../../toast/catalog";
 import { Dialog, DialogButton } from "../common/Dialog";
 import { gameEndReasonText, gameResultText } from "../review/pvFormat";
 import { gameEndStore } from "./gameStores";
+import { callCommand } from "../../services/commandCall";
 
 // "対局終了": how the game ended. Closing it by any means goes back to record editing, where the
 // record keeps the game's moves and its end.
@@ -22,18 +23,9 @@ export function GameEndDialog() {
       leaving.current = false;
       return;
     }
-    commands
-      .startSession("KifuEdit")
-      .then((answer) => {
-        if (answer.status === "ok") return;
-        console.error("Failed to start KifuEdit session:", answer.error);
-        toastCatalog.game.transitionFailed();
-      })
-      .catch((error) => {
-        console.error("Failed to start KifuEdit session:", error);
-        toastCatalog.game.transitionFailed();
-      })
-      .finally(() => (leaving.current = false));
+    void callCommand(() => commands.startSession("KifuEdit"), "Failed to start KifuEdit session", {
+      onFailure: toastCatalog.game.transitionFailed,
+    }).finally(() => (leaving.current = false));
   }, []);
   const result = end ? gameResultText(end) : "";
   // In front of the game dialog that "対" opens after an abort: the end is read and closed first, so

@@ -2,6 +2,7 @@ import { type ReactNode, useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { commands, type ClockSnapshot, type Color, type GameEnd, type GameSessionSnapshot, type ImpasseCondition } from "../../generated/commands";
+import { callCommand } from "../../services/commandCall";
 import { appStore } from "../../store/appStore";
 import { selectEvaluationThresholds, selectGame, selectMoveList } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
@@ -192,20 +193,6 @@ function ClockRow({ game, ply }: { game: GameSessionSnapshot; ply: number | null
   );
 }
 
-async function run(call: () => Promise<{ status: "ok" | "error"; error?: unknown }>, failure: string, onFailure: () => void): Promise<boolean> {
-  let error: unknown;
-  try {
-    const answer = await call();
-    if (answer.status === "ok") return true;
-    error = answer.error;
-  } catch (thrown) {
-    error = thrown;
-  }
-  console.error(failure, error);
-  onFailure();
-  return false;
-}
-
 export function GamePanel() {
   const game = useStore(appStore, selectGame);
   if (!game) return null;
@@ -245,36 +232,31 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
   const table = useMemo(() => thinkingTable(game, evalVisible, thresholds), [game, evalVisible, thresholds]);
 
   const takeBack = () =>
-    void run(() => commands.takeBack(2), "Failed to take back:", () => toastCatalog.game.takeBackFailed()).then(
-      (done) => done && toastCatalog.game.tookBack(2),
+    void callCommand(() => commands.takeBack(2), "Failed to take back", { onFailure: toastCatalog.game.takeBackFailed }).then(
+      (called) => called.ok && toastCatalog.game.tookBack(2),
     );
   const declare = () => {
     if (!turn) return;
-    void run(() => commands.declareWin(turn), "Failed to declare win:", () => toastCatalog.game.declareWinFailed()).then(
-      (done) => done && toastCatalog.game.declaredWin(),
+    void callCommand(() => commands.declareWin(turn), "Failed to declare win", { onFailure: toastCatalog.game.declareWinFailed }).then(
+      (called) => called.ok && toastCatalog.game.declaredWin(),
     );
   };
-  const instantMove = () => void run(() => commands.instantMove(), "Failed to instant move:", () => toastCatalog.game.instantMoveFailed());
+  const instantMove = () =>
+    void callCommand(() => commands.instantMove(), "Failed to instant move", { onFailure: toastCatalog.game.instantMoveFailed });
   const resign = () => {
     setAskResign(false);
     if (!turn) return;
-    void run(() => commands.resign(turn), "Failed to resign:", () => toastCatalog.game.resignFailed()).then((done) => done && toastCatalog.game.resigned());
+    void callCommand(() => commands.resign(turn), "Failed to resign", { onFailure: toastCatalog.game.resignFailed }).then(
+      (called) => called.ok && toastCatalog.game.resigned(),
+    );
   };
   const abort = async () => {
     setAskAbort(false);
-    try {
-      const answer = await commands.abortGame();
-      if (answer.status === "ok") {
-        toastCatalog.game.aborted(gameEndReasonText(answer.data.reason));
-        // The backend is back in record editing already; the end is shown all the same.
-        record(answer.data);
-        return;
-      }
-      console.error("Failed to abort:", answer.error);
-    } catch (error) {
-      console.error("Failed to abort:", error);
-    }
-    toastCatalog.game.abortFailed();
+    const called = await callCommand(() => commands.abortGame(), "Failed to abort", { onFailure: toastCatalog.game.abortFailed });
+    if (!called.ok) return;
+    toastCatalog.game.aborted(gameEndReasonText(called.data.reason));
+    // The backend is back in record editing already; the end is shown all the same.
+    record(called.data);
   };
 
   return (

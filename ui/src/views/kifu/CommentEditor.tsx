@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { commands } from "../../generated/commands";
-import { errorText, log } from "../../log";
+import { callCommand } from "../../services/commandCall";
 import { pendingCommentStore, registerCommentFlush } from "../../store/editStores";
 import { createCommentCommits, isCommentPending, type SendComment } from "./commentCommits";
 
@@ -9,16 +9,8 @@ import { createCommentCommits, isCommentPending, type SendComment } from "./comm
 // closing; until then the record counts as changed.
 
 // The send of the review panel: `set_comment`, whose refusal is only logged.
-export const sendComment: SendComment = async (nodeId, text) => {
-  try {
-    const answer = await commands.setComment(nodeId, text);
-    if (answer.status === "ok") return true;
-    log.error(`Failed to set comment: ${errorText(answer.error)}`);
-  } catch (error) {
-    log.error(`Failed to set comment: ${errorText(error)}`);
-  }
-  return false;
-};
+export const sendComment: SendComment = async (nodeId, text) =>
+  (await callCommand(() => commands.setComment(nodeId, text), "Failed to set comment")).ok;
 
 export function CommentEditor(props: { nodeId: string | null; comment: string; send: SendComment; testId?: string }) {
   const { nodeId, comment } = props;

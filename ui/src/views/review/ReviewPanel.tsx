@@ -7,7 +7,7 @@ import { fileActions } from "../../files/instances";
 import { toastLoaded } from "../../files/recordArrival";
 import { commands, type KifuFormat, type ReviewSettings } from "../../generated/commands";
 import { errorText, log } from "../../log";
-import { errorDescription, kifuFormatLabel } from "../../messages/errorText";
+import { kifuFormatLabel } from "../../messages/errorText";
 import { PRODUCT_SITE } from "../../site";
 import { appStore } from "../../store/appStore";
 import {
@@ -42,6 +42,7 @@ import { createEngineErrorReporter, reviewSettingsFor, singleLineNote, toggleRev
 import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar";
 import { useEngineProfileChoice } from "./useEngineProfileChoice";
 import "./review.css";
+import { callCommand } from "../../services/commandCall";
 
 // The panel under the board while a record is edited: one engine reviewing the current position,
 // its candidate lines, or the analysis stored for the node, and three record actions.
@@ -186,20 +187,16 @@ export function ReviewPanel() {
   const start = async () => {
     const settings = settingsNow();
     if (!settings) return;
-    const answer = await commands.startReview(settings);
-    if (answer.status === "error") log.error(`Failed to start review: ${errorDescription(answer.error)}`);
+    await callCommand(() => commands.startReview(settings), "Failed to start review");
   };
   const stop = async () => {
-    const answer = await commands.stopReview();
-    if (answer.status === "error") log.error(`Failed to stop review: ${errorDescription(answer.error)}`);
+    await callCommand(() => commands.stopReview(), "Failed to stop review");
   };
   const updateWhileRunning = (next: { thinkTimeMs?: number; multiPv?: number }) => {
     if (!running) return;
     const answer = reviewSettingsFor(choice.selectedProfile, choice.engineProfiles, next.thinkTimeMs ?? thinkTimeMs, next.multiPv ?? multiPv);
     if ("problem" in answer) return;
-    void commands.updateReviewSettings(answer.settings).then((result) => {
-      if (result.status === "error") log.error(`Failed to update review settings: ${errorDescription(result.error)}`);
-    });
+    void callCommand(() => commands.updateReviewSettings(answer.settings), "Failed to update review settings");
   };
 
   const paste = () => {
@@ -224,9 +221,7 @@ export function ReviewPanel() {
   };
   const toMainline = () => {
     recentBoardMove.clear();
-    void commands.returnToMainline().then((answer) => {
-      if (answer.status === "error") log.error(`Return to mainline failed: ${errorDescription(answer.error)}`);
-    });
+    void callCommand(() => commands.returnToMainline(), "Return to mainline failed");
   };
   const mainlineDisabled = sessionType !== "KifuEdit" || onMainline;
   const actions: ToolbarAction[] = [

@@ -6,7 +6,7 @@ import { appStore } from "../../store/appStore";
 import { toastCatalog } from "../../toast/catalog";
 import { Dialog, DialogButton } from "../common/Dialog";
 import { BugReportContents } from "./BugReportContents";
-import { SettingsNote, SettingsRow, SettingsSection, sendLogged } from "./SettingsControls";
+import { SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import {
   DEFAULT_THRESHOLDS,
   DEFAULT_WIN_RATE_CONSTANT,
@@ -16,6 +16,7 @@ import {
   type ThresholdTexts,
 } from "./settingsValues";
 import { ThresholdField } from "./ThresholdField";
+import { callCommand } from "../../services/commandCall";
 
 // The advanced page: the log level, the evaluation thresholds, the win-rate constant and the copy
 // of the bug-report data. The field texts start from the store when the page is shown and are the
@@ -63,19 +64,19 @@ export function AdvancedSettingsPage() {
     const { valid } = checkThresholds(latestTexts.current);
     if (!valid) return;
     const { even, advantage, superior } = valid;
-    void sendLogged(() => commands.setEvaluationThresholds(even, advantage, superior), "Failed to set evaluation thresholds: ");
+    void callCommand(() => commands.setEvaluationThresholds(even, advantage, superior), "Failed to set evaluation thresholds");
   };
   const resetThresholds = async () => {
-    await sendLogged(() => commands.resetEvaluationThresholds(), "Failed to reset evaluation thresholds: ");
+    await callCommand(() => commands.resetEvaluationThresholds(), "Failed to reset evaluation thresholds");
     setTexts(defaultTexts);
   };
   const commitConstant = (text: string) => {
     const value = parseWinRateConstant(text);
     if (value === null) return;
-    void sendLogged(() => commands.setWinRateConstant(value), "Failed to set win rate constant: ");
+    void callCommand(() => commands.setWinRateConstant(value), "Failed to set win rate constant");
   };
   const resetConstant = async () => {
-    await sendLogged(() => commands.resetWinRateConstant(), "Failed to reset win rate constant: ");
+    await callCommand(() => commands.resetWinRateConstant(), "Failed to reset win rate constant");
     setConstantText(String(DEFAULT_WIN_RATE_CONSTANT));
   };
   const copyBugReport = async () => {
@@ -100,7 +101,7 @@ export function AdvancedSettingsPage() {
             style={{ width: 112 }}
             value={logLevel}
             onChange={(event) =>
-              void sendLogged(() => commands.setLogLevel(event.target.value as AppLogLevel), "Failed to set log level: ")
+              void callCommand(() => commands.setLogLevel(event.target.value as AppLogLevel), "Failed to set log level")
             }
           >
             {logLevels.map((level) => (

@@ -3,8 +3,9 @@ import { useStore } from "zustand";
 import { commands, type ArrowDisplayMode, type CommandResult } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { LevelSlider } from "./LevelSlider";
-import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection, sendLogged } from "./SettingsControls";
+import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import { MAX_ANIMATION_DURATION, MIN_ANIMATION_DURATION, parseAnimationDuration } from "./settingsValues";
+import { callCommand } from "../../services/commandCall";
 
 // The design page: the colour depth of the built-in pictures, the board numbers, the win-rate bar,
 // the arrows, the piece-sound volume and the animation. Failures are only logged; the controls go
@@ -17,7 +18,7 @@ const arrowModes: { value: ArrowDisplayMode; label: string }[] = [
 ];
 
 type Send = () => Promise<CommandResult<unknown, unknown>>;
-const send = (command: Send, failure: string) => void sendLogged(command, failure);
+const send = (command: Send, failure: string) => void callCommand(command, failure);
 
 export function DesignSettingsPage() {
   const design = useStore(appStore, (s) => s.snapshot?.board_design);
@@ -32,36 +33,36 @@ export function DesignSettingsPage() {
         <LevelSlider
           label="盤"
           value={levels.board_level ?? 0}
-          onCommit={(level) => send(() => commands.setBoardLevel(level), "Failed to set board level: ")}
+          onCommit={(level) => send(() => commands.setBoardLevel(level), "Failed to set board level")}
         />
         <LevelSlider
           label="駒"
           value={levels.piece_level ?? 5}
-          onCommit={(level) => send(() => commands.setPieceLevel(level), "Failed to set piece level: ")}
+          onCommit={(level) => send(() => commands.setPieceLevel(level), "Failed to set piece level")}
         />
         <LevelSlider
           label="駒台"
           value={levels.stand_level ?? 0}
-          onCommit={(level) => send(() => commands.setStandLevel(level), "Failed to set stand level: ")}
+          onCommit={(level) => send(() => commands.setStandLevel(level), "Failed to set stand level")}
         />
         <LevelSlider
           label="駒箱"
           value={levels.box_level ?? 0}
-          onCommit={(level) => send(() => commands.setBoxLevel(level), "Failed to set box level: ")}
+          onCommit={(level) => send(() => commands.setBoxLevel(level), "Failed to set box level")}
         />
       </SettingsSection>
       <SettingsSection heading="盤面表示">
         <SettingSwitch
           label="盤の数字を表示"
           checked={design.show_board_numbers ?? true}
-          onChange={(show) => send(() => commands.setShowBoardNumbers(show), "Failed to set show board numbers: ")}
+          onChange={(show) => send(() => commands.setShowBoardNumbers(show), "Failed to set show board numbers")}
         />
       </SettingsSection>
       <SettingsSection heading="勝率表示" loose>
         <SettingSwitch
           label="勝率バーを表示"
           checked={design.show_win_rate_bar ?? true}
-          onChange={(show) => send(() => commands.setShowWinRateBar(show), "Failed to set win rate bar visibility: ")}
+          onChange={(show) => send(() => commands.setShowWinRateBar(show), "Failed to set win rate bar visibility")}
         />
       </SettingsSection>
       <SettingsSection heading="矢印表示" loose>
@@ -73,7 +74,7 @@ export function DesignSettingsPage() {
             value={design.arrow?.display_mode ?? "All"}
             onChange={(event) => {
               const mode = event.target.value as ArrowDisplayMode;
-              send(() => commands.setArrowDisplayMode(mode), "Failed to set arrow display mode: ");
+              send(() => commands.setArrowDisplayMode(mode), "Failed to set arrow display mode");
             }}
           >
             {arrowModes.map((mode) => (
@@ -88,7 +89,7 @@ export function DesignSettingsPage() {
         <LevelSlider
           label="音量"
           value={display?.piece_sound_volume ?? 5}
-          onCommit={(volume) => send(() => commands.setPieceSoundVolume(volume), "Failed to set piece sound volume: ")}
+          onCommit={(volume) => send(() => commands.setPieceSoundVolume(volume), "Failed to set piece sound volume")}
         />
         <SettingsNote>0 で無音。</SettingsNote>
       </SettingsSection>
@@ -96,7 +97,7 @@ export function DesignSettingsPage() {
         <SettingSwitch
           label="アニメーション有効"
           checked={display?.animation_enabled ?? true}
-          onChange={(enabled) => send(() => commands.setGlobalAnimationEnabled(enabled), "Failed to set animation enabled: ")}
+          onChange={(enabled) => send(() => commands.setGlobalAnimationEnabled(enabled), "Failed to set animation enabled")}
         />
         <DurationRow duration={display?.animation_duration ?? 0.15} disabled={!(display?.animation_enabled ?? true)} />
       </SettingsSection>
@@ -121,8 +122,8 @@ function DurationRow({ duration, disabled }: { duration: number; disabled: boole
     if (value === null) return;
     const mark = { text: String(value), over: duration };
     setSent(mark);
-    void sendLogged(() => commands.setAnimationDuration(value), "Failed to set animation duration: ").then((result) => {
-      if (result?.status !== "ok") setSent((current) => (current === mark ? null : current));
+    void callCommand(() => commands.setAnimationDuration(value), "Failed to set animation duration").then((called) => {
+      if (!called.ok) setSent((current) => (current === mark ? null : current));
     });
   };
   return (

@@ -7,6 +7,7 @@ import { toastCatalog } from "../../toast/catalog";
 import { ContextMenu } from "../common/Menu";
 import { movedOrder, profileStatus } from "./engineProfileRules";
 import { AlertCircleIcon, CopyIcon, ExternalLinkIcon, LockIcon, PlusIcon, TrashIcon, WarningIcon } from "./SettingsIcons";
+import { callCommand } from "../../services/commandCall";
 
 // The left column of the engine page: the header buttons, the built-in profile pinned first, the
 // user profiles (renamed in place, reordered by dragging, with a context menu) and the setup guide.
@@ -61,12 +62,7 @@ export function EngineProfileList(props: {
   };
 
   const finishDrag = async (ids: string[]) => {
-    try {
-      const result = await commands.reorderEngineProfiles(ids);
-      if (result.status === "error") console.error("Failed to reorder engine profiles:", result.error);
-    } catch (error) {
-      console.error("Failed to reorder engine profiles:", error);
-    }
+    await callCommand(() => commands.reorderEngineProfiles(ids), "Failed to reorder engine profiles");
     setDraggedOrder(null);
   };
 

@@ -13,6 +13,7 @@ import {
   selectionAfterRemoval,
   withOptionValue,
 } from "./engineProfileRules";
+import { callCommand } from "../../services/commandCall";
 
 // The engine profiles page: the list with the built-in engine pinned first, and the selected
 // profile's name, executable, engine information and options. The backend owns the list; every
@@ -35,35 +36,19 @@ export function EngineProfilesPage() {
   const toDelete = profiles.find((profile) => profile.id === deleteId) ?? null;
 
   const add = async () => {
-    try {
-      const result = await commands.addEngineProfile();
-      if (result.status === "ok") setSelectedId(result.data);
-      else console.error("Failed to add engine profile:", result.error);
-    } catch (error) {
-      console.error("Failed to add engine profile:", error);
-    }
+    const called = await callCommand(() => commands.addEngineProfile(), "Failed to add engine profile");
+    if (called.ok) setSelectedId(called.data);
   };
   const copy = async (id: string) => {
-    try {
-      const result = await commands.copyEngineProfile(id);
-      if (result.status === "ok") {
-        if (result.data) setSelectedId(result.data);
-      } else console.error("Failed to copy engine profile:", result.error);
-    } catch (error) {
-      console.error("Failed to copy engine profile:", error);
-    }
+    const called = await callCommand(() => commands.copyEngineProfile(id), "Failed to copy engine profile");
+    if (called.ok && called.data) setSelectedId(called.data);
   };
   const remove = async (id: string) => {
     setDeleteId(null);
     const neighbour = neighbourAfterRemoval(profiles, id);
     const selectedAtSend = selectedId;
-    try {
-      const result = await commands.removeEngineProfile(id);
-      if (result.status === "error") return console.error("Failed to remove engine profile:", result.error);
-      setSelectedId(selectionAfterRemoval(selectedAtSend, id, neighbour));
-    } catch (error) {
-      console.error("Failed to remove engine profile:", error);
-    }
+    const called = await callCommand(() => commands.removeEngineProfile(id), "Failed to remove engine profile");
+    if (called.ok) setSelectedId(selectionAfterRemoval(selectedAtSend, id, neighbour));
   };
   const rename = (id: string, name: string) => void commands.renameEngineProfile(id, name).catch(() => undefined);
   const choosePath = async (id: string) => {

@@ -5,8 +5,9 @@ import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { updaterStore } from "../../store/updaterStore";
 import { Dialog, DialogButton } from "../common/Dialog";
-import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection, sendLogged } from "./SettingsControls";
+import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import { checkForUpdate } from "./updateCheck";
+import { callCommand } from "../../services/commandCall";
 
 // The general page: automatic saving, the overwrite question, the version with the update check,
 // advanced mode and the reset of all settings.
@@ -36,7 +37,7 @@ export function GeneralSettingsPage() {
         <SettingSwitch
           label="自動保存"
           checked={autoSave}
-          onChange={(enabled) => void sendLogged(() => commands.setAutoSaveEnabled(enabled), "Failed to set auto save: ")}
+          onChange={(enabled) => void callCommand(() => commands.setAutoSaveEnabled(enabled), "Failed to set auto save")}
         />
         <SettingsNote>変更があると自動的にファイルに保存します（開いているファイルがある場合のみ）</SettingsNote>
       </SettingsSection>
@@ -45,7 +46,7 @@ export function GeneralSettingsPage() {
           label="思考結果の上書き前に確認する"
           checked={confirmOverwrite}
           onChange={(enabled) =>
-            void sendLogged(() => commands.setConfirmAnalysisOverwrite(enabled), "Failed to set confirm analysis overwrite: ")
+            void callCommand(() => commands.setConfirmAnalysisOverwrite(enabled), "Failed to set confirm analysis overwrite")
           }
         />
         <SettingsNote>検討や解析の開始時、既存の思考結果を上書きする前に確認ダイアログを表示します</SettingsNote>
@@ -67,7 +68,7 @@ export function GeneralSettingsPage() {
         <SettingSwitch
           label="高度な設定を表示"
           checked={advancedMode}
-          onChange={(enabled) => void sendLogged(() => commands.setAdvancedMode(enabled), "Failed to set advanced mode: ")}
+          onChange={(enabled) => void callCommand(() => commands.setAdvancedMode(enabled), "Failed to set advanced mode")}
         />
         <SettingsNote>ログレベルなどの高度な設定タブを表示します</SettingsNote>
         <SettingsRow label="設定を初期化" className="second">
@@ -92,7 +93,7 @@ function ResetAllSettingsBody({ onClose }: { onClose(): void }) {
   const [includeProfiles, setIncludeProfiles] = useState(false);
   const confirm = () => {
     onClose();
-    void sendLogged(() => commands.resetAllSettings(includeProfiles), "Failed to reset all settings: ");
+    void callCommand(() => commands.resetAllSettings(includeProfiles), "Failed to reset all settings");
   };
   return (
     <Dialog

@@ -1,7 +1,6 @@
 import { type ReactNode, useEffect, useId, useState } from "react";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
-import { errorText, log } from "../../log";
 import { appStore } from "../../store/appStore";
 import { Modal } from "../common/Modal";
 import { AdvancedSettingsPage } from "./AdvancedSettingsPage";
@@ -11,6 +10,7 @@ import { GeneralSettingsPage } from "./GeneralSettingsPage";
 import { settingsDialogStore, type SettingsSection } from "./settingsDialogStore";
 import { SettingsNav } from "./SettingsNav";
 import "./settings.css";
+import { callCommand } from "../../services/commandCall";
 
 // The settings dialog: the page list and the chosen page. Every control writes through its command
 // at once; the pages show what the store holds.
@@ -38,12 +38,7 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
     if (!open) return;
     setSection(initialSection);
     // So that the design settings' file checks are fresh.
-    void commands
-      .refreshBoardDesignValidity()
-      .then((result) => {
-        if (result.status === "error") log.error(`Failed to refresh board design validity: ${errorText(result.error)}`);
-      })
-      .catch((error) => log.error(`Command failed: ${errorText(error)}`));
+    void callCommand(() => commands.refreshBoardDesignValidity(), "Failed to refresh board design validity");
     // Only the opening counts: a later change of the initial page leaves the shown one alone.
   }, [open]);
 

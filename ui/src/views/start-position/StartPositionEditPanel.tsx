@@ -84,7 +84,7 @@ export function StartPositionEditPanel() {
   const [pendingReset, setPendingReset] = useState<ResetChoice | null>(null);
   const closeReset = useCallback(() => setPendingReset(null), []);
 
-  const finish = () => void finishEdit(commands, () => toastCatalog.kifu.startPositionConfirmFailed());
+  const finish = () => void finishEdit(commands, { onFailure: toastCatalog.kifu.startPositionConfirmFailed });
   const apply = async () => {
     if (pendingReset) await applyReset(pendingReset, commands);
     setPendingReset(null);

@@ -1,5 +1,6 @@
-import type { BoardPreset, Color, Handicap, KingDisplaySetting, PositionValidationError } from "../../generated/commands";
+import type { BoardPreset, Color, CommandResult, Handicap, KingDisplaySetting, PositionValidationError } from "../../generated/commands";
 import { validationErrorText } from "../../messages/errorText";
+import { callCommand, type CallOptions } from "../../services/commandCall";
 
 // What the start-position edit panel decides without drawing anything: the reset choices, the one
 // problem it shows, the king setting it sends and the finish of the edit.
@@ -42,7 +43,7 @@ export const gyokuSideOf = (setting: Partial<KingDisplaySetting> | null | undefi
 export interface EditCommands {
   applyHandicap(handicap: Handicap): Promise<unknown>;
   applyBoardPreset(preset: BoardPreset): Promise<unknown>;
-  finishStartPositionEdit(): Promise<{ status: "ok" } | { status: "error"; error: unknown }>;
+  finishStartPositionEdit(): Promise<CommandResult<null, unknown>>;
 }
 
 export function applyReset(choice: ResetChoice, commands: EditCommands): Promise<unknown> {
@@ -50,16 +51,6 @@ export function applyReset(choice: ResetChoice, commands: EditCommands): Promise
 }
 
 // A refused finish keeps the edit open; the user hears of it once and the log keeps the reason.
-export async function finishEdit(commands: EditCommands, onFailure: () => void): Promise<boolean> {
-  let failure: unknown = null;
-  try {
-    const result = await commands.finishStartPositionEdit();
-    if (result.status === "ok") return true;
-    failure = result.error;
-  } catch (error) {
-    failure = error;
-  }
-  console.error("Failed to confirm start position:", failure);
-  onFailure();
-  return false;
+export async function finishEdit(commands: EditCommands, options: CallOptions): Promise<boolean> {
+  return (await callCommand(() => commands.finishStartPositionEdit(), "Failed to confirm start position", options)).ok;
 }

@@ -3,16 +3,12 @@ import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
+import { callCommand } from "../../services/commandCall";
 
 // Maximises the window, or restores it when it is maximised (the middle button, a double click on
 // the title bar).
 export async function toggleMaximized(): Promise<void> {
-  try {
-    const answer = await commands.toggleMaximizeWindow();
-    if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
-  } catch (error) {
-    log.error(`Toggle maximize window command failed: ${errorText(error)}`);
-  }
+  await callCommand(() => commands.toggleMaximizeWindow(), "Failed to toggle maximize window");
 }
 
 // Minimise, maximise or restore, and close; the middle button follows the window's state. A browser
@@ -35,12 +31,7 @@ function WindowButtons() {
   }, [read]);
 
   const minimize = async () => {
-    try {
-      const answer = await commands.minimizeWindow();
-      if (answer.status === "error") log.error(`Failed to minimize window: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Minimize window command failed: ${errorText(error)}`);
-    }
+    await callCommand(() => commands.minimizeWindow(), "Failed to minimize window");
   };
   const toggle = async () => {
     await toggleMaximized();

@@ -10,6 +10,7 @@ import type { MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
 import { type FileCommand, shortcutLabel } from "./fileShortcuts";
 import { lastPathComponent, parentFolder } from "./windowTitle";
+import { callCommand } from "../../services/commandCall";
 
 // The File menu's entries and what each one runs; the commands that have keys are also run by them.
 
@@ -58,12 +59,7 @@ export function fileMenuCommands(c: FileMenuContext): Record<FileCommand, () => 
   const guarded = (description: string, action: () => Promise<void>) => guardedBy(c, description, action);
 
   const newRecord = guarded("新規作成する", async () => {
-    try {
-      const answer = await commands.createNewKifu();
-      if (answer.status === "error") log.error(`Failed to create new kifu: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Failed to create new kifu: ${errorText(error)}`);
-    }
+    await callCommand(() => commands.createNewKifu(), "Failed to create new kifu");
   });
   const open = guarded("ファイルを開く", async () => {
     try {
