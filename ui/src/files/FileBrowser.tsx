@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { PathRequest } from "../shell/pageDialogStore";
 import { DialogButton } from "../views/common/Dialog";
-import { decide, folderClient, listArgs, type FolderClient, type FolderListing } from "./folderBrowsing";
+import { folderClient, type FolderClient, type FolderListing } from "../shell/folderClient";
+import { decide, listArgs } from "./folderBrowsing";
 
 // The browser's file dialog: the folder shown (its path can be typed, "~" too), its parent, its
 // folders and the records of the dialog's filter, a name field, a new folder for saving and for

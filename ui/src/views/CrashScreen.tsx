@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
-import { openUrl } from "../shell/opener";
+import { openLink } from "../shell/opener";
 import { commands } from "../generated/commands";
-import { errorText, log } from "../log";
+import { log } from "../log";
 import { PRODUCT_SITE } from "../site";
 import { BugReportPreviewDialog } from "./feedback/BugReportPreviewDialog";
 import { BugReportContents } from "./settings/BugReportContents";
@@ -33,9 +33,7 @@ export function CrashScreen({ error, componentStack }: { error: CaughtError; com
   useEffect(() => () => copy.dispose(), [copy]);
 
   const openFeedbackPage = () =>
-    void openUrl(FEEDBACK_PAGE).catch((failure) =>
-      log.error(`Failed to open the feedback page: ${errorText(failure)}`),
-    );
+    void openLink(FEEDBACK_PAGE, "the feedback page");
 
   return (
     <div className="crash-screen" role="alert" data-testid="crash-screen">

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { openUrl } from "../../shell/opener";
+import { openLink } from "../../shell/opener";
 import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
@@ -286,9 +286,7 @@ export function ReviewPanel() {
         }}
         onOpenSettings={() => settingsDialogStore.getState().openSettings("engine")}
         onOpenGuide={() =>
-          void openUrl(GUIDE_URL).catch((error) =>
-            log.error(`Failed to open the setup guide: ${errorText(error)}`),
-          )
+          void openLink(GUIDE_URL, "the setup guide")
         }
       />
       <div className="rv-body">

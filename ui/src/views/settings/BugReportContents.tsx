@@ -1,5 +1,4 @@
-import { openUrl } from "../../shell/opener";
-import { errorText, log } from "../../log";
+import { openLink } from "../../shell/opener";
 import { PRODUCT_SITE } from "../../site";
 
 // What the bug-report data holds, as the advanced page, the feedback dialog and the crash screen
@@ -23,9 +22,7 @@ export function BugReportContents() {
           type="button"
           className="link-button"
           onClick={() =>
-            void openUrl(PRIVACY_URL).catch((error) =>
-              log.error(`Failed to open the privacy policy: ${errorText(error)}`),
-            )
+            void openLink(PRIVACY_URL, "the privacy policy")
           }
         >
           プライバシーポリシー

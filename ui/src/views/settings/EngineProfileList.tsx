@@ -1,7 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { openUrl } from "../../shell/opener";
+import { openLink } from "../../shell/opener";
 import { commands, type EngineProfileEntry } from "../../generated/commands";
-import { errorText, log } from "../../log";
 import { PRODUCT_SITE } from "../../site";
 import { toastCatalog } from "../../toast/catalog";
 import { ContextMenu } from "../common/Menu";
@@ -191,9 +190,7 @@ export function EngineProfileList(props: {
         type="button"
         className="engine-guide-link"
         onClick={() =>
-          void openUrl(SETUP_GUIDE_URL).catch((error) =>
-            log.error(`Failed to open the setup guide: ${errorText(error)}`),
-          )
+          void openLink(SETUP_GUIDE_URL, "the setup guide")
         }
       >
         設定ガイド

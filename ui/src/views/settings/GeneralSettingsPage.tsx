@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
-import { invoke } from "../../bridge";
 import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { updaterStore } from "../../store/updaterStore";
@@ -8,6 +7,7 @@ import { Dialog, DialogButton } from "../common/Dialog";
 import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import { checkForUpdate } from "./updateCheck";
 import { callCommand } from "../../services/commandCall";
+import { appVersion } from "../../shell/appInfo";
 
 // The general page: automatic saving, the overwrite question, the version with the update check,
 // advanced mode and the reset of all settings.
@@ -22,7 +22,7 @@ export function GeneralSettingsPage() {
 
   useEffect(() => {
     let live = true;
-    invoke<string>("plugin:app|version").then(
+    appVersion().then(
       (answer) => live && typeof answer === "string" && setVersion(answer),
       () => undefined,
     );

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { createUpdaterStore, type UpdaterPhase } from "../../store/updaterStore";
 import { createToastCatalog } from "../../toast/catalog";
-import { downloadAndInstallUpdate, downloadPercent, type DownloadEvent } from "./updateFlow";
+import type { DownloadEvent } from "../../shell/updater";
+import { downloadAndInstallUpdate, downloadPercent } from "./updateFlow";
 
 const info = { version: "1.1.0", currentVersion: "1.0.0", notes: null };
 

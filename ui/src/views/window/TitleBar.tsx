@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { openUrl } from "../../shell/opener";
+import { openLink } from "../../shell/opener";
 import { inBrowserTab } from "../../shell/shellKind";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
@@ -178,9 +178,7 @@ export function TitleBar() {
         className="titlebar-button"
         disabled={modalOpen}
         onClick={() =>
-          void openUrl(HELP_URL).catch((error) =>
-            log.error(`Failed to open help: ${errorText(error)}`),
-          )
+          void openLink(HELP_URL, "help")
         }
       >
         使い方
