@@ -8,6 +8,7 @@ import { Dialog, DialogButton } from "../common/Dialog";
 import { gameEndReasonText, gameResultText } from "../review/pvFormat";
 import { gameEndStore } from "./gameStores";
 import { callCommand } from "../../services/commandCall";
+import { endReasonLine, gameText } from "../../messages/gameText";
 
 // "対局終了": how the game ended. Closing it by any means goes back to record editing, where the
 // record keeps the game's moves and its end.
@@ -34,17 +35,17 @@ export function GameEndDialog() {
     <Dialog
       rank={1}
       open={end !== null}
-      title="対局終了"
+      title={gameText.ended}
       onClose={close}
       testId="game-end-dialog"
       footer={
         <DialogButton variant="filled" onClick={close} autoFocus>
-          終了
+          {gameText.close}
         </DialogButton>
       }
     >
       {result !== "" && <p className="gp-end-result">{result}</p>}
-      <div className="dialog-description">終局理由: {end ? gameEndReasonText(end.reason) : ""}</div>
+      <div className="dialog-description">{endReasonLine(end ? gameEndReasonText(end.reason) : "")}</div>
     </Dialog>
   );
 }
