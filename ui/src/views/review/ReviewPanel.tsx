@@ -43,22 +43,21 @@ import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar"
 import { useEngineProfileChoice } from "./useEngineProfileChoice";
 import "./review.css";
 import { callCommand } from "../../services/commandCall";
+import { reviewText } from "../../messages/reviewText";
 
 // The panel under the board while a record is edited: one engine reviewing the current position,
 // its candidate lines, or the analysis stored for the node, and three record actions.
 
 const GUIDE_URL = `${PRODUCT_SITE}/help/setup-guide/`;
 const HOLD_EMPTY_MS = 600;
-export const OVERWRITE_TITLE = "解析・検討結果の上書き確認";
-export const OVERWRITE_TEXT = "既に解析・検討データがあります。新しい解析・検討を開始すると、 既存のデータの一部が上書きされます。続行しますか？";
 
 export function AnalysisOverwriteConfirmDialog(props: { open: boolean; onContinue(): void; onClose(): void }) {
   return (
     <ConfirmDialog
       open={props.open}
-      title={OVERWRITE_TITLE}
-      description={OVERWRITE_TEXT}
-      confirmLabel="続行"
+      title={reviewText.overwriteTitle}
+      description={reviewText.overwriteText}
+      confirmLabel={reviewText.continue}
       onConfirm={() => {
         props.onClose();
         props.onContinue();
@@ -216,7 +215,7 @@ export function ReviewPanel() {
           log.error(`Failed to load kifu from clipboard: ${errorText(error)}`);
           toastCatalog.file.pasteFailed(error);
         }
-      }, "棋譜を貼り付ける"),
+      }, reviewText.pasteAction),
     );
   };
   const toMainline = () => {
@@ -227,16 +226,16 @@ export function ReviewPanel() {
   const actions: ToolbarAction[] = [
     {
       key: "mainline",
-      label: "本譜へ",
+      label: reviewText.toMainline,
       icon: actionIcons.mainline,
       onClick: toMainline,
       disabled: mainlineDisabled,
-      tooltip: mainlineDisabled && onMainline ? "本譜にいます" : "本譜へ戻る",
+      tooltip: mainlineDisabled && onMainline ? reviewText.onMainline : reviewText.backToMainline,
     },
-    { key: "paste", label: "貼付", icon: actionIcons.paste, onClick: paste },
+    { key: "paste", label: reviewText.paste, icon: actionIcons.paste, onClick: paste },
     {
       key: "comment",
-      label: "コメント",
+      label: reviewText.comment,
       icon: actionIcons.comment(commentVisible),
       onClick: () => setCommentVisible((shown) => !shown),
       dot: comment.trim() !== "",
@@ -248,14 +247,14 @@ export function ReviewPanel() {
     <PvTable
       pvLines={held.rows}
       isAnalyzing={running}
-      statusMessage={phase === "Starting" ? "エンジン起動中..." : null}
+      statusMessage={phase === "Starting" ? reviewText.engineStarting : null}
       status={held.status}
       gameEndInfo={gameEnd}
       note={singleLineNote(choice.selectedProfile !== null ? choice.engineProfiles[choice.selectedProfile] : undefined, multiPv)}
     />
   );
   return (
-    <section className="rv-panel" data-testid="review-panel" aria-label="検討">
+    <section className="rv-panel" data-testid="review-panel" aria-label={reviewText.panel}>
       <ReviewToolbar
         isAnalyzing={reviewing}
         profileNames={choice.profileNames}
