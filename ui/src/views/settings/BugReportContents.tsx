@@ -1,5 +1,6 @@
 import { openLink } from "../../shell/opener";
 import { PRODUCT_SITE } from "../../site";
+import { feedbackText } from "../../messages/feedbackText";
 
 // What the bug-report data holds, as the advanced page, the feedback dialog and the crash screen
 // list it before anything is copied or sent.
@@ -10,14 +11,14 @@ export function BugReportContents() {
   return (
     <div className="bug-report-contents">
       <ul>
-        <li>アプリとOSのバージョン</li>
-        <li>アプリの設定（エンジンの場所と設定を含む）</li>
-        <li>現在の状態と編集中の棋譜（対局者名・コメント等を含む）</li>
-        <li>アプリの動作ログ（開いたファイル名を含む）</li>
-        <li>クラッシュ画面からコピーした場合は、エラーの内容と発生箇所</li>
+        <li>{feedbackText.holdsVersions}</li>
+        <li>{feedbackText.holdsSettings}</li>
+        <li>{feedbackText.holdsState}</li>
+        <li>{feedbackText.holdsLog}</li>
+        <li>{feedbackText.holdsCrash}</li>
       </ul>
       <p>
-        ファイルのパスに含まれるユーザー名は伏せられます。送信される情報の取扱いは
+        {feedbackText.privacyBefore}
         <button
           type="button"
           className="link-button"
@@ -25,9 +26,9 @@ export function BugReportContents() {
             void openLink(PRIVACY_URL, "the privacy policy")
           }
         >
-          プライバシーポリシー
+          {feedbackText.privacyPolicy}
         </button>
-        をご覧ください。
+        {feedbackText.privacyAfter}
       </p>
     </div>
   );
