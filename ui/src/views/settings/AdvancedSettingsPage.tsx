@@ -17,6 +17,8 @@ import {
 } from "./settingsValues";
 import { ThresholdField } from "./ThresholdField";
 import { callCommand } from "../../services/commandCall";
+import { settingsText, sigmoidNote } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The advanced page: the log level, the evaluation thresholds, the win-rate constant and the copy
 // of the bug-report data. The field texts start from the store when the page is shown and are the
@@ -25,9 +27,9 @@ import { callCommand } from "../../services/commandCall";
 const logLevels: AppLogLevel[] = ["Error", "Warn", "Info", "Debug", "Trace"];
 
 const thresholdRows: { key: keyof ThresholdTexts; label: string; description: string }[] = [
-  { key: "even", label: "有利の境界値", description: "評価値がこの値以上で有利と判定します" },
-  { key: "advantage", label: "優勢の境界値", description: "評価値がこの値以上で優勢と判定します" },
-  { key: "superior", label: "勝勢の境界値", description: "評価値がこの値以上で勝勢と判定します" },
+  { key: "even", label: settingsText.evenBound, description: settingsText.evenBoundNote },
+  { key: "advantage", label: settingsText.advantageBound, description: settingsText.advantageBoundNote },
+  { key: "superior", label: settingsText.superiorBound, description: settingsText.superiorBoundNote },
 ];
 
 const defaultTexts: ThresholdTexts = {
@@ -93,8 +95,8 @@ export function AdvancedSettingsPage() {
 
   return (
     <div className="settings-page spaced">
-      <SettingsSection heading="ログ">
-        <SettingsRow label="ログレベル" labelFor={levelId}>
+      <SettingsSection heading={settingsText.log}>
+        <SettingsRow label={settingsText.logLevel} labelFor={levelId}>
           <select
             id={levelId}
             className="select-trigger settings-select"
@@ -111,10 +113,10 @@ export function AdvancedSettingsPage() {
             ))}
           </select>
         </SettingsRow>
-        <SettingsNote>ログの詳細度を変更します。Debug以下にするとパフォーマンスに影響する場合があります</SettingsNote>
+        <SettingsNote>{settingsText.logLevelNote}</SettingsNote>
       </SettingsSection>
       <SettingsSection
-        heading="形勢判断の閾値"
+        heading={settingsText.thresholds}
         loose
         action={
           <button
@@ -124,7 +126,7 @@ export function AdvancedSettingsPage() {
             onClick={() => void resetThresholds()}
             data-testid="reset-thresholds"
           >
-            デフォルトに戻す
+            {settingsText.restoreDefault}
           </button>
         }
       >
@@ -150,7 +152,7 @@ export function AdvancedSettingsPage() {
         )}
       </SettingsSection>
       <SettingsSection
-        heading="勝率変換"
+        heading={settingsText.winRate}
         action={
           <button
             type="button"
@@ -159,11 +161,11 @@ export function AdvancedSettingsPage() {
             onClick={() => void resetConstant()}
             data-testid="reset-win-rate-constant"
           >
-            デフォルトに戻す
+            {settingsText.restoreDefault}
           </button>
         }
       >
-        <SettingsRow label="sigmoid定数" labelFor={constantId}>
+        <SettingsRow label={settingsText.sigmoidConstant} labelFor={constantId}>
           <input
             id={constantId}
             type="number"
@@ -176,32 +178,32 @@ export function AdvancedSettingsPage() {
           />
         </SettingsRow>
         <SettingsNote>
-          評価値から勝率への変換に使用するsigmoid関数の定数です。値が小さいほど勝率の変化が急になります。デフォルト: {DEFAULT_WIN_RATE_CONSTANT}
+          {sigmoidNote(DEFAULT_WIN_RATE_CONSTANT)}
         </SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="バグ報告">
-        <SettingsRow label="バグ報告用データをコピー">
+      <SettingsSection heading={settingsText.bugReport}>
+        <SettingsRow label={settingsText.copyBugReport}>
           <button type="button" className="btn btn-outline btn-xs" onClick={() => setCopyOpen(true)}>
-            コピー
+            {settingsText.copy}
           </button>
         </SettingsRow>
-        <SettingsNote>バグの原因調査に使用するログなどをコピーします</SettingsNote>
+        <SettingsNote>{settingsText.copyBugReportNote}</SettingsNote>
       </SettingsSection>
       <Dialog
         open={copyOpen}
-        title="バグ報告用データをコピー"
+        title={settingsText.copyBugReport}
         onClose={() => setCopyOpen(false)}
         testId="bug-report-copy-dialog"
         footer={
           <>
-            <DialogButton onClick={() => setCopyOpen(false)}>キャンセル</DialogButton>
+            <DialogButton onClick={() => setCopyOpen(false)}>{commonText.cancel}</DialogButton>
             <DialogButton variant="filled" onClick={() => void copyBugReport()} autoFocus>
-              コピー
+              {settingsText.copy}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">不具合の調査に使う情報をクリップボードにコピーします。以下の情報が含まれます。</div>
+        <div className="dialog-description">{settingsText.copyBugReportDescription}</div>
         <BugReportContents />
       </Dialog>
     </div>

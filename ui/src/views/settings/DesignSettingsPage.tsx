@@ -6,15 +6,16 @@ import { LevelSlider } from "./LevelSlider";
 import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import { MAX_ANIMATION_DURATION, MIN_ANIMATION_DURATION, parseAnimationDuration } from "./settingsValues";
 import { callCommand } from "../../services/commandCall";
+import { settingsText } from "../../messages/settingsText";
 
 // The design page: the colour depth of the built-in pictures, the board numbers, the win-rate bar,
 // the arrows, the piece-sound volume and the animation. Failures are only logged; the controls go
 // on showing the stored values.
 
 const arrowModes: { value: ArrowDisplayMode; label: string }[] = [
-  { value: "Off", label: "表示しない" },
-  { value: "PrimaryOnly", label: "最善手のみ" },
-  { value: "All", label: "全ての候補手" },
+  { value: "Off", label: settingsText.arrowsOff },
+  { value: "PrimaryOnly", label: settingsText.arrowsBestOnly },
+  { value: "All", label: settingsText.arrowsAll },
 ];
 
 type Send = () => Promise<CommandResult<unknown, unknown>>;
@@ -24,49 +25,49 @@ export function DesignSettingsPage() {
   const design = useStore(appStore, (s) => s.snapshot?.board_design);
   const display = useStore(appStore, (s) => s.snapshot?.display_settings);
   const arrowId = useId();
-  if (!design?.builtin_levels) return <p className="settings-loading">読み込み中...</p>;
+  if (!design?.builtin_levels) return <p className="settings-loading">{settingsText.loading}</p>;
   const levels = design.builtin_levels;
 
   return (
     <div className="settings-page">
-      <SettingsSection heading="色の濃さ">
+      <SettingsSection heading={settingsText.shades}>
         <LevelSlider
-          label="盤"
+          label={settingsText.board}
           value={levels.board_level ?? 0}
           onCommit={(level) => send(() => commands.setBoardLevel(level), "Failed to set board level")}
         />
         <LevelSlider
-          label="駒"
+          label={settingsText.piece}
           value={levels.piece_level ?? 5}
           onCommit={(level) => send(() => commands.setPieceLevel(level), "Failed to set piece level")}
         />
         <LevelSlider
-          label="駒台"
+          label={settingsText.stand}
           value={levels.stand_level ?? 0}
           onCommit={(level) => send(() => commands.setStandLevel(level), "Failed to set stand level")}
         />
         <LevelSlider
-          label="駒箱"
+          label={settingsText.box}
           value={levels.box_level ?? 0}
           onCommit={(level) => send(() => commands.setBoxLevel(level), "Failed to set box level")}
         />
       </SettingsSection>
-      <SettingsSection heading="盤面表示">
+      <SettingsSection heading={settingsText.boardDisplay}>
         <SettingSwitch
-          label="盤の数字を表示"
+          label={settingsText.showBoardNumbers}
           checked={design.show_board_numbers ?? true}
           onChange={(show) => send(() => commands.setShowBoardNumbers(show), "Failed to set show board numbers")}
         />
       </SettingsSection>
-      <SettingsSection heading="勝率表示" loose>
+      <SettingsSection heading={settingsText.winRateDisplay} loose>
         <SettingSwitch
-          label="勝率バーを表示"
+          label={settingsText.showWinRateBar}
           checked={design.show_win_rate_bar ?? true}
           onChange={(show) => send(() => commands.setShowWinRateBar(show), "Failed to set win rate bar visibility")}
         />
       </SettingsSection>
-      <SettingsSection heading="矢印表示" loose>
-        <SettingsRow label="矢印表示" labelFor={arrowId}>
+      <SettingsSection heading={settingsText.arrows} loose>
+        <SettingsRow label={settingsText.arrows} labelFor={arrowId}>
           <select
             id={arrowId}
             className="select-trigger settings-select"
@@ -85,17 +86,17 @@ export function DesignSettingsPage() {
           </select>
         </SettingsRow>
       </SettingsSection>
-      <SettingsSection heading="駒音">
+      <SettingsSection heading={settingsText.pieceSound}>
         <LevelSlider
-          label="音量"
+          label={settingsText.volume}
           value={display?.piece_sound_volume ?? 5}
           onCommit={(volume) => send(() => commands.setPieceSoundVolume(volume), "Failed to set piece sound volume")}
         />
-        <SettingsNote>0 で無音。</SettingsNote>
+        <SettingsNote>{settingsText.silentNote}</SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="アニメーション">
+      <SettingsSection heading={settingsText.animation}>
         <SettingSwitch
-          label="アニメーション有効"
+          label={settingsText.animationEnabled}
           checked={display?.animation_enabled ?? true}
           onChange={(enabled) => send(() => commands.setGlobalAnimationEnabled(enabled), "Failed to set animation enabled")}
         />
@@ -127,7 +128,7 @@ function DurationRow({ duration, disabled }: { duration: number; disabled: boole
     });
   };
   return (
-    <SettingsRow label="アニメーション時間（秒）" labelFor={id}>
+    <SettingsRow label={settingsText.animationSeconds} labelFor={id}>
       <input
         id={id}
         type="number"

@@ -14,6 +14,8 @@ import {
   withOptionValue,
 } from "./engineProfileRules";
 import { callCommand } from "../../services/commandCall";
+import { removeProfileQuestion, settingsText } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The engine profiles page: the list with the built-in engine pinned first, and the selected
 // profile's name, executable, engine information and options. The backend owns the list; every
@@ -31,7 +33,7 @@ export function EngineProfilesPage() {
   // Only a change of the list moves the selection, so an id chosen before its profile arrives stays.
   useEffect(() => setSelectedId((selected) => reconcileSelection(profiles, selected)), [profiles]);
 
-  if (!snapshot) return <p className="settings-loading">読み込み中...</p>;
+  if (!snapshot) return <p className="settings-loading">{settingsText.loading}</p>;
   const selected = profiles.find((profile) => profile.id === selectedId) ?? null;
   const toDelete = profiles.find((profile) => profile.id === deleteId) ?? null;
 
@@ -52,7 +54,7 @@ export function EngineProfilesPage() {
   };
   const rename = (id: string, name: string) => void commands.renameEngineProfile(id, name).catch(() => undefined);
   const choosePath = async (id: string) => {
-    const path = await fileDialogs.open({ title: "エンジン実行ファイルを選択" }).catch(() => null);
+    const path = await fileDialogs.open({ title: settingsText.chooseEngineFile }).catch(() => null);
     if (path === null) return;
     await commands.updateEngineProfilePath(id, path).catch(() => undefined);
     await commands.checkEngineProfileInfo(id).catch(() => undefined);
@@ -86,35 +88,35 @@ export function EngineProfilesPage() {
             onResetOptions={() => setResetOpen(true)}
           />
         ) : (
-          <p className="settings-note">プロファイルを選択してください</p>
+          <p className="settings-note">{settingsText.chooseProfile}</p>
         )}
       </div>
       <Dialog
         open={toDelete !== null}
-        title="プロファイルを削除"
+        title={settingsText.removeProfile}
         onClose={() => setDeleteId(null)}
         testId="remove-profile-dialog"
         footer={
           <>
             <DialogButton onClick={() => setDeleteId(null)} autoFocus>
-              キャンセル
+              {commonText.cancel}
             </DialogButton>
             <DialogButton variant="destructive" onClick={() => toDelete && void remove(toDelete.id)}>
-              削除
+              {settingsText.remove}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">「{toDelete?.name}」を削除します。この操作は元に戻せません。</div>
+        <div className="dialog-description">{removeProfileQuestion(toDelete?.name ?? "")}</div>
       </Dialog>
       <Dialog
         open={resetOpen && selected !== null}
-        title="オプションを既定値に戻す"
+        title={settingsText.resetOptionsTitle}
         onClose={() => setResetOpen(false)}
         testId="reset-options-dialog"
         footer={
           <>
-            <DialogButton onClick={() => setResetOpen(false)}>キャンセル</DialogButton>
+            <DialogButton onClick={() => setResetOpen(false)}>{commonText.cancel}</DialogButton>
             <DialogButton
               variant="filled"
               onClick={() => {
@@ -123,12 +125,12 @@ export function EngineProfilesPage() {
               }}
               autoFocus
             >
-              既定値に戻す
+              {settingsText.resetOptions}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">オプションをすべて既定値に戻します。</div>
+        <div className="dialog-description">{settingsText.resetOptionsDescription}</div>
       </Dialog>
     </div>
   );

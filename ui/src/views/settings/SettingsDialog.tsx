@@ -11,6 +11,7 @@ import { settingsDialogStore, type SettingsSection } from "./settingsDialogStore
 import { SettingsNav } from "./SettingsNav";
 import "./settings.css";
 import { callCommand } from "../../services/commandCall";
+import { settingsText } from "../../messages/settingsText";
 
 // The settings dialog: the page list and the chosen page. Every control writes through its command
 // at once; the pages show what the store holds.
@@ -52,8 +53,8 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
   return (
     <Modal onEscape={() => onOpenChange(false)} labelledBy={titleId} describedBy={descriptionId} className="settings-dialog" testId="settings-dialog">
       <div className="settings-header">
-        <h2 id={titleId} className="settings-title">設定</h2>
-        <p id={descriptionId} className="sr-only">アプリケーションの設定を変更します</p>
+        <h2 id={titleId} className="settings-title">{settingsText.title}</h2>
+        <p id={descriptionId} className="sr-only">{settingsText.description}</p>
       </div>
       <div className="settings-body">
         <SettingsNav activeSection={shown} onSectionChange={setSection} advancedMode={advancedMode} />
@@ -63,7 +64,7 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
       </div>
       <div className="settings-footer">
         <button type="button" className="btn btn-outline btn-sm" onClick={() => onOpenChange(false)}>
-          閉じる
+          {settingsText.close}
         </button>
       </div>
     </Modal>
