@@ -1,5 +1,6 @@
 import type { FolderClient, FolderListing, ListArgs } from "../shell/folderClient";
 import type { PathMode } from "../shell/pageDialogStore";
+import { fileText, notFolderText, notFoundText, notOpenableText } from "../messages/fileText";
 
 // What the page's file dialog does with a name the user typed or picked: open or save it, show the
 // folder it names, or say why not.
@@ -30,7 +31,7 @@ export async function decide(choice: Choice, typed: string, client: FolderClient
   const text = typed.trim();
   if (text === "") {
     if (choice.mode === "folder") return { kind: "answer", path: choice.shown.folder };
-    return { kind: "error", message: "ファイル名を入力してください" };
+    return { kind: "error", message: fileText.enterFileName };
   }
   let found: FolderListing;
   try {
@@ -42,12 +43,12 @@ export async function decide(choice: Choice, typed: string, client: FolderClient
     case "folder":
       return choice.mode === "folder" ? { kind: "answer", path: found.path } : { kind: "show", listing: found };
     case "file":
-      if (choice.mode === "folder") return { kind: "error", message: `フォルダではありません: ${found.path}` };
+      if (choice.mode === "folder") return { kind: "error", message: notFolderText(found.path) };
       return { kind: "answer", path: found.path };
     case "missing":
       if (choice.mode === "save") return { kind: "answer", path: found.path };
-      return { kind: "error", message: `見つかりません: ${found.path}` };
+      return { kind: "error", message: notFoundText(found.path) };
     default:
-      return { kind: "error", message: `ファイルとして開けません: ${found.path}` };
+      return { kind: "error", message: notOpenableText(found.path) };
   }
 }

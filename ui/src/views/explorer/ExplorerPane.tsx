@@ -18,6 +18,7 @@ import { ExplorerModeSwitch, ExplorerRow, NewItemRow } from "./ExplorerRow";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNotice";
 import { callCommand } from "../../services/commandCall";
+import { explorerText, otherFolderTitle } from "../../messages/explorerText";
 
 // The explorer: one working folder of record files as a tree, with the operations of a small
 // file manager. The tree lives in the backend; this pane only shows it and sends commands.
@@ -27,10 +28,10 @@ export function ExplorerPane() {
   const { requestModeSwitch, controller } = useModeTransition();
   return (
     <div className="explorer-pane" data-testid="explorer">
-      <div className="explorer-heading">エクスプローラー</div>
+      <div className="explorer-heading">{explorerText.heading}</div>
       <ExplorerHeader />
       <ExplorerModeSwitch.Provider value={requestModeSwitch}>
-        {tree?.root ? <ExplorerTreeView root={tree.root} /> : <div className="explorer-empty">フォルダが開かれていません</div>}
+        {tree?.root ? <ExplorerTreeView root={tree.root} /> : <div className="explorer-empty">{explorerText.noFolder}</div>}
       </ExplorerModeSwitch.Provider>
       <ModeTransitionConfirmDialog controller={controller} />
     </div>
@@ -57,7 +58,7 @@ function ExplorerHeader() {
 
   const openFolder = async () => {
     try {
-      const path = await fileDialogs.open({ directory: true, multiple: false, title: "作業フォルダを選択" });
+      const path = await fileDialogs.open({ directory: true, multiple: false, title: explorerText.chooseWorkFolder });
       if (!path) return;
       setBusy(true);
       const answer = await commands.openWorkingFolder(path);
@@ -89,7 +90,7 @@ function ExplorerHeader() {
     return (
       <div className="explorer-header">
         <button type="button" className="btn btn-outline btn-sm explorer-open" disabled={busy} onClick={() => void openFolder()}>
-          作業フォルダを開く
+          {explorerText.openWorkFolder}
         </button>
       </div>
     );
@@ -100,7 +101,7 @@ function ExplorerHeader() {
       <button
         type="button"
         className="explorer-folder"
-        title={`${root}\n\nクリックで別のフォルダを開く`}
+        title={otherFolderTitle(root)}
         data-busy={busy ? "" : undefined}
         onClick={() => void openFolder()}
       >
@@ -108,7 +109,7 @@ function ExplorerHeader() {
       </button>
       <DropdownMenu
         trigger="⇅"
-        triggerLabel="並び替え"
+        triggerLabel={explorerText.sort}
         triggerClassName="btn btn-ghost explorer-icon-button"
         testId="explorer-sort"
         entries={explorerSortOrder.map((value) => ({
@@ -120,8 +121,8 @@ function ExplorerHeader() {
       <button
         type="button"
         className="btn btn-ghost explorer-icon-button"
-        title="更新"
-        aria-label="更新"
+        title={explorerText.refresh}
+        aria-label={explorerText.refresh}
         disabled={busy || scanning}
         data-spinning={scanning ? "" : undefined}
         onClick={() => void reload()}
@@ -131,8 +132,8 @@ function ExplorerHeader() {
       <button
         type="button"
         className="btn btn-ghost explorer-icon-button"
-        title="閉じる"
-        aria-label="作業フォルダを閉じる"
+        title={explorerText.close}
+        aria-label={explorerText.closeWorkFolder}
         disabled={busy}
         onClick={() => setConfirmClose(true)}
       >
@@ -140,9 +141,9 @@ function ExplorerHeader() {
       </button>
       <ConfirmDialog
         open={confirmClose}
-        title="作業フォルダを閉じる"
-        description="作業フォルダを閉じますか？"
-        confirmLabel="閉じる"
+        title={explorerText.closeWorkFolder}
+        description={explorerText.closeWorkFolderQuestion}
+        confirmLabel={explorerText.close}
         onConfirm={() => void closeFolder()}
         onCancel={() => setConfirmClose(false)}
       />
@@ -240,10 +241,10 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
   }, []);
 
   const background: MenuEntry[] = [
-    { kind: "item", label: "新規フォルダ", onSelect: () => appStore.getState().startCreatingFolder(root.path) },
-    { kind: "item", label: "新規棋譜", onSelect: () => appStore.getState().startCreatingKifu(root.path) },
+    { kind: "item", label: explorerText.newFolder, onSelect: () => appStore.getState().startCreatingFolder(root.path) },
+    { kind: "item", label: explorerText.newKifu, onSelect: () => appStore.getState().startCreatingKifu(root.path) },
     { kind: "separator" },
-    { kind: "item", label: "貼り付け", disabled: clipboardEmpty, onSelect: () => void pasteInto(root.path) },
+    { kind: "item", label: explorerText.paste, disabled: clipboardEmpty, onSelect: () => void pasteInto(root.path) },
   ];
   const backToLeft = () => area.current?.scrollTo({ left: 0 });
 
@@ -256,7 +257,7 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
     if (inView || holdsInput) drawn.push(index);
   });
   return (
-    <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree" tabIndex={0} role="tree" aria-label="エクスプローラー">
+    <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree" tabIndex={0} role="tree" aria-label={explorerText.heading}>
       <div
         className="explorer-tree-content"
         style={{ height: offsets[rows.length] + CONTENT_PADDING_TOP + CONTENT_PADDING_BOTTOM }}
@@ -272,7 +273,7 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
           if (row.kind === "empty") {
             return (
               <div key="empty" className="explorer-empty-folder" style={{ top }}>
-                フォルダが空です
+                {explorerText.emptyFolder}
               </div>
             );
           }
@@ -306,9 +307,9 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
       {menuAt && <ContextMenu at={menuAt} entries={background} onClose={() => setMenuAt(null)} />}
       <ConfirmDialog
         open={keyDelete !== null}
-        title="削除の確認"
+        title={explorerText.removeTitle}
         description={deleteQuestion(keyDelete?.length ?? 0, lastPathComponent(keyDelete?.[0] ?? ""))}
-        confirmLabel="削除"
+        confirmLabel={explorerText.remove}
         destructive
         onConfirm={() => {
           const paths = keyDelete ?? [];

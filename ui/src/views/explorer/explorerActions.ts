@@ -8,6 +8,7 @@ import { toastCatalog } from "../../toast/catalog";
 import { isKifuFileName, partitionPasteSources } from "./explorerOrder";
 import { toastOpened } from "../../files/recordArrival";
 import { callCommand } from "../../services/commandCall";
+import { fileText } from "../../messages/fileText";
 
 // The explorer's file operations: one command each, the outcome told by a toast. The tree itself
 // changes only through the next explorer snapshot.
@@ -27,7 +28,7 @@ export function openExplorerRecord(item: ExplorerItem, requestModeSwitch: (onPro
       const message = errorDescription(answer.error);
       log.error(`Failed to open file: ${message}`);
       toastCatalog.file.loadFailed(message);
-    }, "ファイルを開く"),
+    }, fileText.openFile),
   );
 }
 
