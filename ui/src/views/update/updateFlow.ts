@@ -65,3 +65,9 @@ export async function downloadAndInstallUpdate(deps: UpdateDownloadDeps = defaul
 export function closeUpdateDialog(): void {
   updaterStore.getState().closeDialog();
 }
+
+// A press of the update button: with unsaved changes the first press only arms it.
+export function pressUpdateButton(armed: boolean, changed: boolean): { start: boolean; armed: boolean } {
+  if (!changed || armed) return { start: true, armed };
+  return { start: false, armed: true };
+}
