@@ -4,6 +4,7 @@ import { errorText, log } from "../../log";
 import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
 import { callCommand } from "../../services/commandCall";
+import { windowText } from "../../messages/windowText";
 
 // Maximises the window, or restores it when it is maximised (the middle button, a double click on
 // the title bar).
@@ -41,13 +42,13 @@ function WindowButtons() {
 
   return (
     <div className="window-controls">
-      <button type="button" className="window-control" aria-label="最小化" onClick={() => void minimize()}>
+      <button type="button" className="window-control" aria-label={windowText.minimize} onClick={() => void minimize()}>
         <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 8h10" /></svg>
       </button>
       <button
         type="button"
         className="window-control"
-        aria-label={maximized ? "復元" : "最大化"}
+        aria-label={maximized ? windowText.restore : windowText.maximize}
         data-testid="maximize-button"
         onClick={() => void toggle()}
       >
@@ -57,7 +58,7 @@ function WindowButtons() {
           <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 3h10v10H3z" /></svg>
         )}
       </button>
-      <button type="button" className="window-control window-close" aria-label="閉じる" onClick={() => void close()}>
+      <button type="button" className="window-control window-close" aria-label={windowText.close} onClick={() => void close()}>
         <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" /></svg>
       </button>
     </div>
