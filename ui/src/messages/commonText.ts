@@ -1,6 +1,8 @@
 // The words many screens share.
 export const commonText = {
   cancel: "キャンセル",
+  close: "閉じる",
+  notifications: "通知",
   black: "先手",
   white: "後手",
 } as const;

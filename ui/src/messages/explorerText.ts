@@ -6,7 +6,6 @@ export const explorerText = {
   openWorkFolder: "作業フォルダを開く",
   sort: "並び替え",
   refresh: "更新",
-  close: "閉じる",
   closeWorkFolder: "作業フォルダを閉じる",
   closeWorkFolderQuestion: "作業フォルダを閉じますか？",
   newFolder: "新規フォルダ",

@@ -41,7 +41,6 @@ export const feedbackText = {
   sentDataDescription: "バグの調査に使われるデータの全文です。",
   generating: "生成しています…",
   generateFailed: "データの生成に失敗しました。時間をおいて再度お試しください。",
-  close: "閉じる",
   // What a bug report holds.
   holdsVersions: "アプリとOSのバージョン",
   holdsSettings: "アプリの設定（エンジンの場所と設定を含む）",
@@ -57,6 +56,7 @@ export const feedbackText = {
   reportPage: "報告ページ",
   crashAfter: "からお知らせいただけると助かります。",
   reload: "再読み込み",
+  startupFailed: "画面を表示できませんでした",
   copiedContents: "コピーされるデータの内容",
   copyReport: "報告データをコピー",
   copying: "コピーしています…",

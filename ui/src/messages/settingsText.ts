@@ -3,7 +3,6 @@
 export const settingsText = {
   title: "設定",
   description: "アプリケーションの設定を変更します",
-  close: "閉じる",
   loading: "読み込み中...",
   sections: "設定の項目",
   general: "一般",

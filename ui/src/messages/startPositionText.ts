@@ -11,7 +11,6 @@ export const startPositionText = {
   reset: "配置をリセット",
   resetQuestion: "配置を変更しますか？",
   apply: "適用",
-  close: "閉じる",
   empty: "駒なし",
   tsume: "詰将棋",
 } as const;

@@ -24,7 +24,6 @@ export const windowText = {
   minimize: "最小化",
   restore: "復元",
   maximize: "最大化",
-  close: "閉じる",
   // The File menu, and what its guarded entries say they are about to do.
   newRecord: "新規",
   creatingNew: "新規作成する",

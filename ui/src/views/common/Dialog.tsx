@@ -1,5 +1,6 @@
 import { type ReactNode, useId } from "react";
 import { Modal } from "./Modal";
+import { commonText } from "../../messages/commonText";
 
 // A question or a short dialog in the modal frame: a title, what it says, and its buttons.
 // Escape closes it; a click outside does not (a confirmation is answered, not dismissed).
@@ -81,7 +82,7 @@ export function ConfirmDialog(props: {
       footer={
         <>
           <DialogButton onClick={props.onCancel} autoFocus={props.destructive}>
-            キャンセル
+            {commonText.cancel}
           </DialogButton>
           <DialogButton onClick={props.onConfirm} variant={props.destructive ? "destructive" : "filled"} autoFocus={!props.destructive}>
             {props.confirmLabel}

@@ -19,6 +19,7 @@ import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useMo
 import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNotice";
 import { callCommand } from "../../services/commandCall";
 import { explorerText, otherFolderTitle } from "../../messages/explorerText";
+import { commonText } from "../../messages/commonText";
 
 // The explorer: one working folder of record files as a tree, with the operations of a small
 // file manager. The tree lives in the backend; this pane only shows it and sends commands.
@@ -132,7 +133,7 @@ function ExplorerHeader() {
       <button
         type="button"
         className="btn btn-ghost explorer-icon-button"
-        title={explorerText.close}
+        title={commonText.close}
         aria-label={explorerText.closeWorkFolder}
         disabled={busy}
         onClick={() => setConfirmClose(true)}
@@ -143,7 +144,7 @@ function ExplorerHeader() {
         open={confirmClose}
         title={explorerText.closeWorkFolder}
         description={explorerText.closeWorkFolderQuestion}
-        confirmLabel={explorerText.close}
+        confirmLabel={commonText.close}
         onConfirm={() => void closeFolder()}
         onCancel={() => setConfirmClose(false)}
       />

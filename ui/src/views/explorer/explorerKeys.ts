@@ -1,4 +1,5 @@
 import { removeItemsQuestion } from "../../messages/explorerText";
+
 // The explorer's keys while it has the keyboard: the arrows move the selection along the rows as
 // shown, Home / End to the first and last, Enter opens (a folder opens or closes, a record is
 // read), Delete asks to delete the selection, F2 renames the selected item.

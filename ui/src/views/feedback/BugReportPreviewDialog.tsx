@@ -6,6 +6,7 @@ import { Modal } from "../common/Modal";
 import { CloseIcon, LoaderIcon } from "./FeedbackIcons";
 import "./feedback.css";
 import { feedbackText } from "../../messages/feedbackText";
+import { commonText } from "../../messages/commonText";
 
 // The whole bug-report text as it would leave the machine, unedited: asked for each time the view
 // opens (and again when `extra` changes while it is open).
@@ -66,7 +67,7 @@ function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | nul
           {feedbackText.generateFailed}
         </p>
       )}
-      <button type="button" className="dialog-close" aria-label={feedbackText.close} onClick={onClose}>
+      <button type="button" className="dialog-close" aria-label={commonText.close} onClick={onClose}>
         <CloseIcon size={16} />
       </button>
     </Modal>

@@ -3,6 +3,7 @@ import { commands } from "../../generated/commands";
 import { callCommand } from "../../services/commandCall";
 import { pendingCommentStore, registerCommentFlush } from "../../store/editStores";
 import { createCommentCommits, isCommentPending, type SendComment } from "./commentCommits";
+import { kifuText } from "../../messages/kifuText";
 
 // The comment of the current node as a plain text area. The text goes to the backend when the field
 // loses the focus, when the current node changes (for the node it was typed on) and before saving or
@@ -48,10 +49,10 @@ export function CommentEditor(props: { nodeId: string | null; comment: string; s
     <textarea
       className="comment-editor"
       data-testid={props.testId ?? "comment-editor"}
-      aria-label="コメント"
+      aria-label={kifuText.comment}
       value={text}
       disabled={nodeId === null}
-      placeholder={nodeId === null ? "局面を選択してください" : "コメントを入力..."}
+      placeholder={nodeId === null ? kifuText.choosePosition : kifuText.commentPlaceholder}
       onChange={(event) => {
         latest.current.text = event.target.value;
         setText(event.target.value);

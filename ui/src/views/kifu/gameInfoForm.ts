@@ -1,6 +1,7 @@
 import type { CommandResult, GameInfo, Handicap, KifuSnapshot, KingDisplaySetting } from "../../generated/commands";
 import { handicapNames } from "../../messages/handicapNames";
 import { sideNamesFor } from "../../messages/commonText";
+import { kifuText } from "../../messages/kifuText";
 
 // The game information dialog's form: read from the record's header, written back as `GameInfo`,
 // and the save that sends it.
@@ -8,7 +9,7 @@ import { sideNamesFor } from "../../messages/commonText";
 export type HandicapChoice = "none" | Handicap;
 
 export const handicapOptions: readonly { value: HandicapChoice; label: string }[] = [
-  { value: "none", label: "未指定" },
+  { value: "none", label: kifuText.unspecified },
   ...(Object.keys(handicapNames) as Handicap[]).map((value) => ({ value, label: handicapNames[value] })),
 ];
 

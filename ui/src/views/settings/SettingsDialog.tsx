@@ -12,6 +12,7 @@ import { SettingsNav } from "./SettingsNav";
 import "./settings.css";
 import { callCommand } from "../../services/commandCall";
 import { settingsText } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The settings dialog: the page list and the chosen page. Every control writes through its command
 // at once; the pages show what the store holds.
@@ -64,7 +65,7 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
       </div>
       <div className="settings-footer">
         <button type="button" className="btn btn-outline btn-sm" onClick={() => onOpenChange(false)}>
-          {settingsText.close}
+          {commonText.close}
         </button>
       </div>
     </Modal>

@@ -1,4 +1,5 @@
 import { settingsText } from "../../messages/settingsText";
+
 // The text-to-value rules of the settings fields: what a typed text means, when it is in error and
 // what is sent for it. Kept apart from the pages so each rule can be checked on its own.
 

@@ -152,7 +152,7 @@ export function StartPositionEditPanel() {
           </>
         }
       >
-        <button type="button" className="dialog-close" aria-label={startPositionText.close} onClick={closeReset}>
+        <button type="button" className="dialog-close" aria-label={commonText.close} onClick={closeReset}>
           <CloseIcon />
         </button>
         <div className="dialog-description">{pendingReset && resetQuestionText(pendingReset)}</div>

@@ -5,6 +5,7 @@ import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
 import { callCommand } from "../../services/commandCall";
 import { windowText } from "../../messages/windowText";
+import { commonText } from "../../messages/commonText";
 
 // Maximises the window, or restores it when it is maximised (the middle button, a double click on
 // the title bar).
@@ -58,7 +59,7 @@ function WindowButtons() {
           <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 3h10v10H3z" /></svg>
         )}
       </button>
-      <button type="button" className="window-control window-close" aria-label={windowText.close} onClick={() => void close()}>
+      <button type="button" className="window-control window-close" aria-label={commonText.close} onClick={() => void close()}>
         <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" /></svg>
       </button>
     </div>

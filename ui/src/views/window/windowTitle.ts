@@ -1,4 +1,5 @@
 import { windowText } from "../../messages/windowText";
+
 // The record's name as the title bar and the native window show it.
 
 export interface TitleInputs {
