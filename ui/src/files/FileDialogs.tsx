@@ -1,7 +1,7 @@
 import { useId } from "react";
 import { useStore } from "zustand";
 import { pageDialogStore, type PathRequest } from "../shell/pageDialogStore";
-import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
+import { ConfirmDialog, Dialog, DialogButton, DialogHeader } from "../views/common/Dialog";
 import { Modal } from "../views/common/Modal";
 import type { FileActions } from "./fileActions";
 import { FileBrowser } from "./FileBrowser";
@@ -126,11 +126,7 @@ function PathDialog({ request }: { request: PathRequest }) {
       testId="page-path-dialog"
       className="dialog-content file-browser-dialog"
     >
-      <div className="dialog-header">
-        <h2 id={titleId} className="dialog-title">
-          {request.title}
-        </h2>
-      </div>
+      <DialogHeader titleId={titleId} title={request.title} />
       <FileBrowser request={request} onAnswer={answerPath} />
     </Modal>
   );

@@ -30,12 +30,24 @@ export function Dialog({ open, title, onClose, children, footer, testId, role = 
       testId={testId}
       className={className ? `dialog-content ${className}` : "dialog-content"}
     >
-      <div className="dialog-header">
-        <h2 id={titleId} className="dialog-title">{title}</h2>
+      <DialogHeader titleId={titleId} title={title}>
         {children}
-      </div>
+      </DialogHeader>
       <div className="dialog-footer">{footer}</div>
     </Modal>
+  );
+}
+
+// The title at the head of a dialog, with what it says below it; for the dialogs that draw the rest
+// of the frame themselves (a dialog of its own layout names its header's class).
+export function DialogHeader(props: { titleId: string; title: ReactNode; className?: string; children?: ReactNode }) {
+  return (
+    <div className={props.className ?? "dialog-header"}>
+      <h2 id={props.titleId} className="dialog-title">
+        {props.title}
+      </h2>
+      {props.children}
+    </div>
   );
 }
 

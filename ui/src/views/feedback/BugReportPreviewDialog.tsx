@@ -2,6 +2,7 @@ import { useEffect, useId, useMemo, useState } from "react";
 import { commands } from "../../generated/commands";
 import { log } from "../../log";
 import { createReportPreview, type PreviewState } from "./reportPreview";
+import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import { CloseIcon, LoaderIcon } from "./FeedbackIcons";
 import "./feedback.css";
@@ -43,14 +44,11 @@ function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | nul
       className="dialog-content feedback-preview"
       testId="bug-report-preview"
     >
-      <div className="dialog-header">
-        <h2 id={titleId} className="dialog-title">
-          {feedbackText.sentData}
-        </h2>
+      <DialogHeader titleId={titleId} title={feedbackText.sentData}>
         <p id={descriptionId} className="dialog-description">
           {feedbackText.sentDataDescription}
         </p>
-      </div>
+      </DialogHeader>
       {state.status === "loading" && (
         <div className="feedback-preview-loading">
           <LoaderIcon size={16} />

@@ -20,6 +20,7 @@ import {
 } from "./feedbackSchema";
 import { feedbackDraftStore } from "./feedbackDraft";
 import { sendFeedback } from "./sendFeedback";
+import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import "../settings/settings.css";
 import "./feedback.css";
@@ -128,14 +129,11 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
       testId="feedback-dialog"
       data={{ "data-step": step }}
     >
-      <div className="feedback-header">
-        <h2 id={titleId} className="dialog-title">
-          {title}
-        </h2>
+      <DialogHeader titleId={titleId} title={title} className="feedback-header">
         <p id={descriptionId} className="sr-only">
           {description}
         </p>
-      </div>
+      </DialogHeader>
       {step === "kind" ? (
         <>
           <div className="feedback-kinds">

@@ -7,6 +7,7 @@ import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
 import { engineStatusText } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
 import { selectBoard } from "../../store/selectors";
+import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import {
   buildGameConfig,
@@ -200,12 +201,9 @@ export function GameDialog() {
 
   return (
     <Modal onEscape={close} role="alertdialog" labelledBy={titleId} className="dialog-content gd-dialog" testId="game-dialog">
-      <div className="gd-header">
-        <h2 id={titleId} className="dialog-title">
-          {gameText.panel}
-        </h2>
+      <DialogHeader titleId={titleId} title={gameText.panel} className="gd-header">
         <p className="sr-only">{gameText.dialogDescription}</p>
-      </div>
+      </DialogHeader>
       <div className="gd-body">
         <div className="gd-column">
           <PlayerSection

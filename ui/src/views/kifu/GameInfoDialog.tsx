@@ -4,7 +4,7 @@ import { errorText, log } from "../../log";
 import { appStore } from "../../store/appStore";
 import { selectKifu } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
-import { ConfirmDialog } from "../common/Dialog";
+import { ConfirmDialog, DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import {
   emptyForm,
@@ -72,12 +72,9 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
 
   return (
     <Modal onEscape={close} labelledBy={titleId} className="dialog-content game-info-dialog" testId="game-info-dialog">
-      <div className="game-info-header">
-        <h2 id={titleId} className="dialog-title">
-          {kifuText.gameInfo}
-        </h2>
+      <DialogHeader titleId={titleId} title={kifuText.gameInfo} className="game-info-header">
         <p className="sr-only">{kifuText.gameInfoDescription}</p>
-      </div>
+      </DialogHeader>
       <div className="game-info-body">
         <section className="game-info-section">
           <div className="game-info-row">
