@@ -9,7 +9,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, recordedToastTexts, recordToasts, startServed, until } from "./harness.mjs";
+import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, recordedToastTexts, recordToasts, startServed, until, watchedPage, backendCaller, lightBuiltinEngine } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: analysis_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -22,15 +22,9 @@ const fromMove37 = "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGS
 const folder = mkdtempSync(join(tmpdir(), "tavum-analysis-"));
 const { run, url } = await startServed(program);
 const browser = await launchChromium(loadPlaywright(uiFolder));
-const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-const problems = [];
-page.on("pageerror", (error) => problems.push(String(error)));
+const { page, problems } = await watchedPage(browser, { viewport: { width: 1280, height: 860 } });
 await recordToasts(page);
-const ok = async (cmd, args = {}) => {
-  const answer = await callBackend(page, cmd, args);
-  if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
-  return answer.value;
-};
+const ok = backendCaller(page);
 const toastSeen = async (text) => (await recordedToastTexts(page)).some((shown) => shown.includes(text));
 
 const dialog = page.getByTestId("analysis-dialog");
@@ -84,10 +78,7 @@ async function completes() {
 try {
   await page.goto(url);
   await page.getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
-  const profiles = await ok("get_engine_profiles_snapshot");
-  const builtin = profiles.profiles.find((profile) => profile.builtin);
-  check(builtin !== undefined && builtin.path, "the built-in engine is a profile with a path");
-  await ok("update_engine_profile_option_values", { id: builtin.id, optionValues: { Threads: { Int: 1 }, USI_Hash: { Int: 16 } } });
+  const builtin = await lightBuiltinEngine(ok);
 
   // --- A 20-move record: moves 3 to 6 analysed at one second each. ---
   await openRecord("twenty.sfen", twentyMoves, 21);

@@ -7,7 +7,7 @@
 //   node board_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed } from "./harness.mjs";
+import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, onServedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: board_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -82,21 +82,7 @@ async function pressSquare(page, inner, button = "left") {
 
 const clicksOf = (calls, cmd) => calls.filter((c) => c.cmd === cmd).map((c) => JSON.stringify(c.args));
 
-async function withServed(journey, body) {
-  const { run, url } = await startServed(program);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  try {
-    await body({ url, page, problems });
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    throw error;
-  } finally {
-    await page.close();
-    run.cleanup();
-  }
-}
+const withServed = (journey, body) => onServedPage({ browser, program, shots, name: journey }, body);
 
 // --- A pawn moved by two clicks, with its sound. ---
 await withServed("board-move", async ({ url, page, problems }) => {

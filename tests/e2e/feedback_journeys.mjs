@@ -14,7 +14,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, recordedToastTexts, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, callBackend, check, fail, launchChromium, loadPlaywright, recordedToastTexts, recordToastsAndClipboard, routeBackend, until, onServedPage } from "./harness.mjs";
 
 const [program, testProgram, uiFolder, shots] = process.argv.slice(2);
 if (!program || !testProgram || !uiFolder || !shots) {
@@ -30,24 +30,13 @@ const only = process.env.JOURNEYS?.split(",");
 
 async function withProgram(journey, { program: chosen = program, env = {}, route, clock = false }, body) {
   if (only && !only.includes(journey)) return;
-  const { run, url } = await startServed(chosen, env);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  await recordToastsAndClipboard(page);
-  try {
+  await onServedPage({ browser, program: chosen, shots, name: journey, env }, async ({ run, url, page, problems }) => {
+    await recordToastsAndClipboard(page);
     if (clock) await page.clock.install();
     const routed = route ? await route(page) : undefined;
     await page.goto(url);
     await body({ run, page, url, routed, problems });
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    console.error(`${journey}: the program's output ends:\n${run.output().slice(-4000)}`);
-    throw error;
-  } finally {
-    await page.close();
-    run.cleanup();
-  }
+  });
 }
 
 // A screenshot once the dialogs' opening animations have run their course.

@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { boardDrawn, callBackend, CHROMIUM_OPTIONS, check, fail, launchChromium, loadPlaywright, patientContext, PATIENCE_MS, startProgram, startServed, until } from "./harness.mjs";
+import { boardDrawn, CHROMIUM_OPTIONS, check, fail, launchChromium, loadPlaywright, patientContext, PATIENCE_MS, startProgram, until, backendCaller, onServedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: game_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -32,14 +32,6 @@ async function movePiece(page, from, to) {
   await pressSquare(page, to);
 }
 
-function backendOf(page) {
-  return async (cmd, args = {}) => {
-    const answer = await callBackend(page, cmd, args);
-    if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
-    return answer.value;
-  };
-}
-
 const sessionKind = async (ok) => Object.keys((await ok("get_session_snapshot")).active)[0];
 const turnOf = (game) => game?.state?.Playing?.current_turn ?? null;
 const settled = (animations) => animations.evaluate((shown) => Promise.all(shown.getAnimations().map((animation) => animation.finished)));
@@ -52,22 +44,12 @@ async function openGameDialog(page) {
 }
 
 async function journey(name, body, { browser }) {
-  const { run, url } = await startServed(program);
-  const page = await browser.newPage({ viewport });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  try {
+  await onServedPage({ browser, program, shots, name, page: { viewport } }, async ({ url, page, problems }) => {
     await page.goto(url);
     await page.getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
-    await body(page, backendOf(page));
+    await body(page, backendCaller(page));
     check(problems.length === 0, `${name}: the page raised nothing (${problems.join("; ")})`);
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${name}-failed.png`) }).catch(() => undefined);
-    throw error;
-  } finally {
-    await page.close();
-    run.cleanup();
-  }
+  });
 }
 
 // --- Human against human: a move each way, a resignation, the end dialog, record editing. ---

@@ -7,7 +7,7 @@
 //   node glance_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { boardDrawn, callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until } from "./harness.mjs";
+import { boardDrawn, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until, watchedPage, backendCaller, lightBuiltinEngine } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: glance_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -39,24 +39,15 @@ const handsRecord = [
 
 const { run, url } = await startServed(program);
 const browser = await launchChromium(loadPlaywright(uiFolder));
-const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-const problems = [];
-page.on("pageerror", (error) => problems.push(String(error)));
-const ok = async (cmd, args = {}) => {
-  const answer = await callBackend(page, cmd, args);
-  if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
-  return answer.value;
-};
+const { page, problems } = await watchedPage(browser, { viewport: { width: 1280, height: 860 } });
+const ok = backendCaller(page);
 const shoot = async (name) => page.screenshot({ path: join(shots, name) });
 const board = page.getByTestId("board-view");
 const boardShot = async (name) => board.screenshot({ path: join(shots, name) });
 try {
   await page.goto(url);
   await page.getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
-  const profiles = await ok("get_engine_profiles_snapshot");
-  const builtin = profiles.profiles.find((profile) => profile.builtin);
-  check(builtin !== undefined && builtin.path, "the built-in engine is a profile with a path");
-  await ok("update_engine_profile_option_values", { id: builtin.id, optionValues: { Threads: { Int: 1 }, USI_Hash: { Int: 16 } } });
+  await lightBuiltinEngine(ok);
 
   // --- The stands: each kind once with its count, the names and marks beside them. ---
   const path = join(run.home, "hands.kif");

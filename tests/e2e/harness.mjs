@@ -51,6 +51,27 @@ export async function launchChromium(playwright) {
   return browser;
 }
 
+// A new page of `browser` with its problems listened for: every error the page raises and, where
+// asked, every console error and any native dialog (dismissed, so the journey goes on). `problems`
+// keeps their texts for the journey's check that there were none.
+export async function watchedPage(browser, { viewport = { width: 1280, height: 800 }, consoleErrors = false, dialogs = false } = {}) {
+  const page = await browser.newPage({ viewport });
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  if (consoleErrors) {
+    page.on("console", (message) => {
+      if (message.type() === "error") problems.push(message.text());
+    });
+  }
+  if (dialogs) {
+    page.on("dialog", (dialog) => {
+      problems.push(`a dialog opened: ${dialog.message()}`);
+      void dialog.dismiss();
+    });
+  }
+  return { page, problems };
+}
+
 // Starts the program with its own data folder, which `prepareHome(home)` may fill first; `output()`
 // is everything it printed so far.
 export function startProgram(program, args, extraEnv = {}, prepareHome = () => undefined) {
@@ -94,6 +115,26 @@ export async function startServed(program, extraEnv = {}, prepareHome = () => un
   return { run, url };
 }
 
+// One journey against a browser shell of its own, on a page of its own (`page` as watchedPage takes
+// it): a failure leaves "<name>-failed.png" in `shots` and the end of the program's output in the
+// journey's, and the page and the program's data folder go afterwards, whatever happened.
+export async function onServedPage({ browser, program, shots, name, env = {}, prepareHome, page: pageOptions }, body) {
+  const { run, url } = await startServed(program, env, prepareHome);
+  const { page, problems } = await watchedPage(browser, pageOptions);
+  try {
+    return await body({ run, url, page, problems });
+  } catch (error) {
+    await page.screenshot({ path: join(shots, `${name}-failed.png`) }).catch(() => undefined);
+    const ended = run.child.exitCode !== null || run.child.signalCode !== null;
+    console.error(`${name}: the program ${ended ? `ended (${run.child.exitCode ?? run.child.signalCode})` : "runs"}; its output ends:`);
+    console.error(run.output().slice(-4000));
+    throw error;
+  } finally {
+    await page.close();
+    run.cleanup();
+  }
+}
+
 // One call of the backend from a page of the served origin, on a socket of its own, answered as
 // the bridge answers: {resolved, value}.
 export async function callBackend(page, cmd, args = {}) {
@@ -113,6 +154,26 @@ export async function callBackend(page, cmd, args = {}) {
     },
     { cmd, args },
   );
+}
+
+// A caller of the backend for a journey's own set-up and checks: it answers the call's value, and a
+// refused call fails the journey, since it stands for something the journey needs done.
+export function backendCaller(page) {
+  return async (cmd, args = {}) => {
+    const answer = await callBackend(page, cmd, args);
+    if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
+    return answer.value;
+  };
+}
+
+// The built-in engine set to one thread and a small hash, so that a journey's engine leaves the
+// cores to the journeys beside it; `ok` is a backendCaller.
+export async function lightBuiltinEngine(ok) {
+  const profiles = await ok("get_engine_profiles_snapshot");
+  const builtin = profiles.profiles.find((profile) => profile.builtin);
+  check(builtin !== undefined && builtin.path, "the built-in engine is a profile with a path");
+  await ok("update_engine_profile_option_values", { id: builtin.id, optionValues: { Threads: { Int: 1 }, USI_Hash: { Int: 16 } } });
+  return builtin;
 }
 
 // Routes the page's backend socket through the test: a call named in `replace` is answered by its

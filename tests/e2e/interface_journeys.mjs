@@ -18,7 +18,7 @@ import {
   loadPlaywright,
   recordToasts,
   routeBackend,
-  startServed,
+  onServedPage,
 } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
@@ -28,33 +28,18 @@ mkdirSync(shots, { recursive: true });
 const playwright = loadPlaywright(uiFolder);
 const browser = await launchChromium(playwright);
 
-async function newPage() {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("dialog", (dialog) => {
-    problems.push(`a dialog opened: ${dialog.message()}`);
-    void dialog.dismiss();
-  });
-  return { page, problems };
-}
-
-async function withProgram(journey, options, body) {
-  const { run, url } = await startServed(options.program ?? program, {}, options.prepareHome);
-  const { page, problems } = await newPage();
-  try {
-    await body({ run, url, page, problems });
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    throw error;
-  } finally {
-    await page.close();
-    run.cleanup();
-  }
-}
+const withProgram = (journey, options, body) =>
+  onServedPage(
+    {
+      browser,
+      program: options.program ?? program,
+      shots,
+      name: journey,
+      prepareHome: options.prepareHome,
+      page: { consoleErrors: true, dialogs: true },
+    },
+    body,
+  );
 
 const root = (page) => page.getByTestId("app-root");
 

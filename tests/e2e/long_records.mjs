@@ -7,7 +7,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, callBackend, check, currentPly, fail, launchChromium, loadPlaywright, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, callBackend, check, currentPly, fail, launchChromium, loadPlaywright, until, onServedPage } from "./harness.mjs";
 import { shuffleKif, tenThousandNodes } from "./long_record_text.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
@@ -20,33 +20,20 @@ const HOLD_MOVES = 100;
 const browser = await launchChromium(loadPlaywright(uiFolder));
 
 async function withRecord(journey, text, body) {
-  const { run, url } = await startServed(program);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const folder = mkdtempSync(join(tmpdir(), "tavum-long-"));
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
   try {
-    await page.goto(url);
-    await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
-    const path = join(folder, `${journey}.kif`);
-    writeFileSync(path, text);
-    const opened = await callBackend(page, "open_kifu_file", { path });
-    check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
-    await page.locator(".move-row").nth(4).waitFor({ timeout: PATIENCE_MS });
-    await body(page);
-    check(problems.length === 0, `the page reported no errors (${problems.join(" | ")})`);
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    const ended = run.child.exitCode !== null || run.child.signalCode !== null;
-    console.error(`the program ${ended ? `ended (${run.child.exitCode ?? run.child.signalCode})` : "runs"}; its last output:`);
-    console.error(run.output().split("\n").slice(-30).join("\n"));
-    throw error;
+    await onServedPage({ browser, program, shots, name: journey, page: { consoleErrors: true } }, async ({ url, page, problems }) => {
+      await page.goto(url);
+      await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
+      const path = join(folder, `${journey}.kif`);
+      writeFileSync(path, text);
+      const opened = await callBackend(page, "open_kifu_file", { path });
+      check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
+      await page.locator(".move-row").nth(4).waitFor({ timeout: PATIENCE_MS });
+      await body(page);
+      check(problems.length === 0, `the page reported no errors (${problems.join(" | ")})`);
+    });
   } finally {
-    await page.close();
-    run.cleanup();
     rmSync(folder, { recursive: true, force: true });
   }
 }

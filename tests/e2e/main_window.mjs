@@ -17,7 +17,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, recordedToastTexts, recordToastsAndClipboard, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, decodeKif, fail, launchChromium, loadPlaywright, recordedToastTexts, recordToastsAndClipboard, routeBackend, until, onServedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: main_window.mjs <tavum> <ui folder> <screenshot folder>");
@@ -29,18 +29,13 @@ const browser = await launchChromium(playwright);
 // JOURNEY=<name> runs that journey alone (while working on it).
 async function withProgram(journey, body) {
   if (process.env.JOURNEY && process.env.JOURNEY !== journey) return;
-  const { run, url } = await startServed(program);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const records = mkdtempSync(join(tmpdir(), "tavum-records-"));
-  await recordToastsAndClipboard(page);
   try {
-    await body({ run, url, page, records });
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    throw error;
+    await onServedPage({ browser, program, shots, name: journey }, async ({ run, url, page }) => {
+      await recordToastsAndClipboard(page);
+      await body({ run, url, page, records });
+    });
   } finally {
-    await page.close();
-    run.cleanup();
     rmSync(records, { recursive: true, force: true });
   }
 }

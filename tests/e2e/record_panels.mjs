@@ -9,7 +9,7 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, currentPly, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, startServed, until } from "./harness.mjs";
+import { PATIENCE_MS, boardDrawn, callBackend, check, commentEditor, currentPly, decodeKif, fail, launchChromium, loadPlaywright, routeBackend, until, onServedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: record_panels.mjs <tavum> <ui folder> <screenshot folder>");
@@ -41,37 +41,26 @@ const record = [
 const argsOf = (calls, cmd) => calls.filter((c) => c.cmd === cmd).map((c) => c.args);
 
 async function withRecord(journey, body) {
-  const { run, url } = await startServed(program);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   const folder = mkdtempSync(join(tmpdir(), "tavum-record-"));
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("dialog", (dialog) => {
-    problems.push(`a dialog opened: ${dialog.message()}`);
-    void dialog.dismiss();
-  });
   try {
-    // Every call the page makes goes through the test, which keeps it.
-    const route = await routeBackend(page, {});
-    const calls = route.calls;
-    await page.goto(url);
-    await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
-    const path = join(folder, "panels.kif");
-    writeFileSync(path, record);
-    const opened = await callBackend(page, "open_kifu_file", { path });
-    check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
-    await page.locator(".move-row").nth(4).waitFor({ timeout: PATIENCE_MS });
-    await body({ run, page, calls, problems, path });
-    await route.answeredOnce();
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    throw error;
+    await onServedPage(
+      { browser, program, shots, name: journey, page: { consoleErrors: true, dialogs: true } },
+      async ({ run, url, page, problems }) => {
+        // Every call the page makes goes through the test, which keeps it.
+        const route = await routeBackend(page, {});
+        const calls = route.calls;
+        await page.goto(url);
+        await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
+        const path = join(folder, "panels.kif");
+        writeFileSync(path, record);
+        const opened = await callBackend(page, "open_kifu_file", { path });
+        check(opened.resolved, `the record opens (${JSON.stringify(opened.value)})`);
+        await page.locator(".move-row").nth(4).waitFor({ timeout: PATIENCE_MS });
+        await body({ run, page, calls, problems, path });
+        await route.answeredOnce();
+      },
+    );
   } finally {
-    await page.close();
-    run.cleanup();
     rmSync(folder, { recursive: true, force: true });
   }
 }

@@ -8,7 +8,7 @@
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { boardDrawn, callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until } from "./harness.mjs";
+import { boardDrawn, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until, watchedPage, backendCaller, lightBuiltinEngine } from "./harness.mjs";
 
 const [program, uiFolder, shots, fakeEngine] = process.argv.slice(2);
 if (!program || !uiFolder || !shots || !fakeEngine) {
@@ -29,23 +29,14 @@ const failingAtStart = fakeEngineFolder("expect usi\nsend id name Broken\nsend u
 
 const { run, url } = await startServed(program);
 const browser = await launchChromium(loadPlaywright(uiFolder));
-const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-const problems = [];
-page.on("pageerror", (error) => problems.push(String(error)));
-const ok = async (cmd, args = {}) => {
-  const answer = await callBackend(page, cmd, args);
-  if (!answer.resolved) fail(`${cmd} was refused: ${JSON.stringify(answer.value)}`);
-  return answer.value;
-};
+const { page, problems } = await watchedPage(browser, { viewport: { width: 1280, height: 860 } });
+const ok = backendCaller(page);
 const shoot = async (name) => page.screenshot({ path: join(shots, name) });
 try {
   await page.goto(url);
   const panel = page.getByTestId("review-panel");
   await panel.waitFor({ timeout: PATIENCE_MS });
-  const profiles = await ok("get_engine_profiles_snapshot");
-  const builtin = profiles.profiles.find((profile) => profile.builtin);
-  check(builtin !== undefined && builtin.path, "the built-in engine is a profile with a path");
-  await ok("update_engine_profile_option_values", { id: builtin.id, optionValues: { Threads: { Int: 1 }, USI_Hash: { Int: 16 } } });
+  const builtin = await lightBuiltinEngine(ok);
 
   // --- Idle: the chosen engine, "検討", and the empty table. ---
   const review = panel.getByRole("button", { name: "検討", exact: true });

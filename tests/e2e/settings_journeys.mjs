@@ -10,7 +10,7 @@
 //   node settings_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { PATIENCE_MS, check, fail, launchChromium, loadPlaywright, routeBackend, startServed } from "./harness.mjs";
+import { PATIENCE_MS, check, fail, launchChromium, loadPlaywright, routeBackend, onServedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: settings_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -30,24 +30,13 @@ const only = process.env.JOURNEYS?.split(",");
 
 async function withProgram(journey, options, body) {
   if (only && !only.includes(journey)) return;
-  const { run, url } = await startServed(options.program ?? program);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  try {
+  await onServedPage({ browser, program: options.program ?? program, shots, name: journey }, async ({ run, url, page, problems }) => {
     if (options.route) await options.route(page);
     await page.goto(url);
     await page.getByTestId("app-root").waitFor({ timeout: PATIENCE_MS });
     await body({ run, page });
     check(problems.length === 0, `${journey}: no page errors (${problems.join("; ")})`);
-  } catch (error) {
-    await page.screenshot({ path: join(shots, `${journey}-failed.png`) }).catch(() => undefined);
-    console.error(`${journey}: the program's output ends:\n${run.output().slice(-4000)}`);
-    throw error;
-  } finally {
-    await page.close();
-    run.cleanup();
-  }
+  });
 }
 
 // Waits until `condition()` answers something other than false, null or undefined; `what` (a text,

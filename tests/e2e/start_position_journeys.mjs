@@ -6,7 +6,7 @@
 //   node start_position_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until } from "./harness.mjs";
+import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed, until, watchedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: start_position_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -17,9 +17,7 @@ const inner = (name) => (Number(name[0]) - 1) * 9 + (name.charCodeAt(1) - 97);
 
 const { run, url } = await startServed(program);
 const browser = await launchChromium(loadPlaywright(uiFolder));
-const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
-const problems = [];
-page.on("pageerror", (error) => problems.push(String(error)));
+const { page, problems } = await watchedPage(browser, { viewport: { width: 1280, height: 860 } });
 try {
   await page.goto(url);
   await page.getByTestId("board-view").waitFor({ timeout: PATIENCE_MS });

@@ -1,4 +1,4 @@
-import { invoke } from "./bridge";
+import { writeLogRecord } from "./shell/logShell";
 
 // The interface's own records for the application log, through the shell's log command. Levels as
 // that command numbers them.
@@ -7,7 +7,7 @@ export type LogLevel = (typeof LogLevel)[keyof typeof LogLevel];
 
 export type LogWriter = (level: LogLevel, message: string) => Promise<unknown>;
 
-export const writeLog: LogWriter = (level, message) => invoke("plugin:log|log", { level, message });
+export const writeLog: LogWriter = writeLogRecord;
 
 export interface Logger {
   trace(message: string): void;

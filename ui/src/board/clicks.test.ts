@@ -74,13 +74,13 @@ describe("board clicks", () => {
   });
 
   it.each([
-    ["error", "square", "Click failed: no"],
-    ["throw", "square", "Command execution failed: Error: gone"],
-    ["error", "promote", "Promotion failed: no"],
-    ["throw", "unpromote", "Unpromote command execution failed: Error: gone"],
-    ["error", "outside", "Click outside failed: no"],
-    ["error", "hand", "Move to hand failed: no"],
-    ["error", "rotate", "Rotate piece failed: no"],
+    ["error", "square", 'Click failed: {"Board":"no"}'],
+    ["throw", "square", "Click failed: Error: gone"],
+    ["error", "promote", 'Promotion failed: {"Board":"no"}'],
+    ["throw", "unpromote", "Unpromote failed: Error: gone"],
+    ["error", "outside", 'Click outside failed: {"Board":"no"}'],
+    ["error", "hand", 'Move to hand failed: {"Board":"no"}'],
+    ["error", "rotate", 'Rotate piece failed: {"Board":"no"}'],
   ] as const)("logs a failed %s answer of %s", async (answer, what, message) => {
     const { clicks, logs } = harness(answer);
     if (what === "square") await clicks.square({ Square: { inner: 1 } });

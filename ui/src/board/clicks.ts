@@ -1,6 +1,5 @@
 import type { CommandResult, ExtendedSquare, SessionType, Square } from "../generated/commands";
-import { errorDescription } from "../messages/errorText";
-import { errorText } from "../log";
+import { callCommand } from "../services/commandCall";
 
 // The board's clicks as the backend's commands. The interface decides nothing here: each click goes
 // out as it is, and the next snapshot shows what the backend made of it. Failures are only logged.
@@ -18,24 +17,19 @@ export type ClickDeps = {
   markBoardMove(): void;
 };
 
-async function send(deps: ClickDeps, call: () => Promise<Result>, answerText: string, callText: string) {
-  try {
-    const result = await call();
-    if (result.status === "error") deps.logError(`${answerText}: ${errorDescription(result.error)}`);
-  } catch (error) {
-    deps.logError(`${callText}: ${errorText(error)}`);
-  }
+async function send(deps: ClickDeps, call: () => Promise<Result>, failure: string): Promise<void> {
+  await callCommand(call, failure, { report: deps.logError });
 }
 
 export type StandSideClicked = "near" | "far";
 export type BoardClickContext = { sessionType: SessionType | null; flipped: boolean; hasSelection: boolean };
 
 export function createBoardClicks(deps: ClickDeps) {
-  const outside = () => send(deps, () => deps.commands.clickOutside(), "Click outside failed", "Command execution failed");
+  const outside = () => send(deps, () => deps.commands.clickOutside(), "Click outside failed");
   return {
     square(square: ExtendedSquare) {
       deps.markBoardMove();
-      return send(deps, () => deps.commands.clickSquare(square), "Click failed", "Command execution failed");
+      return send(deps, () => deps.commands.clickSquare(square), "Click failed");
     },
     outside,
     // In start-position edit a stand's body takes the selected piece into that colour's hand; the
@@ -47,12 +41,11 @@ export function createBoardClicks(deps: ClickDeps) {
         deps,
         () => deps.commands.clickSquare({ Hand: [color, "Pawn"] }),
         "Move to hand failed",
-        "Command execution failed",
       );
     },
     box(context: BoardClickContext) {
       if (!context.hasSelection) return outside();
-      return send(deps, () => deps.commands.clickSquare({ Box: "Pawn" }), "Move to box failed", "Command execution failed");
+      return send(deps, () => deps.commands.clickSquare({ Box: "Pawn" }), "Move to box failed");
     },
     // A right click on a board piece in start-position edit turns it; the selection goes first.
     async rotate(square: ExtendedSquare, context: BoardClickContext) {
@@ -62,13 +55,13 @@ export function createBoardClicks(deps: ClickDeps) {
       } catch {
         // Whatever the answer, the rotation follows.
       }
-      await send(deps, () => deps.commands.rotatePiece(square.Square), "Rotate piece failed", "Command execution failed");
+      await send(deps, () => deps.commands.rotatePiece(square.Square), "Rotate piece failed");
     },
     promotion(promote: boolean) {
       deps.markBoardMove();
       return promote
-        ? send(deps, () => deps.commands.clickPromotionDialog(true), "Promotion failed", "Promotion command execution failed")
-        : send(deps, () => deps.commands.clickPromotionDialog(false), "Unpromote failed", "Unpromote command execution failed");
+        ? send(deps, () => deps.commands.clickPromotionDialog(true), "Promotion failed")
+        : send(deps, () => deps.commands.clickPromotionDialog(false), "Unpromote failed");
     },
   };
 }

@@ -1,5 +1,6 @@
 import type { EvalScore, TerminalResult } from "../generated/commands";
 import type { EvaluationThresholds } from "../store/selectors";
+import { advantageText, evaluationText, mateText, pliesText, superiorityText, winningText, winsText } from "../messages/evaluationText";
 
 // The evaluation texts and the win rate, shared by the win-rate strip, the candidate table and the
 // evaluation graph. Values are from Black's side: positive favours Black.
@@ -12,17 +13,17 @@ export function isMateScore(score: EvalScore | null | undefined): boolean {
 
 // Every comparison is "below": a value equal to a threshold belongs to the next band.
 export function evaluationBand(value: number, mate: boolean, t: EvaluationThresholds): string {
-  if (mate) return value >= 0 ? "先手勝ち" : "後手勝ち";
+  if (mate) return winsText(value >= 0 ? "Black" : "White");
   const a = Math.abs(value);
-  if (a < t.even) return "互角";
-  const side = value > 0 ? "先手" : "後手";
-  if (a < t.advantage) return `${side}有利`;
-  if (a < t.superior) return `${side}優勢`;
-  return `${side}勝勢`;
+  if (a < t.even) return evaluationText.even;
+  const side = value > 0 ? "Black" : "White";
+  if (a < t.advantage) return advantageText(side);
+  if (a < t.superior) return superiorityText(side);
+  return winningText(side);
 }
 
 export function scoreText(value: number, mate: boolean, lengthKnown: boolean): string {
-  if (mate) return lengthKnown ? `詰み ${Math.abs(value)}手` : "詰み ?手";
+  if (mate) return mateText(lengthKnown ? Math.abs(value) : null);
   return value >= 0 ? `+${value}` : `${value}`;
 }
 
@@ -44,13 +45,13 @@ export function evaluationLabelFromParts(
   if (!mate) return `${evaluationBand(value, false, t)}(${scoreText(value, false, true)})`;
   const band = evaluationBand(value > 0 ? MATE_VALUE : -MATE_VALUE, true, t);
   const known = mateLength !== null && mateLength !== undefined;
-  return `${band}(${known ? `詰み ${Math.abs(mateLength)}手` : "詰み ?手"})`;
+  return `${band}(${mateText(known ? Math.abs(mateLength) : null)})`;
 }
 
 export function terminalLabel(t: TerminalResult): string {
-  const winner = t.winner === "Black" ? "先手勝ち" : "後手勝ち";
-  const kind = t.kind === "Mate" ? "詰み" : t.kind === "Resign" ? "投了" : "宣言";
-  return `${winner}(${t.plies > 0 ? `${kind} ${t.plies}手` : kind})`;
+  const winner = winsText(t.winner);
+  const kind = t.kind === "Mate" ? evaluationText.mate : t.kind === "Resign" ? evaluationText.resign : evaluationText.declaration;
+  return `${winner}(${t.plies > 0 ? `${kind} ${pliesText(t.plies)}` : kind})`;
 }
 
 export function scoreSortValue(score: EvalScore | null | undefined): number {

@@ -1,4 +1,5 @@
 import type { GameInfo } from "../generated/commands";
+import { sideNamesFor, type SideNames } from "../messages/commonText";
 
 // The label beside each stand: the mark of the side whose hand it is, that side's name in this
 // game (下手/上手 in a handicap game, 先手/後手 otherwise) and the player's name when the record
@@ -11,9 +12,9 @@ function cut(name: string): string {
   return characters.length > MAX_NAME ? `${characters.slice(0, MAX_NAME - 1).join("")}…` : characters.join("");
 }
 
-export function sideNames(gameInfo: Pick<GameInfo, "handicap"> | null): { black: string; white: string } {
+export function sideNames(gameInfo: Pick<GameInfo, "handicap"> | null): SideNames {
   const handicap = gameInfo?.handicap ?? null;
-  return handicap !== null && handicap !== "Hirate" ? { black: "下手", white: "上手" } : { black: "先手", white: "後手" };
+  return sideNamesFor(handicap !== null && handicap !== "Hirate");
 }
 
 export function standLabel(mark: "☗" | "☖", side: string, player: string | null | undefined): string {

@@ -1,7 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { PathRequest } from "../shell/pageDialogStore";
 import { DialogButton } from "../views/common/Dialog";
-import { decide, folderClient, listArgs, type FolderClient, type FolderListing } from "./folderBrowsing";
+import { folderClient, type FolderClient, type FolderListing } from "../shell/folderClient";
+import { decide, listArgs } from "./folderBrowsing";
+import { fileText } from "../messages/fileText";
+import { commonText } from "../messages/commonText";
 
 // The browser's file dialog: the folder shown (its path can be typed, "~" too), its parent, its
 // folders and the records of the dialog's filter, a name field, a new folder for saving and for
@@ -114,7 +117,7 @@ export function FileBrowser(props: {
   const filterText =
     request.filterName && request.extensions.length > 0
       ? `${request.filterName} (${request.extensions.map((e) => `*.${e}`).join(", ")})`
-      : "すべてのファイル";
+      : fileText.allFiles;
   const onEnter = (run: () => void) => (event: React.KeyboardEvent) => {
     if (event.key !== "Enter" || event.nativeEvent.isComposing) return;
     event.preventDefault();
@@ -127,8 +130,8 @@ export function FileBrowser(props: {
         <button
           type="button"
           className="btn btn-outline btn-xs"
-          aria-label="上のフォルダへ"
-          title="上のフォルダへ"
+          aria-label={fileText.up}
+          title={fileText.up}
           data-testid="file-browser-up"
           disabled={!shown?.parent || busy}
           onClick={() => shown?.parent && void go(shown.parent, null)}
@@ -137,7 +140,7 @@ export function FileBrowser(props: {
         </button>
         <input
           className="input file-browser-location"
-          aria-label="フォルダ"
+          aria-label={fileText.folder}
           data-testid="file-browser-location"
           value={location}
           spellCheck={false}
@@ -152,7 +155,7 @@ export function FileBrowser(props: {
             disabled={!shown || busy}
             onClick={() => setNewFolder("")}
           >
-            新しいフォルダ
+            {fileText.newFolder}
           </button>
         )}
       </div>
@@ -160,7 +163,7 @@ export function FileBrowser(props: {
         <div className="file-browser-bar">
           <input
             className="input"
-            aria-label="新しいフォルダの名前"
+            aria-label={fileText.newFolderName}
             data-testid="file-browser-new-folder-name"
             autoFocus
             value={newFolder}
@@ -174,11 +177,11 @@ export function FileBrowser(props: {
             }}
           />
           <DialogButton onClick={() => void makeFolder(newFolder)} disabled={newFolder.trim() === ""}>
-            作成
+            {fileText.create}
           </DialogButton>
         </div>
       )}
-      <ul className="file-browser-list" role="listbox" aria-label="フォルダの中身" data-testid="file-browser-list">
+      <ul className="file-browser-list" role="listbox" aria-label={fileText.folderContents} data-testid="file-browser-list">
         {shown?.entries.map((entry) => (
           <li key={`${entry.folder ? "d" : "f"}:${entry.name}`} role="none">
             <button
@@ -195,17 +198,17 @@ export function FileBrowser(props: {
             </button>
           </li>
         ))}
-        {shown && shown.entries.length === 0 && <li className="file-browser-empty">（なし）</li>}
-        {shown?.truncated && <li className="file-browser-empty">多すぎるため一部だけを表示しています</li>}
+        {shown && shown.entries.length === 0 && <li className="file-browser-empty">{fileText.none}</li>}
+        {shown?.truncated && <li className="file-browser-empty">{fileText.truncated}</li>}
       </ul>
-      <div className="file-browser-filter">{request.mode === "folder" ? "フォルダを選んでください" : filterText}</div>
+      <div className="file-browser-filter">{request.mode === "folder" ? fileText.chooseFolder : filterText}</div>
       {request.mode !== "folder" && (
         <input
           ref={nameField}
           className="input"
-          aria-label="ファイル名"
+          aria-label={fileText.fileName}
           data-testid="file-browser-name"
-          placeholder={request.mode === "save" ? "ファイル名（~/ やフォルダ名も使えます）" : "ファイル名またはパス"}
+          placeholder={request.mode === "save" ? fileText.saveNamePlaceholder : fileText.openNamePlaceholder}
           value={name}
           spellCheck={false}
           onChange={(event) => setName(event.target.value)}
@@ -218,7 +221,7 @@ export function FileBrowser(props: {
         </div>
       )}
       <div className="file-browser-buttons">
-        <DialogButton onClick={() => onAnswer(null)}>キャンセル</DialogButton>
+        <DialogButton onClick={() => onAnswer(null)}>{commonText.cancel}</DialogButton>
         <DialogButton
           variant="filled"
           disabled={!shown || busy || (request.mode !== "folder" && name.trim() === "")}

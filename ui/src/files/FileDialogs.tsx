@@ -1,10 +1,12 @@
 import { useId } from "react";
 import { useStore } from "zustand";
 import { pageDialogStore, type PathRequest } from "../shell/pageDialogStore";
-import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
+import { ConfirmDialog, Dialog, DialogButton, DialogHeader } from "../views/common/Dialog";
 import { Modal } from "../views/common/Modal";
 import type { FileActions } from "./fileActions";
 import { FileBrowser } from "./FileBrowser";
+import { fileText, unsavedQuestion } from "../messages/fileText";
+import { commonText } from "../messages/commonText";
 
 // The questions of the file actions, shown from their state.
 
@@ -19,21 +21,21 @@ export function UnsavedChangesDialog(props: {
   return (
     <Dialog
       open={props.open}
-      title="変更を保存しますか？"
+      title={fileText.saveQuestion}
       onClose={props.onCancel}
       testId="unsaved-changes-dialog"
       footer={
         <>
-          <DialogButton onClick={props.onCancel}>キャンセル</DialogButton>
-          <DialogButton onClick={props.onDiscard}>保存しない</DialogButton>
+          <DialogButton onClick={props.onCancel}>{commonText.cancel}</DialogButton>
+          <DialogButton onClick={props.onDiscard}>{fileText.dontSave}</DialogButton>
           <DialogButton variant="filled" onClick={props.onSave} disabled={props.saving} autoFocus>
-            保存
+            {fileText.save}
           </DialogButton>
         </>
       }
     >
       <div className="dialog-description">
-        未保存の変更があります。{props.actionDescription ?? "続行する"}前に保存しますか？
+        {unsavedQuestion(props.actionDescription ?? fileText.proceed)}
       </div>
     </Dialog>
   );
@@ -47,15 +49,15 @@ export function FileActionDialogs({ actions }: { actions: FileActions }) {
     <>
       <Dialog
         open={partlyRead !== null}
-        title="一部しか読み込めなかったファイルです"
+        title={fileText.partlyReadTitle}
         onClose={actions.cancelPartlyRead}
         testId="partly-read-save-dialog"
         footer={
           <>
-            <DialogButton onClick={actions.cancelPartlyRead}>キャンセル</DialogButton>
-            <DialogButton onClick={() => void actions.overwritePartlyRead()}>上書き保存</DialogButton>
+            <DialogButton onClick={actions.cancelPartlyRead}>{commonText.cancel}</DialogButton>
+            <DialogButton onClick={() => void actions.overwritePartlyRead()}>{fileText.overwrite}</DialogButton>
             <DialogButton variant="filled" onClick={() => void actions.saveAsForPartlyRead()} autoFocus>
-              名前を付けて保存
+              {fileText.saveAs}
             </DialogButton>
           </>
         }
@@ -72,9 +74,9 @@ export function FileActionDialogs({ actions }: { actions: FileActions }) {
       />
       <ConfirmDialog
         open={discardEdit !== null}
-        title="編集中の局面を破棄して保存しますか？"
-        description="局面編集の内容は保存されません。編集前の棋譜が保存されます。"
-        confirmLabel="破棄して保存"
+        title={fileText.discardEditTitle}
+        description={fileText.discardEditDescription}
+        confirmLabel={fileText.discardAndSave}
         onConfirm={() => void actions.confirmDiscardEdit()}
         onCancel={actions.cancelDiscardEdit}
         testId="discard-edit-dialog"
@@ -96,9 +98,9 @@ export function PageDialogs() {
         testId="page-question-dialog"
         footer={
           <>
-            <DialogButton onClick={() => answerQuestion(false)}>いいえ</DialogButton>
+            <DialogButton onClick={() => answerQuestion(false)}>{fileText.no}</DialogButton>
             <DialogButton variant="filled" onClick={() => answerQuestion(true)} autoFocus>
-              はい
+              {fileText.yes}
             </DialogButton>
           </>
         }
@@ -124,11 +126,7 @@ function PathDialog({ request }: { request: PathRequest }) {
       testId="page-path-dialog"
       className="dialog-content file-browser-dialog"
     >
-      <div className="dialog-header">
-        <h2 id={titleId} className="dialog-title">
-          {request.title}
-        </h2>
-      </div>
+      <DialogHeader titleId={titleId} title={request.title} />
       <FileBrowser request={request} onAnswer={answerPath} />
     </Modal>
   );

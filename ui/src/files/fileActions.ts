@@ -9,6 +9,7 @@ import { kifuSaveFilters } from "../shell/fileDialogs";
 import { isSessionChanged } from "../store/selectors";
 import type { ToastCatalog } from "../toast/catalog";
 import { resolveSavePath } from "./savePath";
+import { fileText } from "../messages/fileText";
 
 // Saving, the unsaved-changes question and the start-position-edit question, independent of React:
 // the views show the dialogs from `state` and call the answers below.
@@ -80,7 +81,7 @@ export function createFileActions(deps: FileActionDeps) {
       chosen,
       {
         fileExists: (path) => deps.commands.kifuFileExists(path),
-        confirmOverwrite: (message) => deps.dialogs.ask(message, { title: "名前を付けて保存", kind: "warning" }),
+        confirmOverwrite: (message) => deps.dialogs.ask(message, { title: fileText.saveAs, kind: "warning" }),
       },
       deps.dialogs.saveConfirmsOverwrite,
     );
@@ -153,7 +154,7 @@ export function createFileActions(deps: FileActionDeps) {
     return saveTo(path);
   }
 
-  async function guardedExecute(action: Action, description = "続行する"): Promise<void> {
+  async function guardedExecute(action: Action, description: string = fileText.proceed): Promise<void> {
     if (!(await isChanged())) {
       await action();
       return;
@@ -182,7 +183,7 @@ export function createFileActions(deps: FileActionDeps) {
       await destroyWindow();
       return;
     }
-    state.setState({ unsaved: { description: "ウィンドウを閉じる", action: destroyWindow, saving: false } });
+    state.setState({ unsaved: { description: fileText.closeWindow, action: destroyWindow, saving: false } });
   }
 
   return {

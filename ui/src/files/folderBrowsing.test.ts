@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { decide, type FolderClient, type FolderListing } from "./folderBrowsing";
+import type { FolderClient, FolderListing } from "../shell/folderClient";
+import { decide } from "./folderBrowsing";
 
 const shown: FolderListing = {
   path: "/home/me/棋譜",

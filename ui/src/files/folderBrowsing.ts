@@ -1,42 +1,9 @@
-import { invoke } from "../bridge";
+import type { FolderClient, FolderListing, ListArgs } from "../shell/folderClient";
 import type { PathMode } from "../shell/pageDialogStore";
+import { fileText, notFolderText, notFoundText, notOpenableText } from "../messages/fileText";
 
-// The browser shell's listing of folders, behind the page's file dialog, and what the dialog does
-// with a name the user typed or picked: open or save it, show the folder it names, or say why not.
-
-export interface FolderEntry {
-  name: string;
-  folder: boolean;
-}
-
-export interface FolderListing {
-  // What was asked for, resolved ("~" expanded, a relative name taken from the folder shown).
-  path: string;
-  kind: "folder" | "file" | "missing" | "other";
-  // The folder listed: the path itself, or the folder it is in.
-  folder: string;
-  parent: string | null;
-  home: string;
-  entries: FolderEntry[];
-  truncated: boolean;
-}
-
-export interface ListArgs {
-  path: string;
-  base: string | null;
-  extensions: string[];
-  foldersOnly: boolean;
-}
-
-export interface FolderClient {
-  list(args: ListArgs): Promise<FolderListing>;
-  createFolder(args: { path: string; base: string }): Promise<{ path: string }>;
-}
-
-export const folderClient: FolderClient = {
-  list: (args) => invoke<FolderListing>("browser_list_folder", { ...args }),
-  createFolder: (args) => invoke<{ path: string }>("browser_create_folder", { ...args }),
-};
+// What the page's file dialog does with a name the user typed or picked: open or save it, show the
+// folder it names, or say why not.
 
 export type Decision =
   | { kind: "answer"; path: string }
@@ -64,7 +31,7 @@ export async function decide(choice: Choice, typed: string, client: FolderClient
   const text = typed.trim();
   if (text === "") {
     if (choice.mode === "folder") return { kind: "answer", path: choice.shown.folder };
-    return { kind: "error", message: "ファイル名を入力してください" };
+    return { kind: "error", message: fileText.enterFileName };
   }
   let found: FolderListing;
   try {
@@ -76,12 +43,12 @@ export async function decide(choice: Choice, typed: string, client: FolderClient
     case "folder":
       return choice.mode === "folder" ? { kind: "answer", path: found.path } : { kind: "show", listing: found };
     case "file":
-      if (choice.mode === "folder") return { kind: "error", message: `フォルダではありません: ${found.path}` };
+      if (choice.mode === "folder") return { kind: "error", message: notFolderText(found.path) };
       return { kind: "answer", path: found.path };
     case "missing":
       if (choice.mode === "save") return { kind: "answer", path: found.path };
-      return { kind: "error", message: `見つかりません: ${found.path}` };
+      return { kind: "error", message: notFoundText(found.path) };
     default:
-      return { kind: "error", message: `ファイルとして開けません: ${found.path}` };
+      return { kind: "error", message: notOpenableText(found.path) };
   }
 }

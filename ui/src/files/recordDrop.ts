@@ -2,6 +2,7 @@ import { answerNextClipboardReadWith } from "../bridge";
 import { commands } from "../generated/commands";
 import { errorText, type Logger } from "../log";
 import type { ToastCatalog } from "../toast/catalog";
+import { tooLargeText } from "../messages/fileText";
 
 // A record file dropped on the browser page: the page reads it (the backend may run on another
 // machine's view of the files, and a browser never tells a dropped file's path) and imports its text
@@ -42,7 +43,7 @@ export const pasteDroppedText: RecordDropDeps["importText"] = (text) => {
 export async function openDroppedRecord(file: DroppedFile, deps: RecordDropDeps): Promise<void> {
   if (file.size > MAX_DROPPED_BYTES) {
     deps.log.warn(`Dropped file refused: ${file.name} has ${file.size} bytes`);
-    deps.toasts.file.loadFailed(`${file.name} は大きすぎます（${MAX_DROPPED_BYTES / 1024 / 1024} MB まで）`);
+    deps.toasts.file.loadFailed(tooLargeText(file.name, MAX_DROPPED_BYTES / 1024 / 1024));
     return;
   }
   try {

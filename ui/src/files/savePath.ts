@@ -1,5 +1,6 @@
 import type { CommandResult } from "../generated/commands";
 import { lastPathComponent } from "../views/window/windowTitle";
+import { overwriteQuestionText } from "../messages/fileText";
 
 // Records are saved as KIF: a name that does not already end in .kif or .kifu gets ".kif".
 export function withKifExtension(text: string): string {
@@ -18,7 +19,7 @@ export interface SavePathDeps {
 }
 
 export function overwriteQuestion(path: string): string {
-  return `${lastPathComponent(path)} は既に存在します。\n上書きしますか?`;
+  return overwriteQuestionText(lastPathComponent(path));
 }
 
 // The path to save to, or null when the user declined to overwrite. `dialogConfirmed` says the

@@ -2,6 +2,7 @@ import { invoke } from "../bridge";
 import { pageDialogStore } from "./pageDialogStore";
 import { appStore } from "../store/appStore";
 import { inDesktopWindow } from "./shellKind";
+import { fileText } from "../messages/fileText";
 
 // File choosers and the native question. The desktop window has the toolkit's own dialogs behind
 // the dialog plugin; in a browser the page cannot see the file system, so it asks for a path in a
@@ -26,9 +27,9 @@ export interface SaveOptions {
   defaultPath?: string;
 }
 
-export const kifuSaveFilters: DialogFilter[] = [{ name: "KIF棋譜", extensions: ["kif"] }];
+export const kifuSaveFilters: DialogFilter[] = [{ name: fileText.kifuFilter, extensions: ["kif"] }];
 export const kifuOpenFilters: DialogFilter[] = [
-  { name: "棋譜ファイル", extensions: ["kif", "kifu", "ki2", "csa", "jkf", "sfen"] },
+  { name: fileText.recordFilter, extensions: ["kif", "kifu", "ki2", "csa", "jkf", "sfen"] },
 ];
 
 export interface FileDialogs {
@@ -48,7 +49,7 @@ const nativeDialogs: FileDialogs = {
   },
   save: (options) => invoke<string | null>("plugin:dialog|save", { options }),
   ask: (message, options) =>
-    invoke<boolean>("plugin:dialog|ask", { message, title: options.title, kind: options.kind, yesButtonLabel: "はい", noButtonLabel: "いいえ" }),
+    invoke<boolean>("plugin:dialog|ask", { message, title: options.title, kind: options.kind, yesButtonLabel: fileText.yes, noButtonLabel: fileText.no }),
   saveConfirmsOverwrite: true,
 };
 
@@ -66,16 +67,16 @@ export function createPageDialogs(deps: PageDialogDeps): FileDialogs {
   return {
     open: (options) =>
       pageDialogStore.getState().askPath({
-        title: options.title ?? (options.directory ? "フォルダを開く" : "ファイルを開く"),
-        confirmLabel: options.directory ? "このフォルダを選択" : "開く",
+        title: options.title ?? (options.directory ? fileText.openFolder : fileText.openFile),
+        confirmLabel: options.directory ? fileText.chooseThisFolder : fileText.open,
         mode: options.directory ? "folder" : "open",
         ...filterOf(options.filters),
         startFolder: deps.startFolder(),
       }),
     save: (options) =>
       pageDialogStore.getState().askPath({
-        title: options.title ?? "名前を付けて保存",
-        confirmLabel: "保存",
+        title: options.title ?? fileText.saveAs,
+        confirmLabel: fileText.save,
         mode: "save",
         ...filterOf(options.filters),
         // Starts at the path asked for (the current record's): its folder shown, its name filled in.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { openUrl, type OpenerDeps } from "./opener";
+import { openLink, openUrl, type OpenerDeps } from "./opener";
 
 function deps(inDesktopWindow: boolean, answer: Promise<unknown>) {
   const calls: string[] = [];
@@ -30,5 +30,23 @@ describe("openUrl", () => {
     const run = deps(false, Promise.reject("Not allowed to open url file:///etc/passwd"));
     await expect(openUrl("file:///etc/passwd", run.value)).rejects.toBe("Not allowed to open url file:///etc/passwd");
     expect(run.tabs).toEqual([]);
+  });
+});
+
+describe("openLink", () => {
+  it("logs a refusal once, saying what was not opened", async () => {
+    const run = deps(false, Promise.reject("Not allowed to open url file:///etc/passwd"));
+    const records: string[] = [];
+    await openLink("file:///etc/passwd", "help", run.value, (message) => void records.push(message));
+    expect(records).toEqual(["Failed to open help: Not allowed to open url file:///etc/passwd"]);
+    expect(run.tabs).toEqual([]);
+  });
+
+  it("logs nothing when the link opens", async () => {
+    const run = deps(false, Promise.resolve(null));
+    const records: string[] = [];
+    await openLink("https://example.org/help/", "help", run.value, (message) => void records.push(message));
+    expect(records).toEqual([]);
+    expect(run.tabs).toEqual(["https://example.org/help/"]);
   });
 });

@@ -1,4 +1,5 @@
 import { invoke } from "../bridge";
+import { errorText, log } from "../log";
 import { inDesktopWindow } from "./shellKind";
 
 // Links out of the program (help, guides, the feedback page). The backend holds every address to
@@ -22,4 +23,10 @@ const defaultDeps: OpenerDeps = {
 export async function openUrl(url: string, deps: OpenerDeps = defaultDeps): Promise<void> {
   await deps.invoke("plugin:opener|open_url", { url });
   if (!deps.inDesktopWindow) deps.openTab(url);
+}
+
+// A link behind a button: a refusal is only logged, as "Failed to open <what>: <reason>", since
+// the button has nothing else to show for it.
+export async function openLink(url: string, what: string, deps: OpenerDeps = defaultDeps, report = log.error): Promise<void> {
+  await openUrl(url, deps).catch((error) => report(`Failed to open ${what}: ${errorText(error)}`));
 }

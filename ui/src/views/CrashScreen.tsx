@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
-import { openUrl } from "../shell/opener";
+import { openLink } from "../shell/opener";
 import { commands } from "../generated/commands";
-import { errorText, log } from "../log";
+import { log } from "../log";
 import { PRODUCT_SITE } from "../site";
 import { BugReportPreviewDialog } from "./feedback/BugReportPreviewDialog";
 import { BugReportContents } from "./settings/BugReportContents";
@@ -9,6 +9,7 @@ import { copyLabels, createCrashCopy, crashReportText, type CaughtError, type Co
 import "./settings/settings.css";
 import "./feedback/feedback.css";
 import "./crashScreen.css";
+import { feedbackText } from "../messages/feedbackText";
 
 // What the window shows after drawing failed: a reload, a copy of the bug report with the error
 // attached, and a look at exactly what that copy holds.
@@ -33,23 +34,21 @@ export function CrashScreen({ error, componentStack }: { error: CaughtError; com
   useEffect(() => () => copy.dispose(), [copy]);
 
   const openFeedbackPage = () =>
-    void openUrl(FEEDBACK_PAGE).catch((failure) =>
-      log.error(`Failed to open the feedback page: ${errorText(failure)}`),
-    );
+    void openLink(FEEDBACK_PAGE, "the feedback page");
 
   return (
     <div className="crash-screen" role="alert" data-testid="crash-screen">
-      <h1 className="crash-heading">予期しないエラーが発生しました</h1>
+      <h1 className="crash-heading">{feedbackText.crashHeading}</h1>
       <p className="crash-text">
-        アプリを再読み込みしてください。問題が続く場合は、下のボタンで情報をコピーして、
+        {feedbackText.crashBefore}
         <button type="button" className="link-button crash-link" onClick={openFeedbackPage}>
-          報告ページ
+          {feedbackText.reportPage}
         </button>
-        からお知らせいただけると助かります。
+        {feedbackText.crashAfter}
       </p>
       <div className="crash-buttons">
         <button type="button" className="btn btn-default" onClick={() => location.reload()}>
-          再読み込み
+          {feedbackText.reload}
         </button>
         <button
           type="button"
@@ -63,10 +62,10 @@ export function CrashScreen({ error, componentStack }: { error: CaughtError; com
         </button>
       </div>
       <div className="crash-contents">
-        <p className="crash-contents-title">コピーされるデータの内容</p>
+        <p className="crash-contents-title">{feedbackText.copiedContents}</p>
         <BugReportContents />
         <button type="button" className="btn btn-outline btn-sm" onClick={() => setPreviewOpen(true)}>
-          実際に送られるデータを見る
+          {feedbackText.showSentData}
         </button>
       </div>
       <BugReportPreviewDialog open={previewOpen} onOpenChange={setPreviewOpen} extra={report} />

@@ -1,5 +1,6 @@
 import type { CommandResult } from "../generated/commands";
 import { errorText, type Logger } from "../log";
+import { feedbackText } from "../messages/feedbackText";
 
 // The crash screen's text and its copy button: what a caught drawing failure adds to the bug
 // report, and a copy that runs one request at a time and shows its outcome for 2.5 s.
@@ -9,10 +10,10 @@ export const COPY_RESET_MS = 2_500;
 export type CopyState = "idle" | "copying" | "copied" | "failed";
 
 export const copyLabels: Record<CopyState, string> = {
-  idle: "報告データをコピー",
-  copying: "コピーしています…",
-  copied: "コピーしました",
-  failed: "コピーに失敗しました",
+  idle: feedbackText.copyReport,
+  copying: feedbackText.copying,
+  copied: feedbackText.copied,
+  failed: feedbackText.copyFailed,
 };
 
 export interface CaughtError {
@@ -29,8 +30,8 @@ export function caughtError(thrown: unknown): CaughtError {
 export function crashReportText(error: CaughtError, componentStack: string | null | undefined): string {
   return [
     `message: ${error.message}`,
-    `stack:\n${error.stack || "(なし)"}`,
-    `componentStack:\n${componentStack || "(なし)"}`,
+    `stack:\n${error.stack || feedbackText.nothing}`,
+    `componentStack:\n${componentStack || feedbackText.nothing}`,
   ].join("\n");
 }
 

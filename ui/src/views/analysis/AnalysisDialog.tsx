@@ -24,6 +24,8 @@ import {
 } from "./analysisLogic";
 import { RangeField } from "./RangeField";
 import "./analysis.css";
+import { analysisText } from "../../messages/analysisText";
+import { commonText } from "../../messages/commonText";
 
 // The record analysis dialog: the engine, the think time per position, the candidate count and
 // the range of moves; "解析開始" saves them as the analysis settings and starts the analysis. It
@@ -92,34 +94,34 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
     <>
       <Dialog
         open={open}
-        title="棋譜解析"
+        title={analysisText.title}
         onClose={onClose}
         testId="analysis-dialog"
         className="an-dialog"
         footer={
           <>
-            <DialogButton onClick={onClose}>キャンセル</DialogButton>
+            <DialogButton onClick={onClose}>{commonText.cancel}</DialogButton>
             <DialogButton onClick={requestStart} variant="filled" disabled={startDisabled}>
-              解析開始
+              {analysisText.start}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">指し手リストに表示中の手順を自動で解析し、各局面にエンジン評価を保存します。</div>
+        <div className="dialog-description">{analysisText.description}</div>
         <div className="an-form">
           <div className="an-field">
-            <span className="an-label">エンジン</span>
+            <span className="an-label">{analysisText.engine}</span>
             <div className="an-engine-row">
               <select
                 className="select-trigger an-profile"
-                aria-label="エンジン"
+                aria-label={analysisText.engine}
                 value={choice.selectedProfile ?? ""}
                 disabled={!choice.hasProfiles}
                 onChange={(event) => choice.setSelectedProfile(event.target.value)}
               >
                 {choice.selectedProfile === null && (
                   <option value="" disabled>
-                    {choice.hasProfiles ? "エンジンを選択" : "プロファイルなし"}
+                    {choice.hasProfiles ? analysisText.chooseEngine : analysisText.noProfile}
                   </option>
                 )}
                 {choice.profileNames.map((name) => (
@@ -130,14 +132,14 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
               </select>
               {choice.engineStatus && <EngineStatusIndicator status={choice.engineStatus} />}
             </div>
-            {!choice.hasProfiles && <p className="an-no-profile">エンジンプロファイルがありません。設定から追加してください。</p>}
+            {!choice.hasProfiles && <p className="an-no-profile">{analysisText.noProfiles}</p>}
           </div>
           <div className="an-pair">
             <label className="an-field">
-              <span className="an-label">思考時間</span>
+              <span className="an-label">{analysisText.thinkTime}</span>
               <select
                 className="select-trigger"
-                aria-label="思考時間"
+                aria-label={analysisText.thinkTime}
                 value={thinkSeconds}
                 onChange={(event) => setThinkSeconds(Number(event.target.value))}
               >
@@ -149,8 +151,8 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
               </select>
             </label>
             <label className="an-field">
-              <span className="an-label">候補手</span>
-              <select className="select-trigger" aria-label="候補手" value={multiPv} onChange={(event) => setMultiPv(Number(event.target.value))}>
+              <span className="an-label">{analysisText.candidates}</span>
+              <select className="select-trigger" aria-label={analysisText.candidates} value={multiPv} onChange={(event) => setMultiPv(Number(event.target.value))}>
                 {candidateOptions.map((option) => (
                   <option key={option.value} value={option.value}>
                     {option.label}
@@ -160,10 +162,10 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
             </label>
           </div>
           <div className="an-field">
-            <span className="an-label">範囲</span>
+            <span className="an-label">{analysisText.range}</span>
             <div className="an-range">
               <RangeField
-                label="開始手数"
+                label={analysisText.startPly}
                 value={String(fields.start)}
                 minimum={minimum}
                 maximum={maximum}
@@ -173,11 +175,11 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
                 〜
               </span>
               <RangeField
-                label="終了手数"
+                label={analysisText.endPly}
                 value={fields.end}
                 minimum={minimum}
                 maximum={maximum}
-                placeholder="最後まで"
+                placeholder={analysisText.toTheEnd}
                 onCommit={(text) => setFields((current) => editEnd(text, range, current))}
               />
             </div>

@@ -18,6 +18,7 @@ import {
   progressPercent,
 } from "./analysisLogic";
 import "./analysis.css";
+import { analysisText } from "../../messages/analysisText";
 
 // The panel under the board while a record is analysed: what the analysis is doing, how far it
 // is, with which settings, and the lines of the position being analysed. It takes the user back
@@ -29,19 +30,19 @@ function StopConfirmDialog({ open, onStop, onBack }: { open: boolean; onStop(): 
   return (
     <Dialog
       open={open}
-      title="解析の中断"
+      title={analysisText.stopTitle}
       onClose={onBack}
       testId="analysis-stop-dialog"
       footer={
         <>
-          <DialogButton onClick={onBack}>戻る</DialogButton>
+          <DialogButton onClick={onBack}>{analysisText.back}</DialogButton>
           <DialogButton onClick={onStop} variant="filled" autoFocus>
-            中断する
+            {analysisText.stopConfirm}
           </DialogButton>
         </>
       }
     >
-      <div className="dialog-description">解析を中断しますか？ここまでの解析結果は保持されます。</div>
+      <div className="dialog-description">{analysisText.stopQuestion}</div>
     </Dialog>
   );
 }
@@ -96,7 +97,7 @@ export function AnalysisProgressPanel() {
   };
   const percent = progressPercent(progress.completed, progress.total);
   return (
-    <section className="an-panel" data-testid="analysis-panel" aria-label="解析">
+    <section className="an-panel" data-testid="analysis-panel" aria-label={analysisText.panel}>
       <div className="an-head">
         <span className="an-phase" data-testid="analysis-phase">
           {analysisPhaseText(phase)}
@@ -106,13 +107,13 @@ export function AnalysisProgressPanel() {
         </span>
         <button type="button" className="btn btn-default btn-sm an-stop" disabled={phase === "Stopping"} onClick={() => setStopOpen(true)}>
           <StopIcon />
-          中断
+          {analysisText.stop}
         </button>
       </div>
       <div className="an-summary" data-testid="analysis-summary" title={analysisSummary(settings)}>
         {analysisSummary(settings)}
       </div>
-      <div className="an-progress" role="progressbar" aria-label="解析の進み具合" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(percent)}>
+      <div className="an-progress" role="progressbar" aria-label={analysisText.progress} aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(percent)}>
         <div className="an-progress-fill" style={{ width: `${percent}%` }} />
       </div>
       <div className="an-table">

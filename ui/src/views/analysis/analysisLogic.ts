@@ -6,6 +6,8 @@ import type {
   MoveListItem,
   SessionSettings,
 } from "../../generated/commands";
+import { analysisErrorText, analysisText, candidateCountText, plyRangeText, secondsPerMoveText } from "../../messages/analysisText";
+import { minutesText, secondsText } from "../../messages/gameText";
 
 // The analysis dialog's and the progress panel's decisions: the range of moves a record offers,
 // the range fields' edits, the settings an analysis starts with (or why it cannot start), and the
@@ -31,17 +33,17 @@ export function analysisMoveRange(items: readonly Pick<MoveListItem, "ply" | "is
 }
 
 export const thinkSecondOptions: readonly { value: number; label: string }[] = [
-  { value: 1, label: "1秒" },
-  { value: 2, label: "2秒" },
-  { value: 3, label: "3秒" },
-  { value: 5, label: "5秒" },
-  { value: 10, label: "10秒" },
-  { value: 15, label: "15秒" },
-  { value: 30, label: "30秒" },
-  { value: 60, label: "1分" },
-  { value: 120, label: "2分" },
-  { value: 180, label: "3分" },
-  { value: 300, label: "5分" },
+  { value: 1, label: secondsText(1) },
+  { value: 2, label: secondsText(2) },
+  { value: 3, label: secondsText(3) },
+  { value: 5, label: secondsText(5) },
+  { value: 10, label: secondsText(10) },
+  { value: 15, label: secondsText(15) },
+  { value: 30, label: secondsText(30) },
+  { value: 60, label: minutesText(1) },
+  { value: 120, label: minutesText(2) },
+  { value: 180, label: minutesText(3) },
+  { value: 300, label: minutesText(5) },
 ];
 
 const DEFAULT_THINK_SECONDS = 3;
@@ -159,14 +161,14 @@ export const isRunningPhase = (phase: AnalysisPhase | null | undefined): boolean
   phase !== null && typeof phase === "object" && "Running" in phase;
 
 export function analysisPhaseText(phase: AnalysisPhase | null | undefined): string {
-  if (phase === null || phase === undefined) return "準備中...";
-  if (phase === "Preparing") return "エンジン起動中...";
-  if (phase === "Stopping") return "終了中...";
-  if (phase === "Completed") return "完了";
-  if (isRunningPhase(phase)) return "解析中";
+  if (phase === null || phase === undefined) return analysisText.preparing;
+  if (phase === "Preparing") return analysisText.engineStarting;
+  if (phase === "Stopping") return analysisText.stopping;
+  if (phase === "Completed") return analysisText.completed;
+  if (isRunningPhase(phase)) return analysisText.running;
   const error = errorOfPhase(phase);
-  if (error !== null) return `エラー: ${error}`;
-  return "解析中...";
+  if (error !== null) return analysisErrorText(error);
+  return analysisText.working;
 }
 
 export const progressCount = (completed: number, total: number): string => (total > 0 ? `${completed}/${total}` : "");
@@ -177,9 +179,9 @@ export const progressPercent = (completed: number, total: number): number =>
 export function analysisSummary(settings: Pick<AnalysisSettings, "engine_profile" | "think_time_ms" | "multi_pv" | "start_ply" | "end_ply">): string {
   return [
     settings.engine_profile,
-    `${settings.think_time_ms / 1000}秒/手`,
-    `候補${settings.multi_pv}手`,
-    `${settings.start_ply}〜${settings.end_ply ?? "最後"}手`,
+    secondsPerMoveText(settings.think_time_ms / 1000),
+    candidateCountText(settings.multi_pv),
+    plyRangeText(settings.start_ply, settings.end_ply ?? analysisText.last),
   ].join(" | ");
 }
 

@@ -1,5 +1,6 @@
 import { type ReactNode, useId } from "react";
 import { Modal } from "./Modal";
+import { commonText } from "../../messages/commonText";
 
 // A question or a short dialog in the modal frame: a title, what it says, and its buttons.
 // Escape closes it; a click outside does not (a confirmation is answered, not dismissed).
@@ -29,12 +30,24 @@ export function Dialog({ open, title, onClose, children, footer, testId, role = 
       testId={testId}
       className={className ? `dialog-content ${className}` : "dialog-content"}
     >
-      <div className="dialog-header">
-        <h2 id={titleId} className="dialog-title">{title}</h2>
+      <DialogHeader titleId={titleId} title={title}>
         {children}
-      </div>
+      </DialogHeader>
       <div className="dialog-footer">{footer}</div>
     </Modal>
+  );
+}
+
+// The title at the head of a dialog, with what it says below it; for the dialogs that draw the rest
+// of the frame themselves (a dialog of its own layout names its header's class).
+export function DialogHeader(props: { titleId: string; title: ReactNode; className?: string; children?: ReactNode }) {
+  return (
+    <div className={props.className ?? "dialog-header"}>
+      <h2 id={props.titleId} className="dialog-title">
+        {props.title}
+      </h2>
+      {props.children}
+    </div>
   );
 }
 
@@ -81,7 +94,7 @@ export function ConfirmDialog(props: {
       footer={
         <>
           <DialogButton onClick={props.onCancel} autoFocus={props.destructive}>
-            キャンセル
+            {commonText.cancel}
           </DialogButton>
           <DialogButton onClick={props.onConfirm} variant={props.destructive ? "destructive" : "filled"} autoFocus={!props.destructive}>
             {props.confirmLabel}

@@ -17,6 +17,9 @@ import { lastPathComponent } from "../window/windowTitle";
 import { ExplorerModeSwitch, ExplorerRow, NewItemRow } from "./ExplorerRow";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
 import { idleReloadNotice, reloadNoticeStep, type ReloadEvent } from "./reloadNotice";
+import { callCommand } from "../../services/commandCall";
+import { explorerText, otherFolderTitle } from "../../messages/explorerText";
+import { commonText } from "../../messages/commonText";
 
 // The explorer: one working folder of record files as a tree, with the operations of a small
 // file manager. The tree lives in the backend; this pane only shows it and sends commands.
@@ -26,10 +29,10 @@ export function ExplorerPane() {
   const { requestModeSwitch, controller } = useModeTransition();
   return (
     <div className="explorer-pane" data-testid="explorer">
-      <div className="explorer-heading">エクスプローラー</div>
+      <div className="explorer-heading">{explorerText.heading}</div>
       <ExplorerHeader />
       <ExplorerModeSwitch.Provider value={requestModeSwitch}>
-        {tree?.root ? <ExplorerTreeView root={tree.root} /> : <div className="explorer-empty">フォルダが開かれていません</div>}
+        {tree?.root ? <ExplorerTreeView root={tree.root} /> : <div className="explorer-empty">{explorerText.noFolder}</div>}
       </ExplorerModeSwitch.Provider>
       <ModeTransitionConfirmDialog controller={controller} />
     </div>
@@ -56,7 +59,7 @@ function ExplorerHeader() {
 
   const openFolder = async () => {
     try {
-      const path = await fileDialogs.open({ directory: true, multiple: false, title: "作業フォルダを選択" });
+      const path = await fileDialogs.open({ directory: true, multiple: false, title: explorerText.chooseWorkFolder });
       if (!path) return;
       setBusy(true);
       const answer = await commands.openWorkingFolder(path);
@@ -70,39 +73,25 @@ function ExplorerHeader() {
   const closeFolder = async () => {
     setConfirmClose(false);
     setBusy(true);
-    try {
-      const answer = await commands.closeWorkingFolder();
-      if (answer.status === "error") log.error(`Failed to close folder: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Failed to close folder: ${errorText(error)}`);
-    } finally {
-      setBusy(false);
-    }
+    await callCommand(() => commands.closeWorkingFolder(), "Failed to close folder");
+    setBusy(false);
   };
   const reload = async () => {
     setBusy(true);
     feed({ kind: "requested" });
-    try {
-      const answer = await commands.reloadExplorer();
-      if (answer.status === "error") log.error(`Failed to reload explorer: ${errorText(answer.error)}`);
-      feed({ kind: "answered", ok: answer.status === "ok" });
-    } catch (error) {
-      log.error(`Failed to reload explorer: ${errorText(error)}`);
-      feed({ kind: "answered", ok: false });
-    } finally {
-      setBusy(false);
-    }
+    const called = await callCommand(() => commands.reloadExplorer(), "Failed to reload explorer");
+    feed({ kind: "answered", ok: called.ok });
+    setBusy(false);
   };
   const setSort = async (value: ExplorerSortType) => {
-    const answer = await commands.setExplorerSortType(value);
-    if (answer.status === "error") log.error(`Failed to set sort type: ${errorText(answer.error)}`);
+    await callCommand(() => commands.setExplorerSortType(value), "Failed to set sort type");
   };
 
   if (!root) {
     return (
       <div className="explorer-header">
         <button type="button" className="btn btn-outline btn-sm explorer-open" disabled={busy} onClick={() => void openFolder()}>
-          作業フォルダを開く
+          {explorerText.openWorkFolder}
         </button>
       </div>
     );
@@ -113,7 +102,7 @@ function ExplorerHeader() {
       <button
         type="button"
         className="explorer-folder"
-        title={`${root}\n\nクリックで別のフォルダを開く`}
+        title={otherFolderTitle(root)}
         data-busy={busy ? "" : undefined}
         onClick={() => void openFolder()}
       >
@@ -121,7 +110,7 @@ function ExplorerHeader() {
       </button>
       <DropdownMenu
         trigger="⇅"
-        triggerLabel="並び替え"
+        triggerLabel={explorerText.sort}
         triggerClassName="btn btn-ghost explorer-icon-button"
         testId="explorer-sort"
         entries={explorerSortOrder.map((value) => ({
@@ -133,8 +122,8 @@ function ExplorerHeader() {
       <button
         type="button"
         className="btn btn-ghost explorer-icon-button"
-        title="更新"
-        aria-label="更新"
+        title={explorerText.refresh}
+        aria-label={explorerText.refresh}
         disabled={busy || scanning}
         data-spinning={scanning ? "" : undefined}
         onClick={() => void reload()}
@@ -144,8 +133,8 @@ function ExplorerHeader() {
       <button
         type="button"
         className="btn btn-ghost explorer-icon-button"
-        title="閉じる"
-        aria-label="作業フォルダを閉じる"
+        title={commonText.close}
+        aria-label={explorerText.closeWorkFolder}
         disabled={busy}
         onClick={() => setConfirmClose(true)}
       >
@@ -153,9 +142,9 @@ function ExplorerHeader() {
       </button>
       <ConfirmDialog
         open={confirmClose}
-        title="作業フォルダを閉じる"
-        description="作業フォルダを閉じますか？"
-        confirmLabel="閉じる"
+        title={explorerText.closeWorkFolder}
+        description={explorerText.closeWorkFolderQuestion}
+        confirmLabel={commonText.close}
         onConfirm={() => void closeFolder()}
         onCancel={() => setConfirmClose(false)}
       />
@@ -253,10 +242,10 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
   }, []);
 
   const background: MenuEntry[] = [
-    { kind: "item", label: "新規フォルダ", onSelect: () => appStore.getState().startCreatingFolder(root.path) },
-    { kind: "item", label: "新規棋譜", onSelect: () => appStore.getState().startCreatingKifu(root.path) },
+    { kind: "item", label: explorerText.newFolder, onSelect: () => appStore.getState().startCreatingFolder(root.path) },
+    { kind: "item", label: explorerText.newKifu, onSelect: () => appStore.getState().startCreatingKifu(root.path) },
     { kind: "separator" },
-    { kind: "item", label: "貼り付け", disabled: clipboardEmpty, onSelect: () => void pasteInto(root.path) },
+    { kind: "item", label: explorerText.paste, disabled: clipboardEmpty, onSelect: () => void pasteInto(root.path) },
   ];
   const backToLeft = () => area.current?.scrollTo({ left: 0 });
 
@@ -269,7 +258,7 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
     if (inView || holdsInput) drawn.push(index);
   });
   return (
-    <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree" tabIndex={0} role="tree" aria-label="エクスプローラー">
+    <div className="explorer-tree" ref={area} data-scroll-navigation-ignore="" data-testid="explorer-tree" tabIndex={0} role="tree" aria-label={explorerText.heading}>
       <div
         className="explorer-tree-content"
         style={{ height: offsets[rows.length] + CONTENT_PADDING_TOP + CONTENT_PADDING_BOTTOM }}
@@ -285,7 +274,7 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
           if (row.kind === "empty") {
             return (
               <div key="empty" className="explorer-empty-folder" style={{ top }}>
-                フォルダが空です
+                {explorerText.emptyFolder}
               </div>
             );
           }
@@ -319,9 +308,9 @@ function ExplorerTreeView({ root }: { root: ExplorerItem }) {
       {menuAt && <ContextMenu at={menuAt} entries={background} onClose={() => setMenuAt(null)} />}
       <ConfirmDialog
         open={keyDelete !== null}
-        title="削除の確認"
+        title={explorerText.removeTitle}
         description={deleteQuestion(keyDelete?.length ?? 0, lastPathComponent(keyDelete?.[0] ?? ""))}
-        confirmLabel="削除"
+        confirmLabel={explorerText.remove}
         destructive
         onConfirm={() => {
           const paths = keyDelete ?? [];

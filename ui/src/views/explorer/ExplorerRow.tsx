@@ -12,6 +12,7 @@ import { FileIcon, FolderIcon } from "./ExplorerIcons";
 import { createFolder, createKifuFile, deleteItems, openExplorerRecord, pasteInto, renameItem } from "./explorerActions";
 import { deleteQuestion } from "./explorerKeys";
 import { isKifuFileName, kifuNameToCreate, parentDirOf, uniqueDefaultName } from "./explorerOrder";
+import { explorerText } from "../../messages/explorerText";
 
 // A row sits at its place in the tree's content, indented by its depth.
 const rowStyle = (top: number, depth: number): CSSProperties => ({ top, paddingLeft: depth * 16 });
@@ -78,14 +79,14 @@ export const ExplorerRow = memo(function ExplorerRow(props: {
   const entries: MenuEntry[] = [
     ...(item.is_dir
       ? ([
-          { kind: "item", label: "新規フォルダ", onSelect: () => void startCreating("folder") },
-          { kind: "item", label: "新規棋譜", onSelect: () => void startCreating("kifu") },
+          { kind: "item", label: explorerText.newFolder, onSelect: () => void startCreating("folder") },
+          { kind: "item", label: explorerText.newKifu, onSelect: () => void startCreating("kifu") },
           { kind: "separator" },
         ] as MenuEntry[])
       : []),
     {
       kind: "item",
-      label: "コピー",
+      label: explorerText.copy,
       onSelect: () => {
         const items = itemsOfAction();
         appStore.getState().setClipboard(items, "copy");
@@ -94,24 +95,24 @@ export const ExplorerRow = memo(function ExplorerRow(props: {
     },
     {
       kind: "item",
-      label: "切り取り",
+      label: explorerText.cut,
       onSelect: () => {
         const items = itemsOfAction();
         appStore.getState().setClipboard(items, "cut");
         toastCatalog.explorer.cut(items.length, item.name);
       },
     },
-    { kind: "item", label: "貼り付け", disabled: clipboardEmpty, onSelect: () => void pasteInto(folderOfPaste) },
+    { kind: "item", label: explorerText.paste, disabled: clipboardEmpty, onSelect: () => void pasteInto(folderOfPaste) },
     { kind: "separator" },
     {
       kind: "item",
-      label: "名前変更",
+      label: explorerText.rename,
       onSelect: () => {
         appStore.getState().setSelectedPaths([item.path]);
         props.onRenaming(item.path);
       },
     },
-    { kind: "item", label: "削除", destructive: true, onSelect: () => setConfirmDelete(true) },
+    { kind: "item", label: explorerText.remove, destructive: true, onSelect: () => setConfirmDelete(true) },
   ];
 
   const deleteText = deleteQuestion(selected ? selectionSize : 1, item.name);
@@ -153,9 +154,9 @@ export const ExplorerRow = memo(function ExplorerRow(props: {
       {menuAt && <ContextMenu at={menuAt} entries={entries} onClose={() => setMenuAt(null)} />}
       {confirmDelete && <ConfirmDialog
         open={confirmDelete}
-        title="削除の確認"
+        title={explorerText.removeTitle}
         description={deleteText}
-        confirmLabel="削除"
+        confirmLabel={explorerText.remove}
         destructive
         onConfirm={() => {
           setConfirmDelete(false);
@@ -210,7 +211,7 @@ function RenameInput(props: { item: ExplorerItem; depth: number; siblingNames: s
         ref={input}
         className="input explorer-input"
         aria-invalid={duplicate}
-        aria-label="新しい名前"
+        aria-label={explorerText.newName}
         value={text}
         onClick={(event) => event.stopPropagation()}
         onChange={(event) => setText(event.target.value)}
@@ -225,7 +226,7 @@ function RenameInput(props: { item: ExplorerItem; depth: number; siblingNames: s
           }
         }}
       />
-      {duplicate && <span className="explorer-duplicate">同じ名前が既に存在します</span>}
+      {duplicate && <span className="explorer-duplicate">{explorerText.nameTaken}</span>}
     </span>
   );
 }
@@ -240,7 +241,7 @@ export function NewItemRow(props: {
 }) {
   const folder = props.kind === "folder";
   const [text, setText] = useState(() =>
-    folder ? uniqueDefaultName("新しいフォルダ", "", props.siblingNames) : uniqueDefaultName("新しい棋譜", ".kif", props.siblingNames),
+    folder ? uniqueDefaultName(explorerText.defaultFolderName, "", props.siblingNames) : uniqueDefaultName(explorerText.defaultKifuName, ".kif", props.siblingNames),
   );
   const input = useRef<HTMLInputElement>(null);
   const name = folder ? text.trim() : kifuNameToCreate(text);
@@ -270,7 +271,7 @@ export function NewItemRow(props: {
         <input
           ref={input}
           className="input explorer-input"
-          aria-label={folder ? "新しいフォルダの名前" : "新しい棋譜の名前"}
+          aria-label={folder ? explorerText.newFolderName : explorerText.newKifuName}
           aria-invalid={duplicate}
           value={text}
           onChange={(event) => setText(event.target.value)}
@@ -285,7 +286,7 @@ export function NewItemRow(props: {
             }
           }}
         />
-        {duplicate && <span className="explorer-duplicate">同じ名前が既に存在します</span>}
+        {duplicate && <span className="explorer-duplicate">{explorerText.nameTaken}</span>}
       </span>
     </div>
   );

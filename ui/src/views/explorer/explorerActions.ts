@@ -1,5 +1,5 @@
 import { fileActions } from "../../files/instances";
-import { commands, type ExplorerItem } from "../../generated/commands";
+import { commands, type CommandResult, type ExplorerItem } from "../../generated/commands";
 import { errorDescription } from "../../messages/errorText";
 import type { Proceed } from "../session/modeSwitchController";
 import { errorText, log } from "../../log";
@@ -7,6 +7,8 @@ import { appStore, type ClipboardOperation } from "../../store/appStore";
 import { toastCatalog } from "../../toast/catalog";
 import { isKifuFileName, partitionPasteSources } from "./explorerOrder";
 import { toastOpened } from "../../files/recordArrival";
+import { callCommand } from "../../services/commandCall";
+import { fileText } from "../../messages/fileText";
 
 // The explorer's file operations: one command each, the outcome told by a toast. The tree itself
 // changes only through the next explorer snapshot.
@@ -26,7 +28,7 @@ export function openExplorerRecord(item: ExplorerItem, requestModeSwitch: (onPro
       const message = errorDescription(answer.error);
       log.error(`Failed to open file: ${message}`);
       toastCatalog.file.loadFailed(message);
-    }, "ファイルを開く"),
+    }, fileText.openFile),
   );
 }
 
@@ -66,23 +68,14 @@ export async function pasteInto(target: string): Promise<void> {
 }
 
 async function run(
-  call: () => Promise<{ status: "ok" | "error"; error?: unknown }>,
-  failureLog: string,
+  call: () => Promise<CommandResult<unknown, unknown>>,
+  failure: string,
   succeeded: () => void,
   failed: () => void,
 ): Promise<boolean> {
-  try {
-    const answer = await call();
-    if (answer.status === "ok") {
-      succeeded();
-      return true;
-    }
-    log.error(`${failureLog}: ${errorText(answer.error)}`);
-  } catch (error) {
-    log.error(`${failureLog}: ${errorText(error)}`);
-  }
-  failed();
-  return false;
+  const called = await callCommand(call, failure, { onFailure: failed });
+  if (called.ok) succeeded();
+  return called.ok;
 }
 
 export const renameItem = (path: string, newName: string) =>

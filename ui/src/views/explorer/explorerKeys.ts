@@ -1,3 +1,5 @@
+import { removeItemsQuestion } from "../../messages/explorerText";
+
 // The explorer's keys while it has the keyboard: the arrows move the selection along the rows as
 // shown, Home / End to the first and last, Enter opens (a folder opens or closes, a record is
 // read), Delete asks to delete the selection, F2 renames the selected item.
@@ -36,5 +38,5 @@ export function explorerKeyAction(key: string, rows: readonly string[], selectio
 
 // The question before a deletion: the item's name, or how many there are.
 export function deleteQuestion(count: number, name: string): string {
-  return count > 1 ? `${count}個のアイテムを削除しますか？この操作は取り消せません。` : `「${name}」を削除しますか？この操作は取り消せません。`;
+  return removeItemsQuestion(count, name);
 }

@@ -1,4 +1,5 @@
 import type { ExplorerItem, ExplorerSortType } from "../../generated/commands";
+import { explorerText } from "../../messages/explorerText";
 
 // Pure rules of the explorer pane: the order of rows, record names, default names of new rows and
 // which pastes are refused.
@@ -7,10 +8,10 @@ export const kifuExtensions = ["kif", "kifu", "csa", "ki2", "jkf", "sfen"] as co
 
 export const explorerSortOrder: ExplorerSortType[] = ["NameAsc", "NameDesc", "DateDesc", "DateAsc"];
 export const explorerSortLabels: Record<ExplorerSortType, string> = {
-  NameAsc: "名前（昇順）",
-  NameDesc: "名前（降順）",
-  DateDesc: "更新日時（新しい順）",
-  DateAsc: "更新日時（古い順）",
+  NameAsc: explorerText.nameAscending,
+  NameDesc: explorerText.nameDescending,
+  DateDesc: explorerText.newestFirst,
+  DateAsc: explorerText.oldestFirst,
 };
 
 const collator = new Intl.Collator();

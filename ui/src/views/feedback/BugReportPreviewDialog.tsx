@@ -2,9 +2,12 @@ import { useEffect, useId, useMemo, useState } from "react";
 import { commands } from "../../generated/commands";
 import { log } from "../../log";
 import { createReportPreview, type PreviewState } from "./reportPreview";
+import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import { CloseIcon, LoaderIcon } from "./FeedbackIcons";
 import "./feedback.css";
+import { feedbackText } from "../../messages/feedbackText";
+import { commonText } from "../../messages/commonText";
 
 // The whole bug-report text as it would leave the machine, unedited: asked for each time the view
 // opens (and again when `extra` changes while it is open).
@@ -41,18 +44,15 @@ function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | nul
       className="dialog-content feedback-preview"
       testId="bug-report-preview"
     >
-      <div className="dialog-header">
-        <h2 id={titleId} className="dialog-title">
-          実際に送られるデータ
-        </h2>
+      <DialogHeader titleId={titleId} title={feedbackText.sentData}>
         <p id={descriptionId} className="dialog-description">
-          バグの調査に使われるデータの全文です。
+          {feedbackText.sentDataDescription}
         </p>
-      </div>
+      </DialogHeader>
       {state.status === "loading" && (
         <div className="feedback-preview-loading">
           <LoaderIcon size={16} />
-          <span>生成しています…</span>
+          <span>{feedbackText.generating}</span>
         </div>
       )}
       {state.status === "ready" && (
@@ -62,10 +62,10 @@ function PreviewFrame({ onClose, extra }: { onClose(): void; extra: string | nul
       )}
       {state.status === "error" && (
         <p className="feedback-preview-error" role="alert">
-          データの生成に失敗しました。時間をおいて再度お試しください。
+          {feedbackText.generateFailed}
         </p>
       )}
-      <button type="button" className="dialog-close" aria-label="閉じる" onClick={onClose}>
+      <button type="button" className="dialog-close" aria-label={commonText.close} onClick={onClose}>
         <CloseIcon size={16} />
       </button>
     </Modal>

@@ -20,9 +20,12 @@ import {
 } from "./feedbackSchema";
 import { feedbackDraftStore } from "./feedbackDraft";
 import { sendFeedback } from "./sendFeedback";
+import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import "../settings/settings.css";
 import "./feedback.css";
+import { feedbackText } from "../../messages/feedbackText";
+import { commonText } from "../../messages/commonText";
 
 // "ご意見・バグ報告": the kind first, then its form, checked here and sent with `submit_feedback`.
 // What was typed stays for the next opening until it is sent (feedbackDraft.ts).
@@ -38,8 +41,8 @@ export function FeedbackDialog({ open, onOpenChange }: FeedbackDialogProps) {
 }
 
 const kindCards: { kind: FeedbackKind; title: string; note: string }[] = [
-  { kind: "Opinion", title: "意見・要望", note: "使いにくい点や、こうなってほしいこと" },
-  { kind: "Bug", title: "バグ報告", note: "動かない・落ちる・表示がおかしい" },
+  { kind: "Opinion", title: feedbackText.opinion, note: feedbackText.opinionNote },
+  { kind: "Bug", title: feedbackText.bug, note: feedbackText.bugNote },
 ];
 
 function FeedbackFrame({ onClose }: { onClose(): void }) {
@@ -110,9 +113,9 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
     onClose();
   };
 
-  const title = step === "kind" ? "ご意見・バグ報告" : kind === "Opinion" ? "意見・要望" : "バグ報告";
+  const title = step === "kind" ? feedbackText.title : kind === "Opinion" ? feedbackText.opinion : feedbackText.bug;
   const description =
-    step === "kind" ? "報告の種類を選択します" : kind === "Opinion" ? "ご意見・ご要望を入力します" : "バグの内容を入力します";
+    step === "kind" ? feedbackText.chooseKindDescription : kind === "Opinion" ? feedbackText.opinionDescription : feedbackText.bugDescription;
 
   return (
     <Modal
@@ -126,14 +129,11 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
       testId="feedback-dialog"
       data={{ "data-step": step }}
     >
-      <div className="feedback-header">
-        <h2 id={titleId} className="dialog-title">
-          {title}
-        </h2>
+      <DialogHeader titleId={titleId} title={title} className="feedback-header">
         <p id={descriptionId} className="sr-only">
           {description}
         </p>
-      </div>
+      </DialogHeader>
       {step === "kind" ? (
         <>
           <div className="feedback-kinds">
@@ -146,7 +146,7 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
           </div>
           <div className="feedback-footer">
             <button type="button" className="btn btn-outline" onClick={onClose}>
-              キャンセル
+              {commonText.cancel}
             </button>
           </div>
         </>
@@ -158,15 +158,15 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
                 <>
                   <FeedbackTextareaField
                     {...bound("detail")}
-                    label="内容"
+                    label={feedbackText.detail}
                     minHeight={128}
-                    placeholder="ご意見・ご要望をお書きください"
+                    placeholder={feedbackText.detailPlaceholder}
                   />
                   <FeedbackTextareaField
                     {...bound("context")}
-                    label="そう感じた場面（任意）"
+                    label={feedbackText.context}
                     minHeight={96}
-                    placeholder="どんな操作・状況でそう思ったか"
+                    placeholder={feedbackText.contextPlaceholder}
                   />
                 </>
               ) : (
@@ -174,49 +174,49 @@ function FeedbackFrame({ onClose }: { onClose(): void }) {
                   <AttachmentNotice onPreview={() => setPreviewOpen(true)} />
                   <FeedbackInputField
                     {...bound("summary")}
-                    label="症状"
-                    placeholder="何がおかしいか（例: 解析ボタンを押すと落ちる）"
+                    label={feedbackText.summary}
+                    placeholder={feedbackText.summaryPlaceholder}
                   />
                   <FeedbackTextareaField
                     {...bound("steps")}
-                    label="再現手順"
+                    label={feedbackText.steps}
                     minHeight={112}
                     placeholder={"1. ...\n2. ...\n3. ..."}
                   />
                   <FeedbackTextareaField
                     {...bound("expected")}
-                    label="期待した動作（任意）"
+                    label={feedbackText.expected}
                     minHeight={96}
-                    placeholder="本来どうなってほしかったか"
+                    placeholder={feedbackText.expectedPlaceholder}
                   />
                   <FrequencyField value={values.frequency} error={errors.frequency} onChange={(value) => change("frequency", value)} />
                 </>
               )}
               <FeedbackInputField
                 {...bound("name")}
-                label="お名前（任意）"
-                placeholder="お名前・ニックネーム"
+                label={feedbackText.name}
+                placeholder={feedbackText.namePlaceholder}
               />
               <FeedbackInputField
                 {...bound("contact")}
                 type="email"
-                label="連絡先メール（任意）"
+                label={feedbackText.contact}
                 placeholder="you@example.com"
               />
             </fieldset>
           </div>
           <div className="feedback-footer feedback-footer-split">
             <button type="button" className="btn btn-outline" disabled={sending} onClick={back}>
-              戻る
+              {feedbackText.back}
             </button>
             <button type="button" className="btn btn-default" disabled={sending} onClick={() => void submit()}>
               {sending ? (
                 <>
                   <LoaderIcon size={16} />
-                  送信しています…
+                  {feedbackText.sending}
                 </>
               ) : (
-                "送信"
+                feedbackText.send
               )}
             </button>
           </div>
@@ -242,7 +242,7 @@ function AttachmentNotice({ onPreview }: { onPreview(): void }) {
     <div className="feedback-notice">
       <p className="feedback-notice-line">
         <InfoIcon size={14} />
-        送信時に、調査に使用するデータが自動で添付されます。
+        {feedbackText.attachedNote}
       </p>
       <button
         type="button"
@@ -252,13 +252,13 @@ function AttachmentNotice({ onPreview }: { onPreview(): void }) {
         onClick={() => setOpen(!open)}
       >
         <ChevronRightIcon size={12} />
-        添付されるデータの内容
+        {feedbackText.attachedContents}
       </button>
       {open && (
         <div className="feedback-disclosure-body">
           <BugReportContents />
           <button type="button" className="btn btn-outline btn-sm feedback-preview-button" onClick={onPreview}>
-            実際に送られるデータを見る
+            {feedbackText.showSentData}
           </button>
         </div>
       )}
@@ -270,7 +270,7 @@ function FrequencyField({ value, error, onChange }: { value: string; error?: str
   return (
     <div className="feedback-field" data-field="frequency" role="radiogroup" aria-labelledby="feedback-frequency-label">
       <span id="feedback-frequency-label" className="feedback-label" data-invalid={error ? "" : undefined}>
-        発生頻度（任意）
+        {feedbackText.frequency}
       </span>
       <div className="feedback-radios">
         {frequencyOptions.map((option) => (

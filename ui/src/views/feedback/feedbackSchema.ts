@@ -1,4 +1,5 @@
 import type { FeedbackFrequency, FeedbackInput, FeedbackKind } from "../../generated/commands";
+import { feedbackText, limitMessage } from "../../messages/feedbackText";
 
 // The feedback form's values, their limits and the rules checked before anything is sent. The
 // backend only cuts each text at the same limits (counting whole characters, so a text this form
@@ -33,9 +34,9 @@ export const feedbackLimits: Record<FeedbackTextField, number> = {
 };
 
 export const frequencyOptions: { value: FeedbackFrequency; label: string }[] = [
-  { value: "Always", label: "毎回" },
-  { value: "Sometimes", label: "たまに" },
-  { value: "Once", label: "一度だけ" },
+  { value: "Always", label: feedbackText.always },
+  { value: "Sometimes", label: feedbackText.sometimes },
+  { value: "Once", label: feedbackText.once },
 ];
 
 export const initialFeedbackValues: FeedbackFormValues = {
@@ -58,7 +59,6 @@ export const fieldOrder: Record<FeedbackKind, FeedbackField[]> = {
 
 const textFields = Object.keys(feedbackLimits) as FeedbackTextField[];
 
-export const limitMessage = (limit: number) => `${limit}文字以内で入力してください`;
 
 // A local part and a domain without white space or a second at sign, the domain with a full stop
 // inside it.
@@ -79,17 +79,17 @@ export function feedbackSchema(values: FeedbackFormValues): FeedbackErrors {
   for (const field of textFields) {
     if (values[field].length > feedbackLimits[field]) fail(field, limitMessage(feedbackLimits[field]));
   }
-  if (values.kind !== "Opinion" && values.kind !== "Bug") fail("kind", "報告の種類を選択してください");
+  if (values.kind !== "Opinion" && values.kind !== "Bug") fail("kind", feedbackText.chooseKind);
   if (values.frequency !== "" && !frequencyOptions.some((option) => option.value === values.frequency)) {
-    fail("frequency", "発生頻度を選択してください");
+    fail("frequency", feedbackText.chooseFrequency);
   }
-  if (values.kind === "Opinion" && values.detail.trim() === "") fail("detail", "内容を入力してください");
+  if (values.kind === "Opinion" && values.detail.trim() === "") fail("detail", feedbackText.enterDetail);
   if (values.kind === "Bug") {
-    if (values.summary.trim() === "") fail("summary", "症状を入力してください");
-    if (values.steps.trim() === "") fail("steps", "再現手順を入力してください");
+    if (values.summary.trim() === "") fail("summary", feedbackText.enterSummary);
+    if (values.steps.trim() === "") fail("steps", feedbackText.enterSteps);
   }
   const contact = values.contact.trim();
-  if (contact !== "" && !isEmailAddress(contact)) fail("contact", "メールアドレスの形式が正しくありません");
+  if (contact !== "" && !isEmailAddress(contact)) fail("contact", feedbackText.badEmail);
   return errors;
 }
 

@@ -7,6 +7,7 @@ import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
 import { engineStatusText } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
 import { selectBoard } from "../../store/selectors";
+import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import {
   buildGameConfig,
@@ -35,8 +36,9 @@ import {
   type TimeSettings,
 } from "./gameSettings";
 import { gameDialogStore } from "./gameStores";
-import { TIME_UP_MARGIN_NOTE } from "./gamePanelLogic";
 import "./game.css";
+import { gameText, sideEngineLabel, sideMainTimeLabel } from "../../messages/gameText";
+import { commonText } from "../../messages/commonText";
 
 // "対局": who plays each side, pondering, the start position, the clocks and the impasse rule, then
 // the start of the game. It stays mounted with the title bar, so its choices outlive each opening;
@@ -112,10 +114,10 @@ function PlayerSection(props: {
     <Section title={props.label} testId={`gd-${props.side}`}>
       <div className="gd-row">
         <Radio name={`gd-${props.side}-player`} checked={props.player === "human"} onChange={() => props.onPlayer("human")}>
-          人間
+          {gameText.human}
         </Radio>
         <Radio name={`gd-${props.side}-player`} checked={props.player === "engine"} onChange={() => props.onPlayer("engine")}>
-          エンジン
+          {gameText.engine}
         </Radio>
       </div>
       {props.player === "engine" && (
@@ -124,9 +126,9 @@ function PlayerSection(props: {
             options={names}
             value={props.profile}
             onChange={props.onProfile}
-            label={`${props.label}のエンジン`}
+            label={sideEngineLabel(props.label)}
             className="gd-profile"
-            placeholder="選択"
+            placeholder={gameText.choose}
           />
           {status && <EngineStatusIndicator status={status} />}
         </div>
@@ -195,16 +197,13 @@ export function GameDialog() {
       } finally {
         setStarting(false);
       }
-    }, "対局を開始する");
+    }, gameText.startGameAction);
 
   return (
     <Modal onEscape={close} role="alertdialog" labelledBy={titleId} className="dialog-content gd-dialog" testId="game-dialog">
-      <div className="gd-header">
-        <h2 id={titleId} className="dialog-title">
-          対局
-        </h2>
-        <p className="sr-only">対局設定を行います</p>
-      </div>
+      <DialogHeader titleId={titleId} title={gameText.panel} className="gd-header">
+        <p className="sr-only">{gameText.dialogDescription}</p>
+      </DialogHeader>
       <div className="gd-body">
         <div className="gd-column">
           <PlayerSection
@@ -225,17 +224,17 @@ export function GameDialog() {
             onPlayer={(whitePlayer) => change({ whitePlayer })}
             onProfile={(whiteProfile) => change({ whiteProfile })}
           />
-          {anyEngine && profiles.length === 0 && <p className="gd-problem">エンジンが登録されていません。設定から追加してください。</p>}
+          {anyEngine && profiles.length === 0 && <p className="gd-problem">{gameText.noEngineRegistered}</p>}
           {anyEngine && (
-            <Section title="エンジンの思考">
+            <Section title={gameText.engineThinking}>
               <label className="gd-radio">
                 <input type="checkbox" className="checkbox" checked={choices.ponder} onChange={(event) => changePonder(event.target.checked)} />
-                <span>先読み (Ponder)</span>
+                <span>{gameText.ponder}</span>
               </label>
-              <p className="gd-help">相手の手番中もエンジンが思考を進めます</p>
+              <p className="gd-help">{gameText.ponderHelp}</p>
             </Section>
           )}
-          <Section title="開始局面" testId="gd-start">
+          <Section title={gameText.startPosition} testId="gd-start">
             <div className="gd-choices">
               {startOptions.map((option) => (
                 <div key={option.value} className="gd-row">
@@ -243,7 +242,7 @@ export function GameDialog() {
                     {option.label}
                   </Radio>
                   {option.value === "handicap" && choices.start === "handicap" && (
-                    <Choice options={handicapOptions} value={choices.handicap} onChange={(handicap) => change({ handicap })} label="駒落ちの種類" className="gd-handicap" />
+                    <Choice options={handicapOptions} value={choices.handicap} onChange={(handicap) => change({ handicap })} label={gameText.handicapKind} className="gd-handicap" />
                   )}
                 </div>
               ))}
@@ -253,8 +252,8 @@ export function GameDialog() {
         </div>
         <div className="gd-separator" aria-hidden="true" />
         <div className="gd-column">
-          <Section title="持ち時間" testId="gd-time">
-            <p className="gd-caption">初期持ち時間</p>
+          <Section title={gameText.mainTime} testId="gd-time">
+            <p className="gd-caption">{gameText.initialMainTime}</p>
             {(
               [
                 ["blackMainTimeMinutes", labels.black],
@@ -263,10 +262,10 @@ export function GameDialog() {
             ).map(([key, label]) => (
               <div key={key} className="gd-row gd-time-row">
                 <span className="gd-time-label">{label}</span>
-                <Choice options={mainTimeOptions} value={choices.time[key]} onChange={(minutes) => changeTime({ [key]: minutes })} label={`${label}の持ち時間`} className="gd-main-time" />
+                <Choice options={mainTimeOptions} value={choices.time[key]} onChange={(minutes) => changeTime({ [key]: minutes })} label={sideMainTimeLabel(label)} className="gd-main-time" />
               </div>
             ))}
-            <p className="gd-caption">時間ルール</p>
+            <p className="gd-caption">{gameText.timeRule}</p>
             <div className="gd-choices">
               {expiryOptions.map((option) => (
                 <div key={option.value} className="gd-row">
@@ -274,27 +273,27 @@ export function GameDialog() {
                     {option.label}
                   </Radio>
                   {option.value === "byoyomi" && choices.time.expiryMode === "byoyomi" && (
-                    <Choice options={byoyomiOptions} value={choices.time.byoyomiSeconds} onChange={(byoyomiSeconds) => changeTime({ byoyomiSeconds })} label="秒読み" className="gd-seconds" />
+                    <Choice options={byoyomiOptions} value={choices.time.byoyomiSeconds} onChange={(byoyomiSeconds) => changeTime({ byoyomiSeconds })} label={gameText.byoyomi} className="gd-seconds" />
                   )}
                   {option.value === "fischer" && choices.time.expiryMode === "fischer" && (
-                    <Choice options={incrementOptions} value={choices.time.incrementSeconds} onChange={(incrementSeconds) => changeTime({ incrementSeconds })} label="加算" className="gd-seconds" />
+                    <Choice options={incrementOptions} value={choices.time.incrementSeconds} onChange={(incrementSeconds) => changeTime({ incrementSeconds })} label={gameText.increment} className="gd-seconds" />
                   )}
                 </div>
               ))}
             </div>
-            <p className="gd-help" data-testid="gd-margin-note">{TIME_UP_MARGIN_NOTE}</p>
+            <p className="gd-help" data-testid="gd-margin-note">{gameText.timeUpMarginNote}</p>
           </Section>
-          <Section title="入玉ルール">
-            <Choice options={impasseOptions} value={choices.impasseRule} onChange={(impasseRule) => change({ impasseRule })} label="入玉ルール" className="gd-impasse" />
+          <Section title={gameText.impasseRule}>
+            <Choice options={impasseOptions} value={choices.impasseRule} onChange={(impasseRule) => change({ impasseRule })} label={gameText.impasseRule} className="gd-impasse" />
           </Section>
         </div>
       </div>
       <div className="gd-footer">
         <button type="button" className="btn btn-outline" onClick={close}>
-          キャンセル
+          {commonText.cancel}
         </button>
         <button type="button" className="btn btn-default" disabled={!startable} onClick={start}>
-          対局開始
+          {gameText.startGame}
         </button>
       </div>
     </Modal>

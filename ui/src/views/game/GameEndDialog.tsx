@@ -7,6 +7,8 @@ import { toastCatalog } from "../../toast/catalog";
 import { Dialog, DialogButton } from "../common/Dialog";
 import { gameEndReasonText, gameResultText } from "../review/pvFormat";
 import { gameEndStore } from "./gameStores";
+import { callCommand } from "../../services/commandCall";
+import { endReasonLine, gameText } from "../../messages/gameText";
 
 // "対局終了": how the game ended. Closing it by any means goes back to record editing, where the
 // record keeps the game's moves and its end.
@@ -22,18 +24,9 @@ export function GameEndDialog() {
       leaving.current = false;
       return;
     }
-    commands
-      .startSession("KifuEdit")
-      .then((answer) => {
-        if (answer.status === "ok") return;
-        console.error("Failed to start KifuEdit session:", answer.error);
-        toastCatalog.game.transitionFailed();
-      })
-      .catch((error) => {
-        console.error("Failed to start KifuEdit session:", error);
-        toastCatalog.game.transitionFailed();
-      })
-      .finally(() => (leaving.current = false));
+    void callCommand(() => commands.startSession("KifuEdit"), "Failed to start KifuEdit session", {
+      onFailure: toastCatalog.game.transitionFailed,
+    }).finally(() => (leaving.current = false));
   }, []);
   const result = end ? gameResultText(end) : "";
   // In front of the game dialog that "対" opens after an abort: the end is read and closed first, so
@@ -42,17 +35,17 @@ export function GameEndDialog() {
     <Dialog
       rank={1}
       open={end !== null}
-      title="対局終了"
+      title={gameText.ended}
       onClose={close}
       testId="game-end-dialog"
       footer={
         <DialogButton variant="filled" onClick={close} autoFocus>
-          終了
+          {gameText.close}
         </DialogButton>
       }
     >
       {result !== "" && <p className="gp-end-result">{result}</p>}
-      <div className="dialog-description">終局理由: {end ? gameEndReasonText(end.reason) : ""}</div>
+      <div className="dialog-description">{endReasonLine(end ? gameEndReasonText(end.reason) : "")}</div>
     </Dialog>
   );
 }

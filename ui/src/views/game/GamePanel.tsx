@@ -2,6 +2,7 @@ import { type ReactNode, useEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { useStore } from "zustand";
 import { commands, type ClockSnapshot, type Color, type GameEnd, type GameSessionSnapshot, type ImpasseCondition } from "../../generated/commands";
+import { callCommand } from "../../services/commandCall";
 import { appStore } from "../../store/appStore";
 import { selectEvaluationThresholds, selectGame, selectMoveList } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
@@ -20,12 +21,13 @@ import {
   statusLine,
   thinkingTable,
   TIME_UP_MARGIN_MS,
-  TIME_UP_MARGIN_NOTE,
   turnOf,
 } from "./gamePanelLogic";
 import { gameEndStore } from "./gameStores";
 import "../review/review.css";
 import "./game.css";
+import { commonText } from "../../messages/commonText";
+import { enemyTerritoryPieces, gameText, impassePoints, moveNumberText, sideCanDeclare } from "../../messages/gameText";
 
 // The panel under the board while a game runs: its status and controls, both clocks with the move
 // number, and the engines' thinking. Moves are made on the board; the game itself runs in the
@@ -80,14 +82,14 @@ function ImpasseConditionView({ side, condition }: { side: string; condition: Im
   return (
     <div className="gp-condition" data-testid="impasse-condition">
       <div className="gp-condition-title">
-        {side}: {condition.can_declare ? "宣言可" : "宣言不可"}
+        {sideCanDeclare(side, condition.can_declare)}
       </div>
-      <ConditionLine holds={condition.king_in_enemy_territory}> 玉が敵陣内</ConditionLine>
-      <ConditionLine holds={condition.not_in_check}> 王手ではない</ConditionLine>
+      <ConditionLine holds={condition.king_in_enemy_territory}>{gameText.kingInEnemyTerritory}</ConditionLine>
+      <ConditionLine holds={condition.not_in_check}>{gameText.notInCheck}</ConditionLine>
       <ConditionLine holds={condition.piece_count >= condition.piece_count_required}>
-        {` 敵陣の駒: ${condition.piece_count}枚 (${condition.piece_count_required}枚以上)`}
+        {enemyTerritoryPieces(condition.piece_count, condition.piece_count_required)}
       </ConditionLine>
-      <ConditionLine holds={condition.points >= condition.points_required}>{` 点数: ${condition.points}点 (${condition.points_required}点以上)`}</ConditionLine>
+      <ConditionLine holds={condition.points >= condition.points_required}>{impassePoints(condition.points, condition.points_required)}</ConditionLine>
     </div>
   );
 }
@@ -109,7 +111,7 @@ function DeclareButton({ game, disabled, onClick }: { game: GameSessionSnapshot;
   return (
     <span ref={anchor} className="gp-card-anchor" onPointerEnter={() => later(true, CARD_OPEN_MS)} onPointerLeave={() => later(false, CARD_CLOSE_MS)}>
       <button type="button" className="btn btn-outline btn-sm" disabled={disabled} onClick={onClick}>
-        入玉宣言
+        {gameText.declareWin}
       </button>
       {open &&
         anchor.current &&
@@ -122,8 +124,8 @@ function DeclareButton({ game, disabled, onClick }: { game: GameSessionSnapshot;
             onPointerEnter={() => later(true, 0)}
             onPointerLeave={() => later(false, CARD_CLOSE_MS)}
           >
-            <ImpasseConditionView side="先手" condition={game.black_impasse} />
-            <ImpasseConditionView side="後手" condition={game.white_impasse} />
+            <ImpasseConditionView side={commonText.black} condition={game.black_impasse} />
+            <ImpasseConditionView side={commonText.white} condition={game.white_impasse} />
           </div>,
           document.body,
         )}
@@ -147,12 +149,12 @@ function SideClock(props: { color: Color; label: string; name: string | null; sh
       </div>
       <div className="gp-clock-line">
         <span className="gp-clock" data-testid="clock-time">
-          {props.unlimited ? "無制限" : formatClock(split.ms)}
+          {props.unlimited ? gameText.unlimited : formatClock(split.ms)}
         </span>
-        {!props.unlimited && split.inByoyomi && <span className="gp-byoyomi">秒読み</span>}
+        {!props.unlimited && split.inByoyomi && <span className="gp-byoyomi">{gameText.byoyomi}</span>}
         {!props.unlimited && split.inMargin && (
-          <span className="gp-margin" data-testid="clock-margin" title={TIME_UP_MARGIN_NOTE}>
-            猶予
+          <span className="gp-margin" data-testid="clock-margin" title={gameText.timeUpMarginNote}>
+            {gameText.margin}
           </span>
         )}
       </div>
@@ -168,7 +170,7 @@ function ClockRow({ game, ply }: { game: GameSessionSnapshot; ply: number | null
   const turn = turnOf(game);
   const moves = (
     <div className="gp-moves" data-testid="move-number">
-      {moveNumber(ply, game.moves_played)}手目
+      {moveNumberText(moveNumber(ply, game.moves_played))}
     </div>
   );
   if (!control) return <div className="gp-clocks gp-clocks-moves-only">{moves}</div>;
@@ -190,20 +192,6 @@ function ClockRow({ game, ply }: { game: GameSessionSnapshot; ply: number | null
       {side("White")}
     </div>
   );
-}
-
-async function run(call: () => Promise<{ status: "ok" | "error"; error?: unknown }>, failure: string, onFailure: () => void): Promise<boolean> {
-  let error: unknown;
-  try {
-    const answer = await call();
-    if (answer.status === "ok") return true;
-    error = answer.error;
-  } catch (thrown) {
-    error = thrown;
-  }
-  console.error(failure, error);
-  onFailure();
-  return false;
 }
 
 export function GamePanel() {
@@ -245,66 +233,61 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
   const table = useMemo(() => thinkingTable(game, evalVisible, thresholds), [game, evalVisible, thresholds]);
 
   const takeBack = () =>
-    void run(() => commands.takeBack(2), "Failed to take back:", () => toastCatalog.game.takeBackFailed()).then(
-      (done) => done && toastCatalog.game.tookBack(2),
+    void callCommand(() => commands.takeBack(2), "Failed to take back", { onFailure: toastCatalog.game.takeBackFailed }).then(
+      (called) => called.ok && toastCatalog.game.tookBack(2),
     );
   const declare = () => {
     if (!turn) return;
-    void run(() => commands.declareWin(turn), "Failed to declare win:", () => toastCatalog.game.declareWinFailed()).then(
-      (done) => done && toastCatalog.game.declaredWin(),
+    void callCommand(() => commands.declareWin(turn), "Failed to declare win", { onFailure: toastCatalog.game.declareWinFailed }).then(
+      (called) => called.ok && toastCatalog.game.declaredWin(),
     );
   };
-  const instantMove = () => void run(() => commands.instantMove(), "Failed to instant move:", () => toastCatalog.game.instantMoveFailed());
+  const instantMove = () =>
+    void callCommand(() => commands.instantMove(), "Failed to instant move", { onFailure: toastCatalog.game.instantMoveFailed });
   const resign = () => {
     setAskResign(false);
     if (!turn) return;
-    void run(() => commands.resign(turn), "Failed to resign:", () => toastCatalog.game.resignFailed()).then((done) => done && toastCatalog.game.resigned());
+    void callCommand(() => commands.resign(turn), "Failed to resign", { onFailure: toastCatalog.game.resignFailed }).then(
+      (called) => called.ok && toastCatalog.game.resigned(),
+    );
   };
   const abort = async () => {
     setAskAbort(false);
-    try {
-      const answer = await commands.abortGame();
-      if (answer.status === "ok") {
-        toastCatalog.game.aborted(gameEndReasonText(answer.data.reason));
-        // The backend is back in record editing already; the end is shown all the same.
-        record(answer.data);
-        return;
-      }
-      console.error("Failed to abort:", answer.error);
-    } catch (error) {
-      console.error("Failed to abort:", error);
-    }
-    toastCatalog.game.abortFailed();
+    const called = await callCommand(() => commands.abortGame(), "Failed to abort", { onFailure: toastCatalog.game.abortFailed });
+    if (!called.ok) return;
+    toastCatalog.game.aborted(gameEndReasonText(called.data.reason));
+    // The backend is back in record editing already; the end is shown all the same.
+    record(called.data);
   };
 
   return (
-    <section className="gp-panel" data-testid="game-panel" aria-label="対局">
+    <section className="gp-panel" data-testid="game-panel" aria-label={gameText.panel}>
       <header className="gp-header">
         <span className="gp-status" data-testid="game-status">
           {statusLine(game, recordedEnd)}
         </span>
         <span className="gp-spacer" />
         <button type="button" className="btn btn-outline btn-sm" disabled={!controls.takeBack} onClick={takeBack}>
-          待った
+          {gameText.takeBack}
         </button>
         <DeclareButton game={game} disabled={!controls.declare} onClick={declare} />
         {controls.hasEngine && (
           <button type="button" className="btn btn-outline btn-sm" disabled={!controls.instantMove} onClick={instantMove}>
-            即指し
+            {gameText.instantMove}
           </button>
         )}
         <button type="button" className="btn btn-destructive btn-sm" disabled={!controls.resign} onClick={() => setAskResign(true)}>
-          投了
+          {gameText.resign}
         </button>
         <button type="button" className="btn btn-default btn-sm" disabled={!controls.abort} onClick={() => setAskAbort(true)}>
-          中断
+          {gameText.abort}
         </button>
         {controls.hasEngine && (
           <button
             type="button"
             className="btn btn-ghost btn-sm gp-eye"
-            title={evalVisible ? "評価値を隠す" : "評価値を表示"}
-            aria-label={evalVisible ? "評価値を隠す" : "評価値を表示"}
+            title={evalVisible ? gameText.hideEvaluation : gameText.showEvaluation}
+            aria-label={evalVisible ? gameText.hideEvaluation : gameText.showEvaluation}
             disabled={!controls.evalToggle}
             onClick={() => appStore.getState().setEvalDisplayVisible(!evalVisible)}
           >
@@ -315,7 +298,7 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
       {"Playing" in game.state && <ClockRow game={game} ply={ply} />}
       <div className="gp-body">
         {starting ? (
-          <p className="gp-starting">エンジン起動中...</p>
+          <p className="gp-starting">{gameText.engineStarting}</p>
         ) : (
           <PvTable pvLines={table.rows} isAnalyzing={table.isAnalyzing} status={table.status} emptyMessage={table.emptyMessage} />
         )}
@@ -323,9 +306,9 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
       <>
         <ConfirmDialog
           open={askResign}
-          title="投了しますか？"
-          description="投了すると対局は終了します。"
-          confirmLabel="投了する"
+          title={gameText.resignQuestion}
+          description={gameText.resignDescription}
+          confirmLabel={gameText.resignConfirm}
           destructive
           onConfirm={resign}
           onCancel={() => setAskResign(false)}
@@ -333,9 +316,9 @@ function GameView({ game }: { game: GameSessionSnapshot }) {
         />
         <ConfirmDialog
           open={askAbort}
-          title="対局を中断しますか？"
-          description="中断すると対局は終了します。"
-          confirmLabel="中断する"
+          title={gameText.abortQuestion}
+          description={gameText.abortDescription}
+          confirmLabel={gameText.abortConfirm}
           onConfirm={() => void abort()}
           onCancel={() => setAskAbort(false)}
           testId="abort-dialog"

@@ -5,13 +5,13 @@ import {
   endText,
   formatClock,
   gameControls,
-  HIDDEN_EVALUATION_TEXT,
   moveNumber,
   sideLabelsOf,
   splitClock,
   statusLine,
   thinkingTable,
 } from "./gamePanelLogic";
+import { gameText } from "../../messages/gameText";
 
 const thresholds = { even: 300, advantage: 800, superior: 1500 };
 
@@ -165,7 +165,7 @@ describe("thinkingTable", () => {
 
   it("hidden evaluations show nothing but the hint", () => {
     const snapshot = game({ ...playing("White"), white_engine_thinking: thinking(["△8四歩"]) });
-    expect(thinkingTable(snapshot, false, thresholds)).toEqual({ rows: [], isAnalyzing: false, status: null, emptyMessage: HIDDEN_EVALUATION_TEXT });
+    expect(thinkingTable(snapshot, false, thresholds)).toEqual({ rows: [], isAnalyzing: false, status: null, emptyMessage: gameText.hiddenEvaluation });
   });
 
   it("while starting the table keeps its own default text", () => {

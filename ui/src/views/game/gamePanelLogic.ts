@@ -1,6 +1,8 @@
 import type { Color, EngineThinkingState, GameEnd, GameSessionSnapshot, StartingPosition } from "../../generated/commands";
 import type { EvaluationThresholds } from "../../store/selectors";
 import { gameEndReasonText, gameResultText, searchStatus, toPvRows, type PvRow, type SearchStatus } from "../review/pvFormat";
+import { sideNamesFor, type SideNames } from "../../messages/commonText";
+import { gameEndedText, gameText } from "../../messages/gameText";
 
 // What the game panel decides without drawing anything: the clock texts, the status line, which
 // controls may be pressed, and the engines' rows for the candidate table.
@@ -11,7 +13,6 @@ const pad2 = (value: number) => String(value).padStart(2, "0");
 // that a move already on its way (an engine's through its pipe, a player's click) still counts. The
 // clock shows that second as the margin, and the game dialog says it.
 export const TIME_UP_MARGIN_MS = 1000;
-export const TIME_UP_MARGIN_NOTE = "持ち時間と秒読みを使い切った後、1秒の猶予が過ぎると時間切れの負けになります";
 
 // Whole minutes, then the whole seconds of the minute under way.
 export function formatClock(ms: number): string {
@@ -35,18 +36,17 @@ export const turnOf = (game: GameSessionSnapshot): Color | null => ("Playing" in
 export const isStarting = (game: GameSessionSnapshot) => "Starting" in game.state;
 
 export function endText(end: GameEnd): string {
-  return `終局 ${gameResultText(end)} ${gameEndReasonText(end.reason)}`.replace(/\s+/g, " ").trim();
+  return gameEndedText(gameResultText(end), gameEndReasonText(end.reason)).replace(/\s+/g, " ").trim();
 }
 
 export function statusLine(game: GameSessionSnapshot, recordedEnd: GameEnd | null): string {
-  if (isStarting(game)) return "起動中...";
+  if (isStarting(game)) return gameText.starting;
   const end = recordedEnd ?? game.game_end;
-  return end ? endText(end) : "対局中";
+  return end ? endText(end) : gameText.playing;
 }
 
-export function sideLabelsOf(start: StartingPosition): { black: string; white: string } {
-  const handicap = typeof start === "object" && "Handicap" in start && start.Handicap !== "Hirate";
-  return handicap ? { black: "下手", white: "上手" } : { black: "先手", white: "後手" };
+export function sideLabelsOf(start: StartingPosition): SideNames {
+  return sideNamesFor(typeof start === "object" && "Handicap" in start && start.Handicap !== "Hirate");
 }
 
 export interface GameControls {
@@ -118,17 +118,15 @@ export interface ThinkingTable {
   emptyMessage: string | undefined;
 }
 
-export const HIDDEN_EVALUATION_TEXT = "評価値は非表示です\nツールバーの目のアイコンで切り替えられます";
-
 export function thinkingTable(game: GameSessionSnapshot, evalVisible: boolean, thresholds: EvaluationThresholds): ThinkingTable {
   const controls = gameControls(game);
   const black = game.black_engine_thinking;
   const white = game.white_engine_thinking;
   const active = Boolean(black?.is_active || white?.is_active);
   let emptyMessage: string | undefined;
-  if (!controls.hasEngine) emptyMessage = "エンジンの思考はありません";
-  else if (!evalVisible) emptyMessage = HIDDEN_EVALUATION_TEXT;
-  else if ("Playing" in game.state && !controls.enginesTurn) emptyMessage = "あなたの手番です";
+  if (!controls.hasEngine) emptyMessage = gameText.noEngineThinking;
+  else if (!evalVisible) emptyMessage = gameText.hiddenEvaluation;
+  else if ("Playing" in game.state && !controls.enginesTurn) emptyMessage = gameText.yourTurn;
   return {
     rows: evalVisible ? thinkingRows(game, thresholds) : [],
     isAnalyzing: active && evalVisible,

@@ -9,6 +9,8 @@ import type {
 } from "../../generated/commands";
 import { engineStatusOf, type EngineStatus } from "../../messages/errorText";
 import { handicapNames } from "../../messages/handicapNames";
+import { sideNamesFor, type SideNames } from "../../messages/commonText";
+import { gameText, minutesText, secondsText } from "../../messages/gameText";
 
 // What the game dialog decides without drawing anything: its option tables, the time settings kept
 // in the page's storage, the `GameConfig` it sends and whether "対局開始" may be pressed.
@@ -50,26 +52,26 @@ export interface Option<T> {
 }
 
 export const mainTimeOptions: readonly Option<number>[] = [
-  { value: UNLIMITED, label: "無制限" },
-  { value: 0, label: "0分" },
-  { value: 1, label: "1分" },
-  { value: 2, label: "2分" },
-  { value: 3, label: "3分" },
-  { value: 5, label: "5分" },
-  { value: 10, label: "10分" },
-  { value: 15, label: "15分" },
-  { value: 30, label: "30分" },
-  { value: 60, label: "1時間" },
+  { value: UNLIMITED, label: gameText.unlimited },
+  { value: 0, label: minutesText(0) },
+  { value: 1, label: minutesText(1) },
+  { value: 2, label: minutesText(2) },
+  { value: 3, label: minutesText(3) },
+  { value: 5, label: minutesText(5) },
+  { value: 10, label: minutesText(10) },
+  { value: 15, label: minutesText(15) },
+  { value: 30, label: minutesText(30) },
+  { value: 60, label: gameText.oneHour },
 ];
 
-const seconds = (values: number[]): Option<number>[] => values.map((value) => ({ value, label: `${value}秒` }));
+const seconds = (values: number[]): Option<number>[] => values.map((value) => ({ value, label: secondsText(value) }));
 export const byoyomiOptions: readonly Option<number>[] = seconds([5, 10, 15, 30, 60]);
 export const incrementOptions: readonly Option<number>[] = seconds([1, 2, 3, 5, 10, 15, 30, 60]);
 
 export const expiryOptions: readonly Option<ExpiryMode>[] = [
-  { value: "sudden_death", label: "切れ負け" },
-  { value: "byoyomi", label: "秒読み" },
-  { value: "fischer", label: "フィッシャー（着手ごとに加算）" },
+  { value: "sudden_death", label: gameText.suddenDeath },
+  { value: "byoyomi", label: gameText.byoyomi },
+  { value: "fischer", label: gameText.fischer },
 ];
 
 // The handicaps a game can start from: every one the record's information lists, but the even
@@ -97,14 +99,14 @@ export const handicapOptions: readonly Option<Handicap>[] = gameHandicaps.map((v
 }));
 
 export const startOptions: readonly Option<StartChoice>[] = [
-  { value: "hirate", label: "平手初期局面" },
-  { value: "current", label: "現在の局面" },
-  { value: "handicap", label: "駒落ち" },
+  { value: "hirate", label: gameText.evenStart },
+  { value: "current", label: gameText.currentPosition },
+  { value: "handicap", label: gameText.handicap },
 ];
 
 export const impasseOptions: readonly Option<ImpasseRule>[] = [
-  { value: "Points24", label: "24点法" },
-  { value: "Points27", label: "27点法" },
+  { value: "Points24", label: gameText.points24 },
+  { value: "Points27", label: gameText.points27 },
 ];
 
 export const defaultTimeSettings: TimeSettings = {
@@ -201,8 +203,8 @@ export function pageStorage(): TextStorage | null {
   }
 }
 
-export function sideLabels(start: StartChoice): { black: string; white: string } {
-  return start === "handicap" ? { black: "下手", white: "上手" } : { black: "先手", white: "後手" };
+export function sideLabels(start: StartChoice): SideNames {
+  return sideNamesFor(start === "handicap");
 }
 
 const playerType = (choice: PlayerChoice): PlayerType => (choice === "engine" ? "Engine" : "Human");
@@ -275,9 +277,9 @@ export function missingKingMessage(cells: BoardCells | null | undefined): string
   if (!cells) return null;
   const kings = { Black: false, White: false };
   for (const row of cells) for (const cell of row) if (cell?.piece.piece_type === "King") kings[cell.piece.color] = true;
-  if (!kings.Black && !kings.White) return "先手と後手の玉がありません。";
-  if (!kings.Black) return "先手の玉がありません。";
-  if (!kings.White) return "後手の玉がありません。";
+  if (!kings.Black && !kings.White) return gameText.noKings;
+  if (!kings.Black) return gameText.noBlackKing;
+  if (!kings.White) return gameText.noWhiteKing;
   return null;
 }
 

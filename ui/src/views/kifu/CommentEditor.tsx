@@ -1,24 +1,17 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { commands } from "../../generated/commands";
-import { errorText, log } from "../../log";
+import { callCommand } from "../../services/commandCall";
 import { pendingCommentStore, registerCommentFlush } from "../../store/editStores";
 import { createCommentCommits, isCommentPending, type SendComment } from "./commentCommits";
+import { kifuText } from "../../messages/kifuText";
 
 // The comment of the current node as a plain text area. The text goes to the backend when the field
 // loses the focus, when the current node changes (for the node it was typed on) and before saving or
 // closing; until then the record counts as changed.
 
 // The send of the review panel: `set_comment`, whose refusal is only logged.
-export const sendComment: SendComment = async (nodeId, text) => {
-  try {
-    const answer = await commands.setComment(nodeId, text);
-    if (answer.status === "ok") return true;
-    log.error(`Failed to set comment: ${errorText(answer.error)}`);
-  } catch (error) {
-    log.error(`Failed to set comment: ${errorText(error)}`);
-  }
-  return false;
-};
+export const sendComment: SendComment = async (nodeId, text) =>
+  (await callCommand(() => commands.setComment(nodeId, text), "Failed to set comment")).ok;
 
 export function CommentEditor(props: { nodeId: string | null; comment: string; send: SendComment; testId?: string }) {
   const { nodeId, comment } = props;
@@ -56,10 +49,10 @@ export function CommentEditor(props: { nodeId: string | null; comment: string; s
     <textarea
       className="comment-editor"
       data-testid={props.testId ?? "comment-editor"}
-      aria-label="コメント"
+      aria-label={kifuText.comment}
       value={text}
       disabled={nodeId === null}
-      placeholder={nodeId === null ? "局面を選択してください" : "コメントを入力..."}
+      placeholder={nodeId === null ? kifuText.choosePosition : kifuText.commentPlaceholder}
       onChange={(event) => {
         latest.current.text = event.target.value;
         setText(event.target.value);

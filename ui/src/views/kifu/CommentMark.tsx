@@ -1,5 +1,6 @@
 import { type ReactNode, useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
+import { kifuText } from "../../messages/kifuText";
 
 // A text with the dot that says its node has a comment; hovering the text shows the comment above
 // it after 300 ms. The comment is the record's own text and is only ever shown as text.
@@ -46,7 +47,7 @@ export function CommentMark({ text, comment }: { text: string; comment: string |
   return (
     <span className="comment-mark">
       <span className="comment-dot-slot">
-        {comment ? <span className="comment-dot" role="img" aria-label="コメントあり" /> : null}
+        {comment ? <span className="comment-dot" role="img" aria-label={kifuText.hasComment} /> : null}
       </span>
       <CommentTooltip comment={comment ?? null} className="comment-mark-text">
         {text}

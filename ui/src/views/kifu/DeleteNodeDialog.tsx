@@ -1,5 +1,6 @@
 import { ConfirmDialog } from "../common/Dialog";
 import { removeNode } from "./navigation";
+import { kifuText, removeNodeQuestion } from "../../messages/kifuText";
 
 // A node a context menu was opened on, with the text that names it.
 export type NodeTarget = { nodeId: string; text: string };
@@ -9,9 +10,9 @@ export function DeleteNodeDialog({ target, onClose }: { target: NodeTarget | nul
   return (
     <ConfirmDialog
       open={target !== null}
-      title="削除の確認"
-      description={`「${target?.text ?? ""}」とその変化をすべて削除しますか？`}
-      confirmLabel="削除"
+      title={kifuText.removeTitle}
+      description={removeNodeQuestion(target?.text ?? "")}
+      confirmLabel={kifuText.remove}
       destructive
       testId="delete-node-dialog"
       onCancel={onClose}

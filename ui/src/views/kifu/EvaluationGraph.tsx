@@ -22,6 +22,8 @@ import {
   type LinePoint,
   type Reading,
 } from "./graphData";
+import { kifuText } from "../../messages/kifuText";
+import { moveNumberText } from "../../messages/gameText";
 
 // The evaluations stored on the current line, drawn as our own SVG chart: one line per review
 // profile (the current one opaque and on top) and a black and a white line per stretch of game
@@ -32,9 +34,6 @@ const Y_AXIS_WIDTH = 35;
 const MARGIN = { top: 20, left: 10, right: 10, bottom: 0 };
 const X_AXIS_HEIGHT = 18;
 const MIN_LABEL_GAP = 22;
-// Why a record's graph has no line yet.
-export const EMPTY_GRAPH_NOTE = "評価値がありません（検討・解析・対局の思考があると表示されます）";
-
 export interface EvaluationGraphProps {
   points: readonly LinePoint[];
   analyses: Analyses;
@@ -60,7 +59,7 @@ function Tooltip({ row, analyses, colours, thresholds }: { row: GraphRow; analys
     const colour = profileColour(colours, analysis.Review.profile_name);
     return (
       <>
-        <div>{row.ply}手目</div>
+        <div>{moveNumberText(row.ply)}</div>
         <div style={{ color: colour }}>{analysis.Review.profile_name}</div>
         <div style={{ color: colour }}>{readingText(readEvaluation(analysis.Review.search_info), thresholds)}</div>
       </>
@@ -69,7 +68,7 @@ function Tooltip({ row, analyses, colours, thresholds }: { row: GraphRow; analys
   const { black, white } = analysis.Game;
   return (
     <>
-      <div>{row.ply}手目</div>
+      <div>{moveNumberText(row.ply)}</div>
       {black && (
         <div className="graph-tooltip-sente">
           <div>☗ {black.profile_name}</div>
@@ -89,8 +88,8 @@ function Tooltip({ row, analyses, colours, thresholds }: { row: GraphRow; analys
 export function EvaluationGraph(props: EvaluationGraphProps) {
   const sessionType = useStore(appStore, selectSessionType);
   const evalVisible = useStore(appStore, (s) => s.evalDisplayVisible);
-  if (props.points.length === 0) return <div className="kifu-empty">棋譜を開いてください</div>;
-  if (sessionType === "Game" && !evalVisible) return <div className="kifu-empty">評価値は非表示です</div>;
+  if (props.points.length === 0) return <div className="kifu-empty">{kifuText.openRecord}</div>;
+  if (sessionType === "Game" && !evalVisible) return <div className="kifu-empty">{kifuText.hiddenEvaluation}</div>;
   return <Chart {...props} />;
 }
 
@@ -146,7 +145,7 @@ function Chart({ points, analyses, currentProfile, colours, currentIndex, onPoin
     <div ref={panel} className="graph-panel" data-testid="evaluation-graph">
       {profiles.length === 0 && ranges.length === 0 && (
         <div className="graph-empty-note" data-testid="graph-empty-note">
-          {EMPTY_GRAPH_NOTE}
+          {kifuText.emptyGraph}
         </div>
       )}
       {drawn && (

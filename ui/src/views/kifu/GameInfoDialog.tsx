@@ -4,7 +4,7 @@ import { errorText, log } from "../../log";
 import { appStore } from "../../store/appStore";
 import { selectKifu } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
-import { ConfirmDialog } from "../common/Dialog";
+import { ConfirmDialog, DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";
 import {
   emptyForm,
@@ -16,6 +16,8 @@ import {
   type HandicapChoice,
 } from "./gameInfoForm";
 import { Bin, Plus } from "./KifuIcons";
+import { kifuText } from "../../messages/kifuText";
+import { commonText } from "../../messages/commonText";
 
 // "棋譜情報": the record's header (players, handicap, which king is "玉", other entries) and the
 // removal of every stored analysis. The form is read from the record each time the dialog opens;
@@ -70,12 +72,9 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
 
   return (
     <Modal onEscape={close} labelledBy={titleId} className="dialog-content game-info-dialog" testId="game-info-dialog">
-      <div className="game-info-header">
-        <h2 id={titleId} className="dialog-title">
-          棋譜情報
-        </h2>
-        <p className="sr-only">対局の基本情報を編集します</p>
-      </div>
+      <DialogHeader titleId={titleId} title={kifuText.gameInfo} className="game-info-header">
+        <p className="sr-only">{kifuText.gameInfoDescription}</p>
+      </DialogHeader>
       <div className="game-info-body">
         <section className="game-info-section">
           <div className="game-info-row">
@@ -90,7 +89,7 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
           </div>
           <div className="game-info-row">
             <label className="game-info-field">
-              <span className="game-info-label">手合割</span>
+              <span className="game-info-label">{kifuText.handicap}</span>
               <select
                 className="select-trigger game-info-select"
                 data-testid="game-info-handicap"
@@ -105,8 +104,8 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
               </select>
             </label>
             <div className="game-info-field">
-              <span className="game-info-label">玉将を使う側</span>
-              <div className="game-info-toggle" role="group" aria-label="玉将を使う側" data-testid="game-info-king">
+              <span className="game-info-label">{kifuText.gyokuSide}</span>
+              <div className="game-info-toggle" role="group" aria-label={kifuText.gyokuSide} data-testid="game-info-king">
                 {[true, false].map((first) => (
                   <button
                     key={String(first)}
@@ -124,23 +123,23 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
         </section>
         <section className="game-info-section game-info-others">
           <div className="game-info-others-header">
-            <span className="game-info-label">その他の情報</span>
+            <span className="game-info-label">{kifuText.others}</span>
             <button type="button" className="btn btn-outline btn-sm" onClick={() => change({ others: [...form.others, { key: "", value: "" }] })}>
               <Plus size={14} />
-              追加
+              {kifuText.add}
             </button>
           </div>
           {form.others.length === 0 ? (
-            <p className="game-info-empty">追加情報はありません</p>
+            <p className="game-info-empty">{kifuText.noOthers}</p>
           ) : (
             form.others.map((entry, index) => (
               <div key={index} className="game-info-entry" data-testid="game-info-entry">
-                <input className="input game-info-key" placeholder="キー" value={entry.key} onChange={(e) => changeEntry(index, { key: e.target.value })} />
-                <input className="input game-info-value" placeholder="値" value={entry.value} onChange={(e) => changeEntry(index, { value: e.target.value })} />
+                <input className="input game-info-key" placeholder={kifuText.key} value={entry.key} onChange={(e) => changeEntry(index, { key: e.target.value })} />
+                <input className="input game-info-value" placeholder={kifuText.value} value={entry.value} onChange={(e) => changeEntry(index, { value: e.target.value })} />
                 <button
                   type="button"
                   className="game-info-remove"
-                  aria-label="削除"
+                  aria-label={kifuText.remove}
                   onClick={() => change({ others: form.others.filter((_, i) => i !== index) })}
                 >
                   <Bin size={16} />
@@ -153,11 +152,11 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
       <div className="game-info-footer">
         <button type="button" className="btn btn-outline btn-sm" onClick={() => setConfirmClear(true)}>
           <Bin size={14} />
-          検討結果のクリア
+          {kifuText.clearAnalyses}
         </button>
         <div className="game-info-footer-end">
           <button type="button" className="btn btn-outline" onClick={close}>
-            キャンセル
+            {commonText.cancel}
           </button>
           <button type="button" className="btn btn-default" onClick={save}>
             OK
@@ -166,9 +165,9 @@ export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenCh
       </div>
       <ConfirmDialog
         open={confirmClear}
-        title="検討結果をクリアしますか？"
-        description="この操作は取り消せません。すべてのノードに保存された解析・検討結果と 対局思考データが削除されます。"
-        confirmLabel="クリアする"
+        title={kifuText.clearQuestion}
+        description={kifuText.clearDescription}
+        confirmLabel={kifuText.clearConfirm}
         destructive
         testId="clear-analyses-dialog"
         onCancel={() => setConfirmClear(false)}

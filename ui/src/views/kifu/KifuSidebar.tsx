@@ -21,6 +21,7 @@ import { navigateTo } from "./navigation";
 import { Folder, ScrollText } from "./KifuIcons";
 import { MoveList } from "./MoveList";
 import "./kifu.css";
+import { kifuText } from "../../messages/kifuText";
 
 // The right sidebar: the kifu tab (move list over the collapsible diagram, over the collapsible
 // graph) and the explorer tab. Open flags and split sizes are layout preferences: the store takes
@@ -58,14 +59,14 @@ export function KifuDiagramPanel(props: { expanded: boolean; onExpandedChange(ex
       testId="diagram-split"
       top={
         <div className="kifu-list-column">
-          <div className="kifu-heading">棋譜</div>
+          <div className="kifu-heading">{kifuText.record}</div>
           <div className="kifu-list-body">
             <MoveList />
           </div>
         </div>
       }
       bottom={props.diagram}
-      bottomTitle="ダイアグラム"
+      bottomTitle={kifuText.diagram}
       expanded={props.expanded}
       onExpandedChange={props.onExpandedChange}
       defaultTopSize={60}
@@ -129,8 +130,8 @@ export function KifuSidebar() {
   return (
     <aside className="kifu-side-panel" data-testid="sidebar">
       <div className="kifu-tabs" role="tablist">
-        {tabButton("kifu", "棋譜", <ScrollText />)}
-        {tabButton("explorer", "エクスプローラー", <Folder />)}
+        {tabButton("kifu", kifuText.record, <ScrollText />)}
+        {tabButton("explorer", kifuText.explorer, <Folder />)}
       </div>
       <div className="kifu-tab-body" role="tabpanel">
         {tab === "kifu" ? (
@@ -138,7 +139,7 @@ export function KifuSidebar() {
             testId="graph-split"
             top={<KifuDiagramPanel expanded={diagramExpanded} onExpandedChange={setDiagramExpanded} diagram={<MoveTreeDiagram />} />}
             bottom={<EvaluationGraph {...graph} />}
-            bottomTitle="グラフ"
+            bottomTitle={kifuText.graph}
             expanded={graphExpanded}
             onExpandedChange={setGraphExpanded}
             defaultTopSize={70}

@@ -7,6 +7,7 @@ import { DeleteNodeDialog, type NodeTarget as Target } from "./DeleteNodeDialog"
 import { MoveListRow, rowText } from "./MoveListRow";
 import { accumulatedTimes } from "./moveTimes";
 import { WINDOWED_FROM_ROWS, rowOffsets, rowWindow, scrollToShow } from "./rowWindow";
+import { kifuText } from "../../messages/kifuText";
 
 // The rows of the current line: start position, moves, game end. Only a kifu-edit session takes
 // clicks and deletions; the branch lists open in every session. With the focus on the list, the
@@ -113,7 +114,7 @@ export function MoveList() {
       data-testid="move-list"
       data-scroll-navigation-ignore=""
       role="table"
-      aria-label="棋譜"
+      aria-label={kifuText.record}
       tabIndex={0}
       onKeyDown={(event) => {
         if (event.key !== "Delete" || !interactive || currentIndex <= 0 || currentIndex >= items.length) return;
@@ -150,7 +151,7 @@ export function MoveList() {
         entries={[
           {
             kind: "item",
-            label: "削除",
+            label: kifuText.remove,
             destructive: true,
             onSelect: () => {
               if (menu) setConfirm(menu.target);

@@ -5,6 +5,7 @@ import type { NodeTarget as Target } from "./DeleteNodeDialog";
 import { ChevronDown, ChevronRight } from "./KifuIcons";
 import { moveNumberText, moveTimeText } from "./moveTimes";
 import { navigateTo } from "./navigation";
+import { kifuText } from "../../messages/kifuText";
 
 // One row of the move list with its fold-out list of the other branches. The row scrolls itself
 // into view when it becomes the current one.
@@ -14,9 +15,9 @@ type Nodes = { readonly [id: string]: SimpleTreeNode };
 export function rowText(nodes: Nodes, nodeId: string, index: number): string {
   const text = nodes[nodeId]?.move_text;
   if (typeof text === "string" && text !== "") return text;
-  return index === 0 ? "開始局面" : "不明";
+  return index === 0 ? kifuText.startPosition : kifuText.unknown;
 }
-const branchText = (nodes: Nodes, nodeId: string) => nodes[nodeId]?.move_text || "変化";
+const branchText = (nodes: Nodes, nodeId: string) => nodes[nodeId]?.move_text || kifuText.branch;
 
 interface RowProps {
   item: MoveListItem;
@@ -65,7 +66,7 @@ export const MoveListRow = memo(function MoveListRow(props: RowProps) {
           <button
             type="button"
             className="move-branch-toggle"
-            aria-label={props.branchesOpen ? "変化を閉じる" : "変化を開く"}
+            aria-label={props.branchesOpen ? kifuText.closeBranches : kifuText.openBranches}
             aria-expanded={props.branchesOpen}
             onClick={(event) => {
               event.stopPropagation();
@@ -85,7 +86,7 @@ export const MoveListRow = memo(function MoveListRow(props: RowProps) {
         <span className="move-time">{moveTimeText(item.time?.consumed, props.accumulated)}</span>
       </div>
       {hasSiblings && props.branchesOpen && (
-        <div className="move-branches" role="group" aria-label="変化">
+        <div className="move-branches" role="group" aria-label={kifuText.branch}>
           {item.sibling_ids.map((siblingId) => {
             const siblingText = branchText(nodes, siblingId);
             return (

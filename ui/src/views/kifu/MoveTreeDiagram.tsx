@@ -23,6 +23,7 @@ import {
   type DiagramNode,
   type Viewport,
 } from "./treeLayout";
+import { kifuText } from "../../messages/kifuText";
 
 // The whole tree of the record that holds the current position, one card per node, panned by
 // dragging the background and zoomed by the wheel or the buttons. The current card is kept in view;
@@ -75,7 +76,7 @@ function visibleEdges(edges: readonly DiagramEdge[], cards: readonly DiagramNode
 export function MoveTreeDiagram() {
   const tree = useStore(appStore, selectMoveTree);
   const sessionType = useStore(appStore, selectSessionType);
-  if (!tree || !tree.nodes || !tree.root_id) return <div className="kifu-empty">棋譜を開いてください</div>;
+  if (!tree || !tree.nodes || !tree.root_id) return <div className="kifu-empty">{kifuText.openRecord}</div>;
   return <DiagramView tree={tree} deletable={sessionType === "KifuEdit"} clickable={sessionType === "KifuEdit" || sessionType === null} />;
 }
 
@@ -287,21 +288,21 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
         ))}
       </div>
       <div className="tree-controls" onPointerDown={(event) => event.stopPropagation()}>
-        <button type="button" title="拡大" aria-label="拡大" onClick={() => zoomBy(zoomIn)}>
+        <button type="button" title={kifuText.zoomIn} aria-label={kifuText.zoomIn} onClick={() => zoomBy(zoomIn)}>
           <Plus size={12} />
         </button>
-        <button type="button" title="縮小" aria-label="縮小" onClick={() => zoomBy(zoomOut)}>
+        <button type="button" title={kifuText.zoomOut} aria-label={kifuText.zoomOut} onClick={() => zoomBy(zoomOut)}>
           <Minus size={12} />
         </button>
-        <button type="button" title="全体表示" aria-label="全体表示" onClick={fitAll}>
+        <button type="button" title={kifuText.fitAll} aria-label={kifuText.fitAll} onClick={fitAll}>
           <Maximise size={12} />
         </button>
         {direction === "vertical" ? (
-          <button type="button" title="横レイアウトに切替" aria-label="横レイアウトに切替" onClick={flip}>
+          <button type="button" title={kifuText.toHorizontal} aria-label={kifuText.toHorizontal} onClick={flip}>
             <ArrowRightFromLine size={12} />
           </button>
         ) : (
-          <button type="button" title="縦レイアウトに切替" aria-label="縦レイアウトに切替" onClick={flip}>
+          <button type="button" title={kifuText.toVertical} aria-label={kifuText.toVertical} onClick={flip}>
             <ArrowDownFromLine size={12} />
           </button>
         )}
@@ -311,7 +312,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
     <ContextMenu
       at={menu?.at ?? null}
       onClose={closeMenu}
-      entries={[{ kind: "item", label: "削除", destructive: true, onSelect: () => menu && setConfirm(menu.target) }]}
+      entries={[{ kind: "item", label: kifuText.remove, destructive: true, onSelect: () => menu && setConfirm(menu.target) }]}
     />
     <DeleteNodeDialog target={confirm} onClose={closeConfirm} />
     </>

@@ -3,6 +3,7 @@ import { CommentTooltip } from "./CommentMark";
 import type { NodeTarget as Target } from "./DeleteNodeDialog";
 import { splitNodeLabel } from "./nodeLabel";
 import { CARD_WIDTH, type DiagramNode } from "./treeLayout";
+import { kifuText } from "../../messages/kifuText";
 
 // One card of the move-tree diagram: the move's lines, the comment dot and its tooltip. The current
 // card is marked; a deletable card offers its context menu.
@@ -43,7 +44,7 @@ export const MoveTreeNodeCard = memo(function MoveTreeNodeCard(props: {
           </span>
         ))}
       </CommentTooltip>
-      {props.comment ? <span className="tree-card-dot" role="img" aria-label="コメントあり" /> : null}
+      {props.comment ? <span className="tree-card-dot" role="img" aria-label={kifuText.hasComment} /> : null}
     </div>
   );
 });

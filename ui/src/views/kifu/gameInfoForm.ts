@@ -1,5 +1,7 @@
 import type { CommandResult, GameInfo, Handicap, KifuSnapshot, KingDisplaySetting } from "../../generated/commands";
 import { handicapNames } from "../../messages/handicapNames";
+import { sideNamesFor } from "../../messages/commonText";
+import { kifuText } from "../../messages/kifuText";
 
 // The game information dialog's form: read from the record's header, written back as `GameInfo`,
 // and the save that sends it.
@@ -7,7 +9,7 @@ import { handicapNames } from "../../messages/handicapNames";
 export type HandicapChoice = "none" | Handicap;
 
 export const handicapOptions: readonly { value: HandicapChoice; label: string }[] = [
-  { value: "none", label: "未指定" },
+  { value: "none", label: kifuText.unspecified },
   ...(Object.keys(handicapNames) as Handicap[]).map((value) => ({ value, label: handicapNames[value] })),
 ];
 
@@ -24,7 +26,8 @@ export const emptyForm: GameInfoForm = { black: "", white: "", handicap: "none",
 
 // In a handicap game the first player is the weaker side.
 export function sideNames(handicap: HandicapChoice): { first: string; second: string } {
-  return handicap === "none" || handicap === "Hirate" ? { first: "先手", second: "後手" } : { first: "下手", second: "上手" };
+  const names = sideNamesFor(handicap !== "none" && handicap !== "Hirate");
+  return { first: names.black, second: names.white };
 }
 
 export function formFromKifu(kifu: Pick<KifuSnapshot, "game_info" | "king_display"> | null | undefined, previous: GameInfoForm): GameInfoForm {

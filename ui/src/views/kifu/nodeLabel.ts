@@ -1,10 +1,12 @@
+import { kifuText } from "../../messages/kifuText";
+
 // The lines of a move-tree card: long move texts and game-end texts break where a reader expects.
 // Lengths count characters (code points), not UTF-16 units.
 
 const chars = (text: string) => Array.from(text);
 
 export function splitNodeLabel(label: string): string[] {
-  if (label === "開始") return [label];
+  if (label === kifuText.treeStart) return [label];
   const all = chars(label);
   if (all[0] === "☗" || all[0] === "☖") {
     const rest = all.slice(1);

@@ -1,4 +1,5 @@
 import type { DiagramDirection, MoveTreeSnapshot } from "../../generated/commands";
+import { kifuText } from "../../messages/kifuText";
 
 // The move-tree diagram's geometry: a tidy tree (Reingold–Tilford in the linear-time form of
 // Buchheim, Jünger and Leipert) with a fixed slot per node, the cards placed from it, the key that
@@ -246,7 +247,7 @@ export function layoutMoveTree(
       type: "moveNode",
       position: direction === "vertical" ? { x: breadth - 40, y: depth } : { x: depth, y: breadth - 15 },
       data: {
-        label: isStart ? "開始" : v.text!,
+        label: isStart ? kifuText.treeStart : v.text!,
         nodeId: v.id,
         isStart,
         direction,

@@ -1,14 +1,17 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import type { GameEnd } from "../../generated/commands";
-import { alignLines, gameEndReasonText, plainLine, statusText, type PvRow, type SearchStatus } from "./pvFormat";
+import { alignLines, gameEndReasonText, plainLine, type PvRow, type SearchStatus } from "./pvFormat";
+import { searchStatusText } from "../../messages/evaluationText";
+import { gameEndLine, reviewText } from "../../messages/reviewText";
+import { commonText } from "../../messages/commonText";
 
 // The candidate lines of an engine: rank, move, evaluation and the line, with the search status
 // in the header. The lines are aligned across rows; a cut line shows itself whole on hover.
 
 function scoreSide(row: PvRow): "sente" | "gote" | null {
   if (row.terminal) return row.terminal.winner === "Black" ? "sente" : "gote";
-  if (row.score.includes("先手")) return "sente";
-  if (row.score.includes("後手")) return "gote";
+  if (row.score.includes(commonText.black)) return "sente";
+  if (row.score.includes(commonText.white)) return "gote";
   return null;
 }
 
@@ -34,9 +37,9 @@ function LineCell({ text, plain }: { text: string; plain: string }) {
 
 export function emptyTableMessage(rows: number, gameEndInfo: GameEnd | null, statusMessage: string | null, isAnalyzing: boolean, emptyMessage?: string): string | null {
   if (rows > 0) return null;
-  if (gameEndInfo) return `終局（${gameEndReasonText(gameEndInfo.reason)}）`;
+  if (gameEndInfo) return gameEndLine(gameEndReasonText(gameEndInfo.reason));
   if (statusMessage) return statusMessage;
-  if (!isAnalyzing) return emptyMessage ?? "読み筋はまだありません";
+  if (!isAnalyzing) return emptyMessage ?? reviewText.noLinesYet;
   return null;
 }
 
@@ -71,14 +74,14 @@ export function PvTable(props: {
         <thead>
           <tr>
             <th>#</th>
-            <th>指し手</th>
-            <th>評価値</th>
+            <th>{reviewText.move}</th>
+            <th>{reviewText.evaluation}</th>
             <th>
               <span className="pv-head-line">
-                <span className="pv-head-label">読み筋</span>
+                <span className="pv-head-label">{reviewText.line}</span>
                 {props.status && (
                   <span className="pv-status" data-testid="pv-status">
-                    {statusText(props.status)}
+                    {searchStatusText(props.status)}
                   </span>
                 )}
               </span>
@@ -91,8 +94,8 @@ export function PvTable(props: {
               <td className="pv-rank">
                 {row.rankLabel ?? row.rank}
                 {row.isPonder && (
-                  <span className="pv-ponder" title="先読み (Ponder) 思考の結果">
-                    先読
+                  <span className="pv-ponder" title={reviewText.ponderTitle}>
+                    {reviewText.ponder}
                   </span>
                 )}
               </td>

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { openUrl } from "../../shell/opener";
+import { openLink } from "../../shell/opener";
 import { useStore } from "zustand";
 import { useNow } from "../common/useNow";
 import { recentBoardMove } from "../../board/sounds";
@@ -7,7 +7,7 @@ import { fileActions } from "../../files/instances";
 import { toastLoaded } from "../../files/recordArrival";
 import { commands, type KifuFormat, type ReviewSettings } from "../../generated/commands";
 import { errorText, log } from "../../log";
-import { errorDescription, kifuFormatLabel } from "../../messages/errorText";
+import { kifuFormatLabel } from "../../messages/errorText";
 import { PRODUCT_SITE } from "../../site";
 import { appStore } from "../../store/appStore";
 import {
@@ -42,22 +42,22 @@ import { createEngineErrorReporter, reviewSettingsFor, singleLineNote, toggleRev
 import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar";
 import { useEngineProfileChoice } from "./useEngineProfileChoice";
 import "./review.css";
+import { callCommand } from "../../services/commandCall";
+import { reviewText } from "../../messages/reviewText";
 
 // The panel under the board while a record is edited: one engine reviewing the current position,
 // its candidate lines, or the analysis stored for the node, and three record actions.
 
 const GUIDE_URL = `${PRODUCT_SITE}/help/setup-guide/`;
 const HOLD_EMPTY_MS = 600;
-export const OVERWRITE_TITLE = "解析・検討結果の上書き確認";
-export const OVERWRITE_TEXT = "既に解析・検討データがあります。新しい解析・検討を開始すると、 既存のデータの一部が上書きされます。続行しますか？";
 
 export function AnalysisOverwriteConfirmDialog(props: { open: boolean; onContinue(): void; onClose(): void }) {
   return (
     <ConfirmDialog
       open={props.open}
-      title={OVERWRITE_TITLE}
-      description={OVERWRITE_TEXT}
-      confirmLabel="続行"
+      title={reviewText.overwriteTitle}
+      description={reviewText.overwriteText}
+      confirmLabel={reviewText.continue}
       onConfirm={() => {
         props.onClose();
         props.onContinue();
@@ -186,20 +186,16 @@ export function ReviewPanel() {
   const start = async () => {
     const settings = settingsNow();
     if (!settings) return;
-    const answer = await commands.startReview(settings);
-    if (answer.status === "error") log.error(`Failed to start review: ${errorDescription(answer.error)}`);
+    await callCommand(() => commands.startReview(settings), "Failed to start review");
   };
   const stop = async () => {
-    const answer = await commands.stopReview();
-    if (answer.status === "error") log.error(`Failed to stop review: ${errorDescription(answer.error)}`);
+    await callCommand(() => commands.stopReview(), "Failed to stop review");
   };
   const updateWhileRunning = (next: { thinkTimeMs?: number; multiPv?: number }) => {
     if (!running) return;
     const answer = reviewSettingsFor(choice.selectedProfile, choice.engineProfiles, next.thinkTimeMs ?? thinkTimeMs, next.multiPv ?? multiPv);
     if ("problem" in answer) return;
-    void commands.updateReviewSettings(answer.settings).then((result) => {
-      if (result.status === "error") log.error(`Failed to update review settings: ${errorDescription(result.error)}`);
-    });
+    void callCommand(() => commands.updateReviewSettings(answer.settings), "Failed to update review settings");
   };
 
   const paste = () => {
@@ -219,29 +215,27 @@ export function ReviewPanel() {
           log.error(`Failed to load kifu from clipboard: ${errorText(error)}`);
           toastCatalog.file.pasteFailed(error);
         }
-      }, "棋譜を貼り付ける"),
+      }, reviewText.pasteAction),
     );
   };
   const toMainline = () => {
     recentBoardMove.clear();
-    void commands.returnToMainline().then((answer) => {
-      if (answer.status === "error") log.error(`Return to mainline failed: ${errorDescription(answer.error)}`);
-    });
+    void callCommand(() => commands.returnToMainline(), "Return to mainline failed");
   };
   const mainlineDisabled = sessionType !== "KifuEdit" || onMainline;
   const actions: ToolbarAction[] = [
     {
       key: "mainline",
-      label: "本譜へ",
+      label: reviewText.toMainline,
       icon: actionIcons.mainline,
       onClick: toMainline,
       disabled: mainlineDisabled,
-      tooltip: mainlineDisabled && onMainline ? "本譜にいます" : "本譜へ戻る",
+      tooltip: mainlineDisabled && onMainline ? reviewText.onMainline : reviewText.backToMainline,
     },
-    { key: "paste", label: "貼付", icon: actionIcons.paste, onClick: paste },
+    { key: "paste", label: reviewText.paste, icon: actionIcons.paste, onClick: paste },
     {
       key: "comment",
-      label: "コメント",
+      label: reviewText.comment,
       icon: actionIcons.comment(commentVisible),
       onClick: () => setCommentVisible((shown) => !shown),
       dot: comment.trim() !== "",
@@ -253,14 +247,14 @@ export function ReviewPanel() {
     <PvTable
       pvLines={held.rows}
       isAnalyzing={running}
-      statusMessage={phase === "Starting" ? "エンジン起動中..." : null}
+      statusMessage={phase === "Starting" ? reviewText.engineStarting : null}
       status={held.status}
       gameEndInfo={gameEnd}
       note={singleLineNote(choice.selectedProfile !== null ? choice.engineProfiles[choice.selectedProfile] : undefined, multiPv)}
     />
   );
   return (
-    <section className="rv-panel" data-testid="review-panel" aria-label="検討">
+    <section className="rv-panel" data-testid="review-panel" aria-label={reviewText.panel}>
       <ReviewToolbar
         isAnalyzing={reviewing}
         profileNames={choice.profileNames}
@@ -291,9 +285,7 @@ export function ReviewPanel() {
         }}
         onOpenSettings={() => settingsDialogStore.getState().openSettings("engine")}
         onOpenGuide={() =>
-          void openUrl(GUIDE_URL).catch((error) =>
-            log.error(`Failed to open the setup guide: ${errorText(error)}`),
-          )
+          void openLink(GUIDE_URL, "the setup guide")
         }
       />
       <div className="rv-body">

@@ -6,6 +6,7 @@ import { DropdownMenu, type MenuEntry } from "../common/Menu";
 import { BranchIcon, ClipboardIcon, CommentIcon, EllipsisIcon, GearIcon, PlayIcon, StopIcon } from "./ReviewIcons";
 import { candidateOptions, thinkTimeOptions } from "./pvFormat";
 import { fittingActions, reviewButtonState } from "./reviewLogic";
+import { reviewText } from "../../messages/reviewText";
 
 // The row above the candidate table: the engine and its review button, the review's time and
 // count while it runs, and the record actions at the right, which fold into a menu when narrow.
@@ -69,7 +70,7 @@ function ActionArea({ actions }: { actions: ToolbarAction[] }) {
         <ActionButton key={action.key} action={action} />
       ))}
       {rest.length > 0 && (
-        <DropdownMenu trigger={<EllipsisIcon />} triggerClassName="btn btn-ghost rv-overflow" entries={menu} triggerLabel="その他" />
+        <DropdownMenu trigger={<EllipsisIcon />} triggerClassName="btn btn-ghost rv-overflow" entries={menu} triggerLabel={reviewText.more} />
       )}
     </div>
   );
@@ -96,21 +97,21 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
   const button = reviewButtonState(props.isAnalyzing, props.engineStatus, props.isGameEnd);
   return (
     <div className="rv-toolbar" data-testid="review-toolbar">
-      <button type="button" className="btn btn-ghost rv-settings" aria-label="エンジン設定" title="エンジン設定" onClick={props.onOpenSettings}>
+      <button type="button" className="btn btn-ghost rv-settings" aria-label={reviewText.engineSettings} title={reviewText.engineSettings} onClick={props.onOpenSettings}>
         <GearIcon />
       </button>
       {props.profileNames.length > 0 ? (
         <>
           <select
             className="select-trigger rv-profile"
-            aria-label="エンジン"
+            aria-label={reviewText.engine}
             value={props.selectedProfile ?? ""}
             disabled={props.isAnalyzing}
             onChange={(event) => props.onProfileChange(event.target.value)}
           >
             {props.selectedProfile === null && (
               <option value="" disabled>
-                エンジン
+                {reviewText.engine}
               </option>
             )}
             {props.profileNames.map((name) => (
@@ -129,14 +130,14 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
               onClick={props.onModeToggle}
             >
               {props.isAnalyzing ? <StopIcon /> : <PlayIcon />}
-              {props.isAnalyzing ? "停止" : "検討"}
+              {props.isAnalyzing ? reviewText.stop : reviewText.review}
             </button>
           </HoverTooltip>
           {props.isAnalyzing && (
             <>
               <select
                 className="select-trigger rv-think-time"
-                aria-label="思考時間"
+                aria-label={reviewText.thinkTime}
                 value={props.thinkTimeMs}
                 onChange={(event) => props.onThinkTimeChange(Number(event.target.value))}
               >
@@ -148,7 +149,7 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
               </select>
               <select
                 className="select-trigger rv-multi-pv"
-                aria-label="候補"
+                aria-label={reviewText.candidates}
                 value={props.multiPv}
                 onChange={(event) => props.onMultiPvChange(Number(event.target.value))}
               >
@@ -163,9 +164,9 @@ export function ReviewToolbar(props: ReviewToolbarProps) {
         </>
       ) : (
         <>
-          <span className="rv-no-profile">検討するにはエンジンプロファイルの設定が必要です。</span>
+          <span className="rv-no-profile">{reviewText.needsProfile}</span>
           <button type="button" className="rv-link" onClick={props.onOpenGuide}>
-            設定ガイド
+            {reviewText.setupGuide}
           </button>
           <span className="rv-separator" aria-hidden="true" />
         </>

@@ -11,11 +11,11 @@ import {
   gameResultText,
   plainLine,
   searchStatus,
-  statusText,
   storedRows,
   thinkTimeOptions,
   toPvRows,
 } from "./pvFormat";
+import { searchStatusText } from "../../messages/evaluationText";
 
 const thresholds = { even: 300, advantage: 800, superior: 1500 };
 const line = (texts: string[], score: DisplayPv["score"] = [120, "CpExact"], terminal: DisplayPv["terminal"] = null) =>
@@ -57,7 +57,7 @@ describe("the search status", () => {
     ["a full report", { depth: 12, nps: 1_500_000, nodes: 2_500_000_000 }, 12_345, "深さ:12 nps:1.5M ノード数:2.5G 思考時間:12.3s"],
     ["nothing known yet", null, 0, "深さ:0 nps:- ノード数:- 思考時間:0.0s"],
     ["a zero speed", { depth: 1, nps: 0, nodes: 999 }, null, "深さ:1 nps:- ノード数:999 思考時間:-"],
-  ])("%s", (_, info, time, expected) => expect(statusText(searchStatus(info, time))).toBe(expected));
+  ])("%s", (_, info, time, expected) => expect(searchStatusText(searchStatus(info, time))).toBe(expected));
 });
 
 describe("toPvRows", () => {

@@ -1,6 +1,8 @@
 import type { DisplayPv, GameEnd, GameEndReason, NodeDisplayPvs, TerminalResult } from "../../generated/commands";
 import { evaluationLabel, terminalLabel } from "../../board/evaluation";
 import type { EvaluationThresholds } from "../../store/selectors";
+import { evaluationText, gameEndReasonNames, gameWonText, pliesText } from "../../messages/evaluationText";
+import { gameText, minutesText, secondsText } from "../../messages/gameText";
 
 // The texts of the candidate table: counts, seconds, the rows with their evaluation labels, the
 // lines aligned token by token, and the game-end wording the engine panels share.
@@ -36,8 +38,6 @@ export function formatCount(value: number | null | undefined): string {
 export function formatSeconds(ms: number | null | undefined): string {
   return usable(ms) ? `${(ms / 1000).toFixed(1)}s` : "-";
 }
-
-export const statusText = (s: SearchStatus) => `深さ:${s.depth} nps:${s.nps} ノード数:${s.nodes} 思考時間:${s.time}`;
 
 export function searchStatus(info: { depth?: number | null; nps?: number | null; nodes?: number | null } | null | undefined, timeMs: number | null | undefined): SearchStatus {
   const nps = info?.nps;
@@ -90,45 +90,30 @@ export function alignLines(rows: readonly { move: string; continuation: string }
 export const plainLine = (row: { move: string; continuation: string }) =>
   [row.move, row.continuation].filter((part) => part !== "").join(" ");
 
-const reasonTexts: Record<GameEndReason, string> = {
-  Resign: "投了",
-  TimeUp: "時間切れ",
-  IllegalMove: "反則負け",
-  Checkmate: "詰み",
-  DeclarationWin: "入玉宣言",
-  Sennichite: "千日手",
-  Jishogi: "持将棋",
-  DrawByAgreement: "合意",
-  OuteSennichite: "連続王手の千日手",
-  ForfeitWin: "不戦勝",
-  Aborted: "中断",
-  EngineFailed: "エンジンエラー",
-};
-
 export const gameEndReasonText = (reason: GameEndReason | string): string =>
-  Object.hasOwn(reasonTexts, reason) ? reasonTexts[reason as GameEndReason] : "";
+  Object.hasOwn(gameEndReasonNames, reason) ? gameEndReasonNames[reason as GameEndReason] : "";
 
 export function gameResultText(end: GameEnd): string {
   if (end.reason === "Aborted" || end.reason === "EngineFailed") return "";
-  if (end.result === "Draw") return "引き分け";
-  return end.result.Win === "Black" ? "先手の勝ち" : "後手の勝ち";
+  if (end.result === "Draw") return evaluationText.draw;
+  return gameWonText(end.result.Win);
 }
 
 export const DEFAULT_MULTI_PV = 3;
 export const DEFAULT_THINK_TIME_MS = 30_000;
 
 export const thinkTimeOptions: readonly { value: number; label: string }[] = [
-  { value: 0, label: "無制限" },
-  { value: 10_000, label: "10秒" },
-  { value: 15_000, label: "15秒" },
-  { value: 30_000, label: "30秒" },
-  { value: 60_000, label: "1分" },
-  { value: 120_000, label: "2分" },
-  { value: 180_000, label: "3分" },
-  { value: 300_000, label: "5分" },
+  { value: 0, label: gameText.unlimited },
+  { value: 10_000, label: secondsText(10) },
+  { value: 15_000, label: secondsText(15) },
+  { value: 30_000, label: secondsText(30) },
+  { value: 60_000, label: minutesText(1) },
+  { value: 120_000, label: minutesText(2) },
+  { value: 180_000, label: minutesText(3) },
+  { value: 300_000, label: minutesText(5) },
 ];
 
 export const candidateOptions: readonly { value: number; label: string }[] = Array.from({ length: 10 }, (_, i) => ({
   value: i + 1,
-  label: `${i + 1}手`,
+  label: pliesText(i + 1),
 }));

@@ -1,5 +1,6 @@
 import type { EngineProfileEntry, ReviewPhase, ReviewSettings } from "../../generated/commands";
 import type { EngineStatus } from "../../messages/errorText";
+import { reviewText } from "../../messages/reviewText";
 
 // The review panel's decisions: which profile is chosen, what the review button may do, the
 // settings a review is started with, and which engine errors reach the user.
@@ -14,8 +15,8 @@ export function chooseEngineProfile(names: readonly string[], selected: string |
 
 export function reviewButtonState(running: boolean, status: EngineStatus | null, isGameEnd: boolean) {
   if (running) return { disabled: false, tooltip: null };
-  if (isGameEnd) return { disabled: true, tooltip: "終局局面では検討できません" };
-  if (status?.type !== "ok") return { disabled: true, tooltip: "エンジンが利用できません" };
+  if (isGameEnd) return { disabled: true, tooltip: reviewText.atGameEnd };
+  if (status?.type !== "ok") return { disabled: true, tooltip: reviewText.engineUnavailable };
   return { disabled: false, tooltip: null };
 }
 
@@ -97,10 +98,9 @@ export function fittingActions(widths: readonly number[], available: number, gap
 
 // An engine that declares no "MultiPV" option gives one line whatever the candidate count asks for;
 // the table says so rather than leaving the user to wonder where the other lines are.
-export const SINGLE_LINE_NOTE = "このエンジンは候補手を1つだけ返します（MultiPV に対応していません）";
 export function singleLineNote(profile: EngineProfileEntry | undefined, multiPv: number): string | null {
   if (!profile || multiPv <= 1) return null;
   const info = profile.info;
   const options = typeof info === "object" && info !== null && "Fetched" in info ? info.Fetched.options : null;
-  return options && !Object.hasOwn(options, "MultiPV") ? SINGLE_LINE_NOTE : null;
+  return options && !Object.hasOwn(options, "MultiPV") ? reviewText.singleLine : null;
 }

@@ -1,5 +1,6 @@
 import type { ActiveSessionSnapshot } from "../../generated/commands";
 import { isReviewActive } from "../../store/selectors";
+import { sessionText } from "../../messages/sessionText";
 
 // What leaving the active session takes, decided from the snapshot at the moment of the request.
 
@@ -18,9 +19,9 @@ export function decideModeSwitch(active: ActiveSessionSnapshot | null | undefine
     if (active.Game.game_end) return { kind: "leave-then-proceed" };
     return {
       kind: "ask",
-      title: "対局を中断しますか？",
-      description: "対局中のゲームは中断されます。",
-      confirmLabel: "中断する",
+      title: sessionText.abortGameQuestion,
+      description: sessionText.abortGameDescription,
+      confirmLabel: sessionText.abortConfirm,
       exit: "abort_game",
     };
   }
@@ -30,9 +31,9 @@ export function decideModeSwitch(active: ActiveSessionSnapshot | null | undefine
     if (finished) return { kind: "leave-then-proceed" };
     return {
       kind: "ask",
-      title: "解析を中断しますか？",
-      description: "解析を中断します。ここまでの解析結果は保持されます。",
-      confirmLabel: "中断する",
+      title: sessionText.stopAnalysisQuestion,
+      description: sessionText.stopAnalysisDescription,
+      confirmLabel: sessionText.abortConfirm,
       exit: "leave_analysis",
     };
   }
@@ -40,9 +41,9 @@ export function decideModeSwitch(active: ActiveSessionSnapshot | null | undefine
   if ("KifuEdit" in active && isReviewActive(active.KifuEdit.review)) {
     return {
       kind: "ask",
-      title: "検討を停止しますか？",
-      description: "実行中のエンジン検討が停止されます。",
-      confirmLabel: "停止する",
+      title: sessionText.stopReviewQuestion,
+      description: sessionText.stopReviewDescription,
+      confirmLabel: sessionText.stopReviewConfirm,
       exit: "stop_review",
     };
   }

@@ -7,6 +7,8 @@ import { selectValidationErrors } from "../../store/selectors";
 import { gameEndStore } from "../game/gameStores";
 import { ConfirmDialog, Dialog, DialogButton } from "../common/Dialog";
 import { createModeSwitchController, type ModeSwitchController } from "./modeSwitchController";
+import { sessionText } from "../../messages/sessionText";
+import { commonText } from "../../messages/commonText";
 
 // Each view that leaves the session holds its own request and shows the question where it asked.
 export function useModeTransition() {
@@ -52,20 +54,20 @@ export function ModeTransitionConfirmDialog({ controller }: { controller: ModeSw
     return (
       <Dialog
         open
-        title="局面編集を終了しますか？"
+        title={sessionText.finishEditQuestion}
         onClose={controller.dismiss}
         testId="mode-switch-dialog"
         footer={
           <>
-            <DialogButton onClick={controller.dismiss}>キャンセル</DialogButton>
-            <DialogButton onClick={() => void controller.discardEdit()}>破棄して終了</DialogButton>
+            <DialogButton onClick={controller.dismiss}>{commonText.cancel}</DialogButton>
+            <DialogButton onClick={() => void controller.discardEdit()}>{sessionText.discardAndLeave}</DialogButton>
             <DialogButton variant="filled" disabled={!!firstError} onClick={() => void controller.finishEdit()}>
-              確定して終了
+              {sessionText.confirmAndLeave}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">編集中の局面を確定するか、変更を破棄して戻ります。</div>
+        <div className="dialog-description">{sessionText.finishEditDescription}</div>
         {firstError && (
           <div className="dialog-warning" role="alert">
             <span aria-hidden="true">⚠</span> {validationErrorText(firstError)}

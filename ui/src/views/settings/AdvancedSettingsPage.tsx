@@ -6,7 +6,7 @@ import { appStore } from "../../store/appStore";
 import { toastCatalog } from "../../toast/catalog";
 import { Dialog, DialogButton } from "../common/Dialog";
 import { BugReportContents } from "./BugReportContents";
-import { SettingsNote, SettingsRow, SettingsSection, sendLogged } from "./SettingsControls";
+import { SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import {
   DEFAULT_THRESHOLDS,
   DEFAULT_WIN_RATE_CONSTANT,
@@ -16,6 +16,9 @@ import {
   type ThresholdTexts,
 } from "./settingsValues";
 import { ThresholdField } from "./ThresholdField";
+import { callCommand } from "../../services/commandCall";
+import { settingsText, sigmoidNote } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The advanced page: the log level, the evaluation thresholds, the win-rate constant and the copy
 // of the bug-report data. The field texts start from the store when the page is shown and are the
@@ -24,9 +27,9 @@ import { ThresholdField } from "./ThresholdField";
 const logLevels: AppLogLevel[] = ["Error", "Warn", "Info", "Debug", "Trace"];
 
 const thresholdRows: { key: keyof ThresholdTexts; label: string; description: string }[] = [
-  { key: "even", label: "有利の境界値", description: "評価値がこの値以上で有利と判定します" },
-  { key: "advantage", label: "優勢の境界値", description: "評価値がこの値以上で優勢と判定します" },
-  { key: "superior", label: "勝勢の境界値", description: "評価値がこの値以上で勝勢と判定します" },
+  { key: "even", label: settingsText.evenBound, description: settingsText.evenBoundNote },
+  { key: "advantage", label: settingsText.advantageBound, description: settingsText.advantageBoundNote },
+  { key: "superior", label: settingsText.superiorBound, description: settingsText.superiorBoundNote },
 ];
 
 const defaultTexts: ThresholdTexts = {
@@ -63,19 +66,19 @@ export function AdvancedSettingsPage() {
     const { valid } = checkThresholds(latestTexts.current);
     if (!valid) return;
     const { even, advantage, superior } = valid;
-    void sendLogged(() => commands.setEvaluationThresholds(even, advantage, superior), "Failed to set evaluation thresholds: ");
+    void callCommand(() => commands.setEvaluationThresholds(even, advantage, superior), "Failed to set evaluation thresholds");
   };
   const resetThresholds = async () => {
-    await sendLogged(() => commands.resetEvaluationThresholds(), "Failed to reset evaluation thresholds: ");
+    await callCommand(() => commands.resetEvaluationThresholds(), "Failed to reset evaluation thresholds");
     setTexts(defaultTexts);
   };
   const commitConstant = (text: string) => {
     const value = parseWinRateConstant(text);
     if (value === null) return;
-    void sendLogged(() => commands.setWinRateConstant(value), "Failed to set win rate constant: ");
+    void callCommand(() => commands.setWinRateConstant(value), "Failed to set win rate constant");
   };
   const resetConstant = async () => {
-    await sendLogged(() => commands.resetWinRateConstant(), "Failed to reset win rate constant: ");
+    await callCommand(() => commands.resetWinRateConstant(), "Failed to reset win rate constant");
     setConstantText(String(DEFAULT_WIN_RATE_CONSTANT));
   };
   const copyBugReport = async () => {
@@ -92,15 +95,15 @@ export function AdvancedSettingsPage() {
 
   return (
     <div className="settings-page spaced">
-      <SettingsSection heading="ログ">
-        <SettingsRow label="ログレベル" labelFor={levelId}>
+      <SettingsSection heading={settingsText.log}>
+        <SettingsRow label={settingsText.logLevel} labelFor={levelId}>
           <select
             id={levelId}
             className="select-trigger settings-select"
             style={{ width: 112 }}
             value={logLevel}
             onChange={(event) =>
-              void sendLogged(() => commands.setLogLevel(event.target.value as AppLogLevel), "Failed to set log level: ")
+              void callCommand(() => commands.setLogLevel(event.target.value as AppLogLevel), "Failed to set log level")
             }
           >
             {logLevels.map((level) => (
@@ -110,10 +113,10 @@ export function AdvancedSettingsPage() {
             ))}
           </select>
         </SettingsRow>
-        <SettingsNote>ログの詳細度を変更します。Debug以下にするとパフォーマンスに影響する場合があります</SettingsNote>
+        <SettingsNote>{settingsText.logLevelNote}</SettingsNote>
       </SettingsSection>
       <SettingsSection
-        heading="形勢判断の閾値"
+        heading={settingsText.thresholds}
         loose
         action={
           <button
@@ -123,7 +126,7 @@ export function AdvancedSettingsPage() {
             onClick={() => void resetThresholds()}
             data-testid="reset-thresholds"
           >
-            デフォルトに戻す
+            {settingsText.restoreDefault}
           </button>
         }
       >
@@ -149,7 +152,7 @@ export function AdvancedSettingsPage() {
         )}
       </SettingsSection>
       <SettingsSection
-        heading="勝率変換"
+        heading={settingsText.winRate}
         action={
           <button
             type="button"
@@ -158,11 +161,11 @@ export function AdvancedSettingsPage() {
             onClick={() => void resetConstant()}
             data-testid="reset-win-rate-constant"
           >
-            デフォルトに戻す
+            {settingsText.restoreDefault}
           </button>
         }
       >
-        <SettingsRow label="sigmoid定数" labelFor={constantId}>
+        <SettingsRow label={settingsText.sigmoidConstant} labelFor={constantId}>
           <input
             id={constantId}
             type="number"
@@ -175,32 +178,32 @@ export function AdvancedSettingsPage() {
           />
         </SettingsRow>
         <SettingsNote>
-          評価値から勝率への変換に使用するsigmoid関数の定数です。値が小さいほど勝率の変化が急になります。デフォルト: {DEFAULT_WIN_RATE_CONSTANT}
+          {sigmoidNote(DEFAULT_WIN_RATE_CONSTANT)}
         </SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="バグ報告">
-        <SettingsRow label="バグ報告用データをコピー">
+      <SettingsSection heading={settingsText.bugReport}>
+        <SettingsRow label={settingsText.copyBugReport}>
           <button type="button" className="btn btn-outline btn-xs" onClick={() => setCopyOpen(true)}>
-            コピー
+            {settingsText.copy}
           </button>
         </SettingsRow>
-        <SettingsNote>バグの原因調査に使用するログなどをコピーします</SettingsNote>
+        <SettingsNote>{settingsText.copyBugReportNote}</SettingsNote>
       </SettingsSection>
       <Dialog
         open={copyOpen}
-        title="バグ報告用データをコピー"
+        title={settingsText.copyBugReport}
         onClose={() => setCopyOpen(false)}
         testId="bug-report-copy-dialog"
         footer={
           <>
-            <DialogButton onClick={() => setCopyOpen(false)}>キャンセル</DialogButton>
+            <DialogButton onClick={() => setCopyOpen(false)}>{commonText.cancel}</DialogButton>
             <DialogButton variant="filled" onClick={() => void copyBugReport()} autoFocus>
-              コピー
+              {settingsText.copy}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">不具合の調査に使う情報をクリップボードにコピーします。以下の情報が含まれます。</div>
+        <div className="dialog-description">{settingsText.copyBugReportDescription}</div>
         <BugReportContents />
       </Dialog>
     </div>

@@ -3,69 +3,71 @@ import { useStore } from "zustand";
 import { commands, type ArrowDisplayMode, type CommandResult } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { LevelSlider } from "./LevelSlider";
-import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection, sendLogged } from "./SettingsControls";
+import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import { MAX_ANIMATION_DURATION, MIN_ANIMATION_DURATION, parseAnimationDuration } from "./settingsValues";
+import { callCommand } from "../../services/commandCall";
+import { settingsText } from "../../messages/settingsText";
 
 // The design page: the colour depth of the built-in pictures, the board numbers, the win-rate bar,
 // the arrows, the piece-sound volume and the animation. Failures are only logged; the controls go
 // on showing the stored values.
 
 const arrowModes: { value: ArrowDisplayMode; label: string }[] = [
-  { value: "Off", label: "表示しない" },
-  { value: "PrimaryOnly", label: "最善手のみ" },
-  { value: "All", label: "全ての候補手" },
+  { value: "Off", label: settingsText.arrowsOff },
+  { value: "PrimaryOnly", label: settingsText.arrowsBestOnly },
+  { value: "All", label: settingsText.arrowsAll },
 ];
 
 type Send = () => Promise<CommandResult<unknown, unknown>>;
-const send = (command: Send, failure: string) => void sendLogged(command, failure);
+const send = (command: Send, failure: string) => void callCommand(command, failure);
 
 export function DesignSettingsPage() {
   const design = useStore(appStore, (s) => s.snapshot?.board_design);
   const display = useStore(appStore, (s) => s.snapshot?.display_settings);
   const arrowId = useId();
-  if (!design?.builtin_levels) return <p className="settings-loading">読み込み中...</p>;
+  if (!design?.builtin_levels) return <p className="settings-loading">{settingsText.loading}</p>;
   const levels = design.builtin_levels;
 
   return (
     <div className="settings-page">
-      <SettingsSection heading="色の濃さ">
+      <SettingsSection heading={settingsText.shades}>
         <LevelSlider
-          label="盤"
+          label={settingsText.board}
           value={levels.board_level ?? 0}
-          onCommit={(level) => send(() => commands.setBoardLevel(level), "Failed to set board level: ")}
+          onCommit={(level) => send(() => commands.setBoardLevel(level), "Failed to set board level")}
         />
         <LevelSlider
-          label="駒"
+          label={settingsText.piece}
           value={levels.piece_level ?? 5}
-          onCommit={(level) => send(() => commands.setPieceLevel(level), "Failed to set piece level: ")}
+          onCommit={(level) => send(() => commands.setPieceLevel(level), "Failed to set piece level")}
         />
         <LevelSlider
-          label="駒台"
+          label={settingsText.stand}
           value={levels.stand_level ?? 0}
-          onCommit={(level) => send(() => commands.setStandLevel(level), "Failed to set stand level: ")}
+          onCommit={(level) => send(() => commands.setStandLevel(level), "Failed to set stand level")}
         />
         <LevelSlider
-          label="駒箱"
+          label={settingsText.box}
           value={levels.box_level ?? 0}
-          onCommit={(level) => send(() => commands.setBoxLevel(level), "Failed to set box level: ")}
+          onCommit={(level) => send(() => commands.setBoxLevel(level), "Failed to set box level")}
         />
       </SettingsSection>
-      <SettingsSection heading="盤面表示">
+      <SettingsSection heading={settingsText.boardDisplay}>
         <SettingSwitch
-          label="盤の数字を表示"
+          label={settingsText.showBoardNumbers}
           checked={design.show_board_numbers ?? true}
-          onChange={(show) => send(() => commands.setShowBoardNumbers(show), "Failed to set show board numbers: ")}
+          onChange={(show) => send(() => commands.setShowBoardNumbers(show), "Failed to set show board numbers")}
         />
       </SettingsSection>
-      <SettingsSection heading="勝率表示" loose>
+      <SettingsSection heading={settingsText.winRateDisplay} loose>
         <SettingSwitch
-          label="勝率バーを表示"
+          label={settingsText.showWinRateBar}
           checked={design.show_win_rate_bar ?? true}
-          onChange={(show) => send(() => commands.setShowWinRateBar(show), "Failed to set win rate bar visibility: ")}
+          onChange={(show) => send(() => commands.setShowWinRateBar(show), "Failed to set win rate bar visibility")}
         />
       </SettingsSection>
-      <SettingsSection heading="矢印表示" loose>
-        <SettingsRow label="矢印表示" labelFor={arrowId}>
+      <SettingsSection heading={settingsText.arrows} loose>
+        <SettingsRow label={settingsText.arrows} labelFor={arrowId}>
           <select
             id={arrowId}
             className="select-trigger settings-select"
@@ -73,7 +75,7 @@ export function DesignSettingsPage() {
             value={design.arrow?.display_mode ?? "All"}
             onChange={(event) => {
               const mode = event.target.value as ArrowDisplayMode;
-              send(() => commands.setArrowDisplayMode(mode), "Failed to set arrow display mode: ");
+              send(() => commands.setArrowDisplayMode(mode), "Failed to set arrow display mode");
             }}
           >
             {arrowModes.map((mode) => (
@@ -84,19 +86,19 @@ export function DesignSettingsPage() {
           </select>
         </SettingsRow>
       </SettingsSection>
-      <SettingsSection heading="駒音">
+      <SettingsSection heading={settingsText.pieceSound}>
         <LevelSlider
-          label="音量"
+          label={settingsText.volume}
           value={display?.piece_sound_volume ?? 5}
-          onCommit={(volume) => send(() => commands.setPieceSoundVolume(volume), "Failed to set piece sound volume: ")}
+          onCommit={(volume) => send(() => commands.setPieceSoundVolume(volume), "Failed to set piece sound volume")}
         />
-        <SettingsNote>0 で無音。</SettingsNote>
+        <SettingsNote>{settingsText.silentNote}</SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="アニメーション">
+      <SettingsSection heading={settingsText.animation}>
         <SettingSwitch
-          label="アニメーション有効"
+          label={settingsText.animationEnabled}
           checked={display?.animation_enabled ?? true}
-          onChange={(enabled) => send(() => commands.setGlobalAnimationEnabled(enabled), "Failed to set animation enabled: ")}
+          onChange={(enabled) => send(() => commands.setGlobalAnimationEnabled(enabled), "Failed to set animation enabled")}
         />
         <DurationRow duration={display?.animation_duration ?? 0.15} disabled={!(display?.animation_enabled ?? true)} />
       </SettingsSection>
@@ -121,12 +123,12 @@ function DurationRow({ duration, disabled }: { duration: number; disabled: boole
     if (value === null) return;
     const mark = { text: String(value), over: duration };
     setSent(mark);
-    void sendLogged(() => commands.setAnimationDuration(value), "Failed to set animation duration: ").then((result) => {
-      if (result?.status !== "ok") setSent((current) => (current === mark ? null : current));
+    void callCommand(() => commands.setAnimationDuration(value), "Failed to set animation duration").then((called) => {
+      if (!called.ok) setSent((current) => (current === mark ? null : current));
     });
   };
   return (
-    <SettingsRow label="アニメーション時間（秒）" labelFor={id}>
+    <SettingsRow label={settingsText.animationSeconds} labelFor={id}>
       <input
         id={id}
         type="number"

@@ -1,13 +1,12 @@
 import type { EngineProfileEntry } from "../../generated/commands";
 import { fetchedInfo } from "./engineProfileRules";
-
-const REINSTALL_TEXT = "Tavum Engine v1 を読み込めませんでした。アプリの再インストールをお試しください";
+import { settingsText } from "../../messages/settingsText";
 
 // What is known of the selected profile's engine: its name and author, or why they are not known.
 export function EngineInfoStatus({ profile, onRetry }: { profile: EngineProfileEntry; onRetry(): void }) {
   const retry = (
     <button type="button" className="btn btn-outline btn-xs" onClick={onRetry}>
-      再取得
+      {settingsText.refetch}
     </button>
   );
   const fetched = fetchedInfo(profile.info);
@@ -15,12 +14,12 @@ export function EngineInfoStatus({ profile, onRetry }: { profile: EngineProfileE
     return (
       <dl className="engine-info" data-testid="engine-info">
         <div>
-          <dt>エンジン名</dt>
+          <dt>{settingsText.engineName}</dt>
           <dd>{fetched.engine_name}</dd>
         </div>
         {fetched.author ? (
           <div>
-            <dt>作者</dt>
+            <dt>{settingsText.author}</dt>
             <dd>{fetched.author}</dd>
           </div>
         ) : null}
@@ -29,20 +28,20 @@ export function EngineInfoStatus({ profile, onRetry }: { profile: EngineProfileE
   }
   if (profile.info === "PathNotSet") {
     return profile.builtin ? (
-      <p className="engine-fetch-status settings-error" data-testid="engine-info">{REINSTALL_TEXT}</p>
+      <p className="engine-fetch-status settings-error" data-testid="engine-info">{settingsText.reinstall}</p>
     ) : (
-      <p className="engine-fetch-status settings-note" data-testid="engine-info">実行ファイルを選択してください</p>
+      <p className="engine-fetch-status settings-note" data-testid="engine-info">{settingsText.chooseExecutable}</p>
     );
   }
   if (profile.info === "FailedToFetch") {
     return (
       <div className="engine-fetch-status failed" data-testid="engine-info">
-        <p className="settings-error">{profile.builtin ? REINSTALL_TEXT : "エンジン情報の取得に失敗しました"}</p>
+        <p className="settings-error">{profile.builtin ? settingsText.reinstall : settingsText.infoFailed}</p>
         {retry}
       </div>
     );
   }
   return (
-    <p className="engine-fetch-status settings-note" data-testid="engine-info">エンジン情報を取得中...</p>
+    <p className="engine-fetch-status settings-note" data-testid="engine-info">{settingsText.fetchingInfo}</p>
   );
 }

@@ -1,6 +1,7 @@
 import type { EngineProfileEntry, OptionKind, OptionValue } from "../../generated/commands";
 import { CommitOnBlurInput } from "./CommitOnBlurInput";
 import { BUILTIN_EDITABLE_OPTIONS, fetchedInfo, shownOption, sortedOptionNames, spinValueOf } from "./engineProfileRules";
+import { settingsText } from "../../messages/settingsText";
 
 // The options the engine declared, each with its control and any warning about its set value.
 export function EngineOptionsEditor(props: {
@@ -9,13 +10,13 @@ export function EngineOptionsEditor(props: {
 }) {
   const { profile } = props;
   const fetched = fetchedInfo(profile.info);
-  if (!fetched) return <p className="settings-note">エンジン情報を取得してください</p>;
+  if (!fetched) return <p className="settings-note">{settingsText.fetchInfoFirst}</p>;
   const options = fetched.options ?? {};
   const names = sortedOptionNames(options);
-  if (names.length === 0) return <p className="settings-note">オプションがありません</p>;
+  if (names.length === 0) return <p className="settings-note">{settingsText.noOptions}</p>;
   return (
     <div className="engine-options" data-testid="engine-options">
-      {profile.builtin && <p className="settings-note">標準搭載エンジンは Threads と USI_Hash のみ変更できます。</p>}
+      {profile.builtin && <p className="settings-note">{settingsText.builtinOptionsNote}</p>}
       {names.map((name) => {
         const warning = profile.option_warnings?.[name];
         return (
@@ -24,7 +25,7 @@ export function EngineOptionsEditor(props: {
               {name}
             </span>
             <span className="engine-option-control">
-              {warning && <span className="settings-error">{warning === "Unsupported" ? "非対応" : "無効な値"}</span>}
+              {warning && <span className="settings-error">{warning === "Unsupported" ? settingsText.unsupported : settingsText.invalidValue}</span>}
               <EngineOptionField
                 name={name}
                 kind={options[name]}
@@ -101,7 +102,7 @@ export function EngineOptionField(props: {
         <CommitOnBlurInput
           label={props.name}
           value={shown.value}
-          placeholder={shown.kind === "Filename" ? "ファイルパス..." : undefined}
+          placeholder={shown.kind === "Filename" ? settingsText.filePathPlaceholder : undefined}
           disabled={props.disabled}
           onCommit={(text) => props.onChange({ Str: text })}
         />
@@ -110,7 +111,7 @@ export function EngineOptionField(props: {
       // An option value has no form for a button press, so the button is shown and sends nothing.
       return (
         <button type="button" className="btn btn-outline btn-xs engine-option-button" disabled={props.disabled}>
-          実行
+          {settingsText.run}
         </button>
       );
   }

@@ -4,8 +4,7 @@ import { EngineInfoStatus } from "./EngineInfoStatus";
 import { EngineOptionsEditor } from "./EngineOptionsEditor";
 import { SettingsSection } from "./SettingsControls";
 import { LockIcon, ResetIcon } from "./SettingsIcons";
-
-const DUPLICATE_NAME = "この名前は既に使用されています";
+import { settingsText } from "../../messages/settingsText";
 
 // The selected profile: its name, its executable with what is known of the engine, and its options.
 export function EngineProfileDetails(props: {
@@ -46,20 +45,20 @@ export function EngineProfileDetails(props: {
       {profile.builtin && (
         <div className="engine-builtin-note">
           <LockIcon />
-          <span>アプリに標準搭載されているエンジンです。一部の設定(Threads・USI_Hash)のみ変更できます。</span>
+          <span>{settingsText.builtinNote}</span>
         </div>
       )}
-      <SettingsSection heading="プロファイル名">
+      <SettingsSection heading={settingsText.profileName}>
         <input
           id={nameId}
-          aria-label="プロファイル名"
+          aria-label={settingsText.profileName}
           className="input engine-name-field"
           value={name}
           disabled={profile.builtin}
           aria-invalid={error ? "true" : undefined}
           onChange={(event) => {
             setName(event.target.value);
-            setError(props.isDuplicate(event.target.value) ? DUPLICATE_NAME : null);
+            setError(props.isDuplicate(event.target.value) ? settingsText.duplicateName : null);
           }}
           onBlur={leave}
           onKeyDown={(event) => {
@@ -81,9 +80,9 @@ export function EngineProfileDetails(props: {
           </p>
         )}
       </SettingsSection>
-      <SettingsSection heading="エンジン選択">
+      <SettingsSection heading={settingsText.engineChoice}>
         <div className="settings-row">
-          <span className="engine-label">実行ファイル</span>
+          <span className="engine-label">{settingsText.executable}</span>
           <button
             type="button"
             className="engine-path-box"
@@ -97,18 +96,18 @@ export function EngineProfileDetails(props: {
                 <bdi dir="ltr">{profile.path}</bdi>
               </span>
             ) : (
-              <span className="settings-note">ファイルを選択...</span>
+              <span className="settings-note">{settingsText.chooseFile}</span>
             )}
           </button>
         </div>
         <EngineInfoStatus profile={profile} onRetry={props.onRetry} />
       </SettingsSection>
       <SettingsSection
-        heading="オプション"
+        heading={settingsText.options}
         action={
           <button type="button" className="btn btn-ghost btn-xs" onClick={props.onResetOptions}>
             <ResetIcon />
-            既定値に戻す
+            {settingsText.resetOptions}
           </button>
         }
       >

@@ -1,12 +1,13 @@
 import { useEffect, useRef, useState } from "react";
-import { openUrl } from "../../shell/opener";
+import { openLink } from "../../shell/opener";
 import { commands, type EngineProfileEntry } from "../../generated/commands";
-import { errorText, log } from "../../log";
 import { PRODUCT_SITE } from "../../site";
 import { toastCatalog } from "../../toast/catalog";
 import { ContextMenu } from "../common/Menu";
 import { movedOrder, profileStatus } from "./engineProfileRules";
 import { AlertCircleIcon, CopyIcon, ExternalLinkIcon, LockIcon, PlusIcon, TrashIcon, WarningIcon } from "./SettingsIcons";
+import { callCommand } from "../../services/commandCall";
+import { settingsText } from "../../messages/settingsText";
 
 // The left column of the engine page: the header buttons, the built-in profile pinned first, the
 // user profiles (renamed in place, reordered by dragging, with a context menu) and the setup guide.
@@ -61,12 +62,7 @@ export function EngineProfileList(props: {
   };
 
   const finishDrag = async (ids: string[]) => {
-    try {
-      const result = await commands.reorderEngineProfiles(ids);
-      if (result.status === "error") console.error("Failed to reorder engine profiles:", result.error);
-    } catch (error) {
-      console.error("Failed to reorder engine profiles:", error);
-    }
+    await callCommand(() => commands.reorderEngineProfiles(ids), "Failed to reorder engine profiles");
     setDraggedOrder(null);
   };
 
@@ -87,16 +83,16 @@ export function EngineProfileList(props: {
   return (
     <div className="profile-list-column">
       <div className="profile-list-header">
-        <span className="profile-list-title">プロファイル</span>
+        <span className="profile-list-title">{settingsText.profiles}</span>
         <span className="profile-list-buttons">
-          <button type="button" className="settings-icon-button" aria-label="追加" title="追加" onClick={props.onAdd}>
+          <button type="button" className="settings-icon-button" aria-label={settingsText.add} title={settingsText.add} onClick={props.onAdd}>
             <PlusIcon />
           </button>
           <button
             type="button"
             className="settings-icon-button"
-            aria-label="削除"
-            title="削除"
+            aria-label={settingsText.remove}
+            title={settingsText.remove}
             disabled={disabled}
             onClick={() => selectedId && props.onRemove(selectedId)}
           >
@@ -105,8 +101,8 @@ export function EngineProfileList(props: {
           <button
             type="button"
             className="settings-icon-button"
-            aria-label="複製"
-            title="複製"
+            aria-label={settingsText.duplicate}
+            title={settingsText.duplicate}
             disabled={disabled}
             onClick={() => selectedId && props.onCopy(selectedId)}
           >
@@ -114,13 +110,13 @@ export function EngineProfileList(props: {
           </button>
         </span>
       </div>
-      <div className="profile-list" ref={list} role="listbox" aria-label="プロファイル" data-testid="engine-profile-list">
+      <div className="profile-list" ref={list} role="listbox" aria-label={settingsText.profiles} data-testid="engine-profile-list">
         {builtin && (
           <div
             role="option"
             aria-selected={builtin.id === selectedId}
             className="engine-row"
-            title="標準搭載エンジン（Threads と USI_Hash のみ変更できます）"
+            title={settingsText.builtinRow}
             onClick={() => props.onSelect(builtin.id)}
           >
             {profileStatus(builtin) === "error" ? (
@@ -189,18 +185,16 @@ export function EngineProfileList(props: {
             </div>
           );
         })}
-        {!builtin && order.length === 0 && <p className="settings-note">プロファイルがありません</p>}
+        {!builtin && order.length === 0 && <p className="settings-note">{settingsText.noProfiles}</p>}
       </div>
       <button
         type="button"
         className="engine-guide-link"
         onClick={() =>
-          void openUrl(SETUP_GUIDE_URL).catch((error) =>
-            log.error(`Failed to open the setup guide: ${errorText(error)}`),
-          )
+          void openLink(SETUP_GUIDE_URL, "the setup guide")
         }
       >
-        設定ガイド
+        {settingsText.setupGuide}
         <ExternalLinkIcon />
       </button>
       <ContextMenu
@@ -211,14 +205,14 @@ export function EngineProfileList(props: {
             ? [
                 {
                   kind: "item",
-                  label: "名前を変更",
+                  label: settingsText.rename,
                   onSelect: () => {
                     const profile = byId.get(menu.id);
                     if (profile) setRenaming({ id: profile.id, text: profile.name });
                   },
                 },
-                { kind: "item", label: "複製", onSelect: () => props.onCopy(menu.id) },
-                { kind: "item", label: "削除", destructive: true, onSelect: () => props.onRemove(menu.id) },
+                { kind: "item", label: settingsText.duplicate, onSelect: () => props.onCopy(menu.id) },
+                { kind: "item", label: settingsText.remove, destructive: true, onSelect: () => props.onRemove(menu.id) },
               ]
             : []
         }
@@ -237,7 +231,7 @@ function RenameField(props: { text: string; onChange(text: string): void; onComm
     <input
       ref={field}
       className="input engine-rename-field"
-      aria-label="新しい名前"
+      aria-label={settingsText.newName}
       value={props.text}
       onClick={(event) => event.stopPropagation()}
       onDoubleClick={(event) => event.stopPropagation()}

@@ -13,6 +13,9 @@ import {
   selectionAfterRemoval,
   withOptionValue,
 } from "./engineProfileRules";
+import { callCommand } from "../../services/commandCall";
+import { removeProfileQuestion, settingsText } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The engine profiles page: the list with the built-in engine pinned first, and the selected
 // profile's name, executable, engine information and options. The backend owns the list; every
@@ -30,44 +33,28 @@ export function EngineProfilesPage() {
   // Only a change of the list moves the selection, so an id chosen before its profile arrives stays.
   useEffect(() => setSelectedId((selected) => reconcileSelection(profiles, selected)), [profiles]);
 
-  if (!snapshot) return <p className="settings-loading">読み込み中...</p>;
+  if (!snapshot) return <p className="settings-loading">{settingsText.loading}</p>;
   const selected = profiles.find((profile) => profile.id === selectedId) ?? null;
   const toDelete = profiles.find((profile) => profile.id === deleteId) ?? null;
 
   const add = async () => {
-    try {
-      const result = await commands.addEngineProfile();
-      if (result.status === "ok") setSelectedId(result.data);
-      else console.error("Failed to add engine profile:", result.error);
-    } catch (error) {
-      console.error("Failed to add engine profile:", error);
-    }
+    const called = await callCommand(() => commands.addEngineProfile(), "Failed to add engine profile");
+    if (called.ok) setSelectedId(called.data);
   };
   const copy = async (id: string) => {
-    try {
-      const result = await commands.copyEngineProfile(id);
-      if (result.status === "ok") {
-        if (result.data) setSelectedId(result.data);
-      } else console.error("Failed to copy engine profile:", result.error);
-    } catch (error) {
-      console.error("Failed to copy engine profile:", error);
-    }
+    const called = await callCommand(() => commands.copyEngineProfile(id), "Failed to copy engine profile");
+    if (called.ok && called.data) setSelectedId(called.data);
   };
   const remove = async (id: string) => {
     setDeleteId(null);
     const neighbour = neighbourAfterRemoval(profiles, id);
     const selectedAtSend = selectedId;
-    try {
-      const result = await commands.removeEngineProfile(id);
-      if (result.status === "error") return console.error("Failed to remove engine profile:", result.error);
-      setSelectedId(selectionAfterRemoval(selectedAtSend, id, neighbour));
-    } catch (error) {
-      console.error("Failed to remove engine profile:", error);
-    }
+    const called = await callCommand(() => commands.removeEngineProfile(id), "Failed to remove engine profile");
+    if (called.ok) setSelectedId(selectionAfterRemoval(selectedAtSend, id, neighbour));
   };
   const rename = (id: string, name: string) => void commands.renameEngineProfile(id, name).catch(() => undefined);
   const choosePath = async (id: string) => {
-    const path = await fileDialogs.open({ title: "エンジン実行ファイルを選択" }).catch(() => null);
+    const path = await fileDialogs.open({ title: settingsText.chooseEngineFile }).catch(() => null);
     if (path === null) return;
     await commands.updateEngineProfilePath(id, path).catch(() => undefined);
     await commands.checkEngineProfileInfo(id).catch(() => undefined);
@@ -101,35 +88,35 @@ export function EngineProfilesPage() {
             onResetOptions={() => setResetOpen(true)}
           />
         ) : (
-          <p className="settings-note">プロファイルを選択してください</p>
+          <p className="settings-note">{settingsText.chooseProfile}</p>
         )}
       </div>
       <Dialog
         open={toDelete !== null}
-        title="プロファイルを削除"
+        title={settingsText.removeProfile}
         onClose={() => setDeleteId(null)}
         testId="remove-profile-dialog"
         footer={
           <>
             <DialogButton onClick={() => setDeleteId(null)} autoFocus>
-              キャンセル
+              {commonText.cancel}
             </DialogButton>
             <DialogButton variant="destructive" onClick={() => toDelete && void remove(toDelete.id)}>
-              削除
+              {settingsText.remove}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">「{toDelete?.name}」を削除します。この操作は元に戻せません。</div>
+        <div className="dialog-description">{removeProfileQuestion(toDelete?.name ?? "")}</div>
       </Dialog>
       <Dialog
         open={resetOpen && selected !== null}
-        title="オプションを既定値に戻す"
+        title={settingsText.resetOptionsTitle}
         onClose={() => setResetOpen(false)}
         testId="reset-options-dialog"
         footer={
           <>
-            <DialogButton onClick={() => setResetOpen(false)}>キャンセル</DialogButton>
+            <DialogButton onClick={() => setResetOpen(false)}>{commonText.cancel}</DialogButton>
             <DialogButton
               variant="filled"
               onClick={() => {
@@ -138,12 +125,12 @@ export function EngineProfilesPage() {
               }}
               autoFocus
             >
-              既定値に戻す
+              {settingsText.resetOptions}
             </DialogButton>
           </>
         }
       >
-        <div className="dialog-description">オプションをすべて既定値に戻します。</div>
+        <div className="dialog-description">{settingsText.resetOptionsDescription}</div>
       </Dialog>
     </div>
   );

@@ -1,12 +1,15 @@
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
-import { invoke } from "../../bridge";
 import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { updaterStore } from "../../store/updaterStore";
 import { Dialog, DialogButton } from "../common/Dialog";
-import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection, sendLogged } from "./SettingsControls";
+import { SettingSwitch, SettingsNote, SettingsRow, SettingsSection } from "./SettingsControls";
 import { checkForUpdate } from "./updateCheck";
+import { callCommand } from "../../services/commandCall";
+import { appVersion } from "../../shell/appInfo";
+import { currentVersionLabel, settingsText } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The general page: automatic saving, the overwrite question, the version with the update check,
 // advanced mode and the reset of all settings.
@@ -21,7 +24,7 @@ export function GeneralSettingsPage() {
 
   useEffect(() => {
     let live = true;
-    invoke<string>("plugin:app|version").then(
+    appVersion().then(
       (answer) => live && typeof answer === "string" && setVersion(answer),
       () => undefined,
     );
@@ -32,50 +35,50 @@ export function GeneralSettingsPage() {
 
   return (
     <div className="settings-page">
-      <SettingsSection heading="ファイル">
+      <SettingsSection heading={settingsText.file}>
         <SettingSwitch
-          label="自動保存"
+          label={settingsText.autoSave}
           checked={autoSave}
-          onChange={(enabled) => void sendLogged(() => commands.setAutoSaveEnabled(enabled), "Failed to set auto save: ")}
+          onChange={(enabled) => void callCommand(() => commands.setAutoSaveEnabled(enabled), "Failed to set auto save")}
         />
-        <SettingsNote>変更があると自動的にファイルに保存します（開いているファイルがある場合のみ）</SettingsNote>
+        <SettingsNote>{settingsText.autoSaveNote}</SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="検討・解析">
+      <SettingsSection heading={settingsText.reviewAndAnalysis}>
         <SettingSwitch
-          label="思考結果の上書き前に確認する"
+          label={settingsText.confirmOverwrite}
           checked={confirmOverwrite}
           onChange={(enabled) =>
-            void sendLogged(() => commands.setConfirmAnalysisOverwrite(enabled), "Failed to set confirm analysis overwrite: ")
+            void callCommand(() => commands.setConfirmAnalysisOverwrite(enabled), "Failed to set confirm analysis overwrite")
           }
         />
-        <SettingsNote>検討や解析の開始時、既存の思考結果を上書きする前に確認ダイアログを表示します</SettingsNote>
+        <SettingsNote>{settingsText.confirmOverwriteNote}</SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="アップデート">
-        <SettingsRow label={`現在のバージョン: ${version ?? "-"}`}>
+      <SettingsSection heading={settingsText.update}>
+        <SettingsRow label={currentVersionLabel(version ?? "-")}>
           <button
             type="button"
             className="btn btn-outline btn-xs"
             disabled={phase !== "idle" && phase !== "available"}
             onClick={() => void checkForUpdate({ silent: false })}
           >
-            {phase === "checking" ? "確認中..." : "アップデートを確認"}
+            {phase === "checking" ? settingsText.checking : settingsText.checkUpdate}
           </button>
         </SettingsRow>
-        <SettingsNote>新しいバージョンがあるか確認します</SettingsNote>
+        <SettingsNote>{settingsText.checkUpdateNote}</SettingsNote>
       </SettingsSection>
-      <SettingsSection heading="その他">
+      <SettingsSection heading={settingsText.other}>
         <SettingSwitch
-          label="高度な設定を表示"
+          label={settingsText.showAdvanced}
           checked={advancedMode}
-          onChange={(enabled) => void sendLogged(() => commands.setAdvancedMode(enabled), "Failed to set advanced mode: ")}
+          onChange={(enabled) => void callCommand(() => commands.setAdvancedMode(enabled), "Failed to set advanced mode")}
         />
-        <SettingsNote>ログレベルなどの高度な設定タブを表示します</SettingsNote>
-        <SettingsRow label="設定を初期化" className="second">
+        <SettingsNote>{settingsText.showAdvancedNote}</SettingsNote>
+        <SettingsRow label={settingsText.reset} className="second">
           <button type="button" className="btn btn-outline btn-xs" onClick={() => setResetOpen(true)}>
-            設定を初期化
+            {settingsText.reset}
           </button>
         </SettingsRow>
-        <SettingsNote>すべての設定を初期状態に戻します</SettingsNote>
+        <SettingsNote>{settingsText.resetNote}</SettingsNote>
       </SettingsSection>
       <ResetAllSettingsConfirm open={resetOpen} onClose={() => setResetOpen(false)} />
     </div>
@@ -92,26 +95,26 @@ function ResetAllSettingsBody({ onClose }: { onClose(): void }) {
   const [includeProfiles, setIncludeProfiles] = useState(false);
   const confirm = () => {
     onClose();
-    void sendLogged(() => commands.resetAllSettings(includeProfiles), "Failed to reset all settings: ");
+    void callCommand(() => commands.resetAllSettings(includeProfiles), "Failed to reset all settings");
   };
   return (
     <Dialog
       open
-      title="設定を初期化"
+      title={settingsText.reset}
       onClose={onClose}
       testId="reset-settings-dialog"
       footer={
         <>
           <DialogButton onClick={onClose} autoFocus>
-            キャンセル
+            {commonText.cancel}
           </DialogButton>
           <DialogButton variant="destructive" onClick={confirm}>
-            設定を初期化
+            {settingsText.reset}
           </DialogButton>
         </>
       }
     >
-      <div className="dialog-description">すべての設定を初期状態に戻します。この操作は元に戻せません。</div>
+      <div className="dialog-description">{settingsText.resetDescription}</div>
       <label className="settings-check">
         <input
           type="checkbox"
@@ -119,7 +122,7 @@ function ResetAllSettingsBody({ onClose }: { onClose(): void }) {
           checked={includeProfiles}
           onChange={(event) => setIncludeProfiles(event.target.checked)}
         />
-        エンジンプロファイルも削除する
+        {settingsText.resetProfilesToo}
       </label>
     </Dialog>
   );

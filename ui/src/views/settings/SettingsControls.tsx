@@ -1,9 +1,7 @@
 import { type ReactNode, useId } from "react";
-import { errorText, log } from "../../log";
-import type { CommandResult } from "../../generated/commands";
 
 // The pieces every settings page is built of: a section with its heading, a row with its label
-// and control, a switch, and the logging of a command whose answer the page does not otherwise use.
+// and control, and a switch.
 
 export function SettingsSection(props: { heading: string; action?: ReactNode; loose?: boolean; children: ReactNode }) {
   const id = useId();
@@ -47,20 +45,5 @@ export function SettingSwitch(props: { label: string; checked: boolean; onChange
         onChange={(event) => props.onChange(event.target.checked)}
       />
     </SettingsRow>
-  );
-}
-
-// Sends a command whose answer is only logged: an error with `failure` before it, a throw as
-// "Command failed: ".
-export function sendLogged<T, E>(send: () => Promise<CommandResult<T, E>>, failure: string): Promise<CommandResult<T, E> | null> {
-  return send().then(
-    (result) => {
-      if (result.status === "error") log.error(`${failure}${errorText(result.error)}`);
-      return result;
-    },
-    (error) => {
-      log.error(`Command failed: ${errorText(error)}`);
-      return null;
-    },
   );
 }

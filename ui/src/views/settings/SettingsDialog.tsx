@@ -1,7 +1,6 @@
 import { type ReactNode, useEffect, useId, useState } from "react";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
-import { errorText, log } from "../../log";
 import { appStore } from "../../store/appStore";
 import { Modal } from "../common/Modal";
 import { AdvancedSettingsPage } from "./AdvancedSettingsPage";
@@ -11,6 +10,9 @@ import { GeneralSettingsPage } from "./GeneralSettingsPage";
 import { settingsDialogStore, type SettingsSection } from "./settingsDialogStore";
 import { SettingsNav } from "./SettingsNav";
 import "./settings.css";
+import { callCommand } from "../../services/commandCall";
+import { settingsText } from "../../messages/settingsText";
+import { commonText } from "../../messages/commonText";
 
 // The settings dialog: the page list and the chosen page. Every control writes through its command
 // at once; the pages show what the store holds.
@@ -38,12 +40,7 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
     if (!open) return;
     setSection(initialSection);
     // So that the design settings' file checks are fresh.
-    void commands
-      .refreshBoardDesignValidity()
-      .then((result) => {
-        if (result.status === "error") log.error(`Failed to refresh board design validity: ${errorText(result.error)}`);
-      })
-      .catch((error) => log.error(`Command failed: ${errorText(error)}`));
+    void callCommand(() => commands.refreshBoardDesignValidity(), "Failed to refresh board design validity");
     // Only the opening counts: a later change of the initial page leaves the shown one alone.
   }, [open]);
 
@@ -57,8 +54,8 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
   return (
     <Modal onEscape={() => onOpenChange(false)} labelledBy={titleId} describedBy={descriptionId} className="settings-dialog" testId="settings-dialog">
       <div className="settings-header">
-        <h2 id={titleId} className="settings-title">設定</h2>
-        <p id={descriptionId} className="sr-only">アプリケーションの設定を変更します</p>
+        <h2 id={titleId} className="settings-title">{settingsText.title}</h2>
+        <p id={descriptionId} className="sr-only">{settingsText.description}</p>
       </div>
       <div className="settings-body">
         <SettingsNav activeSection={shown} onSectionChange={setSection} advancedMode={advancedMode} />
@@ -68,7 +65,7 @@ export function SettingsDialog({ open, onOpenChange, initialSection = "general" 
       </div>
       <div className="settings-footer">
         <button type="button" className="btn btn-outline btn-sm" onClick={() => onOpenChange(false)}>
-          閉じる
+          {commonText.close}
         </button>
       </div>
     </Modal>

@@ -1,12 +1,13 @@
 import type { ReactNode } from "react";
 import { ChipIcon, GearIcon, PaletteIcon, WrenchIcon } from "./SettingsIcons";
 import type { SettingsSection } from "./settingsDialogStore";
+import { settingsText } from "../../messages/settingsText";
 
 const entries: { id: SettingsSection; label: string; icon: ReactNode; advancedOnly?: boolean }[] = [
-  { id: "general", label: "一般", icon: <GearIcon /> },
-  { id: "design", label: "デザイン", icon: <PaletteIcon /> },
-  { id: "engine", label: "思考エンジン", icon: <ChipIcon /> },
-  { id: "advanced", label: "高度な設定", icon: <WrenchIcon />, advancedOnly: true },
+  { id: "general", label: settingsText.general, icon: <GearIcon /> },
+  { id: "design", label: settingsText.design, icon: <PaletteIcon /> },
+  { id: "engine", label: settingsText.engines, icon: <ChipIcon /> },
+  { id: "advanced", label: settingsText.advanced, icon: <WrenchIcon />, advancedOnly: true },
 ];
 
 export function SettingsNav(props: {
@@ -15,7 +16,7 @@ export function SettingsNav(props: {
   advancedMode: boolean;
 }) {
   return (
-    <nav className="settings-nav" aria-label="設定の項目">
+    <nav className="settings-nav" aria-label={settingsText.sections}>
       {entries
         .filter((entry) => !entry.advancedOnly || props.advancedMode)
         .map((entry) => (

@@ -1,3 +1,5 @@
+import { settingsText } from "../../messages/settingsText";
+
 // The text-to-value rules of the settings fields: what a typed text means, when it is in error and
 // what is sent for it. Kept apart from the pages so each rule can be checked on its own.
 
@@ -15,8 +17,8 @@ export function parsePositiveInt(text: string): number | null {
   return value;
 }
 
-export const THRESHOLD_ORDER_MESSAGE = "有利 < 優勢 < 勝勢 の順にしてください";
-export const THRESHOLD_INTEGER_MESSAGE = "1以上の整数を入力してください";
+export const THRESHOLD_ORDER_MESSAGE = settingsText.thresholdOrder;
+export const THRESHOLD_INTEGER_MESSAGE = settingsText.thresholdInteger;
 
 export interface ThresholdTexts {
   even: string;

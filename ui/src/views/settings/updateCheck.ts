@@ -1,5 +1,5 @@
-import { invoke } from "../../bridge";
 import { errorText, log, type Logger } from "../../log";
+import { UNAVAILABLE_IN_BROWSER, updaterShell, type FoundUpdate } from "../../shell/updater";
 import { updaterStore, type UpdaterStore } from "../../store/updaterStore";
 import { toastCatalog, type ToastCatalog } from "../../toast/catalog";
 
@@ -7,15 +7,6 @@ import { toastCatalog, type ToastCatalog } from "../../toast/catalog";
 // the updater plugin answers an update or nothing. A build without an update endpoint has no
 // updater, so its check fails, which the user sees as the check-failure toast. The browser shell
 // has none by design (the program there is updated the way it was installed): it says so plainly.
-
-// The browser shell's answer to every updater call.
-export const UNAVAILABLE_IN_BROWSER = "not available in the browser shell";
-
-interface FoundUpdate {
-  version: string;
-  currentVersion: string;
-  body?: string | null;
-}
 
 export interface UpdateCheckDeps {
   check(): Promise<FoundUpdate | null>;
@@ -25,7 +16,7 @@ export interface UpdateCheckDeps {
 }
 
 const defaultDeps: UpdateCheckDeps = {
-  check: () => invoke<FoundUpdate | null>("plugin:updater|check", {}),
+  check: updaterShell.check,
   store: () => updaterStore.getState(),
   toasts: toastCatalog,
   log,

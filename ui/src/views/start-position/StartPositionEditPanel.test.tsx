@@ -104,12 +104,12 @@ describe("the start-position edit panel", () => {
     expect(backend.current!.calls.map((c) => c.cmd)).toEqual(["cancel_start_position_edit", "finish_start_position_edit"]);
     expect(toastStore.getState().toasts).toEqual([]);
 
-    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
     backend.current!.answers.set("finish_start_position_edit", () => ({ ok: false, value: { InvalidPosition: "二歩" } }));
     fire(finishButton(), "click");
     await settle();
     expect(toastStore.getState().toasts.map((t) => t.title)).toEqual(["初期局面の確定に失敗しました"]);
-    expect(logged).toHaveBeenCalledWith("Failed to confirm start position:", { InvalidPosition: "二歩" });
-    logged.mockRestore();
+    expect(backend.current!.named("plugin:log|log")).toEqual([
+      { level: 5, message: 'Failed to confirm start position: {"InvalidPosition":"二歩"}' },
+    ]);
   });
 });

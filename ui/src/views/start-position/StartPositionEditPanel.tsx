@@ -19,6 +19,8 @@ import {
 import "./startPosition.css";
 import { HoverTooltip } from "../common/HoverTooltip";
 import { LineIcon } from "../common/LineIcon";
+import { startPositionText } from "../../messages/startPositionText";
+import { commonText } from "../../messages/commonText";
 
 // The panel under the board while the start position is edited: the side to move, which king is
 // written 玉, resets to a handicap or preset layout, the first problem of the placement, and the
@@ -50,8 +52,8 @@ const CloseIcon = () => (
 );
 
 const sides: { color: Color; label: string }[] = [
-  { color: "Black", label: "先手" },
-  { color: "White", label: "後手" },
+  { color: "Black", label: commonText.black },
+  { color: "White", label: commonText.white },
 ];
 
 function SideToggle(props: { label: string; value: Color; onChoose(color: Color): void; testId: string }) {
@@ -84,7 +86,7 @@ export function StartPositionEditPanel() {
   const [pendingReset, setPendingReset] = useState<ResetChoice | null>(null);
   const closeReset = useCallback(() => setPendingReset(null), []);
 
-  const finish = () => void finishEdit(commands, () => toastCatalog.kifu.startPositionConfirmFailed());
+  const finish = () => void finishEdit(commands, { onFailure: toastCatalog.kifu.startPositionConfirmFailed });
   const apply = async () => {
     if (pendingReset) await applyReset(pendingReset, commands);
     setPendingReset(null);
@@ -94,9 +96,9 @@ export function StartPositionEditPanel() {
     <section className="spe-panel" aria-labelledby="spe-title" data-testid="start-position-panel">
       <header className="spe-header">
         <h2 id="spe-title" className="spe-title">
-          初期局面編集
+          {startPositionText.title}
         </h2>
-        <span className="spe-hint">左クリック: 駒選択・移動 / 右クリック: 駒回転</span>
+        <span className="spe-hint">{startPositionText.hint}</span>
         {message !== null && (
           <span className="spe-error" role="alert" data-testid="start-position-error">
             <WarningIcon />
@@ -104,29 +106,29 @@ export function StartPositionEditPanel() {
           </span>
         )}
         <span className="spe-spacer" />
-        <HoverTooltip text="編集を取り消して戻る" align="end" testId="spe-cancel">
+        <HoverTooltip text={startPositionText.cancelTooltip} align="end" testId="spe-cancel">
           <button type="button" className="btn btn-outline btn-sm" onClick={() => void commands.cancelStartPositionEdit()}>
             <TurnBackIcon />
-            キャンセル
+            {commonText.cancel}
           </button>
         </HoverTooltip>
         <HoverTooltip text={finishTooltip(message)} align="end" testId="spe-finish">
           <button type="button" className="btn btn-default btn-sm" disabled={message !== null} onClick={finish}>
             <CheckIcon />
-            確定
+            {startPositionText.finish}
           </button>
         </HoverTooltip>
       </header>
       <div className="spe-body">
-        <SideToggle label="手番" value={turn} onChoose={(color) => void commands.setTurn(color)} testId="spe-turn" />
+        <SideToggle label={startPositionText.turn} value={turn} onChoose={(color) => void commands.setTurn(color)} testId="spe-turn" />
         <SideToggle
-          label="玉将を使う側"
+          label={startPositionText.gyokuSide}
           value={gyokuSide}
           onChoose={(color) => void commands.setKingDisplay(kingDisplayFor(color))}
           testId="spe-king"
         />
         <div className="spe-row">
-          <span className="spe-row-label">配置をリセット</span>
+          <span className="spe-row-label">{startPositionText.reset}</span>
           <div className="spe-resets">
             {resetChoices.map((choice) => (
               <button key={choice.code} type="button" className="btn btn-outline btn-sm" onClick={() => setPendingReset(choice)}>
@@ -138,19 +140,19 @@ export function StartPositionEditPanel() {
       </div>
       <Dialog
         open={pendingReset !== null}
-        title="配置を変更しますか？"
+        title={startPositionText.resetQuestion}
         onClose={closeReset}
         testId="reset-dialog"
         footer={
           <>
-            <DialogButton onClick={closeReset}>キャンセル</DialogButton>
+            <DialogButton onClick={closeReset}>{commonText.cancel}</DialogButton>
             <DialogButton variant="filled" onClick={() => void apply()} autoFocus>
-              適用
+              {startPositionText.apply}
             </DialogButton>
           </>
         }
       >
-        <button type="button" className="dialog-close" aria-label="閉じる" onClick={closeReset}>
+        <button type="button" className="dialog-close" aria-label={commonText.close} onClick={closeReset}>
           <CloseIcon />
         </button>
         <div className="dialog-description">{pendingReset && resetQuestionText(pendingReset)}</div>

@@ -58,7 +58,7 @@ describe("the reset choices", () => {
     const commands: EditCommands = {
       applyHandicap: async (h) => sent.push(["applyHandicap", h]),
       applyBoardPreset: async (p) => sent.push(["applyBoardPreset", p]),
-      finishStartPositionEdit: async () => ({ status: "ok" }),
+      finishStartPositionEdit: async () => ({ status: "ok", data: null }),
     };
     await applyReset(resetChoices.find((c) => c.label === label)!, commands);
     expect(sent).toEqual([[command, code]]);
@@ -89,19 +89,20 @@ describe("finishEdit", () => {
 
   it("reports success without a word", async () => {
     const onFailure = vi.fn();
-    expect(await finishEdit(commandsAnswering(async () => ({ status: "ok" })), onFailure)).toBe(true);
+    const report = vi.fn();
+    expect(await finishEdit(commandsAnswering(async () => ({ status: "ok", data: null })), { onFailure, report })).toBe(true);
     expect(onFailure).not.toHaveBeenCalled();
+    expect(report).not.toHaveBeenCalled();
   });
 
   it.each([
-    ["a refusal", async () => ({ status: "error" as const, error: { InvalidPosition: "二歩" } })],
-    ["a broken call", async () => Promise.reject(new Error("gone"))],
-  ])("logs %s and tells the user once", async (_, finish) => {
-    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    ["a refusal", async () => ({ status: "error" as const, error: { InvalidPosition: "二歩" } }), 'Failed to confirm start position: {"InvalidPosition":"二歩"}'],
+    ["a broken call", async () => Promise.reject(new Error("gone")), "Failed to confirm start position: Error: gone"],
+  ])("logs %s and tells the user once", async (_, finish, record) => {
     const onFailure = vi.fn();
-    expect(await finishEdit(commandsAnswering(finish), onFailure)).toBe(false);
+    const report = vi.fn();
+    expect(await finishEdit(commandsAnswering(finish), { onFailure, report })).toBe(false);
     expect(onFailure).toHaveBeenCalledTimes(1);
-    expect(logged.mock.calls[0]?.[0]).toBe("Failed to confirm start position:");
-    logged.mockRestore();
+    expect(report.mock.calls).toEqual([[record]]);
   });
 });

@@ -1,5 +1,8 @@
-import type { BoardPreset, Color, Handicap, KingDisplaySetting, PositionValidationError } from "../../generated/commands";
+import type { BoardPreset, Color, CommandResult, Handicap, KingDisplaySetting, PositionValidationError } from "../../generated/commands";
 import { validationErrorText } from "../../messages/errorText";
+import { callCommand, type CallOptions } from "../../services/commandCall";
+import { resetDescription, startPositionText } from "../../messages/startPositionText";
+import { handicapNames } from "../../messages/handicapNames";
 
 // What the start-position edit panel decides without drawing anything: the reset choices, the one
 // problem it shows, the king setting it sends and the finish of the edit.
@@ -9,18 +12,18 @@ export type ResetChoice =
   | { kind: "preset"; code: BoardPreset; label: string };
 
 export const resetChoices: readonly ResetChoice[] = [
-  { kind: "handicap", code: "Hirate", label: "平手" },
-  { kind: "handicap", code: "DroppedKY", label: "香落ち" },
-  { kind: "handicap", code: "DroppedKA", label: "角落ち" },
-  { kind: "handicap", code: "DroppedHI", label: "飛車落ち" },
-  { kind: "handicap", code: "Dropped2", label: "二枚落ち" },
-  { kind: "handicap", code: "Dropped4", label: "四枚落ち" },
-  { kind: "handicap", code: "Dropped6", label: "六枚落ち" },
-  { kind: "preset", code: "Empty", label: "駒なし" },
-  { kind: "preset", code: "Tsume", label: "詰将棋" },
+  { kind: "handicap", code: "Hirate", label: handicapNames.Hirate },
+  { kind: "handicap", code: "DroppedKY", label: handicapNames.DroppedKY },
+  { kind: "handicap", code: "DroppedKA", label: handicapNames.DroppedKA },
+  { kind: "handicap", code: "DroppedHI", label: handicapNames.DroppedHI },
+  { kind: "handicap", code: "Dropped2", label: handicapNames.Dropped2 },
+  { kind: "handicap", code: "Dropped4", label: handicapNames.Dropped4 },
+  { kind: "handicap", code: "Dropped6", label: handicapNames.Dropped6 },
+  { kind: "preset", code: "Empty", label: startPositionText.empty },
+  { kind: "preset", code: "Tsume", label: startPositionText.tsume },
 ];
 
-export const resetQuestionText = (choice: ResetChoice) => `現在の盤面を破棄して「${choice.label}」の初期配置に変更します。`;
+export const resetQuestionText = (choice: ResetChoice) => resetDescription(choice.label);
 
 // The backend lists the problems in its own order; only the first is worth the user's attention,
 // since mending it often removes the others.
@@ -28,7 +31,7 @@ export function firstValidationMessage(errors: readonly (PositionValidationError
   return errors.length === 0 ? null : validationErrorText(errors[0]);
 }
 
-export const finishTooltip = (message: string | null) => (message === null ? "開始局面を確定" : "エラーを解消してください");
+export const finishTooltip = (message: string | null) => (message === null ? startPositionText.finishTooltip : startPositionText.mendFirst);
 
 // Exactly one side writes its king 玉.
 export const kingDisplayFor = (gyokuSide: Color): KingDisplaySetting => ({
@@ -42,7 +45,7 @@ export const gyokuSideOf = (setting: Partial<KingDisplaySetting> | null | undefi
 export interface EditCommands {
   applyHandicap(handicap: Handicap): Promise<unknown>;
   applyBoardPreset(preset: BoardPreset): Promise<unknown>;
-  finishStartPositionEdit(): Promise<{ status: "ok" } | { status: "error"; error: unknown }>;
+  finishStartPositionEdit(): Promise<CommandResult<null, unknown>>;
 }
 
 export function applyReset(choice: ResetChoice, commands: EditCommands): Promise<unknown> {
@@ -50,16 +53,6 @@ export function applyReset(choice: ResetChoice, commands: EditCommands): Promise
 }
 
 // A refused finish keeps the edit open; the user hears of it once and the log keeps the reason.
-export async function finishEdit(commands: EditCommands, onFailure: () => void): Promise<boolean> {
-  let failure: unknown = null;
-  try {
-    const result = await commands.finishStartPositionEdit();
-    if (result.status === "ok") return true;
-    failure = result.error;
-  } catch (error) {
-    failure = error;
-  }
-  console.error("Failed to confirm start position:", failure);
-  onFailure();
-  return false;
+export async function finishEdit(commands: EditCommands, options: CallOptions): Promise<boolean> {
+  return (await callCommand(() => commands.finishStartPositionEdit(), "Failed to confirm start position", options)).ok;
 }

@@ -4,16 +4,17 @@ import { appStore } from "../../store/appStore";
 import { selectChanged } from "../../store/selectors";
 import { updaterStore } from "../../store/updaterStore";
 import { Dialog, DialogButton } from "../common/Dialog";
-import { closeUpdateDialog, downloadAndInstallUpdate } from "./updateFlow";
+import { closeUpdateDialog, downloadAndInstallUpdate, pressUpdateButton } from "./updateFlow";
 import {
   armedHint,
   availableText,
   downloadText,
   installingText,
-  pressUpdateButton,
+  laterText,
   unsavedWarning,
   updateButtonLabel,
-} from "./updateTexts";
+  updateDialogTitle,
+} from "../../messages/updateText";
 import "./update.css";
 
 // The offer of a found update, and its download and installation with progress.
@@ -36,7 +37,7 @@ export function UpdateDialog() {
   return (
     <Dialog
       open={open}
-      title="アップデートが利用できます"
+      title={updateDialogTitle}
       testId="update-dialog"
       onClose={() => {
         if (!busy) closeUpdateDialog();
@@ -44,7 +45,7 @@ export function UpdateDialog() {
       footer={
         <>
           <DialogButton onClick={closeUpdateDialog} disabled={busy}>
-            後で
+            {laterText}
           </DialogButton>
           <DialogButton onClick={onUpdate} disabled={busy} variant={warn ? "destructive" : "filled"} autoFocus>
             {updateButtonLabel(armed)}

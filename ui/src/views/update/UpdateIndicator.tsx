@@ -1,7 +1,7 @@
 import { useStore } from "zustand";
 import { updaterStore } from "../../store/updaterStore";
 import { LineIcon } from "../common/LineIcon";
-import { indicatorText, indicatorTooltip } from "./updateTexts";
+import { indicatorText, indicatorTooltip } from "../../messages/updateText";
 import "./update.css";
 
 // The title bar's notice of an update; a click opens the dialog in every phase, also over other

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
 import { createUpdaterStore, type UpdaterPhase } from "../../store/updaterStore";
 import { createToastCatalog } from "../../toast/catalog";
-import { downloadAndInstallUpdate, downloadPercent, type DownloadEvent } from "./updateFlow";
+import type { DownloadEvent } from "../../shell/updater";
+import { downloadAndInstallUpdate, downloadPercent, pressUpdateButton } from "./updateFlow";
 
 const info = { version: "1.1.0", currentVersion: "1.0.0", notes: null };
 
@@ -86,5 +87,16 @@ describe("downloadAndInstallUpdate", () => {
     await downloadAndInstallUpdate(run.deps);
     expect(run.downloadAndInstall).not.toHaveBeenCalled();
     expect(run.store.getState().phase).toBe(phase);
+  });
+});
+
+describe("the update button", () => {
+  it.each<[string, boolean, boolean, boolean, boolean]>([
+    // name, armed before, unsaved changes, starts, armed after
+    ["no changes: the first press starts", false, false, true, false],
+    ["changes: the first press only arms", false, true, false, true],
+    ["changes, armed: the second press starts", true, true, true, true],
+  ])("%s", (_, armed, changed, start, armedAfter) => {
+    expect(pressUpdateButton(armed, changed)).toEqual({ start, armed: armedAfter });
   });
 });

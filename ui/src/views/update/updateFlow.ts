@@ -1,18 +1,11 @@
-import { invoke, listen } from "../../bridge";
 import { errorText, log, type Logger } from "../../log";
+import { updaterShell, type DownloadEvent } from "../../shell/updater";
 import { updaterStore, type UpdaterStore } from "../../store/updaterStore";
 import { toastCatalog, type ToastCatalog } from "../../toast/catalog";
 
 // The download and installation of the update the last check found, driven through the desktop
-// shell's updater; its progress arrives as the event below. After the installation the process
-// plugin restarts the program.
-
-export const updaterDownloadEvent = "updater-download-event";
-
-export type DownloadEvent =
-  | { event: "Started"; data: { contentLength?: number | null } }
-  | { event: "Progress"; data: { chunkLength: number } }
-  | { event: "Finished"; data?: unknown };
+// shell's updater, which tells its progress as it goes. After the installation the shell restarts
+// the program.
 
 export interface UpdateDownloadDeps {
   downloadAndInstall(onEvent: (event: DownloadEvent) => void): Promise<void>;
@@ -23,15 +16,8 @@ export interface UpdateDownloadDeps {
 }
 
 const defaultDeps: UpdateDownloadDeps = {
-  async downloadAndInstall(onEvent) {
-    const stop = listen<DownloadEvent>(updaterDownloadEvent, onEvent);
-    try {
-      await invoke("plugin:updater|download_and_install", {});
-    } finally {
-      stop();
-    }
-  },
-  restart: () => invoke("plugin:process|restart", {}),
+  downloadAndInstall: updaterShell.downloadAndInstall,
+  restart: updaterShell.restart,
   store: () => updaterStore.getState(),
   toasts: toastCatalog,
   log,
@@ -78,4 +64,10 @@ export async function downloadAndInstallUpdate(deps: UpdateDownloadDeps = defaul
 
 export function closeUpdateDialog(): void {
   updaterStore.getState().closeDialog();
+}
+
+// A press of the update button: with unsaved changes the first press only arms it.
+export function pressUpdateButton(armed: boolean, changed: boolean): { start: boolean; armed: boolean } {
+  if (!changed || armed) return { start: true, armed };
+  return { start: false, armed: true };
 }

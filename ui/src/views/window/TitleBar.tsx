@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { openUrl } from "../../shell/opener";
+import { openLink } from "../../shell/opener";
 import { inBrowserTab } from "../../shell/shellKind";
 import { useStore } from "zustand";
 import { fileActions } from "../../files/instances";
@@ -28,15 +28,16 @@ import { toggleMaximized, WindowControls } from "./WindowControls";
 import { openDroppedRecord, pasteDroppedText } from "../../files/recordDrop";
 import { titleBarText } from "./windowTitle";
 import { useFileShortcuts, useRecordDrop } from "./windowHooks";
+import { windowText } from "../../messages/windowText";
 
 // The window's own title bar: File menu, the mode buttons, the flip button, the record's name (the
 // drag area), help and the window buttons.
 
 const modeButtons: { label: string; tooltip: string; type: SessionType }[] = [
-  { label: "棋", tooltip: "棋譜編集", type: "KifuEdit" },
-  { label: "初", tooltip: "初期局面編集", type: "StartPositionEdit" },
-  { label: "解", tooltip: "解析", type: "Analysis" },
-  { label: "対", tooltip: "対局", type: "Game" },
+  { label: windowText.kifuEditMark, tooltip: windowText.kifuEdit, type: "KifuEdit" },
+  { label: windowText.startPositionEditMark, tooltip: windowText.startPositionEdit, type: "StartPositionEdit" },
+  { label: windowText.analysisMark, tooltip: windowText.analysis, type: "Analysis" },
+  { label: windowText.gameMark, tooltip: windowText.game, type: "Game" },
 ];
 
 const HELP_URL = `${PRODUCT_SITE}/help/`;
@@ -85,7 +86,7 @@ export function TitleBar() {
       void requestModeSwitch(() =>
         fileActions.guardedExecute(
           () => openDroppedRecord(file, { importText: pasteDroppedText, toasts: toastCatalog, log }),
-          "ファイルを開く",
+          windowText.openingFile,
         ),
       ),
   );
@@ -128,14 +129,14 @@ export function TitleBar() {
       }}
     >
       <DropdownMenu
-        trigger="ファイル"
+        trigger={windowText.file}
         triggerClassName="titlebar-button"
         entries={entries}
         disabled={modalOpen}
         testId="file-menu"
       />
       <span className="titlebar-rule" aria-hidden="true" />
-      <div className="titlebar-modes" role="group" aria-label="モード">
+      <div className="titlebar-modes" role="group" aria-label={windowText.modes}>
         {modeButtons.map((mode) => (
           <button
             key={mode.type}
@@ -159,7 +160,7 @@ export function TitleBar() {
         disabled={modalOpen}
         onClick={() => void commands.setFlipped(!flipped)}
       >
-        盤面反転
+        {windowText.flip}
       </button>
       <div className="titlebar-title" data-testid="titlebar-title" title={title}>
         {title}
@@ -171,22 +172,20 @@ export function TitleBar() {
         disabled={modalOpen}
         onClick={() => settingsDialogStore.getState().openSettings("general")}
       >
-        設定
+        {windowText.settings}
       </button>
       <button
         type="button"
         className="titlebar-button"
         disabled={modalOpen}
         onClick={() =>
-          void openUrl(HELP_URL).catch((error) =>
-            log.error(`Failed to open help: ${errorText(error)}`),
-          )
+          void openLink(HELP_URL, "help")
         }
       >
-        使い方
+        {windowText.help}
       </button>
       <button type="button" className="titlebar-button" disabled={modalOpen} onClick={() => setFeedbackOpen(true)}>
-        ご意見
+        {windowText.feedback}
       </button>
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
@@ -199,9 +198,9 @@ export function TitleBar() {
       <AnalysisDialog open={analysisOpen} onClose={() => setAnalysisOpen(false)} />
       <ConfirmDialog
         open={askEditStart}
-        title="開始局面を編集しますか？"
-        description="確定すると、現在の指し手はすべて削除されます。"
-        confirmLabel="編集する"
+        title={windowText.editStartQuestion}
+        description={windowText.editStartDescription}
+        confirmLabel={windowText.editStartConfirm}
         // Confirmed, every move of the record is gone: the question starts on キャンセル.
         destructive
         onConfirm={() => {

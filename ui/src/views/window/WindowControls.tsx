@@ -3,16 +3,14 @@ import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
+import { callCommand } from "../../services/commandCall";
+import { windowText } from "../../messages/windowText";
+import { commonText } from "../../messages/commonText";
 
 // Maximises the window, or restores it when it is maximised (the middle button, a double click on
 // the title bar).
 export async function toggleMaximized(): Promise<void> {
-  try {
-    const answer = await commands.toggleMaximizeWindow();
-    if (answer.status === "error") log.error(`Failed to toggle maximize window: ${errorText(answer.error)}`);
-  } catch (error) {
-    log.error(`Toggle maximize window command failed: ${errorText(error)}`);
-  }
+  await callCommand(() => commands.toggleMaximizeWindow(), "Failed to toggle maximize window");
 }
 
 // Minimise, maximise or restore, and close; the middle button follows the window's state. A browser
@@ -35,12 +33,7 @@ function WindowButtons() {
   }, [read]);
 
   const minimize = async () => {
-    try {
-      const answer = await commands.minimizeWindow();
-      if (answer.status === "error") log.error(`Failed to minimize window: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Minimize window command failed: ${errorText(error)}`);
-    }
+    await callCommand(() => commands.minimizeWindow(), "Failed to minimize window");
   };
   const toggle = async () => {
     await toggleMaximized();
@@ -50,13 +43,13 @@ function WindowButtons() {
 
   return (
     <div className="window-controls">
-      <button type="button" className="window-control" aria-label="最小化" onClick={() => void minimize()}>
+      <button type="button" className="window-control" aria-label={windowText.minimize} onClick={() => void minimize()}>
         <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 8h10" /></svg>
       </button>
       <button
         type="button"
         className="window-control"
-        aria-label={maximized ? "復元" : "最大化"}
+        aria-label={maximized ? windowText.restore : windowText.maximize}
         data-testid="maximize-button"
         onClick={() => void toggle()}
       >
@@ -66,7 +59,7 @@ function WindowButtons() {
           <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M3 3h10v10H3z" /></svg>
         )}
       </button>
-      <button type="button" className="window-control window-close" aria-label="閉じる" onClick={() => void close()}>
+      <button type="button" className="window-control window-close" aria-label={commonText.close} onClick={() => void close()}>
         <svg viewBox="0 0 16 16" aria-hidden="true"><path d="M4 4l8 8M12 4l-8 8" /></svg>
       </button>
     </div>

@@ -10,6 +10,8 @@ import type { MenuEntry } from "../common/Menu";
 import type { Proceed } from "../session/modeSwitchController";
 import { type FileCommand, shortcutLabel } from "./fileShortcuts";
 import { lastPathComponent, parentFolder } from "./windowTitle";
+import { callCommand } from "../../services/commandCall";
+import { windowText } from "../../messages/windowText";
 
 // The File menu's entries and what each one runs; the commands that have keys are also run by them.
 
@@ -57,15 +59,10 @@ const copyWith =
 export function fileMenuCommands(c: FileMenuContext): Record<FileCommand, () => void> {
   const guarded = (description: string, action: () => Promise<void>) => guardedBy(c, description, action);
 
-  const newRecord = guarded("新規作成する", async () => {
-    try {
-      const answer = await commands.createNewKifu();
-      if (answer.status === "error") log.error(`Failed to create new kifu: ${errorText(answer.error)}`);
-    } catch (error) {
-      log.error(`Failed to create new kifu: ${errorText(error)}`);
-    }
+  const newRecord = guarded(windowText.creatingNew, async () => {
+    await callCommand(() => commands.createNewKifu(), "Failed to create new kifu");
   });
-  const open = guarded("ファイルを開く", async () => {
+  const open = guarded(windowText.openingFile, async () => {
     try {
       const path = await fileDialogs.open({ filters: kifuOpenFilters, multiple: false });
       if (path) await openPath(path, c.toasts, "dialog");
@@ -75,7 +72,7 @@ export function fileMenuCommands(c: FileMenuContext): Record<FileCommand, () => 
   });
   const paste = () => {
     log.trace("Paste from menu clicked");
-    guarded("棋譜を貼り付ける", async () => {
+    guarded(windowText.pastingRecord, async () => {
       try {
         const answer = await commands.loadKifuFromClipboard();
         if (answer.status === "ok") {
@@ -112,7 +109,7 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
     shortcut: shortcutLabel[command],
   });
   const openRecent = (path: string) =>
-    guardedBy(c, "ファイルを開く", async () => {
+    guardedBy(c, windowText.openingFile, async () => {
       try {
         await openPath(path, c.toasts, "recent");
       } catch (error) {
@@ -123,15 +120,15 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
   const inGame = c.sessionType === "Game";
   const inAnalysis = c.sessionType === "Analysis";
   const entries: MenuEntry[] = [
-    keyed("新規", "newRecord"),
-    keyed("開く", "open"),
+    keyed(windowText.newRecord, "newRecord"),
+    keyed(windowText.open, "open"),
   ];
   if (c.recent.length > 0) {
     entries.push(
       { kind: "separator" },
       {
         kind: "submenu",
-        label: "最近開いた棋譜",
+        label: windowText.recent,
         // Two records of the same name are told apart by their folders.
         entries: c.recent.map((path) => ({
           kind: "item",
@@ -144,28 +141,28 @@ export function fileMenuEntries(c: FileMenuContext): MenuEntry[] {
   }
   entries.push(
     { kind: "separator" },
-    keyed("保存", "save"),
-    keyed("名前を付けて保存", "saveAs"),
+    keyed(windowText.save, "save"),
+    keyed(windowText.saveAs, "saveAs"),
     { kind: "separator" },
-    keyed("KIFをコピー", "copyKif"),
+    keyed(windowText.copyKif, "copyKif"),
     {
       kind: "item",
-      label: "現在局面のSFENをコピー",
+      label: windowText.copySfen,
       onSelect: copyWith(c, () => commands.copyCurrentSfenToClipboard(), "SFEN", c.toasts.file.sfenCopied),
     },
-    keyed("棋譜の貼り付け", "paste"),
+    keyed(windowText.paste, "paste"),
     { kind: "separator" },
     {
       kind: "item",
-      label: "棋譜情報",
+      label: windowText.gameInfo,
       onSelect: c.openGameInfo,
       disabled: inGame || inAnalysis,
-      tooltip: inGame ? "対局中は棋譜情報を編集できません" : inAnalysis ? "解析中は棋譜情報を編集できません" : undefined,
+      tooltip: inGame ? windowText.noGameInfoInGame : inAnalysis ? windowText.noGameInfoInAnalysis : undefined,
     },
     { kind: "separator" },
     {
       kind: "item",
-      label: "終了",
+      label: windowText.quit,
       onSelect: () => void windowShell.requestClose().catch((error) => log.error(`Close window failed: ${errorText(error)}`)),
     },
   );

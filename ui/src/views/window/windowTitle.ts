@@ -1,3 +1,5 @@
+import { windowText } from "../../messages/windowText";
+
 // The record's name as the title bar and the native window show it.
 
 export interface TitleInputs {
@@ -31,11 +33,11 @@ export function hasUnsavedMark(t: TitleInputs): boolean {
 
 export function titleBarText(t: TitleInputs): string {
   const name = t.currentPath ? lastPathComponent(t.currentPath) : "";
-  return `${name || "無題"}${hasUnsavedMark(t) ? " *" : ""}${t.flipped ? " [反転中]" : ""}`;
+  return `${name || windowText.untitled}${hasUnsavedMark(t) ? " *" : ""}${t.flipped ? windowText.flippedMark : ""}`;
 }
 
 export function windowTitleFor(t: TitleInputs): string {
-  if (!t.currentPath) return "盤翠";
+  if (!t.currentPath) return windowText.programName;
   const name = lastPathComponent(t.currentPath) || t.currentPath;
-  return `${name}${hasUnsavedMark(t) ? " *" : ""} - 盤翠`;
+  return `${name}${hasUnsavedMark(t) ? " *" : ""} - ${windowText.programName}`;
 }

@@ -1,13 +1,12 @@
 import { describe, expect, it } from "vitest";
-import type { UpdaterPhase } from "../../store/updaterStore";
+import type { UpdaterPhase } from "../store/updaterStore";
 import {
   availableText,
   downloadText,
   indicatorText,
   indicatorTooltip,
-  pressUpdateButton,
   updateButtonLabel,
-} from "./updateTexts";
+} from "./updateText";
 
 describe("the indicator's text", () => {
   it.each<[UpdaterPhase, number | null, string | null]>([
@@ -42,16 +41,7 @@ describe("the dialog's texts", () => {
   });
 });
 
-describe("the update button", () => {
-  it.each<[string, boolean, boolean, boolean, boolean]>([
-    // name, armed before, unsaved changes, starts, armed after
-    ["no changes: the first press starts", false, false, true, false],
-    ["changes: the first press only arms", false, true, false, true],
-    ["changes, armed: the second press starts", true, true, true, true],
-  ])("%s", (_, armed, changed, start, armedAfter) => {
-    expect(pressUpdateButton(armed, changed)).toEqual({ start, armed: armedAfter });
-  });
-
+describe("the update button's label", () => {
   it.each<[boolean, string]>([
     [false, "今すぐ更新"],
     [true, "破棄して更新"],

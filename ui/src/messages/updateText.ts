@@ -1,7 +1,9 @@
-import type { UpdateInfo, UpdaterPhase } from "../../store/updaterStore";
+import type { UpdateInfo, UpdaterPhase } from "../store/updaterStore";
 
-// The words of the update dialog and the title bar's indicator, from the flow's state.
+// The texts of the update dialog and the title bar's indicator, from the flow's state.
 
+export const updateDialogTitle = "アップデートが利用できます";
+export const laterText = "後で";
 export const installingText = "インストーラを起動しています... アプリは自動的に終了します";
 export const unsavedWarning = "未保存の変更があります。更新するとアプリが再起動し、変更は失われます。";
 export const armedHint = " もう一度「破棄して更新」を押すと続行します。";
@@ -34,10 +36,4 @@ export function indicatorTooltip(version: string | null | undefined): string {
 
 export function updateButtonLabel(armed: boolean): string {
   return armed ? "破棄して更新" : "今すぐ更新";
-}
-
-// A press of the update button: with unsaved changes the first press only arms it.
-export function pressUpdateButton(armed: boolean, changed: boolean): { start: boolean; armed: boolean } {
-  if (!changed || armed) return { start: true, armed };
-  return { start: false, armed: true };
 }

@@ -1,0 +1,35 @@
+// The texts of the review panel under the board: its toolbar, its candidate table and its
+// record actions.
+export const reviewText = {
+  panel: "検討",
+  review: "検討",
+  stop: "停止",
+  more: "その他",
+  engineSettings: "エンジン設定",
+  engine: "エンジン",
+  thinkTime: "思考時間",
+  candidates: "候補",
+  needsProfile: "検討するにはエンジンプロファイルの設定が必要です。",
+  setupGuide: "設定ガイド",
+  engineStarting: "エンジン起動中...",
+  toMainline: "本譜へ",
+  onMainline: "本譜にいます",
+  backToMainline: "本譜へ戻る",
+  paste: "貼付",
+  pasteAction: "棋譜を貼り付ける",
+  comment: "コメント",
+  overwriteTitle: "解析・検討結果の上書き確認",
+  overwriteText: "既に解析・検討データがあります。新しい解析・検討を開始すると、 既存のデータの一部が上書きされます。続行しますか？",
+  continue: "続行",
+  noLinesYet: "読み筋はまだありません",
+  move: "指し手",
+  evaluation: "評価値",
+  line: "読み筋",
+  ponderTitle: "先読み (Ponder) 思考の結果",
+  ponder: "先読",
+  atGameEnd: "終局局面では検討できません",
+  engineUnavailable: "エンジンが利用できません",
+  singleLine: "このエンジンは候補手を1つだけ返します（MultiPV に対応していません）",
+} as const;
+
+export const gameEndLine = (reason: string) => `終局（${reason}）`;
