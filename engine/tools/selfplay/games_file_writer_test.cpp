@@ -99,7 +99,8 @@ TEST(GamesFileWriter, AFailedWriteLeavesTheWholeGamesBeforeItAndARunGoesOnFromTh
     }
     // Started again with room, the run writes the rest and the file is the one written at one go.
     const int rest = static_cast<int>(pieces.size()) - c.pieces_written;
-    ASSERT_EQ(append_in_child(path, static_cast<size_t>(c.pieces_written), whole.size(), RLIM_INFINITY), rest);
+    ASSERT_EQ(append_in_child(path, static_cast<size_t>(c.pieces_written), whole.size(), RLIM_INFINITY),
+              rest);
     EXPECT_EQ(file_bytes(path), joined(pieces, pieces.size()));
   }
 }

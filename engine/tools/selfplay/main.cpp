@@ -224,9 +224,11 @@ int play(const Arguments& args) {
           } else {
             // The file ends with the game before, and no later game can follow it there: the threads
             // finish the games they play and start no other.
-            std::fprintf(stderr, "tavum-selfplay: writing %s failed at game %llu: %s; it ends with the game "
-                         "before (run again to go on)\n", out->c_str(),
-                         static_cast<unsigned long long>(next_to_write), written.error().c_str());
+            std::fprintf(stderr,
+                         "tavum-selfplay: writing %s failed at game %llu: %s; it ends with the game "
+                         "before (run again to go on)\n",
+                         out->c_str(), static_cast<unsigned long long>(next_to_write),
+                         written.error().c_str());
             next_game = *games;
           }
         }
