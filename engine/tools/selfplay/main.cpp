@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "game_record.hpp"
+#include "games_file_writer.hpp"
 #include "position.hpp"
 #include "record_positions.hpp"
 #include "self_play.hpp"
@@ -182,10 +183,13 @@ int play(const Arguments& args) {
     std::fprintf(stderr, "tavum-selfplay: cannot write %s: %s\n", out->c_str(), std::strerror(errno));
     return 1;
   }
-  bool write_failed = false;
+  GamesFileWriter writer(fd, resume_bytes);
   if (resume_bytes == 0) {
-    const std::vector<std::byte> header = games_file_header();
-    write_failed = write(fd, header.data(), header.size()) != static_cast<ssize_t>(header.size());
+    if (const auto written = writer.append(games_file_header()); !written) {
+      std::fprintf(stderr, "tavum-selfplay: cannot write %s: %s\n", out->c_str(), written.error().c_str());
+      close(fd);
+      return 1;
+    }
   }
   if (resume_games > 0)
     std::fprintf(stderr, "tavum-selfplay: %llu games already in %s\n", static_cast<unsigned long long>(resume_games),
@@ -211,13 +215,25 @@ int play(const Arguments& args) {
       while (!finished.empty() && finished.begin()->first == next_to_write) {
         std::vector<std::byte> bytes;
         const auto& [played_opening, records] = finished.begin()->second;
-        positions += records.size();
-        if (records.empty() || records.front().result == 0) ++draws;
         append_game_record(bytes, played_opening, records);
-        if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) write_failed = true;
+        if (!writer.failed()) {
+          if (const auto written = writer.append(bytes); written) {
+            positions += records.size();
+            if (records.empty() || records.front().result == 0) ++draws;
+            ++written_games;
+          } else {
+            // The file ends with the game before, and no later game can follow it there: the threads
+            // finish the games they play and start no other.
+            std::fprintf(stderr,
+                         "tavum-selfplay: writing %s failed at game %llu: %s; it ends with the game "
+                         "before (run again to go on)\n",
+                         out->c_str(), static_cast<unsigned long long>(next_to_write),
+                         written.error().c_str());
+            next_game = *games;
+          }
+        }
         finished.erase(finished.begin());
         ++next_to_write;
-        ++written_games;
       }
       const auto now = std::chrono::steady_clock::now();
       if (now - last_report >= std::chrono::seconds(10)) {
@@ -244,7 +260,7 @@ int play(const Arguments& args) {
   std::fprintf(stderr, "tavum-selfplay: done: %llu games (%llu drawn), %llu positions in %.0f s\n",
                static_cast<unsigned long long>(written_games), static_cast<unsigned long long>(draws),
                static_cast<unsigned long long>(positions), seconds);
-  if (write_failed || !closed) {
+  if (writer.failed() || !closed) {
     std::fprintf(stderr, "tavum-selfplay: writing %s failed\n", out->c_str());
     return 1;
   }
