@@ -261,8 +261,11 @@ export async function currentPly(page) {
 // Before the page loads: each toast it shows goes to window.__toasts as it is added, with its title,
 // kind, text and look. A toast lasts 2,500 ms, and a loaded machine may let one come and go before a
 // test that polls the screen gets to it; the record keeps it.
+// Before the page loads, or from now on in the page loaded: a toast goes after a few seconds, so a
+// journey that reaches its check later than that still finds it here.
 export async function recordToasts(page) {
-  await page.addInitScript(() => {
+  const record = () => {
+    if (window.__toasts) return;
     window.__toasts = [];
     // A toast can be in two records of one batch: its host's addition and its own.
     const seen = new WeakSet();
@@ -291,7 +294,9 @@ export async function recordToasts(page) {
           else node.querySelectorAll('[data-testid="toast"]').forEach(note);
         }
     }).observe(document, { childList: true, subtree: true });
-  });
+  };
+  await page.addInitScript(record);
+  await page.evaluate(record);
 }
 
 // The texts of the toasts recordToasts has kept, in the order they showed.
