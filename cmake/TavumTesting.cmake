@@ -111,7 +111,7 @@ function(tavum_e2e_wanted name result)
   endif()
 endfunction()
 
-# The one deadline of an end-to-end test. Its waits are bounded only to end a hung run (the
-# journeys' harness allows a wait a minute less, so that it says what it waited for); ten at once
-# on a loaded machine take many times their quiet time.
+# The bound of an end-to-end test, above its journey's one deadline (the journeys' harness ends a
+# journey a minute earlier, so that it says what it was waiting for); ten at once on a loaded
+# machine take many times their quiet time.
 set(TAVUM_E2E_TIMEOUT 900)

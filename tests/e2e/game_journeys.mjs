@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import net from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { boardDrawn, CHROMIUM_OPTIONS, check, fail, launchChromium, loadPlaywright, patientContext, PATIENCE_MS, startProgram, until, backendCaller, onServedPage } from "./harness.mjs";
+import { boardDrawn, CHROMIUM_OPTIONS, check, fail, launchChromium, loadPlaywright, patientContext, PATIENCE_MS, recordedToastTexts, recordToasts, startProgram, until, backendCaller, onServedPage } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: game_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -153,11 +153,14 @@ async function againstTheEngine(page, ok) {
   check(/^00:[0-5]\d$|^01:00$/.test(whiteClock), `white's clock shows what it has left (${whiteClock})`);
   await page.screenshot({ path: join(shots, "game-against-engine.png") });
 
+  // The notices below go after a few seconds, which a loaded machine can take to get to them.
+  await recordToasts(page);
+  const noticed = (text) => until(async () => (await recordedToastTexts(page)).some((shown) => shown.includes(text)), `the notice ${text}`);
   const takeBack = panel.getByRole("button", { name: "待った" });
   await until(async () => takeBack.isEnabled(), "待った on the user's turn");
   await takeBack.click();
   await until(async () => (await ok("get_game_state")).moves_played === 0, "both moves taken back");
-  await page.getByText("2手戻しました").waitFor({ timeout: PATIENCE_MS });
+  await noticed("2手戻しました");
   check(true, "the take-back is told");
   await until(async () => (await panel.getByTestId("move-number").textContent()) === "1手目", "the move number back at the start");
 
@@ -168,7 +171,7 @@ async function againstTheEngine(page, ok) {
   const end = page.getByTestId("game-end-dialog");
   await end.waitFor({ timeout: PATIENCE_MS });
   check((await end.textContent()).includes("終局理由: 中断") && (await end.locator(".gp-end-result").count()) === 0, "an abort ends without a result");
-  await page.getByText("対局中断: 中断").waitFor({ timeout: PATIENCE_MS });
+  await noticed("対局中断: 中断");
   check(true, "the abort is told with its reason");
   await end.getByRole("button", { name: "終了", exact: true }).click();
   await end.waitFor({ state: "detached", timeout: PATIENCE_MS });

@@ -65,10 +65,12 @@ try {
 
   // --- The board's colour level, 0 and 10. ---
   for (const level of [0, 10]) {
-    await ok("set_board_level", { level });
     await until(async () => (await page.evaluate(() => document.querySelector('[data-testid="board-image"]')?.getAttribute("href"))) !== null, "the board picture");
-    // The level's picture is resampled a moment after the change: wait for the new bitmap.
+    // The level's picture is resampled a moment after the change and replaces the one shown then:
+    // the picture before the change is the one to see replaced, since the new one may be in before
+    // the journey gets to look.
     const before = await page.getByTestId("board-image").getAttribute("href");
+    await ok("set_board_level", { level });
     await until(async () => (await page.getByTestId("board-image").getAttribute("href")) !== before || level === 0, `the level ${level} picture`);
     await boardShot(`board-level-${level}.png`);
   }

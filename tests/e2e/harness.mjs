@@ -17,13 +17,35 @@ export function check(condition, message) {
   console.log(`ok - ${message}`);
 }
 
-// The bound of any one wait: it only ends a hung run, and nothing here measures speed. A journey
-// waits for what it stands for (an element drawn, a line printed, a process gone); how long that
-// takes depends on the machine and on how many journeys run beside it (ten at once, each with a
-// browser, the program and often an engine, make a step take many times its quiet time), so the bound
-// is as long as the journey's one deadline allows: ctest's TIMEOUT for the e2e label (900 s) keeps a
-// minute more, so a hung wait still says what it waited for.
+// A journey's one deadline, counted from its start: it only ends a hung run, and nothing here
+// measures speed. A journey waits for what it stands for (an element drawn, a line printed, a
+// process gone); how long that takes depends on the machine and on how many journeys run beside it
+// (ten at once, each with a browser, the program and often an engine, make a step take many times
+// its quiet time), so the deadline is as long as ctest's TIMEOUT for the e2e label (900 s) allows
+// while keeping a minute for the failure to say which wait it was. A wait of the harness fails at
+// the deadline with its name; a little after it every browser the journey launched is closed, so
+// that a Playwright wait still open fails with the call it was making, and the run ends.
 export const PATIENCE_MS = 840_000;
+const journeyDeadline = Date.now() + PATIENCE_MS;
+const DEADLINE_GRACE_MS = 3_000;
+const ENDING_GRACE_MS = 15_000;
+export const pastDeadline = () => Date.now() > journeyDeadline;
+
+// The harness's waits still open, named, for the deadline's failure; waits of one name may overlap.
+const openWaits = new Set();
+function openWait(what) {
+  const wait = { what, close: () => openWaits.delete(wait) };
+  openWaits.add(wait);
+  return wait;
+}
+const launchedBrowsers = new Set();
+setTimeout(() => {
+  const waits = [...openWaits].map((wait) => `\n  waiting for ${wait.what}`).join("");
+  console.error(`FAIL: the journey passed its deadline (${PATIENCE_MS / 1000} s from its start)${waits}`);
+  process.exitCode = 1;
+  for (const browser of launchedBrowsers) void browser.close().catch(() => undefined);
+  setTimeout(() => process.exit(1), ENDING_GRACE_MS).unref();
+}, journeyDeadline - Date.now() + DEADLINE_GRACE_MS).unref();
 
 export function loadPlaywright(uiFolder) {
   const require = createRequire(join(resolve(uiFolder), "package.json"));
@@ -45,6 +67,8 @@ export function patientContext(context) {
 
 export async function launchChromium(playwright) {
   const browser = await playwright.chromium.launch(CHROMIUM_OPTIONS);
+  launchedBrowsers.add(browser);
+  browser.on("disconnected", () => launchedBrowsers.delete(browser));
   // browser.newPage makes its context through newContext, so both come here.
   const newContext = browser.newContext.bind(browser);
   browser.newContext = async (options) => patientContext(await newContext(options));
@@ -89,14 +113,18 @@ export function startProgram(program, args, extraEnv = {}, prepareHome = () => u
     output: () => text,
     exited,
     async waitFor(pattern, what) {
-      const started = Date.now();
-      while (Date.now() - started < PATIENCE_MS) {
-        const match = text.match(pattern);
-        if (match) return match;
-        if (child.exitCode !== null) break;
-        await new Promise((resolve) => setTimeout(resolve, 50));
+      const wait = openWait(what);
+      try {
+        while (!pastDeadline()) {
+          const match = text.match(pattern);
+          if (match) return match;
+          if (child.exitCode !== null) break;
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        fail(`${what} never appeared; output so far:\n${text}`);
+      } finally {
+        wait.close();
       }
-      fail(`${what} never appeared; output so far:\n${text}`);
     },
     cleanup() {
       if (child.exitCode === null) child.kill("SIGKILL");
@@ -251,12 +279,16 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
 // Waits until `done()` holds (it may be async), polling, and answers what it answered then; a run
 // that never gets there fails.
 export async function until(done, what) {
-  const started = Date.now();
-  for (;;) {
-    const answer = await done();
-    if (answer) return answer;
-    if (Date.now() - started > PATIENCE_MS) fail(`${what} never came`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
+  const wait = openWait(what);
+  try {
+    for (;;) {
+      const answer = await done();
+      if (answer) return answer;
+      if (pastDeadline()) fail(`${what} never came`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  } finally {
+    wait.close();
   }
 }
 
@@ -298,8 +330,11 @@ export async function currentPly(page) {
 // Before the page loads: each toast it shows goes to window.__toasts as it is added, with its title,
 // kind, text and look. A toast lasts 2,500 ms, and a loaded machine may let one come and go before a
 // test that polls the screen gets to it; the record keeps it.
+// Before the page loads, or from now on in the page loaded: a toast goes after a few seconds, so a
+// journey that reaches its check later than that still finds it here.
 export async function recordToasts(page) {
-  await page.addInitScript(() => {
+  const record = () => {
+    if (window.__toasts) return;
     window.__toasts = [];
     // A toast can be in two records of one batch: its host's addition and its own.
     const seen = new WeakSet();
@@ -328,7 +363,9 @@ export async function recordToasts(page) {
           else node.querySelectorAll('[data-testid="toast"]').forEach(note);
         }
     }).observe(document, { childList: true, subtree: true });
-  });
+  };
+  await page.addInitScript(record);
+  await page.evaluate(record);
 }
 
 // The texts of the toasts recordToasts has kept, in the order they showed.

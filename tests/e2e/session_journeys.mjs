@@ -7,7 +7,7 @@
 //   node session_journeys.mjs <tavum program> <ui folder> <fixture records folder>
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startServed } from "./harness.mjs";
+import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, pastDeadline, startServed } from "./harness.mjs";
 
 const [program, uiFolder, records] = process.argv.slice(2);
 if (!program || !uiFolder || !records) fail("usage: session_journeys.mjs <tavum> <ui folder> <records folder>");
@@ -61,8 +61,7 @@ try {
     return answer.value;
   };
   const until = async (what, probe) => {
-    const started = Date.now();
-    while (Date.now() - started < PATIENCE_MS) {
+    while (!pastDeadline()) {
       const value = await probe();
       if (value) return value;
       await new Promise((resolve) => setTimeout(resolve, 50));

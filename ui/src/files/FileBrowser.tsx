@@ -29,49 +29,70 @@ export function FileBrowser(props: {
   const [busy, setBusy] = useState(false);
   const nameField = useRef<HTMLInputElement>(null);
 
-  const show = useCallback((listing: FolderListing) => {
-    setShown(listing);
-    setLocation(listing.folder);
-    setError(null);
+  // Every listing asked for takes the next number, and only the newest one asked may change the
+  // dialog: on a busy machine the start folder's listing can come after the user has typed a folder
+  // and pressed Enter, and it must neither show its folder over the one asked for later nor put its
+  // path over what is being typed in the folder field.
+  const asked = useRef(0);
+  const locationEdits = useRef(0);
+  const ask = useCallback(() => {
+    const number = ++asked.current;
+    const editsThen = locationEdits.current;
+    setBusy(true);
+    const newest = () => number === asked.current;
+    return {
+      newest,
+      show(listing: FolderListing) {
+        if (!newest()) return;
+        setShown(listing);
+        if (locationEdits.current === editsThen) setLocation(listing.folder);
+        setError(null);
+      },
+      fail(failed: unknown) {
+        if (newest()) setError(failure(failed));
+      },
+      done() {
+        if (newest()) setBusy(false);
+      },
+    };
   }, []);
 
   const go = useCallback(
     async (path: string, base: string | null) => {
-      setBusy(true);
+      const listing = ask();
       try {
-        show(await client.list(listArgs(request, path, base)));
+        listing.show(await client.list(listArgs(request, path, base)));
       } catch (failed) {
-        setError(failure(failed));
+        listing.fail(failed);
       } finally {
-        setBusy(false);
+        listing.done();
       }
     },
-    [client, request, show],
+    [ask, client, request],
   );
 
   // The start folder, else the home folder when it has gone.
   useEffect(() => {
-    let live = true;
     setName(request.initialName ?? "");
+    const listing = ask();
     const start = async () => {
       try {
-        const first = await client.list(listArgs(request, request.startFolder ?? "~", null));
-        if (live) show(first);
+        listing.show(await client.list(listArgs(request, request.startFolder ?? "~", null)));
       } catch {
         try {
-          const home = await client.list(listArgs(request, "~", null));
-          if (live) show(home);
+          listing.show(await client.list(listArgs(request, "~", null)));
         } catch (failed) {
-          if (live) setError(failure(failed));
+          listing.fail(failed);
         }
+      } finally {
+        listing.done();
       }
     };
     void start();
     queueMicrotask(() => nameField.current?.focus());
-    return () => {
-      live = false;
-    };
-  }, [client, request, show]);
+    // A listing still on its way when the dialog goes or is asked anew is not shown.
+    return () => void ++asked.current;
+  }, [ask, client, request]);
 
   // A name typed and confirmed before the first listing has come is kept and answered when it comes:
   // a quick hand's Enter is never lost.
@@ -81,16 +102,18 @@ export function FileBrowser(props: {
       waiting.current = typed;
       return;
     }
-    setBusy(true);
+    const listing = ask();
     const decision = await decide({ mode: request.mode, extensions: request.extensions, shown }, typed, client);
-    setBusy(false);
+    listing.done();
+    // A folder asked for since then is what the user wants now.
+    if (!listing.newest()) return;
     if (decision.kind === "answer") return onAnswer(decision.path);
     if (decision.kind === "show") {
-      show(decision.listing);
+      listing.show(decision.listing);
       setName("");
       return;
     }
-    setError(decision.message);
+    listing.fail(decision.message);
   };
 
   useEffect(() => {
@@ -144,7 +167,10 @@ export function FileBrowser(props: {
           data-testid="file-browser-location"
           value={location}
           spellCheck={false}
-          onChange={(event) => setLocation(event.target.value)}
+          onChange={(event) => {
+            locationEdits.current++;
+            setLocation(event.target.value);
+          }}
           onKeyDown={onEnter(() => void go(location, shown?.folder ?? null))}
         />
         {canMakeFolders && (

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeBackend, mount, settle } from "../views/kifu/domTestKit";
+import { fakeBackend, mount, settle, type } from "../views/kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../views/kifu/domTestKit").fakeBackend> | null }));
 vi.mock("../bridge", () => ({
@@ -96,6 +96,42 @@ describe("the file browser's dialog", () => {
     await act(async () => release());
     await settle();
     expect(answer).toBe("/usr/games/gpsusi");
+  });
+
+  // The start folder's listing held back until the step named, then answered: a slow backend must
+  // not put it over the folder the user typed and entered meanwhile.
+  it.each([
+    ["after the folder is typed", "typed"],
+    ["after the typed folder's listing", "entered"],
+  ])("shows the folder typed and entered when the start listing comes %s", async (_, late) => {
+    let release = () => undefined as void;
+    const held = new Promise<void>((done) => (release = done));
+    backend.current!.answers.set("browser_list_folder", async (args) => {
+      const path = String(args.path);
+      if (path === "/work/records") await held;
+      return { ok: true, value: listing(path) };
+    });
+    view = mount(<PageDialogs />);
+    let answer: string | null | undefined;
+    await act(async () => void dialogs.open({ directory: true, multiple: false }).then((path) => (answer = path)));
+    const box = document.querySelector<HTMLElement>("[data-testid=page-path-dialog]")!;
+    const location = box.querySelector<HTMLInputElement>("[data-testid=file-browser-location]")!;
+    type(location, "/work/other");
+    if (late === "typed") await act(async () => release());
+    await settle();
+    expect(location.value).toBe("/work/other");
+    await act(async () => void location.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })));
+    await settle();
+    if (late === "entered") await act(async () => release());
+    await settle();
+    const browser = box.querySelector<HTMLElement>("[data-testid=file-browser]")!;
+    expect(browser.getAttribute("data-folder")).toBe("/work/other");
+    expect(location.value).toBe("/work/other");
+    const choose = [...box.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent === "このフォルダを選択")!;
+    expect(choose.disabled).toBe(false);
+    await act(async () => choose.click());
+    await settle();
+    expect(answer).toBe("/work/other");
   });
 
   it("keeps Tab inside it", async () => {

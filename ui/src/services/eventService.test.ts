@@ -223,6 +223,32 @@ describe("state updates", () => {
     expect(h.records).toContain("Error [EventService] Failed to get file snapshot: busy");
   });
 
+  // Two updates close together: the first fetch's answer, the older state, comes last.
+  it.each([
+    ["Explorer", "getExplorerSnapshot", "explorer"],
+    ["File", "getFileSnapshot", "file"],
+    ["DisplaySettings", "getDisplaySettings", "display_settings"],
+  ] as const)("overlapping %s fetches answered out of order: the newest wins", async (kind, command, slice) => {
+    const h = harness();
+    await h.service.initEventService();
+    const answers: ((result: Result) => void)[] = [];
+    h.fake[command].mockImplementation(() => new Promise<Result>((resolve) => answers.push(resolve)));
+    h.emit(kind);
+    h.emit(kind);
+    await h.settle();
+    expect(answers).toHaveLength(2);
+    answers[1](ok({ state: "newer" }));
+    await h.settle();
+    answers[0](ok({ state: "older" }));
+    await h.settle();
+    expect(h.store.getState().snapshot![slice]).toEqual({ state: "newer" });
+    h.emit(kind);
+    await h.settle();
+    answers[2](ok({ state: "later" }));
+    await h.settle();
+    expect(h.store.getState().snapshot![slice]).toEqual({ state: "later" });
+  });
+
   it("review progress without a running review changes nothing", async () => {
     const h = harness();
     await h.service.initEventService();

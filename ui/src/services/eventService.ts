@@ -45,29 +45,45 @@ export interface EventServiceDeps {
 export const SESSION_REFRESH_WINDOW_MS = 16;
 export const MAX_SESSION_FETCHES = 2;
 
+// Fetches of one snapshot numbered as they start: `start()` answers whether its answer, come now,
+// is still the newest, which holds only when no fetch that started later has been applied.
+interface FetchOrder {
+  start(): () => boolean;
+}
+
+function fetchOrder(): FetchOrder {
+  let started = 0;
+  let newestApplied = 0;
+  return {
+    start() {
+      const number = ++started;
+      return () => {
+        if (number <= newestApplied) return false;
+        newestApplied = number;
+        return true;
+      };
+    },
+  };
+}
+
 export function createEventService(deps: EventServiceDeps) {
   const { commands, log, toasts } = deps;
   const setTimer = deps.setTimer ?? ((run, ms) => setTimeout(run, ms));
   let initialized = false;
   const pendingProfileChecks = new Set<string>();
 
-  // Session fetches are numbered as they start: an answer is applied only when no fetch that
-  // started later has been applied, so overlapping fetches never leave an older snapshot behind.
-  let sessionFetchesStarted = 0;
-  let newestSessionApplied = 0;
+  const sessionOrder = fetchOrder();
+  const partOrders = new Map<string, FetchOrder>();
   let openWindows = 0;
   let sessionPending = false;
   let sessionFetchesRunning = 0;
 
   async function fetchSession(reportErrors: boolean): Promise<void> {
-    const number = ++sessionFetchesStarted;
+    const newest = sessionOrder.start();
     sessionFetchesRunning++;
     const result = await commands.getSessionSnapshot().finally(() => sessionFetchesRunning--);
     if (result.status === "ok") {
-      if (number > newestSessionApplied) {
-        newestSessionApplied = number;
-        deps.store().updateSession(result.data);
-      }
+      if (newest()) deps.store().updateSession(result.data);
     } else if (reportErrors) {
       log.error(`[EventService] Failed to get session snapshot: ${errorText(result.error)}`);
     }
@@ -99,14 +115,22 @@ export function createEventService(deps: EventServiceDeps) {
     }
   }
 
+  // Updates of one part that come close together start fetches that overlap, and their answers
+  // can come in either order (the backend reads at once, on any of its threads): only the newest
+  // is applied, or the part would show an older state until its next change, which may never come.
   async function refetch<T>(
+    kind: string,
     fetch: () => Promise<CommandResult<T, unknown>>,
     apply: (data: T) => void,
     failure: string,
   ): Promise<void> {
+    let order = partOrders.get(kind);
+    if (!order) partOrders.set(kind, (order = fetchOrder()));
+    const newest = order.start();
     const result = await fetch();
-    if (result.status === "ok") apply(result.data);
-    else log.error(`[EventService] ${failure}: ${errorText(result.error)}`);
+    if (result.status === "ok") {
+      if (newest()) apply(result.data);
+    } else log.error(`[EventService] ${failure}: ${errorText(result.error)}`);
   }
 
   // A profile checked at start-up leaves the watch once its check has an outcome (or it is gone);
@@ -136,9 +160,10 @@ export function createEventService(deps: EventServiceDeps) {
         return;
       }
       case "BoardDesign":
-        return refetch(commands.getBoardDesignSnapshot, store.updateBoardDesign, "Failed to get design profiles snapshot");
+        return refetch(kind, commands.getBoardDesignSnapshot, store.updateBoardDesign, "Failed to get design profiles snapshot");
       case "EngineProfiles":
         return refetch(
+          kind,
           commands.getEngineProfilesSnapshot,
           (data) => {
             store.updateEngineProfiles(data);
@@ -147,13 +172,13 @@ export function createEventService(deps: EventServiceDeps) {
           "Failed to get engine profiles snapshot",
         );
       case "File":
-        return refetch(commands.getFileSnapshot, store.updateFile, "Failed to get file snapshot");
+        return refetch(kind, commands.getFileSnapshot, store.updateFile, "Failed to get file snapshot");
       case "Explorer":
-        return refetch(commands.getExplorerSnapshot, store.updateExplorer, "Failed to get explorer snapshot");
+        return refetch(kind, commands.getExplorerSnapshot, store.updateExplorer, "Failed to get explorer snapshot");
       case "DisplaySettings":
-        return refetch(commands.getDisplaySettings, store.updateDisplaySettings, "Failed to get display settings");
+        return refetch(kind, commands.getDisplaySettings, store.updateDisplaySettings, "Failed to get display settings");
       case "AdvancedSettings":
-        return refetch(commands.getAdvancedSettings, store.updateAdvancedSettings, "Failed to get advanced settings");
+        return refetch(kind, commands.getAdvancedSettings, store.updateAdvancedSettings, "Failed to get advanced settings");
       default:
         log.warn(`[EventService] Unknown state update kind: ${kind}`);
     }
