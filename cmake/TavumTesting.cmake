@@ -28,6 +28,17 @@ function(tavum_register_test_shards name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
+# tavum_check_optimization(<target>): a test executable's or benchmark's own sources compile at
+# TAVUM_CHECK_OPTIMIZATION where it is set. Most of their compile time goes to optimising code that
+# only sets up and checks (GoogleTest's macros, fixtures); the libraries they link, the code under
+# test, keep the build type's level. CI sets it in the dev build, whose benchmarks are only compiled
+# there (they run from the release build).
+function(tavum_check_optimization name)
+  if(TAVUM_CHECK_OPTIMIZATION)
+    target_compile_options(${name} PRIVATE ${TAVUM_CHECK_OPTIMIZATION})
+  endif()
+endfunction()
+
 # tavum_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [NO_UNITY]
 #                 [TEST_PREFIX <prefix>] [TEST_FILTER <gtest filter>])
 # One test executable per library, registered as a few ctest shards (above). Executables labelled "slow" are
@@ -46,6 +57,7 @@ function(tavum_add_tests name)
   endif()
   add_executable(${name} ${extra} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavum_warnings)
+  tavum_check_optimization(${name})
   target_compile_definitions(${name} PRIVATE TAVUM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TAVUM_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
   if(NOT ARG_NO_UNITY)
@@ -89,6 +101,7 @@ function(tavum_add_benchmark name)
   endif()
   add_executable(${name} ${extra} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavum_warnings)
+  tavum_check_optimization(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()
 
