@@ -400,7 +400,7 @@ TEST(KifWriter, VariationsAreWrittenInOrderAndReadBackInOrder) {
   // Read back, the alternatives of ply 1 come in the same order (nested the way the reader nests
   // runs of one ply: each later one hangs on the first entry of the one before).
   auto read = read_kif_text(text);
-  ASSERT_TRUE(read.has_value()) << read.error().debug_text();
+  ASSERT_TRUE(read.has_value()) << read.error().debug();
   const MoveFormat& first = read->moves[1];
   ASSERT_TRUE(first.forks.has_value());
   std::vector<std::uint8_t> order{first.move->to.x};

@@ -77,7 +77,7 @@ TEST(CsaToJkf, AllCannotBeAMove) {
   auto jkf = csa_record_to_jkf(record);
   ASSERT_FALSE(jkf);
   EXPECT_EQ(jkf.error(),
-            (ConvertError{ConvertError::Kind::CsaConvert, "`AL` cannot be converted to `Kind`"}));
+            (ConvertError(ConvertError::CsaConvert{"`AL` cannot be converted to `Kind`"})));
 }
 
 TEST(CsaPositionToInitial, EvenGameWithRemovedSquares) {

@@ -23,7 +23,7 @@ TEST(KifReaderDepth, TenThousandSameStartRunsAndAHundredThousandPlies) {
   for (int run = 0; run < 10000; ++run)
     text += "変化：1手\n1 ２六歩(27)\n";
   auto record = read_kif_text(text);
-  ASSERT_TRUE(record) << record.error().debug_text();
+  ASSERT_TRUE(record) << record.error().debug();
   ASSERT_EQ(record->moves.size(), 100001U);
   EXPECT_EQ(record->moves.back().move->from, (PlaceFormat{4, 2}));
   std::size_t depth = 0;

@@ -111,7 +111,7 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     EXPECT_EQ(capture.contains(tavum::log::Level::Warn, "move section ended"),
               kWarnsAboutUnreadLines.contains(name));
     if (!record) {
-      ADD_FAILURE() << record.error().debug_text();
+      ADD_FAILURE() << record.error().debug();
       continue;
     }
     JsonKifuFormat& jkf = *record;

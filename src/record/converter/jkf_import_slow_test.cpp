@@ -42,7 +42,7 @@ TEST(TavumDataSlow, PayloadInflatingBeyondTheCapIsIgnored) {
 TEST(KifImportSlow, TwoHundredThousandNestedVariations) {
   constexpr std::size_t kVariations = 200'000;
   auto record = kifu_convert::read_kif_text(testing::nested_variations_kif(kVariations));
-  ASSERT_TRUE(record.has_value()) << record.error().debug_text();
+  ASSERT_TRUE(record.has_value()) << record.error().debug();
   auto kifu = jkf_to_kifu(std::move(*record));
   ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
   EXPECT_EQ(kifu->nodes().size(), 2 * kVariations + 3);
