@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavum_log/log.hpp"
+#include "tavum_process/process.hpp"
 
 namespace tavum::shell {
 namespace {
@@ -172,8 +173,9 @@ TEST(EmbeddedAssets, EveryBlobOfTheBuiltTableDecompressesWithTheBrotliProgram) {
       std::ofstream out(packed, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(entry.brotli.data()), static_cast<std::streamsize>(entry.brotli.size()));
     }
-    std::string command = "/usr/bin/brotli -d -f -o '" + unpacked.string() + "' '" + packed.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto brotli = process::spawn({.program = "/usr/bin/brotli", .arguments = {"-d", "-f", "-o", unpacked, packed}});
+    ASSERT_TRUE(brotli.has_value()) << brotli.error().step;
+    ASSERT_EQ(brotli->child.wait(), (process::ExitStatus{0, std::nullopt}));
     std::ifstream in(unpacked, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(bytes, *brotli_decompress(entry.brotli));
