@@ -1,21 +1,16 @@
 #include "src/program/serve_instance.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app {
 namespace {
 
 class ServeInstance : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime_ = std::filesystem::temp_directory_path() / fmt::format("tavum_serve_{}", ::getpid());
-    std::filesystem::remove_all(runtime_);
-    std::filesystem::create_directories(runtime_);
-  }
-  void TearDown() override { std::filesystem::remove_all(runtime_); }
-  std::filesystem::path runtime_;
+  const tavum::testing::TempFolder scratch_;
+  const std::filesystem::path runtime_ = scratch_.path();
 };
 
 // A second start over the same settings gets the first one's address; other settings serve apart.

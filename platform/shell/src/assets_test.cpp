@@ -11,6 +11,7 @@
 
 #include "tavum_log/log.hpp"
 #include "tavum_process/process.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::shell {
 namespace {
@@ -163,8 +164,7 @@ TEST(EmbeddedAssets, TheBuiltTableHoldsThePageAndItsScript) {
 
 TEST(EmbeddedAssets, EveryBlobOfTheBuiltTableDecompressesWithTheBrotliProgram) {
   if (!std::filesystem::exists("/usr/bin/brotli")) GTEST_SKIP() << "Debian's brotli is not installed";
-  auto folder = std::filesystem::temp_directory_path() / ("tavum-assets-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const tavum::testing::TempFolder folder;
   for (const auto& entry : embedded_assets().entries()) {
     SCOPED_TRACE(entry.key);
     auto packed = folder / "blob.br";
@@ -180,7 +180,6 @@ TEST(EmbeddedAssets, EveryBlobOfTheBuiltTableDecompressesWithTheBrotliProgram) {
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(bytes, *brotli_decompress(entry.brotli));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

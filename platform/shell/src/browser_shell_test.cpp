@@ -28,6 +28,7 @@
 
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::shell {
 namespace {
@@ -488,9 +489,8 @@ class OwnCallsShellTest : public BrowserShellTest {
     std::ofstream(home_ / "棋譜" / "a.kif") << "x";
     BrowserShellTest::SetUp();
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
-  std::filesystem::path home_ = std::filesystem::temp_directory_path() / ("tavum-own-calls-" + std::to_string(::getpid()));
+  const tavum::testing::TempFolder scratch_{"home"};
+  const std::filesystem::path home_ = scratch_.path();
   mutable std::promise<void> quit_;
 };
 

@@ -277,10 +277,10 @@ TEST_F(ExplorerFileCommandsTest, CreationsWriteTheEvenGameOnceAndTouchNoCurrentF
 }
 
 TEST_F(ExplorerFileCommandsTest, ALinkToAFolderOutsideLeadsNowhere) {
-  state::explorer::testing::TempFolder outside("outside");
+  tavum::testing::TempFolder outside("outside");
   outside.file("x", "secret");
   outside.file("deep/y", "deeper");
-  work_.link("w/ln", outside.root());
+  work_.link("w/ln", outside.path());
   work_.file("w/a.kif", "a");
   const std::vector<std::string> outside_before = outside.listing();
   auto contents = [&] { return outside.read("x") + "|" + outside.read("deep/y"); };

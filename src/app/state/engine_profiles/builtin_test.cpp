@@ -7,6 +7,7 @@
 
 #include "src/app/state/engine_profiles/testing.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::engine_profiles {
 namespace {
@@ -50,8 +51,7 @@ TEST(BuiltinDefaultOptions, ThreadsAndHashFollowTheMachine) {
 }
 
 TEST(BuiltinProfileOptions, TheDefaultsWithALocalPipesMarginsAndABookOnlyWhereOneIsInstalled) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-options-test";
-  std::filesystem::remove_all(folder);
+  const tavum::testing::TempFolder folder;
   const std::filesystem::path engine = folder / kBuiltinEngineRelativePath;
   std::filesystem::create_directories(engine.parent_path());
   struct Case {
@@ -81,12 +81,11 @@ TEST(BuiltinProfileOptions, TheDefaultsWithALocalPipesMarginsAndABookOnlyWhereOn
     const auto book = values.find(key("BookFile"));
     EXPECT_EQ(book == values.end() ? std::nullopt : std::optional(book->second), c.book_file);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(ResolveBuiltinEnginePath, BelowTheResourceFolderFoundOrNot) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-path-test";
-  std::filesystem::remove_all(folder);
+  const tavum::testing::TempFolder scratch;
+  const std::filesystem::path folder = scratch / "resources";
   {
     log::ScopedLogCapture logs;
     EXPECT_EQ(resolve_builtin_engine_path(folder), folder / kBuiltinEngineRelativePath);
@@ -104,7 +103,6 @@ TEST(ResolveBuiltinEnginePath, BelowTheResourceFolderFoundOrNot) {
     EXPECT_EQ(resolve_builtin_engine_path(std::nullopt), std::nullopt);
     EXPECT_TRUE(logs.contains(log::Level::Error, "failed to resolve builtin engine path: "));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
