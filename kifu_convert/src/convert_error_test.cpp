@@ -4,6 +4,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace convert_error_test {
 
 TEST(ConvertErrorTest, DebugTextNamesTheVariantAndQuotesText) {
   using E = ConvertError;
@@ -24,5 +25,6 @@ TEST(ConvertErrorTest, DebugTextNamesTheVariantAndQuotesText) {
   EXPECT_EQ(debug_quote(std::string("\t\r\0\x01", 4)), "\"\\t\\r\\0\\u{1}\"");
 }
 
+}  // namespace convert_error_test
 }  // namespace
 }  // namespace kifu_convert

@@ -6,6 +6,7 @@
 
 namespace tavum::app {
 namespace {
+namespace serve_instance_test {
 
 class ServeInstance : public ::testing::Test {
  protected:
@@ -50,5 +51,6 @@ TEST_F(ServeInstance, ASecondStartOverTheSameSettingsGetsTheFirstOnesAddress) {
   EXPECT_FALSE(std::filesystem::exists(folder / "address"));
 }
 
+}  // namespace serve_instance_test
 }  // namespace
 }  // namespace tavum::app

@@ -13,6 +13,7 @@
 
 namespace tavum::util {
 namespace {
+namespace regular_file_test {
 
 namespace fs = std::filesystem;
 using Kind = RegularFileFailure::Kind;
@@ -92,5 +93,6 @@ TEST_F(RegularFile, TheRecordBoundIsCheckedBeforeReading) {
   EXPECT_EQ(read.error().size, kMaxRecordFileBytes + 1);
 }
 
+}  // namespace regular_file_test
 }  // namespace
 }  // namespace tavum::util

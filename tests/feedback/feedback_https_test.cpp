@@ -23,6 +23,7 @@
 
 namespace tavum::app::commands::feedback {
 namespace {
+namespace feedback_https_test {
 
 namespace fs = std::filesystem;
 using tavum::testing::LoopbackHttpsServer;
@@ -197,5 +198,6 @@ TEST_F(FeedbackOverHttps, OnlyHttpsUrlsAreTried) {
   EXPECT_EQ(send("not a url"), later);
 }
 
+}  // namespace feedback_https_test
 }  // namespace
 }  // namespace tavum::app::commands::feedback

@@ -18,6 +18,7 @@
 
 namespace tavum::updater {
 namespace {
+namespace updater_https_test {
 
 namespace fs = std::filesystem;
 using tavum::testing::LoopbackHttpsServer;
@@ -217,5 +218,6 @@ TEST_F(UpdaterOverHttps, AManifestWithoutTheServersOkIsAFailedCheck) {
   EXPECT_NE(found.error().find("the server answered 500"), std::string::npos) << found.error();
 }
 
+}  // namespace updater_https_test
 }  // namespace
 }  // namespace tavum::updater

@@ -10,6 +10,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace kif_writer_test {
 
 constexpr std::string_view kTableHeading = "手数----指手---------消費時間--\n";
 
@@ -417,5 +418,6 @@ TEST(KifWriter, VariationsAreWrittenInOrderAndReadBackInOrder) {
   EXPECT_EQ(order, (std::vector<std::uint8_t>{7, 2, 3, 4}));
 }
 
+}  // namespace kif_writer_test
 }  // namespace
 }  // namespace kifu_convert

@@ -9,6 +9,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace csa_reader_test {
 
 TEST(CsaReader, AFullGameEqualsTheSameGameReadFromKif) {
   auto csa = read_csa_text(testing::testdata("ouza2017_timed.csa"));
@@ -105,5 +106,6 @@ TEST(CsaReader, ASecondRecordAfterTheSeparatorIsReportedAsUnread) {
   }
 }
 
+}  // namespace csa_reader_test
 }  // namespace
 }  // namespace kifu_convert

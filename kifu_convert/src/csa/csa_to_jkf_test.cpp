@@ -6,6 +6,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace csa_to_jkf_test {
 
 CsaBoardRows kings_only() {
   CsaBoardRows rows{};
@@ -170,5 +171,6 @@ TEST(CsaPositionToInitial, BoardPiecesWithoutRows) {
   EXPECT_EQ(state.hands[0], (Hand{0, 0, 0, 0, 1, 0, 0}));
 }
 
+}  // namespace csa_to_jkf_test
 }  // namespace
 }  // namespace kifu_convert

@@ -7,6 +7,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace kif_reader_depth_test {
 
 // Both kings step aside and back, so that every move stays legal however long the line is.
 std::string king_walk(std::size_t plies) {
@@ -37,5 +38,6 @@ TEST(KifReaderDepth, TenThousandSameStartRunsAndAHundredThousandPlies) {
   EXPECT_EQ(depth, 10000U);
 }
 
+}  // namespace kif_reader_depth_test
 }  // namespace
 }  // namespace kifu_convert

@@ -10,6 +10,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace kif_reader_test {
 
 constexpr std::string_view kEvenGameWithTimes =
     "#KIF version=2.0 encoding=UTF-8\n"
@@ -352,5 +353,6 @@ TEST(KifReader, AHundredMoveGameReadsTheSameFromKi2AndKif) {
   EXPECT_EQ(*played, 100U);
 }
 
+}  // namespace kif_reader_test
 }  // namespace
 }  // namespace kifu_convert

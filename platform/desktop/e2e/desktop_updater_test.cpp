@@ -31,6 +31,7 @@
 
 namespace tavum::desktop {
 namespace {
+namespace desktop_updater_test {
 
 namespace fs = std::filesystem;
 using testing::LoopbackHttpsServer;
@@ -377,5 +378,6 @@ TEST(DesktopUpdater, FindsDownloadsVerifiesAndInstallsTheUpdateThroughThePage) {
   EXPECT_EQ(site.received().size(), 2u);
 }
 
+}  // namespace desktop_updater_test
 }  // namespace
 }  // namespace tavum::desktop

@@ -14,6 +14,7 @@
 
 namespace tavum::process {
 namespace {
+namespace process_test {
 
 using testing::FakeEngineFolder;
 using testing::wait_for_exit_of;
@@ -191,5 +192,6 @@ TEST(ChildProcessTest, ChildDiesWithItsKilledParent) {
   EXPECT_TRUE(wait_for_exit_of(engine)) << "the engine outlived its parent";
 }
 
+}  // namespace process_test
 }  // namespace
 }  // namespace tavum::process

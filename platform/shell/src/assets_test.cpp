@@ -15,6 +15,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace assets_test {
 
 std::vector<std::uint8_t> compress(std::string_view text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
@@ -182,5 +183,6 @@ TEST(EmbeddedAssets, EveryBlobOfTheBuiltTableDecompressesWithTheBrotliProgram) {
   }
 }
 
+}  // namespace assets_test
 }  // namespace
 }  // namespace tavum::shell

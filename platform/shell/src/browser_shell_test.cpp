@@ -32,6 +32,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace browser_shell_test {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -519,5 +520,6 @@ TEST_F(BrowserShellTest, StoppingClosesOpenSockets) {
   EXPECT_THROW(socket.receive(), boost::system::system_error);
 }
 
+}  // namespace browser_shell_test
 }  // namespace
 }  // namespace tavum::shell

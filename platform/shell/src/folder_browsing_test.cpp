@@ -11,6 +11,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace folder_browsing_test {
 
 namespace fs = std::filesystem;
 
@@ -134,5 +135,6 @@ TEST_F(FolderBrowsing, TheCommandsAnswerAsTheBridgeExpects) {
   EXPECT_FALSE(answer_folder_command("get_snapshot", *json::parse("{}"), home()).has_value());
 }
 
+}  // namespace folder_browsing_test
 }  // namespace
 }  // namespace tavum::shell

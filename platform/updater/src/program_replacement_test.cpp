@@ -9,6 +9,7 @@
 
 namespace tavum::updater {
 namespace {
+namespace program_replacement_test {
 
 namespace fs = std::filesystem;
 
@@ -78,5 +79,6 @@ TEST_F(ProgramReplacement, RefusesAProgramThatIsNotThere) {
   EXPECT_EQ(entries(), 0u);
 }
 
+}  // namespace program_replacement_test
 }  // namespace
 }  // namespace tavum::updater

@@ -15,6 +15,7 @@
 
 namespace tavum::app::bug_report {
 namespace {
+namespace log_tail_test {
 
 namespace fs = std::filesystem;
 
@@ -163,5 +164,6 @@ TEST(HasLogExtension, TheTextAfterTheLastDot) {
   EXPECT_FALSE(has_log_extension("a."));
 }
 
+}  // namespace log_tail_test
 }  // namespace
 }  // namespace tavum::app::bug_report

@@ -20,6 +20,7 @@
 
 namespace tavum::app::state::design_profiles {
 namespace {
+namespace design_profiles_test {
 
 namespace fs = std::filesystem;
 
@@ -342,5 +343,6 @@ TEST_F(DesignExistence, RefreshTestsTheFourPathsAgainAndChangesNothingElse) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+}  // namespace design_profiles_test
 }  // namespace
 }  // namespace tavum::app::state::design_profiles

@@ -19,6 +19,7 @@
 
 namespace tavum::app::store {
 namespace {
+namespace atomic_file_test {
 
 using testing::StoreFolder;
 namespace fs = std::filesystem;
@@ -161,5 +162,6 @@ TEST_F(StoreFolder, TemporariesOfSavesThatDiedAreRemovedAtStart) {
   EXPECT_TRUE(capture.contains(log::Level::Info, fmt::format("Removed layout_prefs.json.tmp-{}", dead)));
 }
 
+}  // namespace atomic_file_test
 }  // namespace
 }  // namespace tavum::app::store

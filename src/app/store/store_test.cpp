@@ -16,6 +16,7 @@ inline void PrintTo(const DisplaySettings& value, std::ostream* out) { *out << j
 
 namespace tavum::app::store {
 namespace {
+namespace store_test {
 
 using contents::DisplaySettings;
 using log::Level;
@@ -394,5 +395,6 @@ TEST_F(StoreFolder, AnOlderRevisionSavedLateLeavesTheNewerValue) {
   EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kStored);
 }
 
+}  // namespace store_test
 }  // namespace
 }  // namespace tavum::app::store

@@ -22,6 +22,7 @@
 
 namespace tavum::shogi::converter::jkf {
 namespace {
+namespace jkf_import_corpus_test {
 
 using kifu_convert::JsonKifuFormat;
 
@@ -141,5 +142,6 @@ TEST(RecordImportCorpus, EveryFileImportsToAKifu) {
   }
 }
 
+}  // namespace jkf_import_corpus_test
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf

@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::converter::jkf {
 namespace {
+namespace jkf_import_slow_test {
 
 // A payload of some 90 kB that would inflate to just over the cap is refused once the cap is
 // passed, and the file opens as its visible text.
@@ -59,5 +60,6 @@ TEST(KifImportSlow, TwoHundredThousandNestedVariations) {
   EXPECT_TRUE(kifu->position_at(node->children.front()).has_value());
 }
 
+}  // namespace jkf_import_slow_test
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf

@@ -16,6 +16,7 @@
 
 namespace tavum::shogi::converter {
 namespace {
+namespace kif_test {
 
 using kifu::Kifu;
 using rules::Move;
@@ -303,5 +304,6 @@ TEST(Codec, InflateIsCapped) {
   EXPECT_FALSE(inflate_raw("not deflate at all", big.size()).has_value());
 }
 
+}  // namespace kif_test
 }  // namespace
 }  // namespace tavum::shogi::converter

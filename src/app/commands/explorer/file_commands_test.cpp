@@ -16,6 +16,7 @@
 
 namespace tavum::app::commands::explorer {
 namespace {
+namespace file_commands_test {
 
 namespace fs = std::filesystem;
 
@@ -332,5 +333,6 @@ TEST_F(ExplorerFileCommandsTest, ATargetThatAppearsAtTheLastMomentIsNeverOverwri
   EXPECT_EQ(work_.read("w/sub/a (copy 1).kif"), "a");
 }
 
+}  // namespace file_commands_test
 }  // namespace
 }  // namespace tavum::app::commands::explorer

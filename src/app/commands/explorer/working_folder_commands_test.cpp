@@ -9,6 +9,7 @@
 
 namespace tavum::app::commands::explorer {
 namespace {
+namespace working_folder_commands_test {
 
 namespace fs = std::filesystem;
 namespace ex = state::explorer;
@@ -167,5 +168,6 @@ TEST_F(ExplorerViewCommandsTest, HiddenFilesAreCountedInsideTheWorkingFolderOnly
   EXPECT_TRUE(take_events().empty());
 }
 
+}  // namespace working_folder_commands_test
 }  // namespace
 }  // namespace tavum::app::commands::explorer

@@ -21,6 +21,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace record_commands_test {
 
 namespace fs = std::filesystem;
 using state::session::sessions::SessionType;
@@ -450,5 +451,6 @@ TEST_F(RecordCommands, AFileReadOnlyInPartIsMarkedAndNeverOverwrittenWithoutTheU
   EXPECT_EQ(file_now().partly_read, std::nullopt);
 }
 
+}  // namespace record_commands_test
 }  // namespace
 }  // namespace tavum::app::commands

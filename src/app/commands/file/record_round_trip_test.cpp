@@ -17,6 +17,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_round_trip_test {
 
 std::string whole_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,5 +53,6 @@ TEST(RecordRoundTrip, EveryCorpusRecordSavedAsKifReopensEqual) {
   EXPECT_EQ(changed, std::vector<std::string>{});
 }
 
+}  // namespace record_round_trip_test
 }  // namespace
 }  // namespace tavum::app::commands::file

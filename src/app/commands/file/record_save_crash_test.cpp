@@ -22,6 +22,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_save_crash_test {
 
 namespace fs = std::filesystem;
 
@@ -103,5 +104,6 @@ TEST(RecordSaveCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewRecordWhole) 
   EXPECT_EQ(left, std::vector<std::string>{"game.kif"});
 }
 
+}  // namespace record_save_crash_test
 }  // namespace
 }  // namespace tavum::app::commands::file

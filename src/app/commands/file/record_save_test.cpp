@@ -21,6 +21,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_save_test {
 
 namespace fs = std::filesystem;
 
@@ -196,5 +197,6 @@ TEST_F(RecordSave, AFailedWriteLeavesTheOldRecordByteForByteAndNoTemporary) {
   EXPECT_EQ(names(), std::vector<std::string>{"a.kif"});
 }
 
+}  // namespace record_save_test
 }  // namespace
 }  // namespace tavum::app::commands::file

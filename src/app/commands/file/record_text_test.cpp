@@ -10,6 +10,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_text_test {
 
 std::string parse_message(const AppError& error) {
   const auto* parse = std::get_if<AppError::Parse>(&error.variant());
@@ -144,5 +145,6 @@ TEST(RecordFileText, AFileThatCannotBeReadIsAnIoErrorNamingTheFile) {
             std::string("手合割：平手\n"));
 }
 
+}  // namespace record_text_test
 }  // namespace
 }  // namespace tavum::app::commands::file

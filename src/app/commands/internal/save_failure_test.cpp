@@ -7,6 +7,7 @@
 
 namespace tavum::app::commands::internal {
 namespace {
+namespace save_failure_test {
 
 TEST(SaveFailure, AnswersTheFileThatWasNotSavedWhateverTheCause) {
   using store::SaveError;
@@ -19,5 +20,6 @@ TEST(SaveFailure, AnswersTheFileThatWasNotSavedWhateverTheCause) {
   }
 }
 
+}  // namespace save_failure_test
 }  // namespace
 }  // namespace tavum::app::commands::internal

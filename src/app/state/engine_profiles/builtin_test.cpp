@@ -11,6 +11,7 @@
 
 namespace tavum::app::state::engine_profiles {
 namespace {
+namespace builtin_test {
 
 using testing::FixedMachine;
 using testing::kGiB;
@@ -105,5 +106,6 @@ TEST(ResolveBuiltinEnginePath, BelowTheResourceFolderFoundOrNot) {
   }
 }
 
+}  // namespace builtin_test
 }  // namespace
 }  // namespace tavum::app::state::engine_profiles

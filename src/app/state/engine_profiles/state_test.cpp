@@ -18,6 +18,7 @@
 
 namespace tavum::app::state::engine_profiles {
 namespace {
+namespace state_test {
 
 using tavum::shogi::usi::OptionValue;
 using tavum::shogi::usi::OptionWarning;
@@ -641,5 +642,6 @@ TEST_F(EngineProfilesStateTest, ResetToBuiltinDefaultsLeavesOnlyTheBuiltInWithIt
             (PersistedEngineProfiles{{stored("tavum-builtin", "Tavum Engine v1", std::nullopt, machine_defaults())}}));
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace tavum::app::state::engine_profiles

@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::explorer {
 namespace {
+namespace confined_files_test {
 
 namespace fs = std::filesystem;
 
@@ -44,5 +45,6 @@ TEST(ConfinedFiles, TheWorkingFolderItselfAndWhatLiesOutsideAreNeverChanged) {
   EXPECT_TRUE(fs::exists(w));
 }
 
+}  // namespace confined_files_test
 }  // namespace
 }  // namespace tavum::app::state::explorer

@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::explorer {
 namespace {
+namespace file_helpers_test {
 
 namespace fs = std::filesystem;
 using tavum::testing::TempFolder;
@@ -286,5 +287,6 @@ TEST(CountHiddenFilesTest, TheCountFollowsTheWalksLinkRules) {
   EXPECT_EQ(warnings(capture).size(), 2u);
 }
 
+}  // namespace file_helpers_test
 }  // namespace
 }  // namespace tavum::app::state::explorer

@@ -15,6 +15,7 @@
 
 namespace tavum::app::state::explorer {
 namespace {
+namespace state_test {
 
 namespace fs = std::filesystem;
 using tavum::testing::TempFolder;
@@ -208,5 +209,6 @@ TEST(ExplorerScanTest, ACancelledScanNeverPublishesAndIdleComesWhenTheSecondEnds
   EXPECT_EQ(after.tree.root->name, "fresh");
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace tavum::app::state::explorer
