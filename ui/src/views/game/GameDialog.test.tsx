@@ -5,7 +5,7 @@ import type { EngineInfo, EngineProfileEntry } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, kifuEdit, profile } from "../../store/testSnapshots";
 import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
-import { gameDialogStore } from "./gameStores";
+import { gameDialogStore } from "../../store/gameStores";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({

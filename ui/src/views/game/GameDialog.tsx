@@ -35,7 +35,7 @@ import {
   type PlayerChoice,
   type TimeSettings,
 } from "./gameSettings";
-import { gameDialogStore } from "./gameStores";
+import { gameDialogStore } from "../../store/gameStores";
 import "./game.css";
 import { gameText, sideEngineLabel, sideMainTimeLabel } from "../../messages/gameText";
 import { commonText } from "../../messages/commonText";
