@@ -164,15 +164,15 @@ describe("the analysis dialog", () => {
   it("reports a failed settings update and starts nothing", async () => {
     load();
     backend.current!.answers.set("update_session_settings", () => ({ ok: false, value: { InvalidOperation: "no" } }));
-    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     host = dialogHost();
     host.setOpen(true);
     await settle();
     fire(button("解析開始"), "click");
     await settle();
-    expect(errors).toHaveBeenCalledWith("Failed to update settings:", { InvalidOperation: "no" });
+    expect(backend.current!.named("plugin:log|log")).toEqual([
+      { level: 5, message: 'Failed to update settings: {"InvalidOperation":"no"}' },
+    ]);
     expect(toasts()).toEqual(["設定の更新に失敗しました"]);
     expect(backend.current!.named("start_session")).toEqual([]);
-    errors.mockRestore();
   });
 });

@@ -19,12 +19,9 @@ const fetched = { Fetched: { name: "x", author: "y", options: [] } } as unknown 
 const withProfiles = (profiles: EngineProfileEntry[]) => act(() => appStore.getState().initialize(appSnapshot(kifuEdit(), profiles)));
 
 let view: ReturnType<typeof mount>;
-let errors: unknown[][];
 beforeEach(() => {
   backend.current = fakeBackend();
   localStorage.clear();
-  errors = [];
-  vi.spyOn(console, "error").mockImplementation((...args) => void errors.push(args));
 });
 afterEach(() => {
   view?.unmount();
@@ -96,7 +93,9 @@ describe("the game dialog", () => {
     fire(button("対局開始"), "click");
     await settle();
     expect(dialog()).not.toBeNull();
-    expect(errors.map((e) => e[0])).toEqual(["Failed to start game:"]);
+    expect(backend.current!.named("plugin:log|log")).toEqual([
+      { level: 5, message: 'Failed to start game: {"InvalidOperation":"先手の玉がありません"}' },
+    ]);
     expect(radio("gd-white", "人間").checked).toBe(true);
   });
 
