@@ -6,8 +6,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,40 +13,28 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
-extern char** environ;
+#include "tavum_process/process.hpp"
 
 namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 
-struct Started {
-  pid_t pid = -1;
-  int output = -1;
-};
+namespace process = tavum::process;
 
-Started start_program(const std::string& data_home) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) std::abort();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::string data = fmt::format("XDG_DATA_HOME={}", data_home);
-  std::string home = fmt::format("HOME={}", data_home);
-  char* env[] = {data.data(), home.data(), nullptr};
-  char program[] = TAVUM_PROGRAM;
-  char serve[] = "--serve";
-  char* argv[] = {program, serve, nullptr};
-  Started started;
-  if (posix_spawn(&started.pid, program, &actions, nullptr, argv, env) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  started.output = pipe_fds[0];
-  return started;
+// The browser shell with nothing of the caller's environment but a data folder of its own.
+process::SpawnedProcess start_program(const std::string& data_home) {
+  auto started = process::spawn(
+      {.program = TAVUM_PROGRAM,
+       .arguments = {"--serve"},
+       .environment = std::vector<std::string>{"XDG_DATA_HOME=" + data_home, "HOME=" + data_home}});
+  if (!started) std::abort();
+  return std::move(*started);
 }
 
 // Reads the program's output until the served address appears.
@@ -70,9 +56,9 @@ void BM_ServeToFirstSnapshot(benchmark::State& state) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const auto begin = std::chrono::steady_clock::now();
-    Started program = start_program(folder.string());
+    process::SpawnedProcess program = start_program(folder.string());
     std::string text;
-    auto match = wait_for_address(program.output, text);
+    auto match = wait_for_address(program.stdout_pipe.get(), text);
     const std::string port = match[1];
     const std::string token = match[2];
     asio::io_context io;
@@ -99,10 +85,8 @@ void BM_ServeToFirstSnapshot(benchmark::State& state) {
     if (answer.find(R"("resolved":true)") == std::string::npos) {
       state.SkipWithError("get_snapshot was not answered");
     }
-    kill(program.pid, SIGTERM);
-    int status = 0;
-    waitpid(program.pid, &status, 0);
-    close(program.output);
+    kill(program.child.pid(), SIGTERM);
+    program.child.wait();
     std::filesystem::remove_all(folder);
   }
 }

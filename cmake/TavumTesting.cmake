@@ -56,7 +56,9 @@ function(tavum_add_tests name)
     set(extra EXCLUDE_FROM_ALL)
   endif()
   add_executable(${name} ${extra} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main tavum_warnings)
+  # Every test may make a temporary folder or a full disk with tavum_testing's helpers (tests/support).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavum_testing GTest::gtest GTest::gmock GTest::gtest_main
+                                        tavum_warnings)
   tavum_check_optimization(${name})
   target_compile_definitions(${name} PRIVATE TAVUM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TAVUM_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures")
@@ -100,7 +102,9 @@ function(tavum_add_benchmark name)
     set(extra EXCLUDE_FROM_ALL)
   endif()
   add_executable(${name} ${extra} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main tavum_warnings)
+  # The tests' helpers of tavum_testing serve benchmarks too (their engines' folders, for one).
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tavum_testing benchmark::benchmark benchmark::benchmark_main
+                                        tavum_warnings)
   tavum_check_optimization(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()

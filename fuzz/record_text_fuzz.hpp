@@ -28,7 +28,7 @@ int read_record_bytes(const std::uint8_t* data, std::size_t size, Reader read) {
   if (!text) return 0;
   kifu_convert::ReadReport unread;
   auto record = read(*text, &unread);
-  if (!record) (void)record.error().debug_text();
+  if (!record) (void)record.error().debug();
   return 0;
 }
 

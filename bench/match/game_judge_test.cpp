@@ -8,6 +8,7 @@
 
 namespace tavum::bench {
 namespace {
+namespace game_judge_test {
 
 using shogi::Color;
 
@@ -87,5 +88,6 @@ TEST(GameJudge, DeclarationPoints) {
   }
 }
 
+}  // namespace game_judge_test
 }  // namespace
 }  // namespace tavum::bench

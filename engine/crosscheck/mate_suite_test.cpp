@@ -21,6 +21,7 @@
 
 namespace engine::crosscheck {
 namespace {
+namespace mate_suite_test {
 
 using namespace std::chrono_literals;
 using engine::testing::EngineFolder;
@@ -201,5 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
                                                            {{nngen::ParameterKind::OutputBias, {}, 1600}})}),
     [](const auto& test) { return test.param.name; });
 
+}  // namespace mate_suite_test
 }  // namespace
 }  // namespace engine::crosscheck

@@ -2,6 +2,7 @@
 
 namespace engine::crosscheck {
 namespace {
+namespace perft_crosscheck_test {
 
 TEST(PerftCrossCheck, RandomPositionsAtDepthThree) {
   expect_same_counts(random_positions(30, 20261216), 3);
@@ -11,5 +12,6 @@ TEST(PerftCrossCheck, RandomPositionsAtDepthThree) {
                      2);
 }
 
+}  // namespace perft_crosscheck_test
 }  // namespace
 }  // namespace engine::crosscheck

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace bitboard_test {
 
 using testing::random_occupancy;
 using testing::reference_attacks;
@@ -286,5 +287,6 @@ TEST_F(EngineBitboard, Text) {
             "\n");
 }
 
+}  // namespace bitboard_test
 }  // namespace
 }  // namespace engine

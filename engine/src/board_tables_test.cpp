@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace board_tables_test {
 
 using testing::reference_attacks;
 using testing::square_set;
@@ -99,5 +100,6 @@ TEST(BoardTables, CheckCandidatesForEverySquareClassAndColour) {
     EXPECT_EQ(CHECK_CANDIDATE_BB[SQ_NB][kind][BLACK] | CHECK_CANDIDATE_BB[SQ_NB][kind][WHITE], ZERO_BB);
 }
 
+}  // namespace board_tables_test
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace mate1ply_test {
 
 using core_testing::legal_moves;
 using core_testing::TestPosition;
@@ -203,5 +204,6 @@ TEST(CheckCandidates, CoverEveryCheckingOrigin) {
   }
 }
 
+}  // namespace mate1ply_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace material_test {
 
 using core_testing::TestPosition;
 
@@ -106,5 +107,6 @@ TEST(Material, FeatureNumbers) {
   EXPECT_EQ(FEATURE_BASE_HAND[WHITE][ROOK], (FeaturePair{88, 85}));
 }
 
+}  // namespace material_test
 }  // namespace
 }  // namespace engine

@@ -46,11 +46,6 @@ enum class GenKind : uint8_t {
 template <GenKind Kind>
 Move* generate(const Position& position, Move* list);
 
-// The legal moves under the name the self-play tools still call.
-inline Move* generate_legal(const Position& position, Move* list) {
-  return generate<GenKind::LEGAL>(position, list);
-}
-
 // Drops of colour Us onto `target` (the caller passes empty squares only): a part of the quiet and
 // evasion lists, for the checks of its rank groups.
 template <Color Us>

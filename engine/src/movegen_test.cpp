@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace movegen_test {
 
 using core_testing::contains;
 using core_testing::generated;
@@ -374,5 +375,6 @@ TEST(Validate, RefusesWhatWouldCorruptTheState) {
   EXPECT_EQ(reader.pos.set_from_packed_sfen(record, &reader.root), PACKED_SFEN_INVALID);
 }
 
+}  // namespace movegen_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace packed_sfen_test {
 
 using core_testing::TestPosition;
 
@@ -166,5 +167,6 @@ TEST(PackedSfen, RecordsNoWriterMakesAreRefused) {
   EXPECT_EQ(t.pos.set_from_packed_sfen(valid, &t.root), PACKED_SFEN_OK);
 }
 
+}  // namespace packed_sfen_test
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace perft_slow_test {
 
 TEST(PerftSlow, EvenGameDepth6) {
   core_testing::TestPosition t(core_testing::HIRATE);
@@ -19,5 +20,6 @@ TEST(PerftSlow, MatsuriDepth4) {
   EXPECT_TRUE(t.pos.pos_is_ok());
 }
 
+}  // namespace perft_slow_test
 }  // namespace
 }  // namespace engine

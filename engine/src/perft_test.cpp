@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace perft_test {
 
 struct PerftCase {
   std::string_view sfen;
@@ -51,5 +52,6 @@ TEST(Perft, NoLegalMoveGivesZero) {
   EXPECT_EQ(mated.pos.perft(3), 0u);
 }
 
+}  // namespace perft_test
 }  // namespace
 }  // namespace engine

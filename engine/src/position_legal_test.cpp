@@ -11,6 +11,7 @@
 
 namespace engine {
 namespace {
+namespace position_legal_test {
 
 using testing::RefPosition;
 
@@ -274,5 +275,6 @@ TEST_F(EngineLegality, SixteenBitMovesOutsideTheBoardAreRefused) {
   EXPECT_EQ(pos.to_move(static_cast<Move16>(MOVE_NULL)), MOVE_NULL);
 }
 
+}  // namespace position_legal_test
 }  // namespace
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace position_move_test {
 
 using testing::RefPosition;
 
@@ -162,5 +163,6 @@ TEST_F(EngineMakeMove, HandKeyReturnsAndKingNumbers) {
   EXPECT_EQ(hand_count(pos.hand[BLACK], PAWN), 0);
 }
 
+}  // namespace position_move_test
 }  // namespace
 }  // namespace engine

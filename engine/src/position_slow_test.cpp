@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace position_slow_test {
 
 class EngineBoardSlow : public ::testing::Test {
  protected:
@@ -30,5 +31,6 @@ TEST_F(EngineBoardSlow, LongRandomWalksRestoreEverything) {
   EXPECT_GT(testing::walk_random_games(pos, root, rng, 150, 250, 1000, 60), 60000);
 }
 
+}  // namespace position_slow_test
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace position_test {
 
 constexpr std::string_view EMPTY_BOARD = "9/9/9/9/9/9/9/9/9";
 constexpr std::string_view START_BOARD = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL";
@@ -306,5 +307,6 @@ TEST_F(EnginePosition, CheckInformation) {
   EXPECT_EQ(state.check_squares[HORSE], state.check_squares[BISHOP] | KING_EFFECT_BB[SQ_59]);
 }
 
+}  // namespace position_test
 }  // namespace
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 namespace engine {
 namespace {
+namespace repetition_test {
 
 using core_testing::TestPosition;
 
@@ -168,5 +169,6 @@ TEST(EnteringKing, TryRule) {
   }
 }
 
+}  // namespace repetition_test
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace see_test {
 
 using core_testing::legal_move;
 using core_testing::TestPosition;
@@ -67,5 +68,6 @@ TEST(StaticExchange, ShortcutsAndKingCapture) {
   EXPECT_TRUE(t.pos.see_ge(king_takes, -15000 + 90));
 }
 
+}  // namespace see_test
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace types_test {
 
 template <class T>
 std::string text_of(T value) {
@@ -252,5 +253,6 @@ TEST(EngineTypes, MoveList) {
   EXPECT_EQ(MAX_MOVES, 600);
 }
 
+}  // namespace types_test
 }  // namespace
 }  // namespace engine

@@ -4,25 +4,27 @@
 
 namespace kifu_convert {
 namespace {
+namespace convert_error_test {
 
 TEST(ConvertErrorTest, DebugTextNamesTheVariantAndQuotesText) {
-  using Kind = ConvertError::Kind;
+  using E = ConvertError;
   const struct {
     ConvertError error;
     const char* debug;
   } cases[] = {
-      {{Kind::Csa, "ParseError"}, "Csa(ParseError)"},
-      {{Kind::Kif, "bad line"}, "Kif(\"bad line\")"},
-      {{Kind::Ki2, "say \"hi\"\\\n"}, "Ki2(\"say \\\"hi\\\"\\\\\\n\")"},
-      {{Kind::Normalize, "No previous move"}, "Normalize(\"No previous move\")"},
-      {{Kind::CsaConvert, "未知の駒"}, "CsaConvert(\"未知の駒\")"},
-      {{Kind::Decode, ""}, "Decode"},
-      {{Kind::FileExtension, ""}, "FileExtension"},
+      {E(E::Csa{{.line = 4}}), "Csa(ParseError)"},
+      {E(E::Kif{"bad line"}), "Kif(\"bad line\")"},
+      {E(E::Ki2{"say \"hi\"\\\n"}), "Ki2(\"say \\\"hi\\\"\\\\\\n\")"},
+      {E(E::Normalize{"No previous move"}), "Normalize(\"No previous move\")"},
+      {E(E::CsaConvert{"未知の駒"}), "CsaConvert(\"未知の駒\")"},
+      {E(E::Decode{}), "Decode"},
+      {E(E::FileExtension{}), "FileExtension"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.error.debug_text(), c.debug);
+    EXPECT_EQ(c.error.debug(), c.debug);
   EXPECT_EQ(debug_quote(std::string("\t\r\0\x01", 4)), "\"\\t\\r\\0\\u{1}\"");
 }
 
+}  // namespace convert_error_test
 }  // namespace
 }  // namespace kifu_convert

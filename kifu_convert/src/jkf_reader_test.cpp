@@ -7,6 +7,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace jkf_reader_test {
 
 const std::string kEmpty = R"({"header":{},"moves":[{}]})";
 
@@ -379,5 +380,6 @@ TEST(JsonKifuFormatTest, ComparesEveryField) {
   }
 }
 
+}  // namespace jkf_reader_test
 }  // namespace
 }  // namespace kifu_convert

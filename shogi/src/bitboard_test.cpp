@@ -10,6 +10,7 @@
 
 namespace shogi {
 namespace {
+namespace bitboard_test {
 
 using test_support::sq;
 
@@ -173,5 +174,6 @@ TEST(AttackTables, SquareBeyondTheBoardReachesNothing) {
   EXPECT_TRUE(bitboard::between(Square{200}, Square{0}).is_empty());
 }
 
+}  // namespace bitboard_test
 }  // namespace
 }  // namespace shogi

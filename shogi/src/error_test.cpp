@@ -4,6 +4,7 @@
 
 namespace shogi {
 namespace {
+namespace error_test {
 
 TEST(SfenError, MessagesAndNames) {
   struct Case {
@@ -34,5 +35,6 @@ TEST(MoveError, TextFormQuotesTheTextOfInconsistent) {
   EXPECT_NE(MoveError::inconsistent("a"), MoveError::inconsistent("b"));
 }
 
+}  // namespace error_test
 }  // namespace
 }  // namespace shogi

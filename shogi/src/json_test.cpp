@@ -10,6 +10,7 @@
 
 namespace shogi {
 namespace {
+namespace json_test {
 
 namespace json = tavum::json;
 
@@ -171,5 +172,6 @@ TEST(ShogiJson, CompactMovesAreTheDescribedFormWithoutWhiteSpace) {
   EXPECT_EQ(*json::serialize(none), "[]");
 }
 
+}  // namespace json_test
 }  // namespace
 }  // namespace shogi

@@ -6,6 +6,7 @@
 
 namespace shogi {
 namespace {
+namespace moves_test {
 
 using test_support::sq;
 
@@ -90,5 +91,6 @@ TEST(MoveRecord, GivesBackTheMoveItWasMadeBy) {
   EXPECT_EQ(drop.to_usi(), "P*5e");
 }
 
+}  // namespace moves_test
 }  // namespace
 }  // namespace shogi

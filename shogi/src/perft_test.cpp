@@ -6,6 +6,7 @@
 
 namespace shogi {
 namespace {
+namespace perft_test {
 
 using test_support::EVEN_GAME;
 
@@ -42,5 +43,6 @@ TEST(Perft, OrdersMovesAndKeepsOnlyLegalOnes) {
                                              "G*5f", "G*5g", "G*5h"}));
 }
 
+}  // namespace perft_test
 }  // namespace
 }  // namespace shogi

@@ -12,6 +12,7 @@
 
 namespace shogi {
 namespace {
+namespace position_test {
 
 using test_support::EVEN_GAME;
 using test_support::sq;
@@ -519,11 +520,13 @@ TEST(PositionWalk, MakeThenUnmakeRestoresEverythingAlongRandomGames) {
   }
 }
 
+}  // namespace position_test
 }  // namespace
 }  // namespace shogi
 
 namespace shogi {
 namespace {
+namespace position_test {
 
 // Whether any enemy piece reaches the king, asked from each attacker's own square: the reference
 // for the check test, which asks from the king's square with kinds of the same movement grouped.
@@ -585,5 +588,6 @@ TEST(InCheck, AgreesWithEveryAttackerAskedInTurnOnRandomBoards) {
   EXPECT_GT(checks, 100u);  // the boards do put kings in check
 }
 
+}  // namespace position_test
 }  // namespace
 }  // namespace shogi

@@ -4,6 +4,7 @@
 
 namespace shogi {
 namespace {
+namespace types_test {
 
 TEST(Color, FlipGivesTheOtherSide) {
   EXPECT_EQ(flip(Color::Black), Color::White);
@@ -116,5 +117,6 @@ TEST(Piece, PromoteUnpromoteAndFlipKeepOrSwapTheColour) {
   EXPECT_EQ((Piece{PieceType::Gold, Color::Black}.promote()), std::nullopt);
 }
 
+}  // namespace types_test
 }  // namespace
 }  // namespace shogi

@@ -5,6 +5,7 @@
 
 namespace tavum::app {
 namespace {
+namespace interface_types_design_test {
 
 using namespace interface_types_testing;  // NOLINT(google-build-using-namespace): the names under test
 
@@ -125,5 +126,6 @@ TEST(AppInterfaceTypes, SnapshotListsItsPartsInOrder) {
   }
   EXPECT_NE(text.find(std::string(R"(,"board_design":)") + std::string(kFreshDesign)), std::string::npos);
 }
+}  // namespace interface_types_design_test
 }  // namespace
 }  // namespace tavum::app

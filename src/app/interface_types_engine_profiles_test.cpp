@@ -4,6 +4,7 @@
 
 namespace tavum::app {
 namespace {
+namespace interface_types_engine_profiles_test {
 
 using namespace interface_types_testing;  // NOLINT(google-build-using-namespace): the names under test
 
@@ -70,5 +71,6 @@ TEST(AppInterfaceTypes, EngineProfileReadersRefuseBadValues) {
   for (const auto& c : cases)
     tavum::testing::expect_form(c);
 }
+}  // namespace interface_types_engine_profiles_test
 }  // namespace
 }  // namespace tavum::app

@@ -5,6 +5,7 @@
 
 namespace tavum::app {
 namespace {
+namespace interface_types_preferences_test {
 
 using namespace interface_types_testing;  // NOLINT(google-build-using-namespace): the names under test
 
@@ -131,5 +132,6 @@ TEST(AppInterfaceTypes, PreferenceReadersTakeDefaultsAndRefuseBadValues) {
   for (const auto& c : cases)
     tavum::testing::expect_form(c);
 }
+}  // namespace interface_types_preferences_test
 }  // namespace
 }  // namespace tavum::app

@@ -7,6 +7,7 @@
 
 namespace tavum::app {
 namespace {
+namespace interface_types_test {
 
 using namespace interface_types_testing;  // NOLINT(google-build-using-namespace): the names under test
 
@@ -232,5 +233,6 @@ TEST(AppInterfaceTypes, CatalogueOfEveryFamilyHoldsEachTypeOnce) {
   EXPECT_EQ(error.variants[11].documentation,
             " ネットワークエラー（接続失敗・タイムアウト・サーバーエラー）");
 }
+}  // namespace interface_types_test
 }  // namespace
 }  // namespace tavum::app

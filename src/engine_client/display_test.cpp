@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace display_test {
 
 using rules::Color;
 using usi_protocol::EvalScore;
@@ -184,5 +185,6 @@ TEST(NormalizeTest, ScoresBecomeBlacksView) {
   EXPECT_EQ(report.pv[3].terminal, PvTerminal::Resign);
 }
 
+}  // namespace display_test
 }  // namespace
 }  // namespace tavum::shogi::usi

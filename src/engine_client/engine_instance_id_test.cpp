@@ -6,6 +6,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace engine_instance_id_test {
 
 TEST(EngineInstanceIdTest, LogFormNamesARandomVersion4Uuid) {
   const EngineInstanceId fixed(util::UuidBytes{0x1b, 0x4e, 0x28, 0xba, 0x2f, 0xa1, 0x41, 0xd2, 0x88, 0x3f, 0x00, 0x16,
@@ -19,5 +20,6 @@ TEST(EngineInstanceIdTest, LogFormNamesARandomVersion4Uuid) {
   EXPECT_TRUE(std::regex_match(first.log_form(), version4)) << first.log_form();
 }
 
+}  // namespace engine_instance_id_test
 }  // namespace
 }  // namespace tavum::shogi::usi

@@ -8,6 +8,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace engine_position_test {
 
 using rules::Color;
 
@@ -43,5 +44,6 @@ TEST(TurnOfTest, SideFieldFlippedOncePerMove) {
   for (const Case& c : cases) EXPECT_EQ(turn_of(c.text), c.turn) << c.text;
 }
 
+}  // namespace engine_position_test
 }  // namespace
 }  // namespace tavum::shogi::usi

@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace handshake_test {
 
 using namespace std::chrono_literals;
 using log::Level;
@@ -445,5 +446,6 @@ TEST_F(HandshakeTest, RecvLineOutcomes) {
   EXPECT_NE(run(runtime, recv_line(waiting)).get_if<RecvOutcome::TimedOut>(), nullptr);
 }
 
+}  // namespace handshake_test
 }  // namespace
 }  // namespace tavum::shogi::usi

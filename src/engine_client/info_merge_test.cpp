@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace info_merge_test {
 
 using usi_protocol::EvalScore;
 using usi_protocol::PvTerminal;
@@ -183,5 +184,6 @@ TEST(FinalReplyTest, BestmoveAndCheckmateLines) {
   EXPECT_EQ(checkmate("checkmate G*5b x").error(), UsiError(UsiError::ParseError{"x"}));
 }
 
+}  // namespace info_merge_test
 }  // namespace
 }  // namespace tavum::shogi::usi

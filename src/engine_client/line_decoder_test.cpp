@@ -7,6 +7,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace line_decoder_test {
 
 using namespace std::string_literals;
 
@@ -132,5 +133,6 @@ TEST(DecodeEngineLineTest, FallbackFlag) {
   EXPECT_EQ(decode_engine_line("\xFE\xFF\x30\x42\x00\x0D", fallback), "\u3042");
 }
 
+}  // namespace line_decoder_test
 }  // namespace
 }  // namespace tavum::shogi::usi

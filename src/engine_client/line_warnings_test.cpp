@@ -9,6 +9,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace line_warnings_test {
 
 using namespace std::chrono_literals;
 
@@ -40,5 +41,6 @@ TEST(LineWarnings, TheFirstLinesAreWarnedThenCountedOnceAMinute) {
   EXPECT_EQ(warnings_of(capture).size(), 3u);
 }
 
+}  // namespace line_warnings_test
 }  // namespace
 }  // namespace tavum::shogi::usi

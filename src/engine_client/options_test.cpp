@@ -11,6 +11,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace options_test {
 
 using usi_protocol::OptionKind;
 
@@ -181,5 +182,6 @@ TEST(OptionTypesTest, CatalogueEntries) {
   EXPECT_EQ(warnings[1].documentation, " オプションの型や範囲に合わない無効な値");
 }
 
+}  // namespace options_test
 }  // namespace
 }  // namespace tavum::shogi::usi

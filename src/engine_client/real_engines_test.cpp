@@ -11,6 +11,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace real_engines_test {
 
 using testing::run;
 
@@ -72,5 +73,6 @@ TEST(RealEngineTest, FairyStockfishProfileAndStart) {
   EXPECT_EQ(engine->option_values.at(OptionKey{"Skill Level"}), OptionValue::integer(-5));
 }
 
+}  // namespace real_engines_test
 }  // namespace
 }  // namespace tavum::shogi::usi

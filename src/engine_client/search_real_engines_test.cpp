@@ -16,6 +16,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace search_real_engines_test {
 
 using namespace std::chrono_literals;
 using testing::run;
@@ -166,5 +167,6 @@ TEST_P(RealSearchTest, AnEngineKilledMidSearchIsProcessExited) {
 INSTANTIATE_TEST_SUITE_P(Peers, RealSearchTest, ::testing::ValuesIn(kPeers),
                          [](const auto& peer) { return peer.param.name == "gpsshogi" ? "Gpsshogi" : "FairyStockfish"; });
 
+}  // namespace search_real_engines_test
 }  // namespace
 }  // namespace tavum::shogi::usi

@@ -20,6 +20,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace search_test {
 
 using namespace std::chrono_literals;
 using log::Level;
@@ -288,11 +289,13 @@ TEST_F(SearchLoopTest, ABestmoveThatArrivesWithATickIsNeverLost) {
   }
 }
 
+}  // namespace search_test
 }  // namespace
 }  // namespace tavum::shogi::usi
 
 namespace tavum::shogi::usi {
 namespace {
+namespace search_test {
 
 using testing::FakeEngineFolder;
 using testing::run;
@@ -472,5 +475,6 @@ TEST_F(EngineSearchTest, HundredSearchesInARowLoseNothingAndLeakNothing) {
   EXPECT_EQ(entries_of("/proc/self/task"), threads);
 }
 
+}  // namespace search_test
 }  // namespace
 }  // namespace tavum::shogi::usi

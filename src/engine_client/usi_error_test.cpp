@@ -9,6 +9,7 @@
 
 namespace tavum::shogi::usi {
 namespace {
+namespace usi_error_test {
 
 TEST(UsiErrorTest, DisplayAndDebugTexts) {
   struct Case {
@@ -33,5 +34,6 @@ TEST(UsiErrorTest, DisplayAndDebugTexts) {
   }
 }
 
+}  // namespace usi_error_test
 }  // namespace
 }  // namespace tavum::shogi::usi

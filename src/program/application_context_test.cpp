@@ -4,6 +4,7 @@
 
 namespace tavum {
 namespace {
+namespace application_context_test {
 
 TEST(ApplicationContext, CarriesTheApplicationsFixedSettings) {
   const shell::ApplicationContext context = build_application_context();
@@ -42,5 +43,6 @@ TEST(ApplicationContext, ThePagesPolicyAdmitsOnlyOurOwnOrigin) {
   EXPECT_EQ(policy.find('*'), std::string_view::npos);
 }
 
+}  // namespace application_context_test
 }  // namespace
 }  // namespace tavum

@@ -6,6 +6,7 @@
 
 namespace tavum {
 namespace {
+namespace cli_test {
 
 std::expected<CommandLine, CommandLineStop> parse(std::vector<const char*> args) {
   args.insert(args.begin(), "tavum");
@@ -55,5 +56,6 @@ TEST(StartUp, TheContextThreadAndTheShutdownHaveTheirFixedBounds) {
   EXPECT_EQ(kShutdownDeadline, std::chrono::seconds(5));
 }
 
+}  // namespace cli_test
 }  // namespace
 }  // namespace tavum

@@ -1,21 +1,17 @@
 #include "src/program/serve_instance.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app {
 namespace {
+namespace serve_instance_test {
 
 class ServeInstance : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime_ = std::filesystem::temp_directory_path() / fmt::format("tavum_serve_{}", ::getpid());
-    std::filesystem::remove_all(runtime_);
-    std::filesystem::create_directories(runtime_);
-  }
-  void TearDown() override { std::filesystem::remove_all(runtime_); }
-  std::filesystem::path runtime_;
+  const tavum::testing::TempFolder scratch_;
+  const std::filesystem::path runtime_ = scratch_.path();
 };
 
 // A second start over the same settings gets the first one's address; other settings serve apart.
@@ -55,5 +51,6 @@ TEST_F(ServeInstance, ASecondStartOverTheSameSettingsGetsTheFirstOnesAddress) {
   EXPECT_FALSE(std::filesystem::exists(folder / "address"));
 }
 
+}  // namespace serve_instance_test
 }  // namespace
 }  // namespace tavum::app

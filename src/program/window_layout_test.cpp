@@ -8,6 +8,7 @@
 
 namespace tavum::app {
 namespace {
+namespace window_layout_test {
 
 using state::layout_prefs::LayoutPrefs;
 
@@ -98,5 +99,6 @@ TEST_F(SaveWindowSizeTest, OnlyANewNormalSizeIsWrittenToTheFile) {
   EXPECT_EQ(prefs->window_height, 700);
 }
 
+}  // namespace window_layout_test
 }  // namespace
 }  // namespace tavum::app

@@ -7,6 +7,7 @@
 
 namespace tavum::testing {
 namespace {
+namespace loopback_endpoint_test {
 
 TEST(LoopbackFeedbackEndpoint, OnlyHttpsOnThisMachineWithThePath) {
   struct Row {
@@ -40,5 +41,6 @@ TEST(LoopbackFeedbackEndpoint, OnlyHttpsOnThisMachineWithThePath) {
     EXPECT_EQ(is_loopback_feedback_endpoint(row.url), row.accepted) << row.url;
 }
 
+}  // namespace loopback_endpoint_test
 }  // namespace
 }  // namespace tavum::testing

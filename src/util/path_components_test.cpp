@@ -8,6 +8,7 @@
 
 namespace tavum::util {
 namespace {
+namespace path_components_test {
 
 TEST(PathComponentsTest, SamePathComparesComponentsNotText) {
   struct Case {
@@ -51,5 +52,6 @@ TEST(PathComponentsTest, TheRestBelowABaseAndHashesThatFollowSamePath) {
   EXPECT_FALSE(set.contains("/w/A"));
 }
 
+}  // namespace path_components_test
 }  // namespace
 }  // namespace tavum::util

@@ -9,26 +9,24 @@
 #include <optional>
 #include <string>
 
+#include "tavum_testing/temp_folder.hpp"
+
 namespace tavum::util {
 namespace {
+namespace regular_file_test {
 
 namespace fs = std::filesystem;
 using Kind = RegularFileFailure::Kind;
 
 class RegularFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavum-regular-file-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
   fs::path put(const std::string& name, const std::string& bytes) {
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
     return folder_ / name;
   }
 
-  fs::path folder_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
 };
 
 // Each of these answered at once; before, a FIFO waited for a writer that never came and /dev/zero
@@ -95,5 +93,6 @@ TEST_F(RegularFile, TheRecordBoundIsCheckedBeforeReading) {
   EXPECT_EQ(read.error().size, kMaxRecordFileBytes + 1);
 }
 
+}  // namespace regular_file_test
 }  // namespace
 }  // namespace tavum::util

@@ -6,6 +6,7 @@
 
 namespace tavum::util {
 namespace {
+namespace system_info_test {
 
 // The machine's own answers: at least one processor, no more than the process may use, and some
 // memory; the values derived from them are tested against fixed machines elsewhere.
@@ -18,5 +19,6 @@ TEST(HostSystemInfo, CountsTheProcessorsOfTheAffinityMaskAndTheMemory) {
   EXPECT_GT(host.physical_memory_bytes(), 0u);
 }
 
+}  // namespace system_info_test
 }  // namespace
 }  // namespace tavum::util

@@ -19,9 +19,11 @@
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
 #include "tests/support/loopback_https_server.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::commands::feedback {
 namespace {
+namespace feedback_https_test {
 
 namespace fs = std::filesystem;
 using tavum::testing::LoopbackHttpsServer;
@@ -39,12 +41,8 @@ using Outcome = std::expected<void, AppError>;
 class FeedbackOverHttps : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "feedback_https_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     authority_.write_pem(folder_ / "ca.pem");
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // One opinion sent to `endpoint`, with the log of the call.
   Outcome send(const std::string& endpoint, std::chrono::milliseconds total = std::chrono::seconds(60)) {
@@ -86,7 +84,8 @@ class FeedbackOverHttps : public ::testing::Test {
 
   async::Runtime runtime_;
   TestAuthority authority_{"Tavum Test CA"};
-  fs::path folder_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
   std::vector<std::string> lines_;
 };
 
@@ -199,5 +198,6 @@ TEST_F(FeedbackOverHttps, OnlyHttpsUrlsAreTried) {
   EXPECT_EQ(send("not a url"), later);
 }
 
+}  // namespace feedback_https_test
 }  // namespace
 }  // namespace tavum::app::commands::feedback

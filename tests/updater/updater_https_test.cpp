@@ -14,9 +14,11 @@
 #include "tavum_updater/updater.hpp"
 #include "test_signing_key.hpp"
 #include "tests/support/loopback_https_server.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::updater {
 namespace {
+namespace updater_https_test {
 
 namespace fs = std::filesystem;
 using tavum::testing::LoopbackHttpsServer;
@@ -42,16 +44,12 @@ std::string read_file(const fs::path& path) {
 class UpdaterOverHttps : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "updater_https_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     authority_.write_pem(folder_ / "ca.pem");
     program_ = folder_ / "install" / "tavum";
     fs::create_directories(program_.parent_path());
     std::ofstream(program_, std::ios::binary) << "the old program";
     fs::permissions(program_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   UpdaterSettings settings(const std::string& manifest_url) const {
     UpdaterSettings settings;
@@ -79,7 +77,8 @@ class UpdaterOverHttps : public ::testing::Test {
         std::map<std::string, ScriptedReply>{{std::string{kManifestPath}, {.body = manifest}}});
   }
 
-  fs::path folder_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
   fs::path program_;
   TestAuthority authority_{"Tavum Updater Test CA"};
   TestSigningKey key_{{0xa1, 0xb2, 0xc3, 0xd4, 0xe5, 0xf6, 0x07, 0x18}};
@@ -219,5 +218,6 @@ TEST_F(UpdaterOverHttps, AManifestWithoutTheServersOkIsAFailedCheck) {
   EXPECT_NE(found.error().find("the server answered 500"), std::string::npos) << found.error();
 }
 
+}  // namespace updater_https_test
 }  // namespace
 }  // namespace tavum::updater

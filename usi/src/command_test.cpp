@@ -7,6 +7,7 @@
 
 namespace usi {
 namespace {
+namespace command_test {
 
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
@@ -115,5 +116,6 @@ TEST(CommandTextTest, RefusesEveryLineBreak) {
   EXPECT_EQ(text_of(UsiCommand::set_option("Name", "a\tb")), "setoption name Name value a\tb");
 }
 
+}  // namespace command_test
 }  // namespace
 }  // namespace usi

@@ -10,6 +10,7 @@
 
 namespace usi {
 namespace {
+namespace engine_line_test {
 
 // The parse result in its debug form, or "error: " and the failure's debug form.
 std::string parsed(std::string_view line) {
@@ -254,5 +255,6 @@ TEST(OptionKindTest, CatalogueEntries) {
   EXPECT_EQ(std::get<tavum::json::EnumShape>(score->shape).variants.size(), 7u);
 }
 
+}  // namespace engine_line_test
 }  // namespace
 }  // namespace usi

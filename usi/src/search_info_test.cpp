@@ -11,6 +11,7 @@
 
 namespace usi {
 namespace {
+namespace search_info_test {
 
 SearchInfo full_report() {
   SearchInfo info;
@@ -226,5 +227,6 @@ TEST(SearchInfoTest, CatalogueEntries) {
   EXPECT_EQ(elements, (std::vector<std::string>{"integer (i32)", "`ScoreKind`"}));
 }
 
+}  // namespace search_info_test
 }  // namespace
 }  // namespace usi

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace apery_book_test {
 
 using testing::move16;
 using testing::PositionLine;
@@ -112,5 +113,6 @@ TEST(AperyBookFile, AMissingFileGivesAnEmptyBook) {
   EXPECT_TRUE(book->probe(PositionLine("startpos").pos).empty());
 }
 
+}  // namespace apery_book_test
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 namespace engine {
 namespace {
+namespace apery_convert_test {
 
 using testing::BookOptions;
 using testing::PositionLine;
@@ -118,5 +119,6 @@ TEST(AperyWalk, A400PlyLineNeedsNoStackOfItsDepth) {
   EXPECT_GT(walk.seen, 400u);
 }
 
+}  // namespace apery_convert_test
 }  // namespace
 }  // namespace engine

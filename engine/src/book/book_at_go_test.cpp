@@ -16,6 +16,7 @@
 
 namespace engine {
 namespace {
+namespace book_at_go_test {
 
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
@@ -162,5 +163,6 @@ TEST(BookProgram, GoPlaysTheBookMoveWithoutSearching) {
   EXPECT_THAT(searched, ContainsRegex("\nbestmove [^ ]+( ponder [^ ]+)?\n$"));
 }
 
+}  // namespace book_at_go_test
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 namespace engine {
 namespace {
+namespace book_chooser_test {
 
 using ::testing::ElementsAre;
 using testing::BookOptions;
@@ -292,5 +293,6 @@ TEST_F(Chooser, TheHookAtGo) {
   EXPECT_FALSE(probe_book_at_go(chooser, start.pos, engine_options.options, callbacks).has_value());
 }
 
+}  // namespace book_chooser_test
 }  // namespace
 }  // namespace engine

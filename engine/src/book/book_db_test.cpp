@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace book_db_test {
 
 using testing::apery_entry;
 using testing::book_text;
@@ -220,5 +221,6 @@ TEST_F(BookDatabase, ListsHandedOutOutliveAReload) {
   EXPECT_EQ(moves_text(held), "7g7f 3c3d 0 32 1\n");
 }
 
+}  // namespace book_db_test
 }  // namespace
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 namespace engine {
 namespace {
+namespace book_file_search_test {
 
 using testing::BookOptions;
 using testing::moves_text;
@@ -156,5 +157,6 @@ TEST(BookFileSearch, EdgesOfTheFile) {
   EXPECT_EQ(BookFileSearch::open(folder.file("missing.db")), nullptr);
 }
 
+}  // namespace book_file_search_test
 }  // namespace
 }  // namespace engine

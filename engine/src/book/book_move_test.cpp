@@ -7,6 +7,7 @@
 
 namespace engine {
 namespace {
+namespace book_move_test {
 
 Move16 m(std::string_view text) {
   const Move16 move = to_move16(text);
@@ -105,5 +106,6 @@ TEST(BookMoveList, FlippedCopyLeavesTheSourceAlone) {
   EXPECT_EQ(source.moves().front().move, m("3c3d"));
 }
 
+}  // namespace book_move_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace book_text_test {
 
 using testing::book_text;
 using testing::BookOptions;
@@ -191,5 +192,6 @@ TEST_F(BookText, AnEmptyBookHasNoPositions) {
                 "\ninfo string read book done. number of positions = 0\n");
 }
 
+}  // namespace book_text_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace book_tools_test {
 
 struct FeedCase {
   std::string name;
@@ -49,5 +50,6 @@ TEST(BookTools, FeedPositionString) {
   }
 }
 
+}  // namespace book_tools_test
 }  // namespace
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 namespace engine {
 namespace {
+namespace filter_quiet_test {
 
 using testing::PositionLine;
 using testing::TempFolder;
@@ -148,5 +149,6 @@ TEST_F(FilterQuiet, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsTruncated) {
   EXPECT_EQ(folder.read("b.bin"), QUIET + CAPTURE_RECORD);
 }
 
+}  // namespace filter_quiet_test
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 namespace engine {
 namespace {
+namespace makebook_from_sfen_test {
 
 using ::testing::HasSubstr;
 using testing::book_text;
@@ -195,5 +196,6 @@ TEST_F(BookFromGameLines, ProgressDotsAndLongLines) {
                                "sfen " + sfen_of("startpos"), "5i4h 5a4b 0 32 1"}));
 }
 
+}  // namespace makebook_from_sfen_test
 }  // namespace
 }  // namespace engine

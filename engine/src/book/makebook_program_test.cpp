@@ -11,6 +11,7 @@
 
 namespace engine {
 namespace {
+namespace makebook_program_test {
 
 using ::testing::HasSubstr;
 using testing::book_text;
@@ -97,5 +98,6 @@ TEST(MakebookProgram, FilterQuietLeavesTheEnginesPositionAlone) {
   EXPECT_THAT(run.out, HasSubstr(sfen));
 }
 
+}  // namespace makebook_program_test
 }  // namespace
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 namespace engine {
 namespace {
+namespace peta_shock_test {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -322,5 +323,6 @@ TEST_F(PetaShockBuilder, FortyThousandMoveLinesAtOnePositionAreRead) {
   }
 }
 
+}  // namespace peta_shock_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace bench_test {
 
 using ::testing::HasSubstr;
 using testing::EngineFolder;
@@ -50,5 +51,6 @@ TEST(BenchCommand, CurrentBenchesThePositionSetBefore) {
   EXPECT_THAT(run.out, HasSubstr("bestmove G*"));
 }
 
+}  // namespace bench_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace front_end_commands_test {
 
 const std::string EVEN_START(START_SFEN);
 
@@ -54,5 +55,6 @@ TEST(PositionCommand, WordsBecomeTheSfenAndTheMoves) {
   }
 }
 
+}  // namespace front_end_commands_test
 }  // namespace
 }  // namespace engine

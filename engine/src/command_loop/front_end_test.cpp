@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace front_end_test {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -145,5 +146,6 @@ TEST(CommandLoop, IsreadyKeepsThePositionSetBeforeIt) {
   EXPECT_THAT(run.out, HasSubstr("8k/9/7G1/9/9/9/9/9/K8 b G 1"));
 }
 
+}  // namespace front_end_test
 }  // namespace
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 namespace engine {
 namespace {
+namespace makebook_command_test {
 
 using ::testing::HasSubstr;
 using testing::apery_entry;
@@ -276,5 +277,6 @@ TEST_F(Makebook, TheConversionsWriteNothingFromAnUnreadableSource) {
   EXPECT_EQ(folder.read("out.db"), "old");
 }
 
+}  // namespace makebook_command_test
 }  // namespace
 }  // namespace engine

@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace program_slow_test {
 
 // The test binary registers no engine: the entry reports it and ends after the 3-second pause.
 TEST(ProgramEntrySlow, AnEmptyRegistryEndsTheProgram) {
@@ -32,5 +33,6 @@ TEST(ProgramEntrySlow, AnEmptyRegistryEndsTheProgram) {
   std::filesystem::remove(out);
 }
 
+}  // namespace program_slow_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace engine_texts_test {
 
 using ::testing::HasSubstr;
 using testing::EngineFolder;
@@ -152,5 +153,6 @@ TEST(EngineDisplay, FlipTurnsThePositionAndSwapsTheColours) {
   EXPECT_THAT(run.out, HasSubstr("sfen lnsgk1snl/1r4g2/p1ppppb1p/6pP1/7R1/2P6/P2PPPP1P/1SG6/LN2KGSNL b BP2p 21\n"));
 }
 
+}  // namespace engine_texts_test
 }  // namespace
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 namespace engine {
 namespace {
+namespace mikazenta_engine_test {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -154,5 +155,6 @@ TEST(EngineDiagnostics, LogCopiesBothDirectionsIntoIoLog) {
   EXPECT_THAT(run.out, HasSubstr("info string Using 2 threads\n"));
 }
 
+}  // namespace mikazenta_engine_test
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 namespace engine {
 namespace {
+namespace mikazenta_options_test {
 
 using ::testing::ElementsAre;
 
@@ -189,5 +190,6 @@ TEST(EngineOptions, PonderFlags) {
   EXPECT_GT(e.engine.time_manager.ponderhit_time.load(), 0);
 }
 
+}  // namespace mikazenta_options_test
 }  // namespace
 }  // namespace engine

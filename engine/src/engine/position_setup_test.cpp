@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace position_setup_test {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -177,5 +178,6 @@ TEST(PositionCommand, AFailedPositionEndsTheProgram) {
   }
 }
 
+}  // namespace position_setup_test
 }  // namespace
 }  // namespace engine

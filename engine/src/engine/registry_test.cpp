@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace registry_test {
 
 TEST(EngineRegistry, TheHighestPriorityRunsAndTheFirstAmongEquals) {
   const auto entries = [](std::initializer_list<std::pair<const char*, int32_t>> list) {
@@ -30,5 +31,6 @@ TEST(EngineRegistry, TheHighestPriorityRunsAndTheFirstAmongEquals) {
   engine_registry().pop_back();
 }
 
+}  // namespace registry_test
 }  // namespace
 }  // namespace engine

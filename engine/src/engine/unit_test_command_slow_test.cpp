@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace unit_test_command_slow_test {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -35,5 +36,6 @@ TEST(UnitTestProgram, EverySelfTestRunsAndPasses) {
   EXPECT_THAT(run.out, HasSubstr("-> Passed all UnitTests.\n=== Finish UnitTest === \n"));
 }
 
+}  // namespace unit_test_command_slow_test
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace unit_test_command_test {
 
 struct SettingsCase {
   std::string words;
@@ -61,5 +62,6 @@ TEST(UnitTestCommand, TheSummaryCountsAndListsTheFailures) {
   EXPECT_NE(run.str().find(b + "\n"), std::string::npos);
 }
 
+}  // namespace unit_test_command_test
 }  // namespace
 }  // namespace engine

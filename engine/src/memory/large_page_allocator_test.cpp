@@ -15,6 +15,7 @@
 
 namespace engine {
 namespace {
+namespace large_page_allocator_test {
 
 // Ordinary pages from the system; "huge" pages, when the fake has them, are ordinary pages too.
 class FakePageSource : public PageSource {
@@ -207,5 +208,6 @@ TEST(LargePages, ObjectsAreDestroyedThroughTheirBase) {
   EXPECT_EQ(destroyed, 1);
 }
 
+}  // namespace large_page_allocator_test
 }  // namespace
 }  // namespace engine

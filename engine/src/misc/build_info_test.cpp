@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace build_info_test {
 
 TEST(BuildInfo, ConfigLines) {
   const struct {
@@ -53,5 +54,6 @@ TEST(BuildInfo, CompilerText) {
 #endif
 }
 
+}  // namespace build_info_test
 }  // namespace
 }  // namespace engine

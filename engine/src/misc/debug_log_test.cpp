@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace debug_log_test {
 
 namespace fs = std::filesystem;
 
@@ -122,5 +123,6 @@ TEST_F(DebugLogDeathTest, AFileThatCannotBeOpenedEndsTheProcess) {
       ::testing::ExitedWithCode(1), "Unable to open debug log file " + name + "\n");
 }
 
+}  // namespace debug_log_test
 }  // namespace
 }  // namespace engine

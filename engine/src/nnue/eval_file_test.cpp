@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace eval_file_test {
 
 using namespace nnue_testing;
 using nngen::Corruption;
@@ -309,5 +310,6 @@ TEST(EvalFileProgram, TwoProcessesShareOneSectionAndTheLastRemovesIt) {
     EXPECT_EQ(entry.path().filename().string().find("$" + path_hash + "$"), std::string::npos) << entry.path();
 }
 
+}  // namespace eval_file_test
 }  // namespace
 }  // namespace engine

@@ -15,6 +15,7 @@
 
 namespace engine {
 namespace {
+namespace eval_log_test {
 
 using engine::testing::TempFolder;
 using Record = std::array<unsigned char, EVAL_LOG_RECORD_BYTES>;
@@ -161,5 +162,6 @@ TEST_F(EvalLogEnvironment, TheEvaluationEntryLogsComputedAndCachedValues) {
   EXPECT_EQ(records[1][15], 5);
 }
 
+}  // namespace eval_log_test
 }  // namespace
 }  // namespace engine

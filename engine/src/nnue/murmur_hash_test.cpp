@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace murmur_hash_test {
 
 std::span<const std::byte> bytes_of(std::string_view text) {
   return std::as_bytes(std::span(text.data(), text.size()));
@@ -40,5 +41,6 @@ TEST(MurmurHash, KnownVectors) {
   EXPECT_EQ(murmur_hash64a(bytes_of("abc"), 1), 0xb4b72636e1480c51ULL);
 }
 
+}  // namespace murmur_hash_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace nnue_evaluate_test {
 
 using namespace nnue_testing;
 using core_testing::HIRATE;
@@ -255,5 +256,6 @@ TEST(NnueEvaluate, OptionTextsOfTheParameters) {
   EXPECT_EQ(evaluator.parameter(EvaluationParameter::FvScale), 16);
 }
 
+}  // namespace nnue_evaluate_test
 }  // namespace
 }  // namespace engine

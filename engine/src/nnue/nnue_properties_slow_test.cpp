@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace nnue_properties_slow_test {
 
 using namespace nnue_testing;
 
@@ -17,5 +18,6 @@ TEST(NnuePropertiesSlow, ManyPlayoutsOnSeveralRandomNetworks) {
   }
 }
 
+}  // namespace nnue_properties_slow_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace nnue_properties_test {
 
 using namespace nnue_testing;
 
@@ -75,5 +76,6 @@ TEST(NnueProperties, AnUpdateReachingBackOverUnevaluatedPliesEqualsARefresh) {
   EXPECT_GT(evaluations, 80);
 }
 
+}  // namespace nnue_properties_test
 }  // namespace
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 namespace engine {
 namespace {
+namespace shared_section_test {
 
 // An image with a few recognisable bytes; `variant` changes one of them.
 ZeroedBlock test_image(uint8_t variant = 0) {
@@ -224,5 +225,6 @@ TEST(SharedSection, EnvironmentSwitchTurnsSharingOff) {
   unsetenv("TAVUM_ENGINE_NO_SHARED_NETWORK");
 }
 
+}  // namespace shared_section_test
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace cpu_list_test {
 
 std::set<size_t> cpus_of(std::vector<size_t> cpus) {
   return {cpus.begin(), cpus.end()};
@@ -104,5 +105,6 @@ TEST(CpuList, WritesMaximalRuns) {
   for (const auto& c : cases) EXPECT_EQ(cpu_runs_text(cpus_of(c.cpus)), c.text);
 }
 
+}  // namespace cpu_list_test
 }  // namespace
 }  // namespace engine

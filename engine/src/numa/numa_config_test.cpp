@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace numa_config_test {
 
 using testing::FakeSysfs;
 
@@ -275,5 +276,6 @@ TEST(NumaConfig, NodeCpuCounts) {
   EXPECT_EQ(config.cpu_count(2), 0u);
 }
 
+}  // namespace numa_config_test
 }  // namespace
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 namespace engine {
 namespace {
+namespace system_topology_test {
 
 using testing::FakeSysfs;
 
@@ -81,5 +82,6 @@ TEST(StartupAffinity, ReportsARestrictedAffinity) {
   EXPECT_EQ(*restricted.allowed_cpus(), std::set<size_t>{only});
 }
 
+}  // namespace system_topology_test
 }  // namespace
 }  // namespace engine

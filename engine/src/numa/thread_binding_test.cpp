@@ -7,6 +7,7 @@
 
 namespace engine {
 namespace {
+namespace thread_binding_test {
 
 NumaConfig binding_config_of(std::string_view text) {
   return NumaConfig::from_text(text, {}).value();
@@ -72,5 +73,6 @@ TEST_F(ThreadBindingDeathTest, ABindingThatCannotBeDoneEndsTheProcess) {
   EXPECT_EXIT(config.bind_current_thread(0, refuse), ::testing::ExitedWithCode(1), "");
 }
 
+}  // namespace thread_binding_test
 }  // namespace
 }  // namespace engine

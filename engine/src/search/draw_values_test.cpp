@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace draw_values_test {
 
 TEST(DrawValues, StartContents) {
   const DrawValueTable t = initial_draw_values();
@@ -27,5 +28,6 @@ TEST(DrawValues, ByNodeCount) {
   EXPECT_EQ(draw_value(table, WHITE, 0xFFFF'FFFF'FFFF'FFFEULL), 6);
 }
 
+}  // namespace draw_values_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace history_tables_test {
 
 // Every int16 of a nested table equals value.
 template <class Table>
@@ -142,5 +143,6 @@ TEST(HistoryTables, ClearSharedSliceTouchesOnlyItsSlice) {
   }
 }
 
+}  // namespace history_tables_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace history_updates_test {
 
 // Black to move; a Black pawn on 5f faces a White pawn on 5e, which came from 5d with White's last move.
 constexpr std::string_view POSITION = "4k4/9/9/9/4p4/4P4/9/9/4K4 b G 1";
@@ -290,5 +291,6 @@ TEST(HistoryUpdates, FollowUpMoveFlags) {
   EXPECT_FALSE(flags(third, 18, 7, m2, make_move(SQ_39, SQ_48, B_SILVER)));  // another piece before
 }
 
+}  // namespace history_updates_test
 }  // namespace
 }  // namespace engine

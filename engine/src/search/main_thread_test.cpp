@@ -12,6 +12,7 @@
 
 namespace engine {
 namespace {
+namespace main_thread_test {
 
 using namespace std::chrono_literals;
 using ::testing::ContainsRegex;
@@ -226,5 +227,6 @@ TEST(SearchProgram, TheEndOfInputDuringAnInfiniteSearchEndsCleanly) {
   EXPECT_EQ(run.err, "");
 }
 
+}  // namespace main_thread_test
 }  // namespace
 }  // namespace engine

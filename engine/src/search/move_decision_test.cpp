@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace move_decision_test {
 
 constexpr Move A = make_move(SQ_77, SQ_76, B_PAWN);
 constexpr Move B = make_move(SQ_27, SQ_26, B_PAWN);
@@ -69,5 +70,6 @@ TEST(DrawValues, AreTheOptionOnTheSearchScaleForBothSides) {
   }
 }
 
+}  // namespace move_decision_test
 }  // namespace
 }  // namespace engine

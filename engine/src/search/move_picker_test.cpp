@@ -14,6 +14,7 @@
 
 namespace engine {
 namespace {
+namespace move_picker_test {
 
 using core_testing::TestPosition;
 using Sequence = std::vector<std::string>;
@@ -430,5 +431,6 @@ TEST(PartialInsertionSort, StableAboveTheLimit) {
   EXPECT_EQ(sorted({{Move(1), 4}}, 0), (std::vector<ExtMove>{{Move(1), 4}}));
 }
 
+}  // namespace move_picker_test
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace node_rules_test {
 
 TEST(NodeRules, NullMoveAndItsVerification) {
   const struct {
@@ -98,5 +99,6 @@ TEST(NodeRules, MateEndsTheDeepening) {
   }
 }
 
+}  // namespace node_rules_test
 }  // namespace
 }  // namespace engine

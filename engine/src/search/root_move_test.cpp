@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace root_move_test {
 
 TEST(RootMove, StartValues) {
   const Move m = make_move(SQ_77, SQ_76, B_PAWN);
@@ -33,5 +34,6 @@ TEST(PvLine, KeepsAtMostItsLength) {
   EXPECT_EQ(line.begin(), line.end());
 }
 
+}  // namespace root_move_test
 }  // namespace
 }  // namespace engine

@@ -19,6 +19,7 @@
 
 namespace engine {
 namespace {
+namespace search_node_test {
 
 std::vector<std::byte> table_bytes(const TranspositionTable& tt) {
   const auto* first = reinterpret_cast<const std::byte*>(tt.clusters());
@@ -174,5 +175,6 @@ TEST_F(SearchNode, EveryThreadTakesTheDrawValueOfTheRootsSideToMoveAtEachGo) {
   }
 }
 
+}  // namespace search_node_test
 }  // namespace
 }  // namespace engine

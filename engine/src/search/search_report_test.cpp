@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace search_report_test {
 
 RootMove searched(Move m, int32_t score, bool lower = false, bool upper = false) {
   RootMove rm(m);
@@ -180,5 +181,6 @@ TEST(PonderFromTable, AddsOnlyALegalReply) {
   }
 }
 
+}  // namespace search_report_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace search_values_test {
 
 TEST(SearchValues, TheScale) {
   EXPECT_EQ(VALUE_MATE_IN_MAX_PLY, 31754);
@@ -81,5 +82,6 @@ TEST(SearchValues, RealMovesAndCaptures) {
   EXPECT_FALSE(is_capture(capture.pos, make_move_drop(SQ_55, PAWN, BLACK)));
 }
 
+}  // namespace search_values_test
 }  // namespace
 }  // namespace engine

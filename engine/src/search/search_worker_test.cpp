@@ -15,6 +15,7 @@
 
 namespace engine {
 namespace {
+namespace search_worker_test {
 
 constexpr int16_t MARK = 77;
 
@@ -154,5 +155,6 @@ TEST(SearchWorker, WithoutSharedTables) {
             CONTINUATION_CORRECTION_START);
 }
 
+}  // namespace search_worker_test
 }  // namespace
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 namespace engine {
 namespace {
+namespace time_manager_test {
 
 constexpr int64_t GO = 1'000'000;  // the clock at "go"
 
@@ -487,5 +488,6 @@ TEST(CheckTime, TheCountdownCarriesOver) {
   EXPECT_EQ(rig.tm.calls_count, 512);
 }
 
+}  // namespace time_manager_test
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace time_random_test {
 
 // The first draws of the xorshift with its multiplying output from two seeds, worked out apart.
 TEST(TimeRandom, KnownSequence) {
@@ -24,5 +25,6 @@ TEST(TimeRandom, SeededFromTheClocks) {
   EXPECT_NE(a.state(), b.state());
 }
 
+}  // namespace time_random_test
 }  // namespace
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace board_self_tests_slow_test {
 
 TEST(SelfTestSlow, PositionTestPassesWithRandomGames) {
   std::ostringstream out;
@@ -21,5 +22,6 @@ TEST(SelfTestSlow, PositionTestPassesWithRandomGames) {
   EXPECT_NE(text.find("[Position::EnteringKing::EKR_27_POINT_H] handi4"), std::string::npos);
 }
 
+}  // namespace board_self_tests_slow_test
 }  // namespace
 }  // namespace engine

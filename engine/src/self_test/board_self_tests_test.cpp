@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace board_self_tests_test {
 
 TEST(SelfTest, BitboardTestsPassWithEveryCheckCompared) {
   std::ostringstream out;
@@ -21,5 +22,6 @@ TEST(SelfTest, BitboardTestsPassWithEveryCheckCompared) {
   EXPECT_NE(out.str().find("[Bitboard256] toBitboard"), std::string::npos);
 }
 
+}  // namespace board_self_tests_test
 }  // namespace
 }  // namespace engine

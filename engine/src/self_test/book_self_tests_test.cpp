@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace book_self_tests_test {
 
 TEST(BookTools, TheSelfTestPasses) {
   std::ostringstream out;
@@ -15,5 +16,6 @@ TEST(BookTools, TheSelfTestPasses) {
   EXPECT_TRUE(tester.failed_lines().empty());
 }
 
+}  // namespace book_self_tests_test
 }  // namespace
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 namespace engine {
 namespace {
+namespace misc_self_tests_test {
 
 TEST(MiscSelfTest, EveryCheckPassesInItsSection) {
   std::ostringstream out;
@@ -18,5 +19,6 @@ TEST(MiscSelfTest, EveryCheckPassesInItsSection) {
   EXPECT_NE(out.str().find("[Misc::StringExtension] Split..."), std::string::npos);
 }
 
+}  // namespace misc_self_tests_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace tt_self_tests_slow_test {
 
 TEST(TTSelfTest, TenWritesProbeBack) {
   std::map<size_t, SharedHistories> histories;
@@ -24,5 +25,6 @@ TEST(TTSelfTest, TenWritesProbeBack) {
   EXPECT_NE(out.str().find("[TT::probe()] write & probe"), std::string::npos) << out.str();
 }
 
+}  // namespace tt_self_tests_slow_test
 }  // namespace
 }  // namespace engine

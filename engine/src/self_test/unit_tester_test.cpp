@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace unit_tester_test {
 
 TEST(UnitTester, LinesArePaddedToTheResultColumn) {
   std::ostringstream out;
@@ -73,5 +74,6 @@ TEST(UnitTesterDeathTest, MissingOptionStopsTheProgram) {
   EXPECT_EXIT((void)tester.options()["random_player_loop"], ::testing::ExitedWithCode(1), "");
 }
 
+}  // namespace unit_tester_test
 }  // namespace
 }  // namespace engine

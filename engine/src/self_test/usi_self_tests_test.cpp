@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace usi_self_tests_test {
 
 TEST(UsiSelfTest, TheLongGameReplaysToItsUnpromotedPawnMove) {
   std::ostringstream out;
@@ -16,5 +17,6 @@ TEST(UsiSelfTest, TheLongGameReplaysToItsUnpromotedPawnMove) {
   EXPECT_EQ(out.str().find("[USI::to_move()] pawn's unpromoted move"), 0u);
 }
 
+}  // namespace usi_self_tests_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace parallel_clear_test {
 
 TEST(ParallelClear, Slices) {
   const struct {
@@ -59,5 +60,6 @@ TEST(ParallelClear, ZeroesTheTableBetweenTheTwoLines) {
   }
 }
 
+}  // namespace parallel_clear_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace thread_pool_test {
 
 using testing::BindingRecorder;
 using testing::RecordingWorker;
@@ -204,5 +205,6 @@ TEST(ThreadPool, ACpuListPinsTheThreads) {
   EXPECT_EQ(calling_thread_cpus(), allowed);  // the control thread is never bound
 }
 
+}  // namespace thread_pool_test
 }  // namespace
 }  // namespace engine

@@ -17,6 +17,7 @@
 
 namespace engine {
 namespace {
+namespace transposition_table_test {
 
 constexpr std::string_view white_to_move_sfen = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1";
 // Black has a promoted pawn on 1c.
@@ -375,5 +376,6 @@ TEST_F(TranspositionTableDeathTest, ATableThatCannotBeHadEndsTheProcess) {
               "Failed to allocate 1099511627776MB for transposition table.\n");
 }
 
+}  // namespace transposition_table_test
 }  // namespace
 }  // namespace engine

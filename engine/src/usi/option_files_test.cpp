@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace option_files_test {
 
 std::string override_line(std::string_view name, std::string_view value) {
   return "info string engine option override. name = " + std::string(name) + " , value = " + std::string(value) +
@@ -100,5 +101,6 @@ TEST(OptionFile, AMissingFilePrintsNothing) {
   EXPECT_EQ(t.read(""), HEADER);
 }
 
+}  // namespace option_files_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace options_test {
 
 const std::vector<std::string> RULES = {"NoEnteringKing", "CSARule24", "CSARule24H",
                                         "CSARule27",      "CSARule27H", "TryRule"};
@@ -175,5 +176,6 @@ TEST(OptionsMapDeathTest, ADuplicateNameEndsTheProgram) {
               "Option \"THREADS\" was already added!");
 }
 
+}  // namespace options_test
 }  // namespace
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 namespace engine {
 namespace {
+namespace output_lines_test {
 
 InfoFull report(Score score, int32_t seldepth, std::string_view bound, std::string_view pv) {
   return InfoFull{.depth = 12,
@@ -96,5 +97,6 @@ TEST(OutputLines, HandlerVariants) {
   EXPECT_EQ(nodes.load(), 123456u);
 }
 
+}  // namespace output_lines_test
 }  // namespace
 }  // namespace engine

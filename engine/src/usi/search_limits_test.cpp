@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace search_limits_test {
 
 class GoLimits : public ::testing::Test {
  protected:
@@ -73,5 +74,6 @@ TEST_F(GoLimits, UnknownAndMalformedWords) {
   EXPECT_EQ(parse("btime 100wtime 5").time[BLACK], 100);
 }
 
+}  // namespace search_limits_test
 }  // namespace
 }  // namespace engine

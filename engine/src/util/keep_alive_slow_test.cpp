@@ -10,6 +10,7 @@
 
 namespace engine {
 namespace {
+namespace keep_alive_slow_test {
 
 // The empty lines the keep-alive thread writes while it lives for `lifetime`.
 std::string lines_written_during(std::chrono::milliseconds lifetime) {
@@ -26,5 +27,6 @@ TEST(KeepAliveThreadSlow, OneEmptyLineAboutEveryFiveSeconds) {
   EXPECT_EQ(lines_written_during(std::chrono::milliseconds(12000)), "\n\n");
 }
 
+}  // namespace keep_alive_slow_test
 }  // namespace
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 namespace engine {
 namespace {
+namespace line_scanner_test {
 
 TEST(LineScanner, WordsAndNumbers) {
   LineScanner scanner("  go   btime 100 ");
@@ -33,5 +34,6 @@ TEST(LineScanner, OnlyTheBlankSeparates) {
   EXPECT_TRUE(blanks.eol());
 }
 
+}  // namespace line_scanner_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace native_thread_test {
 
 TEST(NativeThread, RunsItsBodyOnAnotherThreadWithAnEightMebibyteStack) {
   size_t stack = 0;
@@ -34,5 +35,6 @@ TEST(NativeThread, TheDestructorJoins) {
   EXPECT_TRUE(done);
 }
 
+}  // namespace native_thread_test
 }  // namespace
 }  // namespace engine

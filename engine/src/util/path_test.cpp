@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace path_test {
 
 TEST(Path, Combine) {
   struct Case {
@@ -53,5 +54,6 @@ TEST(ResultCode, Names) {
   EXPECT_EQ(to_string(ResultCode::NotImplementedError), "NotImplementedError");
 }
 
+}  // namespace path_test
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 namespace engine {
 namespace {
+namespace process_test {
 
 class FatalExit : public ::testing::Test {
  protected:
@@ -76,5 +77,6 @@ TEST(KeepAliveThread, StopsWhenAFatalPathAsks) {
   EXPECT_FALSE(KeepAliveThread::running());
 }
 
+}  // namespace process_test
 }  // namespace
 }  // namespace engine

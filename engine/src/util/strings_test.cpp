@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace strings_test {
 
 using Pieces = std::vector<std::string_view>;
 
@@ -54,5 +55,6 @@ TEST(Strings, Split) {
   EXPECT_EQ(split("a,,b", ","), (Pieces{"a", "", "b"}));
 }
 
+}  // namespace strings_test
 }  // namespace
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 namespace {
+namespace text_reader_test {
 
 // A file of the given bytes in a fresh temporary folder; absolute, so the program folder plays no part.
 class TextFile {
@@ -119,5 +120,6 @@ TEST(TextReader, MissingFiles) {
   EXPECT_EQ(lines, (Lines{"kept", "a", "b"}));
 }
 
+}  // namespace text_reader_test
 }  // namespace
 }  // namespace engine

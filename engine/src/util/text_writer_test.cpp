@@ -8,6 +8,7 @@
 
 namespace engine {
 namespace {
+namespace text_writer_test {
 
 class TextWriterTest : public ::testing::Test {
  protected:
@@ -71,5 +72,6 @@ TEST_F(TextWriterTest, OpenEmptiesTheFileAndTheDestructorWritesOut) {
   EXPECT_EQ(writer.open(folder_.file("missing/out.txt")), ResultCode::FileOpenError);
 }
 
+}  // namespace text_writer_test
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine::nngen {
 namespace {
+namespace compact_weights_test {
 
 using namespace engine::nnue;
 
@@ -221,5 +222,6 @@ TEST(CompactWeights, TheCommandLineReadsTheWeightsFile) {
   std::remove(path.c_str());
 }
 
+}  // namespace compact_weights_test
 }  // namespace
 }  // namespace engine::nngen

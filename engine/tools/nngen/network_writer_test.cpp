@@ -11,6 +11,7 @@
 
 namespace engine::nngen {
 namespace {
+namespace network_writer_test {
 
 std::expected<GeneratorOptions, std::string> parse(std::vector<std::string_view> args) {
   return parse_arguments(args);
@@ -127,5 +128,6 @@ TEST(NetworkGenerator, TruncationsCutWhereTheyAre) {
   }
 }
 
+}  // namespace network_writer_test
 }  // namespace
 }  // namespace engine::nngen

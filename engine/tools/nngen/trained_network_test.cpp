@@ -18,6 +18,7 @@
 
 namespace engine {
 namespace {
+namespace trained_network_test {
 
 // A change of the network changes it on purpose, and this value with it.
 constexpr uint64_t SHIPPED_BENCH_NODES_AT_DEPTH_6 = 20409;
@@ -112,5 +113,6 @@ TEST(TrainedNetwork, ABenchOnItSearchesTheRecordedNodes) {
   EXPECT_EQ(std::stoull(match[1].str()), SHIPPED_BENCH_NODES_AT_DEPTH_6);
 }
 
+}  // namespace trained_network_test
 }  // namespace
 }  // namespace engine

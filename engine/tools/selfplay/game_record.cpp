@@ -120,7 +120,7 @@ std::expected<std::vector<TrainingRecord>, std::string> replay(const GameRecord&
     if (i + 1 == game.moves.size()) break;  // the last move need not be played out
     const Move m = pos.to_move(static_cast<Move16>(game.moves[i]));
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     if (m == MOVE_NONE || std::find(legal.begin(), legal.end(), m) == legal.end())
       return std::unexpected("move " + std::to_string(i + 1) + " of " + game.opening + " is not legal");
     states.emplace_back();

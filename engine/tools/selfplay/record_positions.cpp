@@ -117,7 +117,7 @@ std::vector<std::string> record_positions(std::string_view csa_text, int every) 
     const std::string usi = usi_of(csa, pos);
     const Move m = usi.empty() ? MOVE_NONE : pos.to_move(usi);
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     if (m == MOVE_NONE || std::find(legal.begin(), legal.end(), m) == legal.end()) break;
     states.emplace_back();
     pos.do_move(m, states.back(), pos.gives_check(m));

@@ -94,7 +94,7 @@ Opening opening_of(const SelfPlaySettings& settings, uint64_t game) {
   const int plies = settings.min_random_plies + static_cast<int>(random.below(static_cast<uint64_t>(span) + 1));
   for (int i = 0; i < plies; ++i) {
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     if (legal.begin() == legal.end()) break;
     const Move m = legal.moves[random.below(static_cast<uint64_t>(legal.end() - legal.begin()))];
     opening.moves.push_back(to_usi_string(m));
@@ -144,7 +144,7 @@ std::vector<TrainingRecord> SelfPlayer::play(const Opening& opening) {
   std::optional<Color> winner;  // none: a draw
   for (int ply = 0; ply < settings.max_plies; ++ply) {
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     if (legal.begin() == legal.end()) {
       winner = ~pos.side_to_move;  // mated
       break;

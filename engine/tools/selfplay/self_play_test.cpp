@@ -69,7 +69,7 @@ TEST(SelfPlayGame, TheSameOpeningGivesTheSameGameWithLegalMovesAndConsistentResu
     Position pos;
     ASSERT_EQ(pos.set_from_packed_sfen(first[i].position, &state), PACKED_SFEN_OK);
     MoveList legal;
-    legal.last = generate_legal(pos, legal.moves);
+    legal.last = generate<GenKind::LEGAL>(pos, legal.moves);
     EXPECT_NE(std::find(legal.begin(), legal.end(), pos.to_move(static_cast<Move16>(first[i].move))), legal.end());
     // Each record's side to move alternates, so a decisive result alternates in sign.
     if (i > 0) {

@@ -117,14 +117,7 @@ struct CsaRecord {
   friend bool operator==(const CsaRecord&, const CsaRecord&) = default;
 };
 
-// Why the parser refused a text, and on which line (1-based).
-struct CsaParseError {
-  std::size_t line = 0;
-  // "ParseError": the name a refusal carries in a `ConvertError`.
-  static constexpr std::string_view kDebugName = "ParseError";
-  friend bool operator==(const CsaParseError&, const CsaParseError&) = default;
-};
-
+// The parser's refusal, `CsaParseError`, is in convert_error.hpp: a `ConvertError` carries it.
 // Parses the first record of the text (a line "/" ends it). Comments, the version line and unknown
 // "$" entries are skipped; a line of any other unknown form, a malformed move, board row or position
 // line, or a position line after the first move is refused.

@@ -2,7 +2,7 @@
 // read from decoded text into a normalised record.
 //
 //   auto record = kifu_convert::read_kif_text(text);
-//   if (!record) log(record.error().debug_text());  // Kif(…), Ki2(…) or Normalize(…)
+//   if (!record) log(record.error().debug());  // Kif(…), Ki2(…) or Normalize(…)
 //
 // A move section ends at the first line it cannot read and the text after it is ignored; when move
 // lines stand in that ignored text, a warning names the line where reading stopped, and `report`

@@ -5,7 +5,7 @@
 //
 //   kifu_convert::JsonKifuFormat record = read_ki2(...);
 //   if (auto done = kifu_convert::normalize_jkf(record); !done) {
-//     return ConvertError{ConvertError::Kind::Normalize, done.error().to_string()};
+//     return ConvertError(ConvertError::Normalize{done.error().to_string()});
 //   }
 #pragma once
 

@@ -10,6 +10,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace kif_writer_test {
 
 constexpr std::string_view kTableHeading = "手数----指手---------消費時間--\n";
 
@@ -400,7 +401,7 @@ TEST(KifWriter, VariationsAreWrittenInOrderAndReadBackInOrder) {
   // Read back, the alternatives of ply 1 come in the same order (nested the way the reader nests
   // runs of one ply: each later one hangs on the first entry of the one before).
   auto read = read_kif_text(text);
-  ASSERT_TRUE(read.has_value()) << read.error().debug_text();
+  ASSERT_TRUE(read.has_value()) << read.error().debug();
   const MoveFormat& first = read->moves[1];
   ASSERT_TRUE(first.forks.has_value());
   std::vector<std::uint8_t> order{first.move->to.x};
@@ -417,5 +418,6 @@ TEST(KifWriter, VariationsAreWrittenInOrderAndReadBackInOrder) {
   EXPECT_EQ(order, (std::vector<std::uint8_t>{7, 2, 3, 4}));
 }
 
+}  // namespace kif_writer_test
 }  // namespace
 }  // namespace kifu_convert

@@ -6,6 +6,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace csa_parser_test {
 
 constexpr std::string_view kEvenRows =
     "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"
@@ -155,5 +156,6 @@ TEST(CsaParser, UnreadableHeaderValuesAreLeftOut) {
   EXPECT_EQ(record->time_limit, std::nullopt);
 }
 
+}  // namespace csa_parser_test
 }  // namespace
 }  // namespace kifu_convert

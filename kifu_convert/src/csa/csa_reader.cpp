@@ -67,7 +67,7 @@ std::optional<UnreadPart> moves_after_first_record(std::string_view text) {
 std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text, ReadReport* report) {
   std::expected<CsaRecord, CsaParseError> parsed = parse_csa_record(text);
   if (!parsed)
-    return std::unexpected(ConvertError{ConvertError::Kind::Csa, std::string(CsaParseError::kDebugName)});
+    return std::unexpected(ConvertError(ConvertError::Csa{parsed.error()}));
   std::expected<JsonKifuFormat, ConvertError> record = csa_record_to_jkf(*parsed);
   if (!record) return record;
   bool has_special = std::any_of(record->moves.begin(), record->moves.end(),
@@ -78,7 +78,7 @@ std::expected<JsonKifuFormat, ConvertError> read_csa_text(std::string_view text,
     }
   }
   if (auto normalized = normalize_jkf(*record); !normalized) {
-    return std::unexpected(ConvertError{ConvertError::Kind::Normalize, normalized.error().to_string()});
+    return std::unexpected(ConvertError(ConvertError::Normalize{normalized.error().to_string()}));
   }
   if (report != nullptr) *report = ReadReport{moves_after_first_record(text), {}};
   return record;

@@ -9,12 +9,13 @@
 
 namespace kifu_convert {
 namespace {
+namespace csa_reader_test {
 
 TEST(CsaReader, AFullGameEqualsTheSameGameReadFromKif) {
   auto csa = read_csa_text(testing::testdata("ouza2017_timed.csa"));
-  ASSERT_TRUE(csa) << csa.error().debug_text();
+  ASSERT_TRUE(csa) << csa.error().debug();
   auto kif = read_kif_text(testing::testdata("ouza2017_timed.kif"));
-  ASSERT_TRUE(kif) << kif.error().debug_text();
+  ASSERT_TRUE(kif) << kif.error().debug();
   ASSERT_EQ(kif->moves.size(), 102U);
   EXPECT_EQ(csa->initial, kif->initial);
   EXPECT_EQ(csa->moves, kif->moves);  // moves, the result and the times
@@ -26,8 +27,8 @@ TEST(CsaReader, AFullGameEqualsTheSameGameReadFromKif) {
 TEST(CsaReader, ParserRefusal) {
   auto record = read_csa_text("PI\n+\n+7776FU\nthis is no CSA\n");
   ASSERT_FALSE(record);
-  EXPECT_EQ(record.error(), (ConvertError{ConvertError::Kind::Csa, "ParseError"}));
-  EXPECT_EQ(record.error().debug_text(), "Csa(ParseError)");
+  EXPECT_EQ(record.error(), (ConvertError(ConvertError::Csa{{.line = 4}})));
+  EXPECT_EQ(record.error().debug(), "Csa(ParseError)");
 }
 
 TEST(CsaReader, EvenGameBecomesThePresetAndAllSpecialsRead) {
@@ -59,14 +60,14 @@ TEST(CsaReader, ClosingLinesTheParserLeavesAreScanned) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto record = read_csa_text(c.text);
-    ASSERT_TRUE(record) << record.error().debug_text();
+    ASSERT_TRUE(record) << record.error().debug();
     EXPECT_EQ(record->moves.back().special, c.last);
   }
 }
 
 TEST(CsaReader, DropsAndPromotionsAreCompleted) {
   auto record = read_csa_text("PI\n+\n+7776FU\n-3334FU\n+8822UM\n-3122GI\n+0055KA\n");
-  ASSERT_TRUE(record) << record.error().debug_text();
+  ASSERT_TRUE(record) << record.error().debug();
   const MoveMoveFormat& promotion = *record->moves[3].move;
   EXPECT_EQ(promotion.piece, Kind::Ka);
   EXPECT_EQ(promotion.promote, true);
@@ -80,7 +81,7 @@ TEST(CsaReader, AllInHand) {
       "P4 *  *  *  *  *  *  *  *  * \nP5 *  *  *  *  *  *  *  *  * \nP6 *  *  *  *  *  *  *  *  * \n"
       "P7 *  *  *  *  *  *  *  *  * \nP8 *  *  *  *  *  *  *  *  * \nP9 *  *  *  * +OU *  *  *  * \n"
       "P+00FU\nP+00AL\n+\n+0052KI\n");
-  ASSERT_TRUE(record) << record.error().debug_text();
+  ASSERT_TRUE(record) << record.error().debug();
   EXPECT_EQ(record->initial->data->hands[0], (Hand{18, 4, 4, 4, 4, 2, 2}));
   EXPECT_EQ(record->initial->data->hands[1], Hand{});
 }
@@ -100,10 +101,11 @@ TEST(CsaReader, ASecondRecordAfterTheSeparatorIsReportedAsUnread) {
     SCOPED_TRACE(c.name);
     ReadReport report{UnreadPart{99, 99}, {}};
     auto record = read_csa_text(c.text, &report);
-    ASSERT_TRUE(record) << record.error().debug_text();
+    ASSERT_TRUE(record) << record.error().debug();
     EXPECT_EQ(report, c.report);
   }
 }
 
+}  // namespace csa_reader_test
 }  // namespace
 }  // namespace kifu_convert

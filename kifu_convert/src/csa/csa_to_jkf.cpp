@@ -193,7 +193,7 @@ std::expected<JsonKifuFormat, ConvertError> csa_record_to_jkf(const CsaRecord& r
       std::optional<Kind> kind = kind_of(move->piece);
       if (!kind)
         return std::unexpected(
-            ConvertError{ConvertError::Kind::CsaConvert, "`AL` cannot be converted to `Kind`"});
+            ConvertError(ConvertError::CsaConvert{"`AL` cannot be converted to `Kind`"}));
       MoveMoveFormat jkf_move;
       jkf_move.color = color_of(move->color);
       jkf_move.from = PlaceFormat{move->from.file, move->from.rank};

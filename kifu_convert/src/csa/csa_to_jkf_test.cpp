@@ -6,6 +6,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace csa_to_jkf_test {
 
 CsaBoardRows kings_only() {
   CsaBoardRows rows{};
@@ -77,7 +78,7 @@ TEST(CsaToJkf, AllCannotBeAMove) {
   auto jkf = csa_record_to_jkf(record);
   ASSERT_FALSE(jkf);
   EXPECT_EQ(jkf.error(),
-            (ConvertError{ConvertError::Kind::CsaConvert, "`AL` cannot be converted to `Kind`"}));
+            (ConvertError(ConvertError::CsaConvert{"`AL` cannot be converted to `Kind`"})));
 }
 
 TEST(CsaPositionToInitial, EvenGameWithRemovedSquares) {
@@ -170,5 +171,6 @@ TEST(CsaPositionToInitial, BoardPiecesWithoutRows) {
   EXPECT_EQ(state.hands[0], (Hand{0, 0, 0, 0, 1, 0, 0}));
 }
 
+}  // namespace csa_to_jkf_test
 }  // namespace
 }  // namespace kifu_convert

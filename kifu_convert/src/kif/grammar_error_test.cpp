@@ -7,6 +7,7 @@
 
 namespace kifu_convert::kif {
 namespace {
+namespace grammar_error_test {
 
 TEST(GrammarError, NonEmptyInputShowsLineAndCaret) {
   std::string_view input = "先手：A\n1 ７六歩  \r\nxyz";
@@ -38,5 +39,6 @@ TEST(GrammarError, VeryWideColumnsStillRender) {
   EXPECT_TRUE(text.ends_with("\n^ (column 70000)\n\n"));
 }
 
+}  // namespace grammar_error_test
 }  // namespace
 }  // namespace kifu_convert::kif

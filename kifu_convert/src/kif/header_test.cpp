@@ -6,6 +6,7 @@
 
 namespace kifu_convert::kif {
 namespace {
+namespace header_test {
 
 constexpr std::string_view kEvenBoard =
     "  ９ ８ ７ ６ ５ ４ ３ ２ １\n"
@@ -241,5 +242,6 @@ TEST(HeaderSection, HandCountsSaturate) {
   EXPECT_EQ(add_hands(Hand{200}, Hand{100}).fu, 255);
 }
 
+}  // namespace header_test
 }  // namespace
 }  // namespace kifu_convert::kif

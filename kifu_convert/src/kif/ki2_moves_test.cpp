@@ -6,6 +6,7 @@
 
 namespace kifu_convert::kif {
 namespace {
+namespace ki2_moves_test {
 
 // A KI2 move as the section reads it: the origin only for a drop, no capture.
 MoveMoveFormat expected(JkfColor color, std::uint8_t x, std::uint8_t y, Kind piece,
@@ -124,5 +125,6 @@ TEST(Ki2Moves, MarksAreKeptAsWritten) {
   EXPECT_EQ(moves[2].move->color, JkfColor::Black);
 }
 
+}  // namespace ki2_moves_test
 }  // namespace
 }  // namespace kifu_convert::kif

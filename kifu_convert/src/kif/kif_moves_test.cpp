@@ -6,6 +6,7 @@
 
 namespace kifu_convert::kif {
 namespace {
+namespace kif_moves_test {
 
 MoveMoveFormat board_move(JkfColor color, PlaceFormat from, PlaceFormat to, Kind piece) {
   MoveMoveFormat move;
@@ -373,5 +374,6 @@ TEST(KifMoves, ManySameStartRunsNestWithoutRecursion) {
   record.moves = std::move(moves);
 }
 
+}  // namespace kif_moves_test
 }  // namespace
 }  // namespace kifu_convert::kif

@@ -126,7 +126,7 @@ std::expected<JsonKifuFormat, ConvertError> read_document(std::string_view text,
   if (report != nullptr) *report = std::move(found);
   if (notation == Notation::Kif && white_starts_diagram) invert_move_colours(record.moves);
   if (auto normalized = normalize_jkf(record); !normalized) {
-    return std::unexpected(ConvertError{ConvertError::Kind::Normalize, normalized.error().to_string()});
+    return std::unexpected(ConvertError(ConvertError::Normalize{normalized.error().to_string()}));
   }
   return record;
 }

@@ -7,6 +7,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace kif_reader_depth_test {
 
 // Both kings step aside and back, so that every move stays legal however long the line is.
 std::string king_walk(std::size_t plies) {
@@ -23,7 +24,7 @@ TEST(KifReaderDepth, TenThousandSameStartRunsAndAHundredThousandPlies) {
   for (int run = 0; run < 10000; ++run)
     text += "変化：1手\n1 ２六歩(27)\n";
   auto record = read_kif_text(text);
-  ASSERT_TRUE(record) << record.error().debug_text();
+  ASSERT_TRUE(record) << record.error().debug();
   ASSERT_EQ(record->moves.size(), 100001U);
   EXPECT_EQ(record->moves.back().move->from, (PlaceFormat{4, 2}));
   std::size_t depth = 0;
@@ -37,5 +38,6 @@ TEST(KifReaderDepth, TenThousandSameStartRunsAndAHundredThousandPlies) {
   EXPECT_EQ(depth, 10000U);
 }
 
+}  // namespace kif_reader_depth_test
 }  // namespace
 }  // namespace kifu_convert

@@ -10,6 +10,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace kif_reader_test {
 
 constexpr std::string_view kEvenGameWithTimes =
     "#KIF version=2.0 encoding=UTF-8\n"
@@ -93,7 +94,7 @@ std::string with_crlf(std::string_view text) {
 
 JsonKifuFormat read_kif_ok(std::string_view text) {
   auto record = read_kif_text(text);
-  EXPECT_TRUE(record) << record.error().debug_text();
+  EXPECT_TRUE(record) << record.error().debug();
   return record ? std::move(*record) : JsonKifuFormat{};
 }
 
@@ -197,7 +198,7 @@ TEST(KifReader, WhiteToMoveDiagramInvertsKifColoursButNotKi2) {
   EXPECT_EQ(record.moves[2].special, Special::WhiteIllegalAction);
 
   auto ki2 = read_ki2_text("後手番\n" + diagram + "後手の持駒：金\n△５八金打\n");
-  ASSERT_TRUE(ki2) << ki2.error().debug_text();
+  ASSERT_TRUE(ki2) << ki2.error().debug();
   EXPECT_EQ(ki2->moves[1].move->color, JkfColor::White);
 }
 
@@ -294,7 +295,7 @@ TEST(KifReader, ARecordReadOnlyInPartSaysWhereReadingStopped) {
     SCOPED_TRACE(c.name);
     ReadReport report{UnreadPart{99, 99}, {UnreadPart{99, 99}}};  // stale, to be replaced
     auto record = c.ki2 ? read_ki2_text(c.text, &report) : read_kif_text(c.text, &report);
-    ASSERT_TRUE(record) << record.error().debug_text();
+    ASSERT_TRUE(record) << record.error().debug();
     EXPECT_EQ(record->moves.size(), c.moves_read + 1);
     EXPECT_EQ(report, c.report);
     EXPECT_EQ(report.complete(), c.report == ReadReport{});
@@ -329,8 +330,8 @@ TEST(KifReader, NormaliserRefusal) {
   // Two golds can reach ５八 and nothing says which.
   auto record = read_ki2_text("▲５八金\n");
   ASSERT_FALSE(record);
-  EXPECT_EQ(record.error().kind, ConvertError::Kind::Normalize);
-  EXPECT_EQ(record.error().text, "Move `from` is ambiguous: [Square(36), Square(54)]");
+  EXPECT_EQ(record.error(),
+            ConvertError(ConvertError::Normalize{"Move `from` is ambiguous: [Square(36), Square(54)]"}));
 }
 
 TEST(KifReader, AnIllegalMoveEndsItsLine) {
@@ -342,9 +343,9 @@ TEST(KifReader, AnIllegalMoveEndsItsLine) {
 
 TEST(KifReader, AHundredMoveGameReadsTheSameFromKi2AndKif) {
   auto ki2 = read_ki2_text(testing::testdata("ouza2017_100.ki2"));
-  ASSERT_TRUE(ki2) << ki2.error().debug_text();
+  ASSERT_TRUE(ki2) << ki2.error().debug();
   auto kif = read_kif_text(testing::testdata("ouza2017_100.kif"));
-  ASSERT_TRUE(kif) << kif.error().debug_text();
+  ASSERT_TRUE(kif) << kif.error().debug();
   ASSERT_EQ(kif->moves.size(), 101U);
   EXPECT_EQ(*ki2, *kif);
   auto played = testing::replay_main_line(*kif);
@@ -352,5 +353,6 @@ TEST(KifReader, AHundredMoveGameReadsTheSameFromKi2AndKif) {
   EXPECT_EQ(*played, 100U);
 }
 
+}  // namespace kif_reader_test
 }  // namespace
 }  // namespace kifu_convert

@@ -4,6 +4,7 @@
 
 namespace kifu_convert::kif {
 namespace {
+namespace line_rules_test {
 
 // Runs a rule on `input` and reports whether it matched and what it left.
 template <typename Rule>
@@ -162,5 +163,6 @@ TEST(LineRules, CharacterLengthNeverReachesPastTheText) {
   EXPECT_EQ(character_length("\xFF\x80"), 1U);
 }
 
+}  // namespace line_rules_test
 }  // namespace
 }  // namespace kifu_convert::kif

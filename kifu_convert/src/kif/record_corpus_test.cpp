@@ -15,6 +15,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace record_corpus_test {
 
 // Bytes that neither UTF-8 nor Shift_JIS decode.
 const std::set<std::string> kUndecodable{"csa_2005_yamada_gps_eucjp.csa"};
@@ -111,7 +112,7 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
     EXPECT_EQ(capture.contains(tavum::log::Level::Warn, "move section ended"),
               kWarnsAboutUnreadLines.contains(name));
     if (!record) {
-      ADD_FAILURE() << record.error().debug_text();
+      ADD_FAILURE() << record.error().debug();
       continue;
     }
     JsonKifuFormat& jkf = *record;
@@ -152,5 +153,6 @@ TEST(RecordCorpus, EveryKifKi2AndCsaFileReadsAndReplays) {
   EXPECT_EQ(files, 71U);
 }
 
+}  // namespace record_corpus_test
 }  // namespace
 }  // namespace kifu_convert

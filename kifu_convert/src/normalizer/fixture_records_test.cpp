@@ -12,6 +12,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace fixture_records_test {
 
 std::size_t count_entries(const std::vector<MoveFormat>& moves) {
   std::size_t count = 0;
@@ -79,5 +80,6 @@ TEST(FixtureRecordsTest, EveryJkfFileReadsAndNormalises) {
   EXPECT_GE(files, 6u);
 }
 
+}  // namespace fixture_records_test
 }  // namespace
 }  // namespace kifu_convert

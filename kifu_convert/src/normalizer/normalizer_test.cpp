@@ -6,6 +6,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace normalizer_test {
 
 constexpr JkfColor B = JkfColor::Black;
 constexpr JkfColor W = JkfColor::White;
@@ -623,5 +624,6 @@ TEST(MoveNotationTest, TheMarkerReadsTheNotationsRelativeWords) {
   EXPECT_EQ(move_notation(promoting_silvers, BoardMove{sq(3, 4), sq(2, 3), false}), "▲２三銀左不成");
 }
 
+}  // namespace normalizer_test
 }  // namespace
 }  // namespace kifu_convert

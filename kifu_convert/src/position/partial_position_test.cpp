@@ -10,6 +10,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace partial_position_test {
 
 struct Delta {
   int file;
@@ -152,5 +153,6 @@ TEST(LegalOrigins, AgreeWithTheReferenceOnRandomPositions) {
   }
 }
 
+}  // namespace partial_position_test
 }  // namespace
 }  // namespace kifu_convert

@@ -8,6 +8,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace record_bytes_test {
 
 using namespace std::string_view_literals;
 
@@ -38,5 +39,6 @@ TEST(DecodeRecordBytes, TriesTheAllowedEncodingsInOrder) {
   }
 }
 
+}  // namespace record_bytes_test
 }  // namespace
 }  // namespace kifu_convert

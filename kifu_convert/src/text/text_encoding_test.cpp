@@ -8,6 +8,7 @@
 
 namespace kifu_convert {
 namespace {
+namespace text_encoding_test {
 
 #include "text/jis0208_table.inc"
 
@@ -309,5 +310,6 @@ TEST(ReplacementDecodingTest, EachMalformedSequenceBecomesOneReplacementCharacte
   }
 }
 
+}  // namespace text_encoding_test
 }  // namespace
 }  // namespace kifu_convert

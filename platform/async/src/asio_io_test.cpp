@@ -16,6 +16,7 @@
 
 namespace tavum::async {
 namespace {
+namespace asio_io_test {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
@@ -57,5 +58,6 @@ TEST(AsioIo, AbortingATaskAbandonsItsPipeRead) {
   EXPECT_EQ(joined->error(), JoinError::Cancelled);
 }
 
+}  // namespace asio_io_test
 }  // namespace
 }  // namespace tavum::async

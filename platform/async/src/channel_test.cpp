@@ -15,6 +15,7 @@
 
 namespace tavum::async {
 namespace {
+namespace channel_test {
 
 using namespace std::chrono_literals;
 using testing::Trace;
@@ -287,5 +288,6 @@ TEST(ChannelAcrossThreads, PlainThreadsSendIntoAnUnboundedChannel) {
   EXPECT_EQ(count, 4000);
 }
 
+}  // namespace channel_test
 }  // namespace
 }  // namespace tavum::async

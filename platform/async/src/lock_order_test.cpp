@@ -15,6 +15,7 @@
 
 namespace tavum::async {
 namespace {
+namespace lock_order_test {
 
 using namespace std::chrono_literals;
 
@@ -191,5 +192,6 @@ TEST(LockOrder, TryLocksAreNotChecked) {
 
 #endif
 
+}  // namespace lock_order_test
 }  // namespace
 }  // namespace tavum::async

@@ -11,6 +11,7 @@
 
 namespace tavum::async {
 namespace {
+namespace merge_test {
 
 using namespace std::chrono_literals;
 
@@ -62,5 +63,6 @@ TEST(MergedQueue, CarriesEverySourceInOrder) {
   EXPECT_TRUE(events.is_closed());
 }
 
+}  // namespace merge_test
 }  // namespace
 }  // namespace tavum::async

@@ -10,6 +10,7 @@
 
 namespace tavum::async {
 namespace {
+namespace panic_test {
 
 TEST(Panic, AssertionTextsAreTheConditionAfterAssertionFailed) {
   try {
@@ -50,5 +51,6 @@ TEST(PanicDeathTest, AnExceptionLeavingAPlainThreadIsReportedBeforeTheProcessEnd
       "panicked: thread gave up");
 }
 
+}  // namespace panic_test
 }  // namespace
 }  // namespace tavum::async

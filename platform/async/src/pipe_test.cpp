@@ -15,6 +15,7 @@
 
 namespace tavum::async {
 namespace {
+namespace pipe_test {
 
 using namespace std::chrono_literals;
 
@@ -131,5 +132,6 @@ TEST(Pipe, WaitingForReadabilityLeavesTheDescriptorOpen) {
   EXPECT_FALSE(bounded->has_value());
 }
 
+}  // namespace pipe_test
 }  // namespace
 }  // namespace tavum::async

@@ -14,6 +14,7 @@
 
 namespace tavum::async {
 namespace {
+namespace runtime_test {
 
 using namespace std::chrono_literals;
 using testing::Trace;
@@ -156,5 +157,6 @@ TEST(Runtime, DestroyingTheRuntimeAbortsLiveTasks) {
   EXPECT_TRUE(sender.is_closed());
 }
 
+}  // namespace runtime_test
 }  // namespace
 }  // namespace tavum::async

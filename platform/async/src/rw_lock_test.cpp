@@ -10,6 +10,7 @@
 
 namespace tavum::async {
 namespace {
+namespace rw_lock_test {
 
 using namespace std::chrono_literals;
 using testing::Trace;
@@ -169,5 +170,6 @@ TEST(RwLock, WritersExcludeEachOtherAndReadersAcrossThreads) {
   EXPECT_EQ(lock.try_read().value()->a, 4 * 500);
 }
 
+}  // namespace rw_lock_test
 }  // namespace
 }  // namespace tavum::async

@@ -14,6 +14,7 @@
 
 namespace tavum::async {
 namespace {
+namespace select_test {
 
 using namespace std::chrono_literals;
 using testing::Trace;
@@ -270,5 +271,6 @@ TEST(WithDeadline, AbortingTheWaitingTaskAbandonsTheWorkToo) {
   EXPECT_EQ(*receiver.try_receive(), 1);
 }
 
+}  // namespace select_test
 }  // namespace
 }  // namespace tavum::async

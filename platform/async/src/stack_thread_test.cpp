@@ -8,6 +8,7 @@
 
 namespace tavum::async {
 namespace {
+namespace stack_thread_test {
 
 constexpr std::size_t kEightMiB = 8 * 1024 * 1024;
 
@@ -39,5 +40,6 @@ TEST(OwnThread, AStackThatCannotBeHadIsReported) {
   EXPECT_FALSE(ran);
 }
 
+}  // namespace stack_thread_test
 }  // namespace
 }  // namespace tavum::async

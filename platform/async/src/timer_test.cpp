@@ -10,6 +10,7 @@
 
 namespace tavum::async {
 namespace {
+namespace timer_test {
 
 using namespace std::chrono_literals;
 using testing::Trace;
@@ -95,5 +96,6 @@ TEST(Sleep, SteadyClockWakesInDeadlineOrder) {
   EXPECT_EQ(*order, (std::vector<int>{1, 2, 3}));
 }
 
+}  // namespace timer_test
 }  // namespace
 }  // namespace tavum::async

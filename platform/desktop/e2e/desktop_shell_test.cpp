@@ -22,6 +22,7 @@
 
 namespace tavum::desktop {
 namespace {
+namespace desktop_shell_test {
 
 // Answers get_snapshot with a small snapshot naming an open record file, the file snapshot with the
 // same file and the session snapshot with a changed record; refuses the rest, and keeps the names
@@ -238,5 +239,6 @@ TEST(DesktopShell, ThePageCallsTheBackendNamesTheWindowSettlesOnceAndAnswersTheC
   EXPECT_EQ(last.physical_height / last.scale, 680);
 }
 
+}  // namespace desktop_shell_test
 }  // namespace
 }  // namespace tavum::desktop

@@ -27,9 +27,11 @@
 #include "tavum_log/log.hpp"
 #include "test_signing_key.hpp"
 #include "tests/support/loopback_https_server.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::desktop {
 namespace {
+namespace desktop_updater_test {
 
 namespace fs = std::filesystem;
 using testing::LoopbackHttpsServer;
@@ -189,9 +191,8 @@ TEST(DesktopUpdater, FindsDownloadsVerifiesAndInstallsTheUpdateThroughThePage) {
   if (!display_available()) GTEST_SKIP() << "no display";
   log::ScopedLogCapture capture;
 
-  std::string pattern = (fs::path(::testing::TempDir()) / "desktop_updater_XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const tavum::testing::TempFolder scratch;
+  const fs::path& folder = scratch.path();
   const fs::path program = folder / "install" / "tavum";
   fs::create_directories(program.parent_path());
   std::ofstream(program, std::ios::binary) << "the old program";
@@ -375,8 +376,8 @@ TEST(DesktopUpdater, FindsDownloadsVerifiesAndInstallsTheUpdateThroughThePage) {
   EXPECT_EQ(file_text(program), good_package);
   EXPECT_EQ(std::distance(fs::directory_iterator(program.parent_path()), {}), 1);
   EXPECT_EQ(site.received().size(), 2u);
-  fs::remove_all(folder);
 }
 
+}  // namespace desktop_updater_test
 }  // namespace
 }  // namespace tavum::desktop

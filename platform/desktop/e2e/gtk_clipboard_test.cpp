@@ -20,6 +20,7 @@
 
 namespace tavum::desktop {
 namespace {
+namespace gtk_clipboard_test {
 
 // Runs the main loop until `done` holds (the clipboard is served from the loop), for at most 10 s.
 template <class Done>
@@ -118,5 +119,6 @@ TEST(GtkClipboard, AnotherProgramReadsWhatWasWrittenAndWritesWhatIsRead) {
   EXPECT_EQ(*text, sfen);
 }
 
+}  // namespace gtk_clipboard_test
 }  // namespace
 }  // namespace tavum::desktop

@@ -5,6 +5,7 @@
 
 namespace fixture {
 namespace {
+namespace catalogue_test {
 
 const json::RecordShape& record_of(const json::TypeEntry& entry) {
   return std::get<json::RecordShape>(entry.shape);
@@ -152,5 +153,6 @@ TEST(Catalogue, AliasNamesAnExpression) {
             "invalid length 1, expected an array of length 3 at line 1 column 6");
 }
 
+}  // namespace catalogue_test
 }  // namespace
 }  // namespace fixture

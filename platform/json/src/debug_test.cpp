@@ -33,6 +33,7 @@ struct tavum::json::DebugText<fixture::SharedState> {
 
 namespace fixture {
 namespace {
+namespace debug_test {
 
 TEST(DebugText, ValuesOfEveryShape) {
   EXPECT_EQ(json::debug_text(Color::White), "White");
@@ -110,5 +111,6 @@ TEST(DebugText, OverrideAppliesWhereverNested) {
   EXPECT_EQ(*json::serialize(state), R"({"turn":"White","secret":42})");
 }
 
+}  // namespace debug_test
 }  // namespace
 }  // namespace fixture

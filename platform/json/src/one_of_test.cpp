@@ -61,6 +61,7 @@ TAVUM_JSON_SEAL(one_of_fixture::TaskError);
 
 namespace one_of_fixture {
 namespace {
+namespace one_of_test {
 
 TEST(OneOf, KindsNamesAndEquality) {
   const FetchError refused(FetchError::Refused{"busy"});
@@ -103,5 +104,6 @@ TEST(OneOf, DebugTextAndJsonFromTheDescription) {
   EXPECT_EQ(*back, TaskError(FetchError(FetchError::Missing{})));
 }
 
+}  // namespace one_of_test
 }  // namespace
 }  // namespace one_of_fixture

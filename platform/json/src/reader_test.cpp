@@ -11,6 +11,7 @@
 
 namespace fixture {
 namespace {
+namespace reader_test {
 
 template <class T>
 std::string read_text(std::string_view input) {
@@ -486,5 +487,6 @@ TEST(Readers, DocumentErrorsWordAsTheParsedDocumentWould) {
   }
 }
 
+}  // namespace reader_test
 }  // namespace
 }  // namespace fixture

@@ -6,6 +6,7 @@
 
 namespace fixture {
 namespace {
+namespace round_trip_test {
 
 // `same_tree`: parsing the compact text gives the value writer's tree (not so for single-precision
 // numbers, which the value writer stores exactly).
@@ -89,5 +90,6 @@ TEST(RoundTrip, AbsentOptionalMembersReadAsAbsent) {
             false);
 }
 
+}  // namespace round_trip_test
 }  // namespace
 }  // namespace fixture

@@ -10,6 +10,7 @@
 
 namespace fixture {
 namespace {
+namespace writer_test {
 
 TEST(Writers, ShortestDoubles) {
   const struct {
@@ -238,5 +239,6 @@ TEST(Writers, OutputParsesWithAnotherParser) {
   }
 }
 
+}  // namespace writer_test
 }  // namespace
 }  // namespace fixture

@@ -13,6 +13,7 @@
 
 namespace tavum::log {
 namespace {
+namespace log_test {
 
 TEST(Log, LevelNamesReadInEitherCase) {
   EXPECT_EQ(level_from_name("WARN"), Level::Warn);
@@ -95,21 +96,23 @@ struct Expensive {
   static inline int formatted = 0;
 };
 
+}  // namespace log_test
 }  // namespace
 }  // namespace tavum::log
 
 template <>
-struct fmt::formatter<tavum::log::Expensive> {
+struct fmt::formatter<tavum::log::log_test::Expensive> {
   constexpr auto parse(fmt::format_parse_context& context) { return context.begin(); }
   template <typename Context>
-  auto format(const tavum::log::Expensive&, Context& context) const {
-    ++tavum::log::Expensive::formatted;
+  auto format(const tavum::log::log_test::Expensive&, Context& context) const {
+    ++tavum::log::log_test::Expensive::formatted;
     return fmt::format_to(context.out(), "expensive");
   }
 };
 
 namespace tavum::log {
 namespace {
+namespace log_test {
 
 TEST_F(LogFacility, ADisabledRecordIsNeverFormatted) {
   set_console(Console::None);
@@ -151,11 +154,13 @@ TEST_F(LogFacility, FatalLogsAtErrorReachesStandardErrorAndAborts) {
   }
 }
 
+}  // namespace log_test
 }  // namespace
 }  // namespace tavum::log
 
 namespace tavum::log {
 namespace {
+namespace log_test {
 
 // A record that came from outside stays one line, shows its control characters as escapes and its
 // broken UTF-8 as U+FFFD; the capture still sees what was sent.
@@ -256,5 +261,6 @@ TEST_F(LogFacility, TheLogFileTurnsIntoTheOldFileAtItsLimit) {
                              "[2026-12-01][09:05:07][tavum_lib][INFO] record 12\n");
 }
 
+}  // namespace log_test
 }  // namespace
 }  // namespace tavum::log

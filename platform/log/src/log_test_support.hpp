@@ -14,6 +14,7 @@
 
 #include "tavum_log/log.hpp"
 #include "tavum_log/startup.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::log {
 
@@ -32,13 +33,6 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 class LogFacility : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tavum_log_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
   void TearDown() override {
     close_log_file();
     set_console(Console::StandardError);
@@ -46,12 +40,11 @@ class LogFacility : public ::testing::Test {
     set_max_level(LevelFilter::Info);
     set_time_source(nullptr);
     APP_LOG_LEVEL.store(static_cast<unsigned>(LevelFilter::Info));
-    std::filesystem::remove_all(folder_);
   }
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
 
  private:
-  std::filesystem::path folder_;
+  const tavum::testing::TempFolder folder_;
 };
 
 }  // namespace tavum::log

@@ -10,6 +10,7 @@
 
 namespace tavum::log {
 namespace {
+namespace startup_test {
 
 std::string line(std::string_view target, std::string_view level, std::string_view message) {
   return fmt::format("[2026-12-01][09:05:07][{}][{}] {}\n", target, level, message);
@@ -198,5 +199,6 @@ TEST(LogFolder, FollowsTheDataHomeOfTheUser) {
   }
 }
 
+}  // namespace startup_test
 }  // namespace
 }  // namespace tavum::log

@@ -14,23 +14,13 @@
 
 namespace tavum::process {
 namespace {
+namespace process_test {
 
 using testing::FakeEngineFolder;
 using testing::wait_for_exit_of;
 
 void write_text(const UniqueFd& fd, std::string_view text) {
   ASSERT_EQ(::write(fd.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
-
-// Everything up to the end of the stream.
-std::string read_all(const UniqueFd& fd) {
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-    if (got <= 0) return text;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
 }
 
 std::string read_line(const UniqueFd& fd) {
@@ -54,11 +44,35 @@ TEST(SpawnTest, RunsTheProgramOnItsPipesInItsFolder) {
   EXPECT_EQ(read_line(spawned->stdout_pipe),
             "argc=1 argv0=" + folder.engine().string() + " cwd=" + folder.path().string());
   write_text(spawned->stdin_pipe, "hello\n");
-  EXPECT_EQ(read_all(spawned->stdout_pipe), "world\n");
-  EXPECT_EQ(read_all(spawned->stderr_pipe), "oops\n");
+  EXPECT_EQ(read_to_end(spawned->stdout_pipe), "world\n");
+  EXPECT_EQ(read_to_end(spawned->stderr_pipe), "oops\n");
   EXPECT_EQ(spawned->child.wait(), (ExitStatus{7, std::nullopt}));
   EXPECT_TRUE(spawned->child.reaped());
   EXPECT_EQ(folder.received(), (std::vector<std::string>{"hello"}));
+}
+
+// A test or benchmark starts another program with its arguments, and with an environment of its own
+// or the application's.
+TEST(SpawnTest, ArgumentsAndEnvironmentReachTheProgram) {
+  ASSERT_EQ(::setenv("TAVUM_SPAWN_INHERITED", "inherited", 1), 0);
+  const struct {
+    std::optional<std::vector<std::string>> environment;
+    std::string_view output;
+  } cases[] = {
+      {std::nullopt, "two words|inherited|-"},
+      {std::vector<std::string>{"TAVUM_SPAWN_OWN=own"}, "two words|-|own"},
+      {std::vector<std::string>{}, "two words|-|-"},
+  };
+  for (const auto& c : cases) {
+    auto spawned = spawn({.program = "/bin/sh",
+                          .arguments = {"-c", R"(printf '%s|%s|%s' "$1" "${TAVUM_SPAWN_INHERITED:--}" "${TAVUM_SPAWN_OWN:--}")",
+                                        "sh", "two words"},
+                          .environment = c.environment});
+    ASSERT_TRUE(spawned.has_value()) << spawned.error().step;
+    EXPECT_EQ(read_to_end(spawned->stdout_pipe), c.output);
+    EXPECT_EQ(spawned->child.wait(), (ExitStatus{0, std::nullopt}));
+  }
+  ::unsetenv("TAVUM_SPAWN_INHERITED");
 }
 
 TEST(SpawnTest, RelativeProgramPathIsMadeAbsoluteBeforeTheFolderChanges) {
@@ -166,28 +180,18 @@ TEST(ChildProcessTest, KillAllChildrenEndsEveryLiveChild) {
 
 TEST(ChildProcessTest, ChildDiesWithItsKilledParent) {
   FakeEngineFolder folder("send alive\nhang\n");
-  // The helper needs arguments, which spawn never passes: it is started with fork and exec here.
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  const pid_t helper = ::fork();
-  if (helper == 0) {
-    ::dup2(out[1], 1);
-    const std::string engine = folder.engine().string();
-    const std::string path = folder.path().string();
-    ::execl(TAVUM_SPAWN_PARENT, TAVUM_SPAWN_PARENT, engine.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  UniqueFd from_helper(out[0]);
-  const std::string pid_text = read_line(from_helper);
+  // The helper spawns the engine and prints its process id.
+  auto helper = spawn({.program = TAVUM_SPAWN_PARENT, .arguments = {folder.engine().string(), folder.path().string()}});
+  ASSERT_TRUE(helper.has_value()) << helper.error().step;
+  const std::string pid_text = read_line(helper->stdout_pipe);
   ASSERT_FALSE(pid_text.empty());
   const auto engine = static_cast<pid_t>(std::stol(pid_text));
 
-  ::kill(helper, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+  helper->child.kill();
+  EXPECT_EQ(helper->child.wait().signal, std::optional<int>(SIGKILL));
   EXPECT_TRUE(wait_for_exit_of(engine)) << "the engine outlived its parent";
 }
 
+}  // namespace process_test
 }  // namespace
 }  // namespace tavum::process

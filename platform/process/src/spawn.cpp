@@ -13,8 +13,10 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tavum_process/process.hpp"
 
@@ -34,6 +36,7 @@ enum ChildStep : int { kDup = 0, kChdir = 1, kExecv = 2 };
 struct ChildSetup {
   const char* program = nullptr;
   char* const* argv = nullptr;
+  char* const* envp = nullptr;
   const char* working_directory = nullptr;
   pid_t parent = 0;
   int stdin_read = -1;
@@ -71,7 +74,7 @@ struct ChildSetup {
   // Descriptors some library opened without close-on-exec must not leak into the engine.
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   if (setup.working_directory[0] != '\0' && ::chdir(setup.working_directory) != 0) fail_in_child(setup, kChdir);
-  ::execv(setup.program, setup.argv);
+  ::execve(setup.program, setup.argv, setup.envp);
   fail_in_child(setup, kExecv);
 }
 
@@ -88,12 +91,23 @@ std::expected<Pipe, SpawnError> make_pipe() {
 
 struct SpawnRequest {
   std::string program;
+  std::vector<std::string> arguments;
   std::string working_directory;
+  std::optional<std::vector<std::string>> environment;
 };
+
+// The pointers execve takes, into `texts`, ending with the null pointer.
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 using SpawnResult = std::expected<SpawnedProcess, SpawnError>;
 
-SpawnResult spawn_now(const SpawnRequest& request) {
+SpawnResult spawn_now(SpawnRequest& request) {
   auto input = make_pipe();
   if (!input) return std::unexpected(input.error());
   auto output = make_pipe();
@@ -103,12 +117,20 @@ SpawnResult spawn_now(const SpawnRequest& request) {
   auto status = make_pipe();
   if (!status) return std::unexpected(status.error());
 
-  std::string program = request.program;
-  char* const argv[] = {program.data(), nullptr};
-  const ChildSetup setup{program.c_str(),         argv,
-                         request.working_directory.c_str(), ::getpid(),
-                         input->read.get(),       output->write.get(),
-                         error->write.get(),      status->write.get()};
+  std::vector<std::string> argument_texts{request.program};
+  argument_texts.insert(argument_texts.end(), request.arguments.begin(), request.arguments.end());
+  const std::vector<char*> argv = pointers_to(argument_texts);
+  std::vector<char*> own_environment;
+  if (request.environment) own_environment = pointers_to(*request.environment);
+  const ChildSetup setup{request.program.c_str(),
+                         argv.data(),
+                         request.environment ? own_environment.data() : environ,
+                         request.working_directory.c_str(),
+                         ::getpid(),
+                         input->read.get(),
+                         output->write.get(),
+                         error->write.get(),
+                         status->write.get()};
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(SpawnError{"fork", errno});
   if (pid == 0) run_child(setup);
@@ -198,12 +220,28 @@ class Launcher {
 
 }  // namespace
 
+std::expected<SpawnedProcess, SpawnError> spawn(const SpawnCommand& command) {
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(command.program, ignored);
+  if (absolute.empty()) absolute = command.program;
+  return Launcher::instance().spawn(
+      SpawnRequest{absolute.native(), command.arguments, command.working_directory.native(), command.environment});
+}
+
 std::expected<SpawnedProcess, SpawnError> spawn(const std::filesystem::path& program,
                                                const std::filesystem::path& working_directory) {
-  std::error_code ignored;
-  std::filesystem::path absolute = std::filesystem::absolute(program, ignored);
-  if (absolute.empty()) absolute = program;
-  return Launcher::instance().spawn(SpawnRequest{absolute.native(), working_directory.native()});
+  return spawn(SpawnCommand{.program = program, .working_directory = working_directory});
+}
+
+std::string read_to_end(const UniqueFd& fd) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
 }
 
 }  // namespace tavum::process

@@ -23,45 +23,38 @@
 #include <string_view>
 #include <vector>
 
+#include "tavum_testing/temp_folder.hpp"
+
 namespace tavum::process::testing {
 
 class FakeEngineFolder {
  public:
   explicit FakeEngineFolder(std::string_view script, std::filesystem::path program = TAVUM_FAKE_ENGINE) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavum-fake-engine-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::filesystem::filesystem_error("mkdtemp", std::error_code());
-    path_ = pattern;
-    std::filesystem::create_symlink(program, engine());
-    std::ofstream(path_ / "script.txt") << script;
-  }
-  FakeEngineFolder(const FakeEngineFolder&) = delete;
-  FakeEngineFolder& operator=(const FakeEngineFolder&) = delete;
-  ~FakeEngineFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    folder_.link("engine", program);
+    folder_.file("script.txt", script);
   }
 
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path engine() const { return path_ / "engine"; }
+  const std::filesystem::path& path() const { return folder_.path(); }
+  std::filesystem::path engine() const { return folder_ / "engine"; }
 
   // The lines the engine has read so far.
   std::vector<std::string> received() const {
     std::vector<std::string> lines;
-    std::ifstream file(path_ / "received.txt");
+    std::ifstream file(folder_ / "received.txt");
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;
   }
 
   // The process id a "pidfile" or "fork-sleeper" command wrote, once the file is complete.
   std::optional<pid_t> pid_in(std::string_view name) const {
-    std::ifstream file(path_ / name);
+    std::ifstream file(folder_ / name);
     long pid = 0;
     if (!(file >> pid) || pid <= 0) return std::nullopt;
     return static_cast<pid_t>(pid);
   }
 
  private:
-  std::filesystem::path path_;
+  tavum::testing::TempFolder folder_{"fake-engine"};
 };
 
 // Waits until the process (any process, not only a child) has ended; false if it still runs after

@@ -10,6 +10,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace answer_delta_test {
 
 // UTF-8 text as the page's strings hold it.
 std::u16string as_utf16(std::string_view text) {
@@ -171,5 +172,6 @@ TEST(AnswerDelta, ACallAsksForOneWithANumberAboveZero) {
   for (const auto& [message, asked] : cases) EXPECT_EQ(delta_asked(message), asked) << message;
 }
 
+}  // namespace answer_delta_test
 }  // namespace
 }  // namespace tavum::shell

@@ -4,6 +4,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace app_context_test {
 
 TEST(ApplicationContext, VersionTextsParseOnlyWhenWellFormed) {
   EXPECT_EQ(parse_version("1.0.0"), (SemanticVersion{1, 0, 0}));
@@ -13,5 +14,6 @@ TEST(ApplicationContext, VersionTextsParseOnlyWhenWellFormed) {
   }
 }
 
+}  // namespace app_context_test
 }  // namespace
 }  // namespace tavum::shell

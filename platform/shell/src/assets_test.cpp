@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "tavum_log/log.hpp"
+#include "tavum_process/process.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::shell {
 namespace {
+namespace assets_test {
 
 std::vector<std::uint8_t> compress(std::string_view text) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
@@ -162,8 +165,7 @@ TEST(EmbeddedAssets, TheBuiltTableHoldsThePageAndItsScript) {
 
 TEST(EmbeddedAssets, EveryBlobOfTheBuiltTableDecompressesWithTheBrotliProgram) {
   if (!std::filesystem::exists("/usr/bin/brotli")) GTEST_SKIP() << "Debian's brotli is not installed";
-  auto folder = std::filesystem::temp_directory_path() / ("tavum-assets-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const tavum::testing::TempFolder folder;
   for (const auto& entry : embedded_assets().entries()) {
     SCOPED_TRACE(entry.key);
     auto packed = folder / "blob.br";
@@ -172,14 +174,15 @@ TEST(EmbeddedAssets, EveryBlobOfTheBuiltTableDecompressesWithTheBrotliProgram) {
       std::ofstream out(packed, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(entry.brotli.data()), static_cast<std::streamsize>(entry.brotli.size()));
     }
-    std::string command = "/usr/bin/brotli -d -f -o '" + unpacked.string() + "' '" + packed.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto brotli = process::spawn({.program = "/usr/bin/brotli", .arguments = {"-d", "-f", "-o", unpacked, packed}});
+    ASSERT_TRUE(brotli.has_value()) << brotli.error().step;
+    ASSERT_EQ(brotli->child.wait(), (process::ExitStatus{0, std::nullopt}));
     std::ifstream in(unpacked, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(bytes, *brotli_decompress(entry.brotli));
   }
-  std::filesystem::remove_all(folder);
 }
 
+}  // namespace assets_test
 }  // namespace
 }  // namespace tavum::shell

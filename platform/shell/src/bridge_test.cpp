@@ -12,6 +12,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace bridge_test {
 
 // Answers every call at once: "echo" with its arguments, anything else with an error.
 class EchoBackend final : public Backend {
@@ -297,5 +298,6 @@ TEST(ConsoleRecords, ABearerCredentialIsLoggedByItsSizeAlone) {
   for (const auto& record : capture.records()) EXPECT_EQ(record.message.find("sk-live-42"), std::string::npos);
 }
 
+}  // namespace bridge_test
 }  // namespace
 }  // namespace tavum::shell

@@ -4,6 +4,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace browser_calls_test {
 
 struct Calls {
   int closes = 0;
@@ -52,5 +53,6 @@ TEST(BrowserCalls, CloseAsksThePageAndDestroyStopsTheProgram) {
   EXPECT_FALSE(answer_browser_call("get_snapshot", "{}", calls.hooks()).has_value());
 }
 
+}  // namespace browser_calls_test
 }  // namespace
 }  // namespace tavum::shell

@@ -28,9 +28,11 @@
 
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::shell {
 namespace {
+namespace browser_shell_test {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -488,9 +490,8 @@ class OwnCallsShellTest : public BrowserShellTest {
     std::ofstream(home_ / "棋譜" / "a.kif") << "x";
     BrowserShellTest::SetUp();
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
-
-  std::filesystem::path home_ = std::filesystem::temp_directory_path() / ("tavum-own-calls-" + std::to_string(::getpid()));
+  const tavum::testing::TempFolder scratch_{"home"};
+  const std::filesystem::path home_ = scratch_.path();
   mutable std::promise<void> quit_;
 };
 
@@ -519,5 +520,6 @@ TEST_F(BrowserShellTest, StoppingClosesOpenSockets) {
   EXPECT_THROW(socket.receive(), boost::system::system_error);
 }
 
+}  // namespace browser_shell_test
 }  // namespace
 }  // namespace tavum::shell

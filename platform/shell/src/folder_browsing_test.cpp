@@ -7,32 +7,28 @@
 #include <fstream>
 
 #include "tavum_json/json.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::shell {
 namespace {
+namespace folder_browsing_test {
 
 namespace fs = std::filesystem;
 
 class FolderBrowsing : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / fmt::format("tavum-browse-{}-{}", ::getpid(),
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "home" / "棋譜" / "2024");
     fs::create_directories(root_ / "home" / ".hidden");
     for (const char* name : {"b.kif", "A.KIF", "c.csa", "notes.txt", ".secret.kif"}) touch(root_ / "home" / "棋譜" / name);
     fs::create_symlink(root_ / "home" / "棋譜" / "2024", root_ / "home" / "棋譜" / "link-to-2024");
     ::mkfifo((root_ / "home" / "棋譜" / "pipe.kif").c_str(), 0600);
   }
-  void TearDown() override {
-    fs::permissions(root_ / "home", fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
   static void touch(const fs::path& path) { std::ofstream{path} << "x"; }
   fs::path home() const { return root_ / "home"; }
 
-  fs::path root_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(FolderBrowsing, TypedPathsResolveAgainstTheHomeOrTheShownFolder) {
@@ -139,5 +135,6 @@ TEST_F(FolderBrowsing, TheCommandsAnswerAsTheBridgeExpects) {
   EXPECT_FALSE(answer_folder_command("get_snapshot", *json::parse("{}"), home()).has_value());
 }
 
+}  // namespace folder_browsing_test
 }  // namespace
 }  // namespace tavum::shell

@@ -6,6 +6,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace permissions_test {
 
 TEST(InterfacePermissions, CallsAreAdmittedOrRefusedWithTheExactText) {
   const CallSite main{"main", true};
@@ -92,5 +93,6 @@ TEST(OpenerScope, WildcardsMatchAnyTextIncludingNone) {
   EXPECT_TRUE(matches_wildcard("*", ""));
 }
 
+}  // namespace permissions_test
 }  // namespace
 }  // namespace tavum::shell

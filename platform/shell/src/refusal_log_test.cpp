@@ -6,6 +6,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace refusal_log_test {
 
 using namespace std::chrono_literals;
 using Clock = RefusalLog::Clock;
@@ -87,5 +88,6 @@ TEST(RefusalLog, ADescribedRequestNeverHoldsTheToken) {
   }
 }
 
+}  // namespace refusal_log_test
 }  // namespace
 }  // namespace tavum::shell

@@ -6,6 +6,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace request_guard_test {
 
 const ServerIdentity kUs{41234, std::string(64, 'a')};
 const std::string kToken(64, 'a');
@@ -98,5 +99,6 @@ TEST(RequestGuard, TokensAreLongHexAndDifferEachTime) {
   EXPECT_FALSE(same_token("abc", "abcd"));
 }
 
+}  // namespace request_guard_test
 }  // namespace
 }  // namespace tavum::shell

@@ -23,6 +23,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace single_instance_test {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
@@ -321,5 +322,6 @@ TEST(InstanceFolder, ComesFromTheRuntimeFolderOnlyWhenItIsAbsolute) {
   if (saved) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
 }
 
+}  // namespace single_instance_test
 }  // namespace
 }  // namespace tavum::shell

@@ -6,6 +6,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace window_icon_test {
 
 std::uint8_t alpha_at(int x, int y) {
   return default_window_icon()[static_cast<std::size_t>((y * kWindowIconSide + x) * 4 + 3)];
@@ -31,5 +32,6 @@ TEST(WindowIcon, ARoundedSquareFillingTheField) {
   }
 }
 
+}  // namespace window_icon_test
 }  // namespace
 }  // namespace tavum::shell

@@ -4,6 +4,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace window_size_test {
 
 TEST(RestoredWindowSize, StoredSizesAreClampedToTheMonitorInLogicalPixels) {
   const Monitor full_hd_125{1920, 1080, 1.25};
@@ -78,5 +79,6 @@ TEST(SizeToStore, MaximisedZeroAndUnchangedSizesAreNotSaved) {
   }
 }
 
+}  // namespace window_size_test
 }  // namespace
 }  // namespace tavum::shell

@@ -4,6 +4,7 @@
 
 namespace tavum::shell {
 namespace {
+namespace windowless_calls_test {
 
 TEST(WindowlessCalls, WindowCallsAreAnsweredAsNoOps) {
   struct Case {
@@ -26,5 +27,6 @@ TEST(WindowlessCalls, OtherPluginsAreNotAnswered) {
   EXPECT_FALSE(answer_windowless_call("set_title").has_value());
 }
 
+}  // namespace windowless_calls_test
 }  // namespace
 }  // namespace tavum::shell

@@ -6,6 +6,7 @@
 
 namespace tavum::text {
 namespace {
+namespace debug_quote_test {
 
 TEST(DebugQuote, EscapesWhatAReaderCannotSee) {
   const struct {
@@ -42,5 +43,6 @@ TEST(DebugQuote, AppendsAfterWhatIsThere) {
   EXPECT_EQ(out, R"(Kif("bad line")");
 }
 
+}  // namespace debug_quote_test
 }  // namespace
 }  // namespace tavum::text

@@ -7,6 +7,7 @@
 
 namespace tavum::text {
 namespace {
+namespace json_lexis_test {
 
 TEST(JsonLexis, PlacesCountLinesFromOneAndBytesWithinTheLine) {
   struct Case {
@@ -158,5 +159,6 @@ TEST(JsonLexis, SignificandsAreKeptWhileTheyFitInSixtyFourBits) {
   EXPECT_EQ(fraction.significand, 42u);
 }
 
+}  // namespace json_lexis_test
 }  // namespace
 }  // namespace tavum::text

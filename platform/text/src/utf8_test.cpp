@@ -7,6 +7,7 @@
 
 namespace tavum::text {
 namespace {
+namespace utf8_test {
 
 TEST(Utf8, AppendWritesEachLengthClass) {
   struct Case {
@@ -65,5 +66,6 @@ TEST(Utf8, ValidatorAndReplacementAgreeOnMalformedInput) {
   }
 }
 
+}  // namespace utf8_test
 }  // namespace
 }  // namespace tavum::text

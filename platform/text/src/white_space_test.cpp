@@ -8,6 +8,7 @@
 
 namespace tavum::text {
 namespace {
+namespace white_space_test {
 
 TEST(WhiteSpaceTest, EveryWhiteSpaceCharacterSeparatesWords) {
   // Each of the 25 White_Space characters, as UTF-8.
@@ -61,5 +62,6 @@ TEST(WhiteSpaceTest, SplitsAndTrims) {
   }
 }
 
+}  // namespace white_space_test
 }  // namespace
 }  // namespace tavum::text

@@ -8,6 +8,7 @@
 
 namespace tavum::updater {
 namespace {
+namespace package_signature_test {
 
 using testing::Hashing;
 using testing::TestSigningKey;
@@ -144,5 +145,6 @@ TEST(Base64, DecodesOnlyStrictPaddedText) {
   }
 }
 
+}  // namespace package_signature_test
 }  // namespace
 }  // namespace tavum::updater

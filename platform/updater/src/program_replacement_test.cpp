@@ -1,4 +1,5 @@
 #include "tavum_updater/program_replacement.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,21 +9,12 @@
 
 namespace tavum::updater {
 namespace {
+namespace program_replacement_test {
 
 namespace fs = std::filesystem;
 
 class ProgramReplacement : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavum-replace-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
-  }
   static std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -38,7 +30,8 @@ class ProgramReplacement : public ::testing::Test {
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
   }
-  fs::path folder_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(ProgramReplacement, PutsTheNewBytesInPlaceWithTheProgramsModeAndLeavesNothingBeside) {
@@ -86,5 +79,6 @@ TEST_F(ProgramReplacement, RefusesAProgramThatIsNotThere) {
   EXPECT_EQ(entries(), 0u);
 }
 
+}  // namespace program_replacement_test
 }  // namespace
 }  // namespace tavum::updater

@@ -7,6 +7,7 @@
 
 namespace tavum::updater {
 namespace {
+namespace release_version_test {
 
 TEST(ReleaseVersion, RanksByPrecedence) {
   // a, b, the order of a against b (none: one of them is no version)
@@ -60,5 +61,6 @@ TEST(ReleaseVersion, OnlyAStrictlyNewerVersionIsNewer) {
   }
 }
 
+}  // namespace release_version_test
 }  // namespace
 }  // namespace tavum::updater

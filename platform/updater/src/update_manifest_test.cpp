@@ -4,6 +4,7 @@
 
 namespace tavum::updater {
 namespace {
+namespace update_manifest_test {
 
 TEST(UpdateManifest, ReadsThePlatformsEntryAndTheOptionalMembers) {
   auto full = read_update_manifest(
@@ -50,5 +51,6 @@ TEST(UpdateManifest, RefusesAManifestThatCannotBeInstalledFrom) {
   }
 }
 
+}  // namespace update_manifest_test
 }  // namespace
 }  // namespace tavum::updater

@@ -6,6 +6,7 @@
 
 namespace tavum::updater {
 namespace {
+namespace updater_test {
 
 TEST(Updater, ABuildWithoutAnUpdateHostNeverChecksAndNamesTheMissingSetting) {
   if (!build_update_settings().host.empty()) GTEST_SKIP() << "this build names an update host";
@@ -32,5 +33,6 @@ TEST(Updater, KnowsTheLoopbackAddresses) {
     EXPECT_EQ(is_loopback_https(url), loopback) << url;
 }
 
+}  // namespace updater_test
 }  // namespace
 }  // namespace tavum::updater

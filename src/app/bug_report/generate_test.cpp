@@ -14,6 +14,7 @@
 
 namespace tavum::app::bug_report {
 namespace {
+namespace generate_test {
 
 namespace fs = std::filesystem;
 using state::session::sessions::SessionType;
@@ -279,5 +280,6 @@ TEST_F(WholeDump, ACrashTextComesBeforeTheApplicationAndNoHomeMeansNoMasking) {
   EXPECT_NE(dump.find("ログファイルが見つかりませんでした"), std::string::npos);
 }
 
+}  // namespace generate_test
 }  // namespace
 }  // namespace tavum::app::bug_report

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include "tavum_testing/temp_folder.hpp"
+
 namespace tavum::app::bug_report {
 namespace {
+namespace log_tail_test {
 
 namespace fs = std::filesystem;
 
@@ -20,12 +23,6 @@ constexpr std::string_view kNotFound = "## ログ（末尾2000行）\n\nログ�
 
 class LogSection : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "log_tail_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
 
   fs::path put(std::string_view name, std::string_view bytes, int age_seconds = 0) {
     const fs::path path = folder_ / name;
@@ -49,7 +46,8 @@ class LogSection : public ::testing::Test {
                        shown, shown.empty() || shown.back() != '\n' ? "\n" : "");
   }
 
-  fs::path folder_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
 };
 
 std::string numbered_lines(int from, int to, std::string_view end = "\n") {
@@ -166,5 +164,6 @@ TEST(HasLogExtension, TheTextAfterTheLastDot) {
   EXPECT_FALSE(has_log_extension("a."));
 }
 
+}  // namespace log_tail_test
 }  // namespace
 }  // namespace tavum::app::bug_report

@@ -5,6 +5,7 @@
 
 namespace tavum::app::bug_report {
 namespace {
+namespace markdown_test {
 
 TEST(WriteFencedBlock, TheFenceIsLongerThanAnyRunThatCouldCloseIt) {
   struct Row {
@@ -41,5 +42,6 @@ TEST(SplitLines, DropsLineEndsAndTheEmptyPieceAfterTheLast) {
   EXPECT_EQ(split_lines("a\r"), Lines{"a\r"});
 }
 
+}  // namespace markdown_test
 }  // namespace
 }  // namespace tavum::app::bug_report

@@ -7,6 +7,7 @@
 
 namespace tavum::app::bug_report {
 namespace {
+namespace masking_test {
 
 namespace fs = std::filesystem;
 
@@ -71,5 +72,6 @@ TEST(AnonymizeJsonValue, MasksStringsAndKeysAtEveryDepth) {
             R"("list":["/media/<user>/c",["/home/<user>"]],"name":"someone"})");
 }
 
+}  // namespace masking_test
 }  // namespace
 }  // namespace tavum::app::bug_report

@@ -11,6 +11,7 @@
 
 namespace tavum::app::clipboard {
 namespace {
+namespace clipboard_text_test {
 
 // Answers from a thread of its own, or drops the request unanswered.
 class ThreadedClipboard final : public platform::Clipboard {
@@ -63,5 +64,6 @@ TEST(ClipboardText, NoClipboardOrNoAnswerFails) {
             std::unexpected(std::string{"the clipboard went away without answering"}));
 }
 
+}  // namespace clipboard_text_test
 }  // namespace
 }  // namespace tavum::app::clipboard

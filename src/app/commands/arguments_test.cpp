@@ -12,6 +12,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace arguments_test {
 
 using testing::AnswerLog;
 using testing::args;
@@ -164,5 +165,6 @@ TEST_F(ArgumentsTest, ARefusedCallLogsNothing) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+}  // namespace arguments_test
 }  // namespace
 }  // namespace tavum::app::commands

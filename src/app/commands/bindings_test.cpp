@@ -10,6 +10,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace bindings_test {
 
 std::string read_committed_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,5 +62,6 @@ TEST(BindingsTest, EveryCommandHasItsMethod) {
   }
 }
 
+}  // namespace bindings_test
 }  // namespace
 }  // namespace tavum::app::commands

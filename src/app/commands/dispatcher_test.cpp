@@ -11,6 +11,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace dispatcher_test {
 
 using testing::AnswerLog;
 using testing::args;
@@ -96,5 +97,6 @@ TEST(ResponderTest, AnswersExactlyOnceEvenWhenDroppedOrAskedTwice) {
   }
 }
 
+}  // namespace dispatcher_test
 }  // namespace
 }  // namespace tavum::app::commands

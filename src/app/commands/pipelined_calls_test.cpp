@@ -23,6 +23,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace pipelined_calls_test {
 
 using tavum::shogi::kifu::Kifu;
 using tavum::shogi::kifu::NodeId;
@@ -272,5 +273,6 @@ TEST_F(PipelinedCallsTest, TheLastSaveAskedForIsOnDiskAndTheMarkTellsTheTruth) {
   }
 }
 
+}  // namespace pipelined_calls_test
 }  // namespace
 }  // namespace tavum::app::commands

@@ -10,6 +10,7 @@
 
 namespace tavum::app {
 namespace {
+namespace emit_test {
 
 struct Emitted {
   std::shared_ptr<RecordingEventSink> sink = std::make_shared<RecordingEventSink>();
@@ -67,5 +68,6 @@ TEST(StateUpdatedEvent, EventNamesAreCheckedAndEmittingBeforeTheBusIsMountedPani
   EXPECT_ANY_THROW((void)emit_state_updated(state_updated({StateUpdateKind::File}), unmounted));
 }
 
+}  // namespace emit_test
 }  // namespace
 }  // namespace tavum::app

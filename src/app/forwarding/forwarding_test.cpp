@@ -11,6 +11,7 @@
 
 namespace tavum::app {
 namespace {
+namespace forwarding_test {
 
 using namespace std::chrono_literals;
 using state::session::SessionUpdate;
@@ -130,5 +131,6 @@ TEST(Forwarding, EngineProfileSignalsAreAnnouncedOneByOneAtOnce) {
   EXPECT_EQ(events, (std::vector<std::string>{at(0, kProfiles), at(0, kProfiles), at(5, kProfiles)}));
 }
 
+}  // namespace forwarding_test
 }  // namespace
 }  // namespace tavum::app

@@ -18,6 +18,7 @@
 
 namespace tavum::app::state {
 namespace {
+namespace app_state_test {
 
 using namespace std::chrono_literals;
 using store::testing::StoreFolder;
@@ -362,5 +363,6 @@ TEST_F(AppStateTest, TheStartupCheckFetchesTheBuiltInProfileOnlyWhenItNeedsIt) {
   }
 }
 
+}  // namespace app_state_test
 }  // namespace
 }  // namespace tavum::app::state

@@ -16,9 +16,11 @@
 #include "tavum_json/catalogue.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::design_profiles {
 namespace {
+namespace design_profiles_test {
 
 namespace fs = std::filesystem;
 
@@ -279,20 +281,15 @@ TEST(DesignSetters, TheThreePieceSettersKeepSourceAndFlagInStepAndTheCustomPath)
 class DesignExistence : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavum_design_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
     fs::create_directories(folder_ / "folder");
     std::ofstream(folder_ / "file.png") << "png";
     fs::create_symlink(folder_ / "gone.png", folder_ / "dangling.png");
     fs::create_symlink(folder_ / "file.png", folder_ / "link.png");
     previous_ = fs::current_path();
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-  fs::path folder_;
+  void TearDown() override { fs::current_path(previous_); }
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
   fs::path previous_;
 };
 
@@ -346,5 +343,6 @@ TEST_F(DesignExistence, RefreshTestsTheFourPathsAgainAndChangesNothingElse) {
   EXPECT_TRUE(capture.records().empty());
 }
 
+}  // namespace design_profiles_test
 }  // namespace
 }  // namespace tavum::app::state::design_profiles

@@ -17,6 +17,7 @@
 
 namespace tavum::app::state {
 namespace {
+namespace preference_rules_test {
 
 using advanced_settings::AdvancedSettings;
 using advanced_settings::AppLogLevel;
@@ -174,5 +175,6 @@ TEST_F(LogLevelTable, EachStoredLevelLetsThroughItselfAndTheLevelsAboveIt) {
   }
 }
 
+}  // namespace preference_rules_test
 }  // namespace
 }  // namespace tavum::app::state

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,11 +13,13 @@
 #include <fmt/format.h>
 
 #include "tavum_log/log.hpp"
+#include "tavum_testing/file_size_limit.hpp"
 
 #include "src/app/store/test_support.hpp"
 
 namespace tavum::app::store {
 namespace {
+namespace atomic_file_test {
 
 using testing::StoreFolder;
 namespace fs = std::filesystem;
@@ -108,26 +108,18 @@ TEST_F(StoreFolder, ARecordIsNeverSavedIntoAFolderMadeForIt) {
 TEST_F(StoreFolder, AFailedWriteLeavesTheOldFileWhole) {
   const std::string old_bytes = "old record\n\x82\xa0";
   write("record.kif", old_bytes);
-  struct rlimit before {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
   for (bool exclusive : {false, true}) {
-    struct rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto failed = replace_file(folder() / "record.kif", std::string(64 * 1024, 'x'),
-                               {.create_folders = false, .exclusive_temporary = exclusive});
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    auto failed = [&] {
+      const tavum::testing::FileSizeLimit full_disk(4096);
+      return replace_file(folder() / "record.kif", std::string(64 * 1024, 'x'),
+                          {.create_folders = false, .exclusive_temporary = exclusive});
+    }();
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().error, std::errc::file_too_large);
     EXPECT_TRUE(failed.error().message.starts_with("cannot write ")) << failed.error().message;
     EXPECT_EQ(read("record.kif"), old_bytes);
     EXPECT_EQ(files(), std::vector<std::string>{"record.kif"});
   }
-  ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 // Overlapping saves of one record each write a temporary file of their own.
@@ -170,5 +162,6 @@ TEST_F(StoreFolder, TemporariesOfSavesThatDiedAreRemovedAtStart) {
   EXPECT_TRUE(capture.contains(log::Level::Info, fmt::format("Removed layout_prefs.json.tmp-{}", dead)));
 }
 
+}  // namespace atomic_file_test
 }  // namespace
 }  // namespace tavum::app::store

@@ -13,6 +13,7 @@
 
 namespace tavum::app::store {
 namespace {
+namespace migration_test {
 
 using json::JsonValue;
 using log::Level;
@@ -195,5 +196,6 @@ TEST_F(StoreFolder, AFailedSaveAfterMigrationKeepsTheUpgradedValue) {
   EXPECT_EQ(log.lines(), std::vector<LogLine>{});
 }
 
+}  // namespace migration_test
 }  // namespace
 }  // namespace tavum::app::store

@@ -142,10 +142,13 @@ std::expected<void, SaveError> save_content(Store& store, const StoreSpec& spec,
   auto saved = store.save();
   if (!saved) {
     log::warn(kStoreLogTarget, "Failed to save store {}: {}", spec.file_name, saved.error());
-    return std::unexpected(SaveError{SaveError::Kind::Write, std::move(saved.error())});
+    return std::unexpected(SaveError(SaveError::Write{std::move(saved.error())}));
   }
   return {};
 }
 
 }  // namespace detail
 }  // namespace tavum::app::store
+
+// The sealed converters of store_spec.hpp's error (tavum_json/sealed.hpp).
+TAVUM_JSON_SEAL(tavum::app::store::SaveError);

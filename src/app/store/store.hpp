@@ -4,7 +4,7 @@
 //   DisplaySettings settings = load_from_store<DisplaySettings>(plugin, kDisplaySettingsStore);
 //   settings.piece_sound_volume = 7;
 //   auto saved = save_to_store(plugin, kDisplaySettingsStore, settings);
-//   if (!saved) report(saved.error().message);   // already logged; the store's memory holds the value
+//   if (!saved) report(saved.error().debug());   // Write("…"): already logged; the memory holds the value
 //
 // A load never fails: whatever keeps the file from giving a value gives the default value, with the log
 // records below. Older content is upgraded by the StoreSpec's migration steps and written back; content of a
@@ -92,11 +92,11 @@ std::expected<void, SaveError> save_to_store(StorePlugin& plugin, const StoreSpe
   auto store = plugin.open(spec.file_name);
   if (!store) {
     detail::log_open_failure_for_saving(spec, store.error());
-    return std::unexpected(SaveError{SaveError::Kind::Open, std::move(store.error())});
+    return std::unexpected(SaveError(SaveError::Open{std::move(store.error())}));
   }
   auto content = json::to_value(value);
   // No log record: the value, not the file, is at fault, and the caller learns of it.
-  if (!content) return std::unexpected(SaveError{SaveError::Kind::Serialize, content.error().text()});
+  if (!content) return std::unexpected(SaveError(SaveError::Serialize{content.error().text()}));
   std::optional<T> ignored;
   return detail::save_content(**store, spec, std::move(*content), order, detail::reader_into(ignored));
 }

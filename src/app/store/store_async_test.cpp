@@ -10,6 +10,7 @@
 
 namespace tavum::app::store {
 namespace {
+namespace store_async_test {
 
 using contents::DisplaySettings;
 using testing::StoreFolder;
@@ -66,5 +67,6 @@ TEST_F(StoreFolder, OverlappingSavesOfOnePartEndWithItsLastValueOnDisk) {
   EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), *last);
 }
 
+}  // namespace store_async_test
 }  // namespace
 }  // namespace tavum::app::store

@@ -17,6 +17,7 @@
 
 namespace tavum::app::store {
 namespace {
+namespace store_crash_test {
 
 using contents::RecentFiles;
 using testing::StoreFolder;
@@ -82,5 +83,6 @@ TEST_F(StoreFolder, AProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
   }
 }
 
+}  // namespace store_crash_test
 }  // namespace
 }  // namespace tavum::app::store

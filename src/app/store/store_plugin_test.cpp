@@ -10,6 +10,7 @@
 
 namespace tavum::app::store {
 namespace {
+namespace store_plugin_test {
 
 using json::JsonValue;
 using testing::json_of;
@@ -85,5 +86,6 @@ TEST_F(StoreFolder, OverlappingSavesLeaveTheLastMembersSet) {
   EXPECT_EQ(*on_disk.find("recent"), *in_memory);
 }
 
+}  // namespace store_plugin_test
 }  // namespace
 }  // namespace tavum::app::store

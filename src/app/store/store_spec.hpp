@@ -16,7 +16,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "tavum_json/describe.hpp"
+#include "tavum_json/one_of.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::app::store {
@@ -34,16 +37,42 @@ struct StoreSpec {
   constexpr std::uint64_t current_version() const { return migrations.size(); }
 };
 
-struct SaveError {
-  enum class Kind : std::uint8_t {
-    Open,       // the store could not be opened
-    Serialize,  // the value has no JSON form; nothing was set or written
-    Write,      // the file could not be written; the store's memory holds the value
-  };
-  Kind kind = Kind::Write;
-  std::string message;
+inline constexpr std::string_view kStoreModule = "tavum_lib::app::store";
 
-  friend bool operator==(const SaveError&, const SaveError&) = default;
+// The kinds of `SaveError`, each with the reason in words.
+struct SaveErrorKinds {
+  // The store could not be opened.
+  struct Open {
+    std::string message;
+    friend bool operator==(const Open&, const Open&) = default;
+  };
+  // The value has no JSON form; nothing was set or written.
+  struct Serialize {
+    std::string message;
+    friend bool operator==(const Serialize&, const Serialize&) = default;
+  };
+  // The file could not be written; the store's memory holds the value.
+  struct Write {
+    std::string message;
+    friend bool operator==(const Write&, const Write&) = default;
+  };
+  using Variant = std::variant<Open, Serialize, Write>;
 };
 
+// Why a save failed: Open("…"), Serialize("…") or Write("…") in its debug text.
+class SaveError : public json::OneOf<SaveError, SaveErrorKinds> {
+ public:
+  using OneOf::OneOf;
+};
+
+inline auto describe(json::type_tag<SaveError>) {
+  using E = SaveError;
+  return json::variants<E>({"SaveError", kStoreModule, ""}, json::newtype_variant("Open", &E::Open::message),
+                           json::newtype_variant("Serialize", &E::Serialize::message),
+                           json::newtype_variant("Write", &E::Write::message));
+}
+
 }  // namespace tavum::app::store
+
+// Converters compiled once, in store.cpp (tavum_json/sealed.hpp).
+TAVUM_JSON_SEALED(tavum::app::store::SaveError);

@@ -16,6 +16,7 @@ inline void PrintTo(const DisplaySettings& value, std::ostream* out) { *out << j
 
 namespace tavum::app::store {
 namespace {
+namespace store_test {
 
 using contents::DisplaySettings;
 using log::Level;
@@ -340,7 +341,7 @@ TEST_F(StoreFolder, AFailedWriteKeepsTheValueInMemoryAndReportsTheError) {
     StoreLog log;
     auto saved = save_settings(plugin(), kChanged);
     ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(saved.error(), (SaveError{SaveError::Kind::Write, reason}));
+    EXPECT_EQ(saved.error(), (SaveError(SaveError::Write{reason})));
     EXPECT_EQ(log.lines(),
               (std::vector<LogLine>{{Level::Warn, "Failed to save store display_settings.json: " + reason}}));
   }
@@ -360,7 +361,7 @@ TEST_F(StoreFolder, AValueWithoutAJsonFormChangesNothing) {
   StoreLog log;
   auto saved = save_settings(plugin(), contents::RecentFiles{{"/records/\xff.kif", "/records/a.kif"}});
   ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error(), (SaveError{SaveError::Kind::Serialize, "path contains invalid UTF-8 characters"}));
+  EXPECT_EQ(saved.error(), (SaveError(SaveError::Serialize{"path contains invalid UTF-8 characters"})));
   EXPECT_EQ(log.lines(), std::vector<LogLine>{});
   EXPECT_EQ(read("recent_files.json"), before);
   EXPECT_EQ(load_settings<contents::RecentFiles>(plugin()), first);
@@ -374,7 +375,7 @@ TEST_F(StoreFolder, WithoutADataFolderLoadsGiveTheDefaultAndSavesFail) {
   EXPECT_EQ(load_settings<contents::DisplaySettings>(homeless), DisplaySettings{});
   auto saved = save_settings(homeless, kChanged);
   ASSERT_FALSE(saved.has_value());
-  EXPECT_EQ(saved.error(), (SaveError{SaveError::Kind::Open, reason}));
+  EXPECT_EQ(saved.error(), (SaveError(SaveError::Open{reason})));
   EXPECT_EQ(log.lines(),
             (std::vector<LogLine>{
                 {Level::Warn, "Failed to open store display_settings.json: " + reason},
@@ -394,5 +395,6 @@ TEST_F(StoreFolder, AnOlderRevisionSavedLateLeavesTheNewerValue) {
   EXPECT_EQ(load_settings<contents::DisplaySettings>(plugin()), kStored);
 }
 
+}  // namespace store_test
 }  // namespace
 }  // namespace tavum::app::store

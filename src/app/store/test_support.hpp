@@ -21,6 +21,7 @@
 #include "src/app/store/store_plugin.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::store::testing {
 
@@ -64,19 +65,12 @@ inline json::JsonValue json_of(std::string_view text) {
 class StoreFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch_ = std::filesystem::temp_directory_path() /
-               ("tavum_store_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(scratch_);
     std::filesystem::create_directories(folder());
     restart();
   }
-  void TearDown() override {
-    plugin_.reset();
-    std::filesystem::remove_all(scratch_);
-  }
+  void TearDown() override { plugin_.reset(); }
 
-  const std::filesystem::path& scratch() const { return scratch_; }
+  const std::filesystem::path& scratch() const { return scratch_.path(); }
   // The data folder.
   std::filesystem::path folder() const { return scratch_ / "data"; }
   StorePlugin& plugin() { return *plugin_; }
@@ -111,7 +105,7 @@ class StoreFolder : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path scratch_;
+  const tavum::testing::TempFolder scratch_;
   std::unique_ptr<StorePlugin> plugin_;
 };
 

@@ -24,6 +24,7 @@
 
 namespace tavum::shogi {
 namespace {
+namespace interface_types_test {
 
 using namespace kifu;  // NOLINT(google-build-using-namespace): the record types under test
 using rules::Color;
@@ -346,5 +347,6 @@ TEST(ShogiInterfaceTypes, RegistrationIsDepthFirstInFieldOrder) {
                                              "TerminalResult", "TerminalKind", "Color"}));
 }
 
+}  // namespace interface_types_test
 }  // namespace
 }  // namespace tavum::shogi

@@ -153,12 +153,9 @@ std::expected<kifu_convert::JsonKifuFormat, TextImportError> read_record_text(st
   }
   if (!record) {
     std::optional<std::size_t> line;
-    if (record.error().kind == kifu_convert::ConvertError::Kind::Csa) {
-      // The reader's error keeps only the parser's name; the parser itself knows the line.
-      auto parsed = kifu_convert::parse_csa_record(text);
-      if (!parsed && parsed.error().line > 0) line = parsed.error().line;
-    }
-    return std::unexpected(parse_failed(record.error().debug_text(), line));
+    const auto* refused = record.error().get_if<kifu_convert::ConvertError::Csa>();
+    if (refused != nullptr && refused->error.line > 0) line = refused->error.line;
+    return std::unexpected(parse_failed(record.error().debug(), line));
   }
   if (holds_nothing(text) || nothing_recognised(*record)) {
     return std::unexpected(parse_failed(std::string(kNothingRecognised)));

@@ -5,6 +5,7 @@
 
 namespace tavum::shogi::converter {
 namespace {
+namespace import_slow_test {
 
 // Nothing on the way from text to record recurses per move: a record this long would exhaust the
 // stack.
@@ -16,5 +17,6 @@ TEST(RecordImportSlow, AHundredThousandPliesImportAndReplay) {
   EXPECT_TRUE(kifu->position_at(kifu->mainline_ids().back()).has_value());
 }
 
+}  // namespace import_slow_test
 }  // namespace
 }  // namespace tavum::shogi::converter

@@ -8,6 +8,7 @@
 
 namespace tavum::shogi::converter {
 namespace {
+namespace import_test {
 
 TEST(RecordImportGuess, Ki2MovesMarksStartALine) {
   struct Case {
@@ -210,5 +211,6 @@ TEST(RecordImport, TheClipboardOrderFindsTheFormat) {
   }
 }
 
+}  // namespace import_test
 }  // namespace
 }  // namespace tavum::shogi::converter

@@ -22,6 +22,7 @@
 
 namespace tavum::shogi::converter::jkf {
 namespace {
+namespace jkf_import_corpus_test {
 
 using kifu_convert::JsonKifuFormat;
 
@@ -63,7 +64,7 @@ std::expected<JsonKifuFormat, std::string> read_by_extension(const std::filesyst
   auto record = extension == ".ki2"   ? kifu_convert::read_ki2_text(text)
                 : extension == ".csa" ? kifu_convert::read_csa_text(text)
                                       : kifu_convert::read_kif_text(text);
-  if (!record) return std::unexpected(record.error().debug_text());
+  if (!record) return std::unexpected(record.error().debug());
   return std::move(*record);
 }
 
@@ -127,7 +128,7 @@ TEST(RecordImportCorpus, EveryFileImportsToAKifu) {
     auto saved = export_kif(*kifu);
     ASSERT_TRUE(saved.has_value());
     auto reread = kifu_convert::read_kif_text(*saved);
-    ASSERT_TRUE(reread.has_value()) << reread.error().debug_text();
+    ASSERT_TRUE(reread.has_value()) << reread.error().debug();
     auto reopened = jkf_to_kifu(std::move(*reread));
     ASSERT_TRUE(reopened.has_value()) << reopened.error().debug();
     EXPECT_TRUE(*reopened == *kifu);
@@ -141,5 +142,6 @@ TEST(RecordImportCorpus, EveryFileImportsToAKifu) {
   }
 }
 
+}  // namespace jkf_import_corpus_test
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf

@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::converter::jkf {
 namespace {
+namespace jkf_import_slow_test {
 
 // A payload of some 90 kB that would inflate to just over the cap is refused once the cap is
 // passed, and the file opens as its visible text.
@@ -42,7 +43,7 @@ TEST(TavumDataSlow, PayloadInflatingBeyondTheCapIsIgnored) {
 TEST(KifImportSlow, TwoHundredThousandNestedVariations) {
   constexpr std::size_t kVariations = 200'000;
   auto record = kifu_convert::read_kif_text(testing::nested_variations_kif(kVariations));
-  ASSERT_TRUE(record.has_value()) << record.error().debug_text();
+  ASSERT_TRUE(record.has_value()) << record.error().debug();
   auto kifu = jkf_to_kifu(std::move(*record));
   ASSERT_TRUE(kifu.has_value()) << kifu.error().debug();
   EXPECT_EQ(kifu->nodes().size(), 2 * kVariations + 3);
@@ -59,5 +60,6 @@ TEST(KifImportSlow, TwoHundredThousandNestedVariations) {
   EXPECT_TRUE(kifu->position_at(node->children.front()).has_value());
 }
 
+}  // namespace jkf_import_slow_test
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf

@@ -18,6 +18,7 @@
 
 namespace tavum::shogi::converter::jkf {
 namespace {
+namespace jkf_import_test {
 
 using kifu::GameEnd;
 using kifu::GameEndReason;
@@ -482,11 +483,13 @@ TEST(JkfToKifu, GameInfoFromHeader) {
   EXPECT_EQ(game_info_from_header({{"手合割", "その他"}}, other).handicap, kifu::Handicap::Other);
 }
 
+}  // namespace jkf_import_test
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf
 
 namespace tavum::shogi::converter::jkf {
 namespace {
+namespace jkf_import_test {
 
 // Each variation holds the next one: the forks nest as deep as the record is long. Export, the
 // writer, the reader and the conversion all walk it without recursion.
@@ -517,5 +520,6 @@ TEST(KifRoundTrip, DeeplyNestedVariations) {
   EXPECT_EQ(*back, kifu);
 }
 
+}  // namespace jkf_import_test
 }  // namespace
 }  // namespace tavum::shogi::converter::jkf

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,9 +12,11 @@
 #include "src/record/converter/testing/random_kifu.hpp"
 #include "src/record/core/rules.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_process/process.hpp"
 
 namespace tavum::shogi::converter {
 namespace {
+namespace kif_test {
 
 using kifu::Kifu;
 using rules::Move;
@@ -25,17 +26,18 @@ Square kif_sq(const char* text) {
   return *Square::from_sfen(text);
 }
 
-// Runs a shell command and returns its standard output.
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
+// Runs Python's own zlib and Base64 over the file and returns what it writes.
+std::string decoded_by_python(const std::filesystem::path& path) {
+  auto python = process::spawn(
+      {.program = "/usr/bin/python3",
+       .arguments = {"-c",
+                     "import sys,zlib,base64; sys.stdout.buffer.write(zlib.decompress(base64.b64decode("
+                     "open(sys.argv[1]).read(), validate=True), -15))",
+                     path.string()}});
+  if (!python) return "python3 did not start: " + std::string(python.error().step);
+  std::string decoded = process::read_to_end(python->stdout_pipe);
+  python->child.wait();
+  return decoded;
 }
 
 TEST(KifExport, TavumDataDecodedByAnOutsideToolIsTheRecordJson) {
@@ -46,11 +48,7 @@ TEST(KifExport, TavumDataDecodedByAnOutsideToolIsTheRecordJson) {
   ASSERT_TRUE(value.starts_with("1;"));
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavum_data_cross_check.txt";
   std::ofstream(path) << value.substr(2);
-  const std::string decoded =
-      run("python3 -c 'import sys,zlib,base64; "
-          "sys.stdout.buffer.write(zlib.decompress(base64.b64decode(open(sys.argv[1]).read(), "
-          "validate=True), -15))' " +
-          path.string());
+  const std::string decoded = decoded_by_python(path);
   std::filesystem::remove(path);
   EXPECT_EQ(decoded, kifu.serialize());
   // Standard padded Base64 of n bytes is 4 × ⌈n/3⌉ characters.
@@ -306,5 +304,6 @@ TEST(Codec, InflateIsCapped) {
   EXPECT_FALSE(inflate_raw("not deflate at all", big.size()).has_value());
 }
 
+}  // namespace kif_test
 }  // namespace
 }  // namespace tavum::shogi::converter

@@ -6,11 +6,13 @@
 #include <set>
 #include <string>
 
+#include "shogi/position.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/kifu/types.hpp"
 
 namespace tavum::shogi {
 namespace {
+namespace board_sfen_test {
 
 using rules::Color;
 using rules::SfenError;
@@ -185,5 +187,6 @@ TEST(BoardSfenTest, EveryHandicapStartIsValidWithWhiteToMove) {
   EXPECT_EQ(start_sfen(kifu::Handicap::Dropped10), "4k4/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1");
 }
 
+}  // namespace board_sfen_test
 }  // namespace
 }  // namespace tavum::shogi

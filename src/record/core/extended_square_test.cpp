@@ -10,6 +10,7 @@
 
 namespace tavum::shogi {
 namespace {
+namespace extended_square_test {
 
 TEST(ExtendedSquareTest, DebugTextNamesTheVariantAndItsPayload) {
   EXPECT_EQ(fmt::format("{} {}", HandPieceType::Pawn, BasicPieceType::Rook), "Pawn Rook");
@@ -81,5 +82,6 @@ TEST(ExtendedSquareTest, CatalogueEntryRegistersWhatItRefersTo) {
   EXPECT_EQ(catalogue.size(), 5u);  // ExtendedSquare, Square, Color, HandPieceType, BasicPieceType
 }
 
+}  // namespace extended_square_test
 }  // namespace
 }  // namespace tavum::shogi

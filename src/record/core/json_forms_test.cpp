@@ -14,6 +14,7 @@
 
 namespace tavum::shogi {
 namespace {
+namespace json_forms_test {
 
 // "ok " and the value written back, or the reader's message without its position.
 template <class T>
@@ -127,5 +128,6 @@ TEST(JsonFormsTest, CatalogueEntriesCarryModuleAndDocumentation) {
   EXPECT_EQ(variants[2].fields[0].documentation, " 筋番号（1〜9、1=右端、9=左端）");
 }
 
+}  // namespace json_forms_test
 }  // namespace
 }  // namespace tavum::shogi

@@ -8,6 +8,7 @@
 
 namespace tavum::shogi {
 namespace {
+namespace piece_types_test {
 
 using rules::PieceType;
 
@@ -58,5 +59,6 @@ TEST(PieceTypesTest, ConvertBackToTheSameNamedKind) {
   EXPECT_EQ(rules::index(to_piece_type(BasicPieceType::King)), 0u);
 }
 
+}  // namespace piece_types_test
 }  // namespace
 }  // namespace tavum::shogi

@@ -10,6 +10,7 @@
 
 namespace tavum::shogi {
 namespace {
+namespace sfen_test {
 
 using rules::SfenError;
 
@@ -119,5 +120,6 @@ TEST(ParsePositionTextTest, ReadsEveryInputForm) {
   }
 }
 
+}  // namespace sfen_test
 }  // namespace
 }  // namespace tavum::shogi

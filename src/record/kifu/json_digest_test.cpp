@@ -28,6 +28,7 @@
 
 namespace tavum::shogi::kifu {
 namespace {
+namespace json_digest_test {
 
 // FNV-1a, 64 bits: stable across compilers and runs, unlike std::hash.
 std::string digest(std::string_view text) {
@@ -296,5 +297,6 @@ TEST(RecordJsonDigest, RandomRecordsWriteThePinnedText) {
   EXPECT_EQ(missing, 0u);
 }
 
+}  // namespace json_digest_test
 }  // namespace
 }  // namespace tavum::shogi::kifu

@@ -13,6 +13,7 @@
 
 namespace tavum::shogi::kifu {
 namespace {
+namespace json_test {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -354,5 +355,6 @@ TEST(KifuErrorJsonTest, ExternallyTagged) {
   EXPECT_EQ(action->documentation, "行動");
 }
 
+}  // namespace json_test
 }  // namespace
 }  // namespace tavum::shogi::kifu

@@ -9,6 +9,7 @@
 
 namespace tavum::shogi::kifu {
 namespace {
+namespace kifu_slow_test {
 
 constexpr std::array<std::string_view, 4> kShuffle = {"2h3h", "8b7b", "3h2h", "7b8b"};
 constexpr std::uint32_t kPlies = 100'000;
@@ -62,5 +63,6 @@ TEST(KifuSlowTest, AHundredThousandSiblingsLoad) {
   EXPECT_EQ(loaded->node(loaded->root_id())->children.size(), kChildren);
 }
 
+}  // namespace kifu_slow_test
 }  // namespace
 }  // namespace tavum::shogi::kifu

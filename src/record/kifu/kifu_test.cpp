@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::kifu {
 namespace {
+namespace kifu_test {
 
 using rules::Color;
 using rules::Move;
@@ -443,5 +444,6 @@ TEST(KifuErrorTest, Messages) {
             "ノード B から指し手を追加できません: 非合法な手です");
 }
 
+}  // namespace kifu_test
 }  // namespace
 }  // namespace tavum::shogi::kifu

@@ -13,6 +13,7 @@
 
 namespace tavum::shogi {
 namespace {
+namespace position_test {
 
 using kifu::GameEnd;
 using kifu::GameEndReason;
@@ -240,5 +241,6 @@ TEST(PositionTest, CandidateSourcesListEveryPieceThatReaches) {
             (std::vector<Square>{square("6i")}));
 }
 
+}  // namespace position_test
 }  // namespace
 }  // namespace tavum::shogi

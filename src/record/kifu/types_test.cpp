@@ -10,6 +10,7 @@
 
 namespace tavum::shogi::kifu {
 namespace {
+namespace types_test {
 
 bool is_hex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -59,12 +60,14 @@ TEST(GameEndTest, ResultsCompareWinnerToo) {
   EXPECT_EQ(GameResult::draw(), GameResult::draw());
 }
 
+}  // namespace types_test
 }  // namespace
 }  // namespace tavum::shogi::kifu
 
 // The descriptions give the interface its JSON forms and catalogue entries.
 namespace tavum::shogi::kifu {
 namespace {
+namespace types_test {
 
 TEST(KifuDescriptionTest, JsonFormsOfTheInterfaceTypes) {
   EXPECT_EQ(json::serialize(KingDisplaySetting{true, false}).value(),
@@ -91,5 +94,6 @@ TEST(KifuDescriptionTest, CatalogueEntriesCarryTheirDocs) {
   EXPECT_EQ(std::get<json::EnumShape>(reason->shape).variants.size(), kGameEndReasonCount);
 }
 
+}  // namespace types_test
 }  // namespace
 }  // namespace tavum::shogi::kifu

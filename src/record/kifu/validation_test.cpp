@@ -11,6 +11,7 @@
 
 namespace tavum::shogi::kifu {
 namespace {
+namespace validation_test {
 
 using ::testing::AnyOfArray;
 using ::testing::HasSubstr;
@@ -331,5 +332,6 @@ TEST(KifuLoadTest, ARichRecordComesBackEqual) {
   EXPECT_EQ(loaded->serialize().size(), text.size());
 }
 
+}  // namespace validation_test
 }  // namespace
 }  // namespace tavum::shogi::kifu

@@ -12,6 +12,7 @@
 
 namespace tavum::shogi::notation::ki2 {
 namespace {
+namespace ki2_test {
 
 using kifu::GameEnd;
 using kifu::GameEndReason;
@@ -187,5 +188,6 @@ TEST(Ki2GameEndTextTest, EveryReason) {
   }
 }
 
+}  // namespace ki2_test
 }  // namespace
 }  // namespace tavum::shogi::notation::ki2

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { PathRequest } from "../shell/pageDialogStore";
+import type { PathRequest } from "../store/pageDialogStore";
 import { DialogButton } from "../views/common/Dialog";
 import { folderClient, type FolderClient, type FolderListing } from "../shell/folderClient";
 import { decide, listArgs } from "./folderBrowsing";

@@ -1,6 +1,6 @@
 import { useId } from "react";
 import { useStore } from "zustand";
-import { pageDialogStore, type PathRequest } from "../shell/pageDialogStore";
+import { pageDialogStore, type PathRequest } from "../store/pageDialogStore";
 import { ConfirmDialog, Dialog, DialogButton, DialogHeader } from "../views/common/Dialog";
 import { Modal } from "../views/common/Modal";
 import type { FileActions } from "./fileActions";

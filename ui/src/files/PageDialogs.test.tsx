@@ -10,7 +10,7 @@ vi.mock("../bridge", () => ({
 }));
 const { PageDialogs } = await import("./FileDialogs");
 const { createPageDialogs } = await import("../shell/fileDialogs");
-const { pageDialogStore } = await import("../shell/pageDialogStore");
+const { pageDialogStore } = await import("../store/pageDialogStore");
 const { modalStore } = await import("../store/modalStore");
 
 const kif = [{ name: "KIF棋譜", extensions: ["kif"] }];

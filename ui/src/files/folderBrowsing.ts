@@ -1,5 +1,5 @@
 import type { FolderClient, FolderListing, ListArgs } from "../shell/folderClient";
-import type { PathMode } from "../shell/pageDialogStore";
+import type { PathMode } from "../store/pageDialogStore";
 import { fileText, notFolderText, notFoundText, notOpenableText } from "../messages/fileText";
 
 // What the page's file dialog does with a name the user typed or picked: open or save it, show the

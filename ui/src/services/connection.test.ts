@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ConnectionState } from "../bridge";
-import { addressWithoutToken, createConnectionStore, reconnect, watchConnection } from "./connection";
+import { createConnectionStore } from "../store/connectionStore";
+import { addressWithoutToken, reconnect, watchConnection } from "./connection";
 
 describe("the address without the token", () => {
   it.each([

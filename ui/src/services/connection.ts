@@ -1,25 +1,12 @@
-import { create } from "zustand";
 import type { ConnectionState } from "../bridge";
+import { connectionStore, type ConnectionStore } from "../store/connectionStore";
 
-// What the browser page knows of its connection to the backend. Once the socket is open the access
+// What the browser page does with its connection to the backend. Once the socket is open the access
 // token has done its work (the cookie carries it from then on), so it leaves the address bar, where
 // it would be copied, bookmarked and kept in the history. Once the socket is closed the page says so
-// instead of going on as if it were live, and offers to reconnect: a check of the page's own address
-// tells a backend that is back (reload), one that started anew under another token (its new address
-// is needed) and none at all.
-
-// "stopped": the user quit the program from this page, which then says so and nothing else.
-export type ConnectionPhase = "live" | "lost" | "checking" | "unreachable" | "restarted" | "stopped";
-
-export interface ConnectionStore {
-  phase: ConnectionPhase;
-  set(phase: ConnectionPhase): void;
-}
-
-export const createConnectionStore = () =>
-  create<ConnectionStore>()((set) => ({ phase: "live", set: (phase) => set({ phase }) }));
-
-export const connectionStore = createConnectionStore();
+// (store/connectionStore.ts) instead of going on as if it were live, and offers to reconnect: a
+// check of the page's own address tells a backend that is back (reload), one that started anew under
+// another token (its new address is needed) and none at all.
 
 // The address without its "token" parameter, as a path, query and fragment to give
 // `history.replaceState`; nothing when the address holds no token.

@@ -1,5 +1,5 @@
 import { invoke } from "../bridge";
-import { pageDialogStore } from "./pageDialogStore";
+import { pageDialogStore } from "../store/pageDialogStore";
 import { appStore } from "../store/appStore";
 import { inDesktopWindow } from "./shellKind";
 import { fileText } from "../messages/fileText";

@@ -1,5 +1,5 @@
 import { invoke, listen } from "../bridge";
-import { connectionStore } from "../services/connection";
+import { connectionStore } from "../store/connectionStore";
 import { inBrowserTab } from "./shellKind";
 
 // The window calls of the page. In the desktop window they reach the toolkit window; the browser

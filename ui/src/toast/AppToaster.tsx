@@ -1,6 +1,6 @@
 import { useStore } from "zustand";
 import { CloseIcon, ToastIcon } from "./ToastIcon";
-import { toastStore, VISIBLE_TOASTS } from "./toastStore";
+import { toastStore, VISIBLE_TOASTS } from "../store/toastStore";
 import { commonText } from "../messages/commonText";
 
 // The toast host at the bottom right: the newest three, the newest in front (at the bottom).

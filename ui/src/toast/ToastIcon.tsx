@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import type { ToastKind } from "./toastStore";
+import type { ToastKind } from "../store/toastStore";
 
 // 16 px outline icons, drawn in the kind's colour (currentColor).
 const paths: Record<ToastKind, ReactNode> = {

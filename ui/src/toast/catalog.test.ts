@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createToastCatalog } from "./catalog";
 import { createDeferredToasts } from "./deferredToasts";
-import { createToastStore, TOAST_DURATION_MS } from "./toastStore";
+import { createToastStore, TOAST_DURATION_MS } from "../store/toastStore";
 
 type Shown = { kind: string; title: string; description?: string };
 

@@ -1,7 +1,7 @@
 import type { KifuFormat, PartlyRead } from "../generated/commands";
 import { engineErrorText, kifuFormatLabel, pasteErrorText } from "../messages/errorText";
 import { partlyReadDescription, partlyReadTitle } from "../messages/partlyReadText";
-import { toastStore, type ToastKind } from "./toastStore";
+import { toastStore, type ToastKind } from "../store/toastStore";
 
 // Every toast the interface shows, by area and key. Screens call an entry with the values its text
 // needs and never compose a toast text themselves.

@@ -1,6 +1,7 @@
 import { useStore } from "zustand";
 import { connectionText } from "../messages/connectionText";
-import { connectionStore, reconnectPage } from "../services/connection";
+import { reconnectPage } from "../services/connection";
+import { connectionStore } from "../store/connectionStore";
 
 // Covers the page once the backend is gone: what is shown beneath is no longer the backend's state.
 export function ConnectionLostNotice() {

@@ -8,6 +8,13 @@
 //   spawned->child.kill();            // SIGKILL to the whole group
 //   spawned->child.wait();            // reaps; dropping the child does both
 //
+// Tests and benchmarks that start another program (the application itself, a checking tool) give
+// its arguments and, where it must not see theirs, its whole environment:
+//
+//   auto served = tavum::process::spawn({.program = tavum, .arguments = {"--serve"},
+//                                        .environment = std::vector<std::string>{"HOME=/tmp/x"}});
+//   std::string output = tavum::process::read_to_end(served->stdout_pipe);
+//
 // How the application's death reaches its children: every fork happens on one long-lived launcher
 // thread, and each child asks for SIGKILL when its parent thread ends (PR_SET_PDEATHSIG), so the
 // signal comes when the application ends, however it ends; a child whose parent is already gone by
@@ -23,7 +30,9 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavum_process/unique_fd.hpp"
 
@@ -79,11 +88,26 @@ struct SpawnError {
   friend bool operator==(const SpawnError&, const SpawnError&) = default;
 };
 
-// Starts `program` (made absolute against the current folder first) with argv = {program} and the
-// application's environment, in `working_directory` (the current folder when empty). All descriptors
-// returned are close-on-exec.
+// What to start. The program is made absolute against the current folder first; argv is the program
+// followed by `arguments`.
+struct SpawnCommand {
+  std::filesystem::path program;
+  std::vector<std::string> arguments = {};
+  // The current folder when empty.
+  std::filesystem::path working_directory = {};
+  // "NAME=value" entries, the child's whole environment; the application's own when absent.
+  std::optional<std::vector<std::string>> environment = std::nullopt;
+};
+
+// Starts the command. All descriptors returned are close-on-exec.
+std::expected<SpawnedProcess, SpawnError> spawn(const SpawnCommand& command);
+
+// An engine: `program` with no arguments and the application's environment, in `working_directory`.
 std::expected<SpawnedProcess, SpawnError> spawn(const std::filesystem::path& program,
                                                const std::filesystem::path& working_directory);
+
+// Everything `fd` gives up to its end (or its first error).
+std::string read_to_end(const UniqueFd& fd);
 
 // SIGKILL to the group of every child not yet reaped; for the application's exit.
 void kill_all_children();

@@ -12,6 +12,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace advanced_settings_test {
 
 using state::advanced_settings::AdvancedSettings;
 using state::advanced_settings::AppLogLevel;
@@ -182,5 +183,6 @@ TEST_F(AdvancedCommands, AFailedSaveKeepsTheLevelInForceAndAnswersIo) {
   EXPECT_EQ(advanced_lines(capture), std::vector<std::string>{"TRACE Command: get_advanced_settings"});
 }
 
+}  // namespace advanced_settings_test
 }  // namespace
 }  // namespace tavum::app::commands

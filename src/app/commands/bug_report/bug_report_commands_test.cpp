@@ -11,6 +11,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace bug_report_commands_test {
 
 namespace fs = std::filesystem;
 
@@ -124,5 +125,6 @@ TEST_F(BugReportCommands, WithoutAnEnvironmentTheDumpIsStillWhole) {
   EXPECT_NE(dump.find("## ログ（末尾2000行）\n\nログファイルが見つかりませんでした\n\n"), std::string::npos);
 }
 
+}  // namespace bug_report_commands_test
 }  // namespace
 }  // namespace tavum::app::commands

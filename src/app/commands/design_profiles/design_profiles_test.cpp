@@ -15,6 +15,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace design_profiles_test {
 
 namespace fs = std::filesystem;
 namespace design = state::design_profiles;
@@ -249,5 +250,6 @@ TEST_F(DesignCommands, AnUnreadableFileIsKeptAsideBeforeTheFirstSave) {
   EXPECT_EQ(design_now().builtin_levels.box_level, 4);
 }
 
+}  // namespace design_profiles_test
 }  // namespace
 }  // namespace tavum::app::commands

@@ -12,6 +12,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace display_test {
 
 using state::display_settings::DisplaySettings;
 
@@ -111,5 +112,6 @@ TEST_F(DisplayCommands, TheGetterAnswersTheRecordAndAFailedSaveKeepsTheChange) {
       Answer::resolved(R"({"animation_enabled":true,"animation_duration":0.15,"piece_sound_volume":3})"));
 }
 
+}  // namespace display_test
 }  // namespace
 }  // namespace tavum::app::commands

@@ -21,6 +21,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace engine_profile_commands_test {
 
 namespace profiles = state::engine_profiles;
 using profiles::EngineInfo;
@@ -352,5 +353,6 @@ TEST_F(EngineProfileCommandsTest, OverlappingSavesLeaveTheFileEqualToMemory) {
   EXPECT_TRUE(file_is_memory());
 }
 
+}  // namespace engine_profile_commands_test
 }  // namespace
 }  // namespace tavum::app::commands

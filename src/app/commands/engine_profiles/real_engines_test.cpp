@@ -20,6 +20,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace real_engines_test {
 
 using namespace std::chrono_literals;
 namespace engines = state::engine_profiles;
@@ -122,5 +123,6 @@ TEST_F(RealEngineProfilesTest, DebianEnginesAddedThroughTheCommandsEndFetched) {
   }
 }
 
+}  // namespace real_engines_test
 }  // namespace
 }  // namespace tavum::app::commands

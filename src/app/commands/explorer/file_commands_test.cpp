@@ -16,6 +16,7 @@
 
 namespace tavum::app::commands::explorer {
 namespace {
+namespace file_commands_test {
 
 namespace fs = std::filesystem;
 
@@ -277,10 +278,10 @@ TEST_F(ExplorerFileCommandsTest, CreationsWriteTheEvenGameOnceAndTouchNoCurrentF
 }
 
 TEST_F(ExplorerFileCommandsTest, ALinkToAFolderOutsideLeadsNowhere) {
-  state::explorer::testing::TempFolder outside("outside");
+  tavum::testing::TempFolder outside("outside");
   outside.file("x", "secret");
   outside.file("deep/y", "deeper");
-  work_.link("w/ln", outside.root());
+  work_.link("w/ln", outside.path());
   work_.file("w/a.kif", "a");
   const std::vector<std::string> outside_before = outside.listing();
   auto contents = [&] { return outside.read("x") + "|" + outside.read("deep/y"); };
@@ -332,5 +333,6 @@ TEST_F(ExplorerFileCommandsTest, ATargetThatAppearsAtTheLastMomentIsNeverOverwri
   EXPECT_EQ(work_.read("w/sub/a (copy 1).kif"), "a");
 }
 
+}  // namespace file_commands_test
 }  // namespace
 }  // namespace tavum::app::commands::explorer

@@ -9,6 +9,7 @@
 
 namespace tavum::app::commands::explorer {
 namespace {
+namespace working_folder_commands_test {
 
 namespace fs = std::filesystem;
 namespace ex = state::explorer;
@@ -58,8 +59,8 @@ TEST_F(ExplorerViewCommandsTest, OpeningAFolderSavesItAndAFilePathAnswersNotFoun
   work_.file("a.kif");
   work_.file("sub/b.kif");
   EXPECT_EQ(call("set_explorer_display_mode", R"({"mode":"KifuOnly"})"), Answer::resolved("null"));
-  EXPECT_EQ(call("open_working_folder", R"({"path":)" + path_json(work_.root()) + "}"), Answer::resolved("null"));
-  EXPECT_EQ(explorer_json(), settings_json(work_.root(), "KifuOnly", "NameAsc"));
+  EXPECT_EQ(call("open_working_folder", R"({"path":)" + path_json(work_.path()) + "}"), Answer::resolved("null"));
+  EXPECT_EQ(explorer_json(), settings_json(work_.path(), "KifuOnly", "NameAsc"));
   const ex::ExplorerSnapshot opened = snapshot();
   ASSERT_TRUE(opened.tree.root.has_value());
   EXPECT_TRUE(opened.tree.root->is_expanded);
@@ -72,14 +73,14 @@ TEST_F(ExplorerViewCommandsTest, OpeningAFolderSavesItAndAFilePathAnswersNotFoun
     EXPECT_EQ(call("open_working_folder", R"({"path":)" + path_json(bad) + "}"),
               Answer::rejected(R"({"NotFound":"「)" + name + R"(」が見つかりません"})"));
     EXPECT_EQ(take_events(), std::vector<std::string>{std::string(kExplorerEvent)});
-    EXPECT_EQ(explorer_json(), settings_json(work_.root(), "KifuOnly", "NameAsc"));
+    EXPECT_EQ(explorer_json(), settings_json(work_.path(), "KifuOnly", "NameAsc"));
     EXPECT_EQ(snapshot(), opened);
   }
 }
 
 TEST_F(ExplorerViewCommandsTest, ToggleAndReloadChangeOnlyTheView) {
   work_.file("sub/b.kif");
-  call("open_working_folder", R"({"path":)" + path_json(work_.root()) + "}");
+  call("open_working_folder", R"({"path":)" + path_json(work_.path()) + "}");
   const ex::ExplorerSnapshot before = snapshot();
   const std::string sub = R"({"path":)" + path_json(work_ / "sub") + "}";
   take_events();
@@ -103,13 +104,13 @@ TEST_F(ExplorerViewCommandsTest, RestoreCloseAndRestoreAgain) {
 
   work_.file("a.kif");
   call("set_explorer_sort_type", R"({"sort":"DateAsc"})");
-  call("open_working_folder", R"({"path":)" + path_json(work_.root()) + "}");
+  call("open_working_folder", R"({"path":)" + path_json(work_.path()) + "}");
   start();
   take_events();
   EXPECT_EQ(call("restore_explorer_working_folder"), Answer::resolved(R"({"restored":true,"failed_path":null})"));
   EXPECT_EQ(take_events(), std::vector<std::string>{std::string(kExplorerEvent)});
   const ex::ExplorerSnapshot restored = snapshot();
-  EXPECT_EQ(restored.root, work_.root());
+  EXPECT_EQ(restored.root, work_.path());
   EXPECT_EQ(restored.sort_type, ex::ExplorerSortType::DateAsc);
   ASSERT_TRUE(restored.tree.root.has_value());
   EXPECT_TRUE(restored.tree.root->is_expanded);
@@ -167,5 +168,6 @@ TEST_F(ExplorerViewCommandsTest, HiddenFilesAreCountedInsideTheWorkingFolderOnly
   EXPECT_TRUE(take_events().empty());
 }
 
+}  // namespace working_folder_commands_test
 }  // namespace
 }  // namespace tavum::app::commands::explorer

@@ -10,6 +10,7 @@
 
 namespace tavum::app::commands::feedback {
 namespace {
+namespace payload_test {
 
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string text;
@@ -176,5 +177,6 @@ TEST(TruncateDump, WithinFourMebibytesEndingWithTheNote) {
   EXPECT_EQ(truncate_dump(straddling), std::string(4'194'205, 'a') + "字" + std::string(kDumpCutNote));
 }
 
+}  // namespace payload_test
 }  // namespace
 }  // namespace tavum::app::commands::feedback

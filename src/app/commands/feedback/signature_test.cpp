@@ -7,6 +7,7 @@
 
 namespace tavum::app::commands::feedback {
 namespace {
+namespace signature_test {
 
 TEST(SignPayload, TheKeysTextIsTheKeyAndTheMessageIsTimeDotBody) {
   const std::string key = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
@@ -57,5 +58,6 @@ TEST(HmacSha256, Rfc4231Vectors) {
   EXPECT_EQ(hmac_sha256_hex("Jefe", {"what do ya ", "", "want for nothing?"}), rows[1].mac);
 }
 
+}  // namespace signature_test
 }  // namespace
 }  // namespace tavum::app::commands::feedback

@@ -16,6 +16,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace submit_test {
 
 using feedback::HttpFailure;
 using feedback::HttpRequest;
@@ -327,5 +328,6 @@ TEST(ProgramFeedbackConfig, TheBuildsKeyAndTheCompiledInEndpoint) {
   EXPECT_EQ(config.total_timeout, std::chrono::seconds(60));
 }
 
+}  // namespace submit_test
 }  // namespace
 }  // namespace tavum::app::commands

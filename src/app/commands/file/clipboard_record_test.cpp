@@ -13,6 +13,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace clipboard_record_test {
 
 using shogi::converter::KifuFormat;
 using Formats = std::vector<KifuFormat>;
@@ -108,5 +109,6 @@ TEST(ClipboardRecord, TheFormatsTriedBeforeTheOneThatReadsLogNoError) {
   EXPECT_TRUE(capture.contains(log::Level::Debug, "Failed to parse CSA"));
 }
 
+}  // namespace clipboard_record_test
 }  // namespace
 }  // namespace tavum::app::commands::file

@@ -15,6 +15,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace file_context_commands_test {
 
 namespace fs = std::filesystem;
 using Updates = std::vector<std::vector<std::string>>;
@@ -218,5 +219,6 @@ TEST_F(FileContextCommands, RefusedArgumentsChangeNothing) {
   EXPECT_TRUE(take_updates().empty());
 }
 
+}  // namespace file_context_commands_test
 }  // namespace
 }  // namespace tavum::app::commands

@@ -2,8 +2,6 @@
 // (events, explorer reload, failures, extensions), opening files of every kind, new records and the
 // clipboard both ways.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -19,9 +17,11 @@
 #include "src/app/commands/testing/settings_fixture.hpp"
 #include "src/record/converter/kif.hpp"
 #include "src/util/regular_file.hpp"
+#include "tavum_testing/file_size_limit.hpp"
 
 namespace tavum::app::commands {
 namespace {
+namespace record_commands_test {
 
 namespace fs = std::filesystem;
 using state::session::sessions::SessionType;
@@ -159,18 +159,10 @@ TEST_F(RecordCommands, AFailedSaveLeavesTheOldFileAndTheFileStateAsTheyWere) {
 
   const fs::path target = records_ / "a.kif";
   put(target, "the old record, byte for byte");
-  struct rlimit before {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  struct rlimit small = before;
-  small.rlim_cur = 64;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Answer failed = call("save_kifu_file", path_arguments(target));
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  const Answer failed = [&] {
+    const tavum::testing::FileSizeLimit full_disk(64);
+    return call("save_kifu_file", path_arguments(target));
+  }();
   EXPECT_EQ(failed, Answer::rejected(R"({"Io":"「a.kif」を保存できませんでした"})"));
   EXPECT_EQ(bytes_of(target), "the old record, byte for byte");
   std::vector<std::string> names;
@@ -459,5 +451,6 @@ TEST_F(RecordCommands, AFileReadOnlyInPartIsMarkedAndNeverOverwrittenWithoutTheU
   EXPECT_EQ(file_now().partly_read, std::nullopt);
 }
 
+}  // namespace record_commands_test
 }  // namespace
 }  // namespace tavum::app::commands

@@ -15,6 +15,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_import_corpus_test {
 
 std::string read_fixture_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,5 +62,6 @@ TEST(RecordImportCorpus, EveryRecordFileOpensByItsExtensionAndByItsContent) {
   EXPECT_EQ(opened, 76u);
 }
 
+}  // namespace record_import_corpus_test
 }  // namespace
 }  // namespace tavum::app::commands::file

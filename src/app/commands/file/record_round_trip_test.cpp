@@ -13,9 +13,11 @@
 #include "src/app/commands/file/record_save.hpp"
 #include "src/app/commands/file/record_text.hpp"
 #include "tavum_json/json.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_round_trip_test {
 
 std::string whole_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -26,9 +28,7 @@ std::string whole_file(const std::filesystem::path& path) {
 
 TEST(RecordRoundTrip, EveryCorpusRecordSavedAsKifReopensEqual) {
   TAVUM_FIXTURE_RECORDS_OR_SKIP(folder);
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("tavum_record_round_trip_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(scratch);
+  const tavum::testing::TempFolder scratch;
   std::size_t saved = 0;
   std::vector<std::string> changed;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -48,11 +48,11 @@ TEST(RecordRoundTrip, EveryCorpusRecordSavedAsKifReopensEqual) {
     if (!(*reopened == *opened)) changed.push_back(path.filename().string());
     ++saved;
   }
-  std::filesystem::remove_all(scratch);
   EXPECT_GT(saved, 50u);
   // Every record reopens as it was saved, sibling variations that open with the same move included.
   EXPECT_EQ(changed, std::vector<std::string>{});
 }
 
+}  // namespace record_round_trip_test
 }  // namespace
 }  // namespace tavum::app::commands::file

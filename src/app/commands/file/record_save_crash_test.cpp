@@ -18,9 +18,11 @@
 
 #include "src/app/commands/file/record_save.hpp"
 #include "src/app/commands/file/record_text.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_save_crash_test {
 
 namespace fs = std::filesystem;
 
@@ -73,9 +75,8 @@ std::string bytes_of(const fs::path& path) {
 }
 
 TEST(RecordSaveCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewRecordWhole) {
-  const fs::path folder = fs::temp_directory_path() / ("tavum_record_crash_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const tavum::testing::TempFolder scratch;
+  const fs::path& folder = scratch.path();
   const fs::path target = folder / "game.kif";
   ASSERT_TRUE(write_record_file(target, record_file_bytes(record_number(0), target)->bytes).has_value());
   std::mt19937 random(20261217);
@@ -101,8 +102,8 @@ TEST(RecordSaveCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewRecordWhole) 
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"game.kif"});
-  fs::remove_all(folder);
 }
 
+}  // namespace record_save_crash_test
 }  // namespace
 }  // namespace tavum::app::commands::file

@@ -3,8 +3,6 @@
 #include "src/app/commands/file/record_save.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,20 +16,17 @@
 
 #include "src/app/commands/file/record_text.hpp"
 #include "src/record/converter/kif.hpp"
+#include "tavum_testing/file_size_limit.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_save_test {
 
 namespace fs = std::filesystem;
 
 class RecordSave : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("tavum_record_save_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
   std::string bytes_of(const fs::path& path) const {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -44,7 +39,8 @@ class RecordSave : public ::testing::Test {
     std::sort(found.begin(), found.end());
     return found;
   }
-  fs::path folder_;
+  const tavum::testing::TempFolder scratch_;
+  const fs::path folder_ = scratch_.path();
 };
 
 shogi::kifu::Kifu record_with_comment(const std::string& comment) {
@@ -192,22 +188,15 @@ TEST_F(RecordSave, AFailedWriteLeavesTheOldRecordByteForByteAndNoTemporary) {
   const fs::path target = folder_ / "a.kif";
   const std::string old_bytes = record_file_bytes(record_with_comment("古い"), target)->bytes;
   ASSERT_TRUE(write_record_file(target, old_bytes).has_value());
-  struct rlimit before {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  struct rlimit small = before;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto failed = write_record_file(target, std::string(16 * 1024, 'x'));
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
+  const auto failed = [&] {
+    const tavum::testing::FileSizeLimit full_disk(1024);
+    return write_record_file(target, std::string(16 * 1024, 'x'));
+  }();
   EXPECT_EQ(failed, std::unexpected(AppError(AppError::Io{"「a.kif」を保存できませんでした"})));
   EXPECT_EQ(bytes_of(target), old_bytes);
   EXPECT_EQ(names(), std::vector<std::string>{"a.kif"});
 }
 
+}  // namespace record_save_test
 }  // namespace
 }  // namespace tavum::app::commands::file

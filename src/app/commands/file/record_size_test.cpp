@@ -9,6 +9,7 @@
 
 namespace tavum::app::commands::file {
 namespace {
+namespace record_size_test {
 
 // A record of 100,000 plies, a long one in its text (3 MiB, so it is measured), still opens.
 TEST(RecordSize, ALongRecordIsShownAndOneOverTheBoundIsRefusedInWords) {
@@ -25,5 +26,6 @@ TEST(RecordSize, ALongRecordIsShownAndOneOverTheBoundIsRefusedInWords) {
             std::unexpected(AppError(AppError::Io{"「a.kif」は大きすぎるため表示できません（表示データが0 MiBを超えます）"})));
 }
 
+}  // namespace record_size_test
 }  // namespace
 }  // namespace tavum::app::commands::file

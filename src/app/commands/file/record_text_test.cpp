@@ -6,8 +6,11 @@
 #include <fstream>
 #include <string>
 
+#include "tavum_testing/temp_folder.hpp"
+
 namespace tavum::app::commands::file {
 namespace {
+namespace record_text_test {
 
 std::string parse_message(const AppError& error) {
   const auto* parse = std::get_if<AppError::Parse>(&error.variant());
@@ -134,15 +137,14 @@ TEST(RecordFileText, IoErrorsAreWordedForReadingAndSaving) {
 }
 
 TEST(RecordFileText, AFileThatCannotBeReadIsAnIoErrorNamingTheFile) {
-  const auto folder = std::filesystem::temp_directory_path() / ("tavum_record_text_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const tavum::testing::TempFolder folder;
   auto missing = read_kifu_text(folder / "a.kif", KifuFormat::Kif);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), AppError(AppError::Io{"「a.kif」が見つかりません"}));
-  std::ofstream(folder / "b.kif", std::ios::binary) << "\xEF\xBB\xBF" "手合割：平手\n";
-  EXPECT_EQ(read_kifu_text(folder / "b.kif", KifuFormat::Kif), std::string("手合割：平手\n"));
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(read_kifu_text(folder.file("b.kif", "\xEF\xBB\xBF" "手合割：平手\n"), KifuFormat::Kif),
+            std::string("手合割：平手\n"));
 }
 
+}  // namespace record_text_test
 }  // namespace
 }  // namespace tavum::app::commands::file

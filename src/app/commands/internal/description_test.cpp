@@ -10,6 +10,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace description_test {
 
 using tavum::json::to_notation;
 
@@ -131,5 +132,6 @@ TEST(CamelCaseTest, UnderscoresGoAndTheNextLetterRises) {
   EXPECT_EQ(camel_case("copy_current_sfen_to_clipboard"), "copyCurrentSfenToClipboard");
 }
 
+}  // namespace description_test
 }  // namespace
 }  // namespace tavum::app::commands

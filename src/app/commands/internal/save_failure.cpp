@@ -7,9 +7,9 @@
 namespace tavum::app::commands::internal {
 
 AppError save_failure(const store::StoreSpec& spec, const store::SaveError& error) {
-  if (error.kind == store::SaveError::Kind::Serialize) {
+  if (const auto* unwritable = error.get_if<store::SaveError::Serialize>()) {
     log::warn("tavum_lib::app::commands", "Failed to save {}: the value has no JSON form: {}", spec.file_name,
-              error.message);
+              unwritable->message);
   }
   return AppError::Io{fmt::format("「{}」を保存できませんでした", spec.file_name)};
 }

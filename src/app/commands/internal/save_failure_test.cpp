@@ -7,19 +7,19 @@
 
 namespace tavum::app::commands::internal {
 namespace {
+namespace save_failure_test {
 
 TEST(SaveFailure, AnswersTheFileThatWasNotSavedWhateverTheCause) {
-  struct Row {
-    store::SaveError::Kind kind;
-  };
-  for (Row row : {Row{store::SaveError::Kind::Open}, Row{store::SaveError::Kind::Serialize},
-                  Row{store::SaveError::Kind::Write}}) {
-    AppError answer = save_failure(store::kBoardDesignStore, store::SaveError{row.kind, "disk full"});
+  using store::SaveError;
+  for (const SaveError& error : {SaveError(SaveError::Open{"disk full"}), SaveError(SaveError::Serialize{"disk full"}),
+                                 SaveError(SaveError::Write{"disk full"})}) {
+    AppError answer = save_failure(store::kBoardDesignStore, error);
     auto text = tavum::json::serialize(answer);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, R"({"Io":"「board_design.json」を保存できませんでした"})");
   }
 }
 
+}  // namespace save_failure_test
 }  // namespace
 }  // namespace tavum::app::commands::internal

@@ -11,6 +11,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace window_test {
 
 using testing::AnswerLog;
 using testing::args;
@@ -82,5 +83,6 @@ TEST(WindowCommandsTest, MinimiseAndCloseReachTheMainWindow) {
   EXPECT_EQ(windows->main->operations, (std::vector<std::string>{"minimize", "close"}));
 }
 
+}  // namespace window_test
 }  // namespace
 }  // namespace tavum::app::commands

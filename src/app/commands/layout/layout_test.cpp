@@ -15,6 +15,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace layout_test {
 
 using state::layout_prefs::DiagramDirection;
 using state::layout_prefs::LayoutPrefs;
@@ -161,5 +162,6 @@ TEST_F(LayoutCommands, AFailedSaveIsAnsweredAndTheGetterShowsTheChange) {
   EXPECT_NE(answer.json.find(R"("diagram_expanded":false)"), std::string::npos) << answer.json;
 }
 
+}  // namespace layout_test
 }  // namespace
 }  // namespace tavum::app::commands

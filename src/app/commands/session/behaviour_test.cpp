@@ -12,6 +12,7 @@
 
 namespace tavum::app::commands::session_behaviour_test {
 namespace {
+namespace behaviour_test {
 
 using testing::json_of;
 using Updates = std::vector<std::vector<std::string>>;
@@ -397,5 +398,6 @@ TEST_F(SessionBehaviour, AfterACheckmateTheGameTakesNoRequestAndAbortKeepsTheEnd
   EXPECT_TRUE(take_updates().empty());
 }
 
+}  // namespace behaviour_test
 }  // namespace
 }  // namespace tavum::app::commands::session_behaviour_test

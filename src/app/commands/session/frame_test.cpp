@@ -10,6 +10,7 @@
 
 namespace tavum::app::commands::session_frame_test {
 namespace {
+namespace frame_test {
 
 using testing::json_text;
 
@@ -117,5 +118,6 @@ TEST_F(SessionFrame, AFailedEmitKeepsTheChangeAndIsAnsweredAsEventEmit) {
   EXPECT_TRUE(take_updates().empty());
 }
 
+}  // namespace frame_test
 }  // namespace
 }  // namespace tavum::app::commands::session_frame_test

@@ -10,6 +10,7 @@
 
 namespace tavum::app::commands::session_outcomes_test {
 namespace {
+namespace outcomes_test {
 
 using testing::FrameRow;
 using SessionType = state::session::sessions::SessionType;
@@ -201,5 +202,6 @@ TEST_F(SessionOutcomes, EachCommandInEachKind) {
   }
 }
 
+}  // namespace outcomes_test
 }  // namespace
 }  // namespace tavum::app::commands::session_outcomes_test

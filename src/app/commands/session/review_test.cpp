@@ -14,6 +14,7 @@
 
 namespace tavum::app::commands::session_review_test {
 namespace {
+namespace review_test {
 
 using state::session::sessions::kifu_edit::ReviewPhase;
 using state::session::sessions::kifu_edit::ReviewSettings;
@@ -192,5 +193,6 @@ TEST_F(ReviewCommands, AMultiPvChangeWhileReviewingReachesTheEngine) {
                                                             "TRACE Command: update_review_settings"}));
 }
 
+}  // namespace review_test
 }  // namespace
 }  // namespace tavum::app::commands::session_review_test

@@ -15,6 +15,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace settings_reset_test {
 
 namespace st = state;
 using tavum::shogi::usi::OptionKey;
@@ -186,5 +187,6 @@ TEST_F(SettingsReset, AFailedBoardDesignWriteIsAnsweredWhileTheLaterFilesAreWrit
   EXPECT_EQ(read_part(state_->board_design), st::design_profiles::BoardDesignSettings{});
 }
 
+}  // namespace settings_reset_test
 }  // namespace
 }  // namespace tavum::app::commands

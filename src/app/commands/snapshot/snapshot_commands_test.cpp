@@ -19,6 +19,7 @@
 
 namespace tavum::app::commands {
 namespace {
+namespace snapshot_commands_test {
 
 using testing::AnswerLog;
 using testing::args;
@@ -177,5 +178,6 @@ TEST_F(SnapshotCommandsTest, WithoutTheStateTheGettersAnswerAText) {
             Answer::rejected(json_text("Command get_file_snapshot needs the application state, which is not ready yet")));
 }
 
+}  // namespace snapshot_commands_test
 }  // namespace
 }  // namespace tavum::app::commands

@@ -7,9 +7,11 @@
 
 #include "src/app/state/engine_profiles/testing.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::engine_profiles {
 namespace {
+namespace builtin_test {
 
 using testing::FixedMachine;
 using testing::kGiB;
@@ -50,8 +52,7 @@ TEST(BuiltinDefaultOptions, ThreadsAndHashFollowTheMachine) {
 }
 
 TEST(BuiltinProfileOptions, TheDefaultsWithALocalPipesMarginsAndABookOnlyWhereOneIsInstalled) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-options-test";
-  std::filesystem::remove_all(folder);
+  const tavum::testing::TempFolder folder;
   const std::filesystem::path engine = folder / kBuiltinEngineRelativePath;
   std::filesystem::create_directories(engine.parent_path());
   struct Case {
@@ -81,12 +82,11 @@ TEST(BuiltinProfileOptions, TheDefaultsWithALocalPipesMarginsAndABookOnlyWhereOn
     const auto book = values.find(key("BookFile"));
     EXPECT_EQ(book == values.end() ? std::nullopt : std::optional(book->second), c.book_file);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST(ResolveBuiltinEnginePath, BelowTheResourceFolderFoundOrNot) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-path-test";
-  std::filesystem::remove_all(folder);
+  const tavum::testing::TempFolder scratch;
+  const std::filesystem::path folder = scratch / "resources";
   {
     log::ScopedLogCapture logs;
     EXPECT_EQ(resolve_builtin_engine_path(folder), folder / kBuiltinEngineRelativePath);
@@ -104,8 +104,8 @@ TEST(ResolveBuiltinEnginePath, BelowTheResourceFolderFoundOrNot) {
     EXPECT_EQ(resolve_builtin_engine_path(std::nullopt), std::nullopt);
     EXPECT_TRUE(logs.contains(log::Level::Error, "failed to resolve builtin engine path: "));
   }
-  std::filesystem::remove_all(folder);
 }
 
+}  // namespace builtin_test
 }  // namespace
 }  // namespace tavum::app::state::engine_profiles

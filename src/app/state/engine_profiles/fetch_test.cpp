@@ -17,6 +17,7 @@
 
 namespace tavum::app::state::engine_profiles {
 namespace {
+namespace fetch_test {
 
 using namespace std::chrono_literals;
 using process::testing::FakeEngineFolder;
@@ -185,5 +186,6 @@ TEST_F(EngineInfoFetchTest, AFetchThatPanicsEndsFailed) {
   EXPECT_TRUE(logs.contains(log::Level::Error, "check_profile_info (background): failed for id=u1: the fetch task panicked"));
 }
 
+}  // namespace fetch_test
 }  // namespace
 }  // namespace tavum::app::state::engine_profiles

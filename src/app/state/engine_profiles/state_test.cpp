@@ -14,9 +14,11 @@
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::engine_profiles {
 namespace {
+namespace state_test {
 
 using tavum::shogi::usi::OptionValue;
 using tavum::shogi::usi::OptionWarning;
@@ -183,8 +185,7 @@ TEST_F(EngineProfilesStateTest, TheStoredListHasTheBuiltInFirstWithoutAPathAndTh
 }
 
 TEST_F(EngineProfilesStateTest, TheBuiltInsStoredOptionsSurviveARestartWithTheNewDefaults) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tavum-builtin-book-test";
-  std::filesystem::remove_all(folder);
+  const tavum::testing::TempFolder folder;
   const std::filesystem::path with_book = folder / "engines/TavumEngine-v1/TavumEngine";
   std::filesystem::create_directories(with_book.parent_path() / "book");
   std::ofstream(with_book.parent_path() / kBuiltinBookRelativePath) << "";
@@ -228,7 +229,6 @@ TEST_F(EngineProfilesStateTest, TheBuiltInsStoredOptionsSurviveARestartWithTheNe
     EngineProfilesState restarted = make(saved, c.builtin_path);
     EXPECT_EQ(entry(restarted, EngineProfileId(kBuiltinEngineId)).option_values, c.expected);
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(EngineProfilesStateTest, NewAndCopyNamesTakeTheFirstFreeNumber) {
@@ -642,5 +642,6 @@ TEST_F(EngineProfilesStateTest, ResetToBuiltinDefaultsLeavesOnlyTheBuiltInWithIt
             (PersistedEngineProfiles{{stored("tavum-builtin", "Tavum Engine v1", std::nullopt, machine_defaults())}}));
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace tavum::app::state::engine_profiles

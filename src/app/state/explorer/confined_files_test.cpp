@@ -9,22 +9,23 @@
 #include <memory>
 #include <system_error>
 
-#include "src/app/state/explorer/testing/temp_folder.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::explorer {
 namespace {
+namespace confined_files_test {
 
 namespace fs = std::filesystem;
 
 TEST(ConfinedFiles, TheWorkingFolderItselfAndWhatLiesOutsideAreNeverChanged) {
-  testing::TempFolder work("confined");
+  tavum::testing::TempFolder work("confined");
   const fs::path w = work.folder("w");
   work.file("w/inside.kif", "x");
   work.file("beside.kif", "y");
   work.folder("w/a");
   ConfinedFiles files(std::make_shared<FileCalls>(), w, fs::canonical(w));
   const std::error_code denied = std::make_error_code(std::errc::permission_denied);
-  for (const fs::path& refused : {w, w / "", w / ".", w / "a" / "..", work.root() / "beside.kif", w / ".." / "beside.kif"}) {
+  for (const fs::path& refused : {w, w / "", w / ".", w / "a" / "..", work.path() / "beside.kif", w / ".." / "beside.kif"}) {
     SCOPED_TRACE(refused.string());
     const auto removed = files.remove(refused);
     ASSERT_FALSE(removed);
@@ -34,8 +35,8 @@ TEST(ConfinedFiles, TheWorkingFolderItselfAndWhatLiesOutsideAreNeverChanged) {
     EXPECT_EQ(renamed.error(), denied);
   }
   EXPECT_TRUE(fs::exists(w / "inside.kif"));
-  EXPECT_TRUE(fs::exists(work.root() / "beside.kif"));
-  EXPECT_FALSE(fs::exists(work.root() / "renamed"));
+  EXPECT_TRUE(fs::exists(work.path() / "beside.kif"));
+  EXPECT_FALSE(fs::exists(work.path() / "renamed"));
 
   ASSERT_TRUE(files.rename(w / "inside.kif", "renamed.kif"));
   EXPECT_TRUE(fs::exists(w / "renamed.kif"));
@@ -44,5 +45,6 @@ TEST(ConfinedFiles, TheWorkingFolderItselfAndWhatLiesOutsideAreNeverChanged) {
   EXPECT_TRUE(fs::exists(w));
 }
 
+}  // namespace confined_files_test
 }  // namespace
 }  // namespace tavum::app::state::explorer

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "src/app/state/explorer/testing/temp_folder.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::explorer {
 namespace {
+namespace file_helpers_test {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using tavum::testing::TempFolder;
 
 std::vector<std::string> child_names(const ExplorerItem& item) {
   std::vector<std::string> names;
@@ -47,11 +48,11 @@ TEST(BuildTreeTest, ChildrenComeInByteOrderWhateverTheirKindsWithTimesInSeconds)
       std::chrono::sys_seconds(std::chrono::seconds(1'700'000'000)) + std::chrono::milliseconds(750));
   fs::last_write_time(dated, when);
 
-  auto tree = build_tree(work.root());
+  auto tree = build_tree(work.path());
   ASSERT_TRUE(tree.has_value());
   EXPECT_TRUE(tree->is_dir);
-  EXPECT_EQ(tree->path, work.root());
-  EXPECT_EQ(tree->name, work.root().filename().string());
+  EXPECT_EQ(tree->path, work.path());
+  EXPECT_EQ(tree->name, work.path().filename().string());
   EXPECT_EQ(child_names(*tree), (std::vector<std::string>{"10.kif", "9.kif", "A", "a.kif", "b.kif"}));
   const ExplorerItem& folder = tree->children[2];
   EXPECT_TRUE(folder.is_dir);
@@ -68,7 +69,7 @@ TEST(BuildTreeTest, ASavesTemporaryFilesAreNotListed) {
                            "notes.tmp-", "notes.tmp-x", "plan.tmp-12-", "v.tmp-1-2-3", ".tmp-5"}) {
     work.file(name);
   }
-  auto tree = build_tree(work.root());
+  auto tree = build_tree(work.path());
   ASSERT_TRUE(tree.has_value());
   EXPECT_EQ(child_names(*tree), (std::vector<std::string>{".tmp-5", "game.kif", "notes.tmp-", "notes.tmp-x",
                                                           "plan.tmp-12-", "sub", "v.tmp-1-2-3"}));
@@ -88,7 +89,7 @@ TEST(BuildTreeTest, AFileIsALeafAMissingPathAnErrorAnUnreadableFolderHasNoChildr
   work.file("locked/x.kif");
   fs::permissions(work / "locked", fs::perms::none);
   log::ScopedLogCapture capture;
-  auto tree = build_tree(work.root());
+  auto tree = build_tree(work.path());
   fs::permissions(work / "locked", fs::perms::owner_all);
   ASSERT_TRUE(tree.has_value());
   const ExplorerItem* locked = child_named(*tree, "locked");
@@ -106,13 +107,13 @@ TEST(BuildTreeTest, LinksNeverLeadOutOrRoundInCircles) {
   work.file("sub/a.kif");
   work.link("sub/here1", ".");
   work.link("sub/here2", ".");
-  work.link("up", work.root());
+  work.link("up", work.path());
   work.link("away", outside);
   work.link("sub_again", "sub");  // inside and not on its own path: entered
   work.link("dangling", work / "nothing");
 
   log::ScopedLogCapture capture;
-  auto tree = build_tree(work.root());
+  auto tree = build_tree(work.path());
   ASSERT_TRUE(tree.has_value());
   EXPECT_EQ(child_names(*tree), (std::vector<std::string>{"away", "sub", "sub_again", "up"}));
   const ExplorerItem* away = child_named(*tree, "away");
@@ -140,11 +141,11 @@ TEST(BuildTreeTest, LinksNeverLeadOutOrRoundInCircles) {
 
 TEST(BuildTreeTest, AWalkStopsSixtyFourFoldersDown) {
   TempFolder work;
-  fs::path deep = work.root();
+  fs::path deep = work.path();
   for (int i = 0; i < 70; ++i) deep /= "d";
   fs::create_directories(deep);
   log::ScopedLogCapture capture;
-  auto tree = build_tree(work.root());
+  auto tree = build_tree(work.path());
   ASSERT_TRUE(tree.has_value());
   int depth = 0;
   for (const ExplorerItem* item = &*tree; !item->children.empty(); item = &item->children[0]) ++depth;
@@ -158,7 +159,7 @@ TEST(BuildTreeTest, ANameThatIsNotUtf8IsLeftOutAndTheRestStays) {
   work.file("\x8a\xfb\x95\x88.kif");  // Shift_JIS bytes
   work.file("ok.kif");
   log::ScopedLogCapture capture;
-  auto tree = build_tree(work.root());
+  auto tree = build_tree(work.path());
   ASSERT_TRUE(tree.has_value());
   EXPECT_EQ(child_names(*tree), (std::vector<std::string>{"ok.kif"}));
   EXPECT_TRUE(json::serialize(*tree).has_value());
@@ -172,7 +173,7 @@ TEST(BuildTreeTest, AStopRequestedEndsTheWalk) {
   work.file("a/b.kif");
   std::stop_source stop;
   stop.request_stop();
-  auto tree = build_tree(work.root(), stop.get_token());
+  auto tree = build_tree(work.path(), stop.get_token());
   ASSERT_FALSE(tree.has_value());
   EXPECT_EQ(tree.error(), std::make_error_code(std::errc::operation_canceled));
 }
@@ -266,11 +267,11 @@ TEST(CountHiddenFilesTest, CountsWhatARecordOnlyViewHides) {
     work.file(name);
   }
   work.file("\x8a\xfb.kif");  // not valid UTF-8: counted
-  EXPECT_EQ(count_hidden_files({work.root()}, work.root()), 5u);
-  EXPECT_EQ(count_hidden_files({work / "sub"}, work.root()), 1u);
-  EXPECT_EQ(count_hidden_files({work / "sub", work / "sub"}, work.root()), 2u);
-  EXPECT_EQ(count_hidden_files({work / "c.txt"}, work.root()), 0u);
-  EXPECT_EQ(count_hidden_files({work / "missing"}, work.root()), 0u);
+  EXPECT_EQ(count_hidden_files({work.path()}, work.path()), 5u);
+  EXPECT_EQ(count_hidden_files({work / "sub"}, work.path()), 1u);
+  EXPECT_EQ(count_hidden_files({work / "sub", work / "sub"}, work.path()), 2u);
+  EXPECT_EQ(count_hidden_files({work / "c.txt"}, work.path()), 0u);
+  EXPECT_EQ(count_hidden_files({work / "missing"}, work.path()), 0u);
 }
 
 TEST(CountHiddenFilesTest, TheCountFollowsTheWalksLinkRules) {
@@ -282,9 +283,10 @@ TEST(CountHiddenFilesTest, TheCountFollowsTheWalksLinkRules) {
   work.link("out", outside / "o");
   work.link("in_again", "in");
   log::ScopedLogCapture capture;
-  EXPECT_EQ(count_hidden_files({work.root()}, work.root()), 2u);  // in/y.txt and in_again/y.txt
+  EXPECT_EQ(count_hidden_files({work.path()}, work.path()), 2u);  // in/y.txt and in_again/y.txt
   EXPECT_EQ(warnings(capture).size(), 2u);
 }
 
+}  // namespace file_helpers_test
 }  // namespace
 }  // namespace tavum::app::state::explorer

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "src/app/state/explorer/testing/temp_folder.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_testing/temp_folder.hpp"
 
 namespace tavum::app::state::explorer {
 namespace {
+namespace state_test {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using tavum::testing::TempFolder;
 
 // The visible tree as lines: one per item, indented by depth, "+" for an expanded item.
 void outline_into(const ExplorerItem& item, int depth, std::vector<std::string>& lines) {
@@ -40,7 +41,7 @@ class ExplorerStateTest : public ::testing::Test {
   ExplorerSnapshot snapshot() { return *runtime_.block_on(state_.snapshot()); }
   bool open(const fs::path& path) { return *runtime_.block_on(state_.open_working_folder(runtime_, path)); }
   void reload() { (void)runtime_.block_on(state_.begin_reload(runtime_)); }
-  std::string name() const { return work_.root().filename().string(); }
+  std::string name() const { return work_.path().filename().string(); }
 
   TempFolder work_;
   async::TestRuntime runtime_;
@@ -55,16 +56,16 @@ TEST_F(ExplorerStateTest, AFreshStateShowsNothing) {
 }
 
 TEST_F(ExplorerStateTest, OpeningShowsTheRootExpandedAndKeepsExpansionAcrossReloads) {
-  ASSERT_TRUE(open(work_.root()));
+  ASSERT_TRUE(open(work_.path()));
   EXPECT_EQ(state_.expanded().size(), 1u);
-  EXPECT_EQ(state_.working_folder(), work_.root());
+  EXPECT_EQ(state_.working_folder(), work_.path());
   EXPECT_EQ(snapshot().scan_state, ExplorerScanState::Idle);
   EXPECT_EQ(outline(snapshot()), (std::vector<std::string>{name() + " +", "  a.kif", "  sub"}));
 
   // An expanded folder inside a collapsed one stays hidden until its parent opens.
   state_.toggle_expand(work_ / "sub/deep/");
   EXPECT_EQ(outline(snapshot()), (std::vector<std::string>{name() + " +", "  a.kif", "  sub"}));
-  state_.toggle_expand(work_.root().string() + "//sub");
+  state_.toggle_expand(work_.path().string() + "//sub");
   const std::vector<std::string> expanded = {name() + " +", "  a.kif", "  sub +", "    b.kif", "    deep +",
                                              "      c.kif"};
   EXPECT_EQ(outline(snapshot()), expanded);
@@ -84,7 +85,7 @@ TEST_F(ExplorerStateTest, OpeningShowsTheRootExpandedAndKeepsExpansionAcrossRelo
 }
 
 TEST_F(ExplorerStateTest, SettersChangeNeitherTreeNorExpansion) {
-  ASSERT_TRUE(open(work_.root()));
+  ASSERT_TRUE(open(work_.path()));
   const ExplorerSnapshot before = snapshot();
   state_.set_display_mode(ExplorerDisplayMode::KifuOnly);
   state_.set_sort_type(ExplorerSortType::DateDesc);
@@ -97,7 +98,7 @@ TEST_F(ExplorerStateTest, SettersChangeNeitherTreeNorExpansion) {
 }
 
 TEST_F(ExplorerStateTest, AFilePathIsNoWorkingFolderAndChangesNothing) {
-  ASSERT_TRUE(open(work_.root()));
+  ASSERT_TRUE(open(work_.path()));
   const ExplorerSnapshot before = snapshot();
   log::ScopedLogCapture capture;
   EXPECT_FALSE(open(work_ / "a.kif"));
@@ -127,7 +128,7 @@ TEST_F(ExplorerStateTest, ReloadWithoutAFolderWarnsAndCloseForgetsTheFolder) {
   EXPECT_TRUE(capture.contains(log::Level::Warn, "ExplorerState::begin_reload: no working folder open"));
   EXPECT_EQ(snapshot().scan_state, ExplorerScanState::Idle);
 
-  ASSERT_TRUE(open(work_.root()));
+  ASSERT_TRUE(open(work_.path()));
   state_.set_sort_type(ExplorerSortType::NameDesc);
   (void)runtime_.block_on(state_.close_working_folder());
   const ExplorerSnapshot closed = snapshot();
@@ -143,7 +144,7 @@ async::Task<void> open_both(ExplorerState& state, async::Runtime& runtime, fs::p
 }
 
 TEST_F(ExplorerStateTest, OpeningOneFolderAndAtOnceAnotherShowsTheSecond) {
-  (void)runtime_.block_on(open_both(state_, runtime_, work_.root(), work_ / "sub"));
+  (void)runtime_.block_on(open_both(state_, runtime_, work_.path(), work_ / "sub"));
   const ExplorerSnapshot shown = snapshot();
   EXPECT_EQ(shown.root, work_ / "sub");
   ASSERT_TRUE(shown.tree.root.has_value());
@@ -191,7 +192,7 @@ TEST(ExplorerScanTest, ACancelledScanNeverPublishesAndIdleComesWhenTheSecondEnds
   ExplorerState state(notifier, [walk](const fs::path& root, std::stop_token stop) { return (*walk)(root, stop); });
   auto shown = [&] { return *runtime.block_on(state.snapshot()); };
 
-  ASSERT_TRUE(*runtime.block_on(state.open_working_folder(runtime, work.root())));
+  ASSERT_TRUE(*runtime.block_on(state.open_working_folder(runtime, work.path())));
   walk->wait_started(1);
   EXPECT_EQ(shown().scan_state, ExplorerScanState::Scanning);
 
@@ -208,5 +209,6 @@ TEST(ExplorerScanTest, ACancelledScanNeverPublishesAndIdleComesWhenTheSecondEnds
   EXPECT_EQ(after.tree.root->name, "fresh");
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace tavum::app::state::explorer

@@ -9,6 +9,7 @@
 
 namespace tavum::app::state::file {
 namespace {
+namespace file_state_test {
 
 std::vector<std::filesystem::path> paths(std::initializer_list<const char*> texts) {
   return {texts.begin(), texts.end()};
@@ -103,5 +104,6 @@ TEST(FileState, StorableRecentFilesLeaveOutNamesThatAreNotUtf8) {
   EXPECT_TRUE(capture.contains(log::Level::Warn, "not valid UTF-8"));
 }
 
+}  // namespace file_state_test
 }  // namespace
 }  // namespace tavum::app::state::file

@@ -17,6 +17,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace interface_types_test {
 
 using namespace sessions::game;       // NOLINT(google-build-using-namespace): the types under test
 using namespace sessions::kifu_edit;  // NOLINT(google-build-using-namespace)
@@ -359,5 +360,6 @@ TEST(SessionInterfaceTypes, CatalogueHoldsEachTypeOnceWithItsDocumentation) {
   EXPECT_EQ(tavum::json::to_notation(phases[2].fields[3].type), "`UnixTime` | null");
 }
 
+}  // namespace interface_types_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -12,6 +12,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace operations_test {
 
 using sessions::SessionType;
 using test_support::StateRig;
@@ -259,5 +260,6 @@ TEST(SessionDispatch, GameActionsLogTheirArguments) {
   EXPECT_TRUE(logs.contains(log::Level::Info, "SessionState::rotate_piece: square=Square { inner: 40 }"));
 }
 
+}  // namespace operations_test
 }  // namespace
 }  // namespace tavum::app::state::session

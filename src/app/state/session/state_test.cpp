@@ -10,6 +10,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace state_test {
 
 using sessions::SessionType;
 using test_support::kifu_of;
@@ -218,5 +219,6 @@ TEST(SessionSettingsState, UpdateReplacesTheWholeValueAndRunningAnalysesKeepThei
   EXPECT_EQ(rig.active_as<AnalysisSession>().settings().multi_pv, 3u);
 }
 
+}  // namespace state_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace switch_engines_test {
 
 using sessions::SessionType;
 using tavum::shogi::usi::testing::FakeEngineFolder;
@@ -92,5 +93,6 @@ TEST(SessionSwitchWithEngines, ARunningAnalysisEnds) {
   rig.expect_stopped_and_quit();
 }
 
+}  // namespace switch_engines_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -11,6 +11,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace switch_test {
 
 using sessions::SessionType;
 using sessions::game::GameConfig;
@@ -245,5 +246,6 @@ TEST(SessionSwitch, AGameIsFlippedOnlyForAnEngineBlackAgainstAUserFromAFreshReco
   }
 }
 
+}  // namespace switch_test
 }  // namespace
 }  // namespace tavum::app::state::session

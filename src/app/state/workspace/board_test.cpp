@@ -10,6 +10,7 @@
 
 namespace tavum::app::state::workspace {
 namespace {
+namespace board_test {
 
 using shogi::rules::Move;
 using tavum::shogi::BoxSquare;
@@ -304,5 +305,6 @@ TEST(BoardJson, KeysAndForms) {
       std::string::npos);
 }
 
+}  // namespace board_test
 }  // namespace
 }  // namespace tavum::app::state::workspace

@@ -14,6 +14,7 @@
 
 namespace tavum::app::state::workspace {
 namespace {
+namespace interface_types_test {
 
 using tavum::testing::form;
 using tavum::testing::refusal;
@@ -165,5 +166,6 @@ TEST(WorkspaceInterfaceTypes, CatalogueHoldsEachTypeOnceWithItsDocumentation) {
             "それ以外はAlwaysForward（順方向アニメーション）");
 }
 
+}  // namespace interface_types_test
 }  // namespace
 }  // namespace tavum::app::state::workspace

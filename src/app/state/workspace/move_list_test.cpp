@@ -7,6 +7,7 @@
 
 namespace tavum::app::state::workspace {
 namespace {
+namespace move_list_test {
 
 using shogi::rules::Color;
 using test_support::move;
@@ -49,5 +50,6 @@ TEST(MoveList, RebuildAndRemoval) {
   EXPECT_EQ(list.current_index, 1u);
 }
 
+}  // namespace move_list_test
 }  // namespace
 }  // namespace tavum::app::state::workspace

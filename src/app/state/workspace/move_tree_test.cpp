@@ -9,6 +9,7 @@
 
 namespace tavum::app::state::workspace {
 namespace {
+namespace move_tree_test {
 
 using shogi::rules::Color;
 using test_support::move;
@@ -47,5 +48,6 @@ TEST(MoveTree, TextsRecaptureAndGameEnd) {
   EXPECT_EQ(tree.nodes.at(kifu.root_id()).children, (std::vector<NodeId>{a, side}));
 }
 
+}  // namespace move_tree_test
 }  // namespace
 }  // namespace tavum::app::state::workspace

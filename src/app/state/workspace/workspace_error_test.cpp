@@ -6,6 +6,7 @@
 
 namespace tavum::app::state::workspace {
 namespace {
+namespace workspace_error_test {
 
 using tavum::shogi::PositionError;
 using tavum::shogi::kifu::KifuError;
@@ -52,5 +53,6 @@ TEST(WorkspaceError, TextsDebugAndJson) {
   }
 }
 
+}  // namespace workspace_error_test
 }  // namespace
 }  // namespace tavum::app::state::workspace

@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::workspace {
 namespace {
+namespace workspace_snapshot_test {
 
 using tavum::shogi::kifu::KifuAction;
 using tavum::shogi::kifu::KifuNode;
@@ -158,5 +159,6 @@ TEST(WorkspaceSnapshot, ModeNames) {
   EXPECT_EQ(to_json(NavigationAnimationMode::AlwaysForward), R"("AlwaysForward")");
 }
 
+}  // namespace workspace_snapshot_test
 }  // namespace
 }  // namespace tavum::app::state::workspace

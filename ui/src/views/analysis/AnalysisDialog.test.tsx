@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActiveSessionSnapshot, AppSnapshot, EngineProfileEntry, MoveListItem } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, profile, workspace } from "../../store/testSnapshots";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, mount, settle, type } from "../kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
@@ -164,15 +164,15 @@ describe("the analysis dialog", () => {
   it("reports a failed settings update and starts nothing", async () => {
     load();
     backend.current!.answers.set("update_session_settings", () => ({ ok: false, value: { InvalidOperation: "no" } }));
-    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     host = dialogHost();
     host.setOpen(true);
     await settle();
     fire(button("解析開始"), "click");
     await settle();
-    expect(errors).toHaveBeenCalledWith("Failed to update settings:", { InvalidOperation: "no" });
+    expect(backend.current!.named("plugin:log|log")).toEqual([
+      { level: 5, message: 'Failed to update settings: {"InvalidOperation":"no"}' },
+    ]);
     expect(toasts()).toEqual(["設定の更新に失敗しました"]);
     expect(backend.current!.named("start_session")).toEqual([]);
-    errors.mockRestore();
   });
 });

@@ -26,6 +26,7 @@ import { RangeField } from "./RangeField";
 import "./analysis.css";
 import { analysisText } from "../../messages/analysisText";
 import { commonText } from "../../messages/commonText";
+import { callCommand } from "../../services/commandCall";
 
 // The record analysis dialog: the engine, the think time per position, the candidate count and
 // the range of moves; "解析開始" saves them as the analysis settings and starts the analysis. It
@@ -72,17 +73,16 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
     });
     if ("problem" in answer) return problemToasts[answer.problem]();
     const current = appStore.getState().snapshot?.session?.settings;
-    const updated = await commands.updateSessionSettings(sessionSettingsWith(current, answer.settings));
-    if (updated.status === "error") {
-      console.error("Failed to update settings:", updated.error);
-      return toastCatalog.analysis.settingsUpdateFailed();
-    }
-    const started = await commands.startSession("Analysis");
-    if (started.status === "error") {
-      console.error("Failed to start analysis:", started.error);
-      return toastCatalog.analysis.startFailed();
-    }
-    toastCatalog.analysis.started();
+    const updated = await callCommand(
+      () => commands.updateSessionSettings(sessionSettingsWith(current, answer.settings)),
+      "Failed to update settings",
+      { onFailure: toastCatalog.analysis.settingsUpdateFailed },
+    );
+    if (!updated.ok) return;
+    const started = await callCommand(() => commands.startSession("Analysis"), "Failed to start analysis", {
+      onFailure: toastCatalog.analysis.startFailed,
+    });
+    if (started.ok) toastCatalog.analysis.started();
   };
   const requestStart = () => {
     if (confirmOverwrite && Object.keys(analyses).length > 0) setOverwriteOpen(true);

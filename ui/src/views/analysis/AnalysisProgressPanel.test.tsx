@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActiveSessionSnapshot, AnalysisPhase, AnalysisProgress, AppSnapshot } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, workspace } from "../../store/testSnapshots";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
@@ -120,7 +120,6 @@ describe("the analysis progress panel", () => {
   });
 
   it("tells a failed stop", async () => {
-    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
     backend.current!.answers.set("start_session", () => ({ ok: false, value: { InvalidOperation: "busy" } }));
     show({ phase: running(0) });
     view = mount(<AnalysisProgressPanel />);
@@ -128,8 +127,9 @@ describe("the analysis progress panel", () => {
     fire(button("中断"), "click");
     fire(button("中断する"), "click");
     await settle();
-    expect(errors).toHaveBeenCalledWith("Failed to abort analysis:", { InvalidOperation: "busy" });
+    expect(backend.current!.named("plugin:log|log")).toEqual([
+      { level: 5, message: 'Failed to abort analysis: {"InvalidOperation":"busy"}' },
+    ]);
     expect(toasts()).toEqual(["解析の中断に失敗しました"]);
-    errors.mockRestore();
   });
 });

@@ -19,6 +19,7 @@ import {
 } from "./analysisLogic";
 import "./analysis.css";
 import { analysisText } from "../../messages/analysisText";
+import { callCommand } from "../../services/commandCall";
 
 // The panel under the board while a record is analysed: what the analysis is doing, how far it
 // is, with which settings, and the lines of the position being analysed. It takes the user back
@@ -87,13 +88,10 @@ export function AnalysisProgressPanel() {
 
   const stop = async () => {
     setStopOpen(false);
-    const answer = await backToRecordEditing();
-    if (answer.status === "error") {
-      console.error("Failed to abort analysis:", answer.error);
-      toastCatalog.analysis.abortFailed();
-    } else {
-      toastCatalog.analysis.aborted();
-    }
+    const called = await callCommand(backToRecordEditing, "Failed to abort analysis", {
+      onFailure: toastCatalog.analysis.abortFailed,
+    });
+    if (called.ok) toastCatalog.analysis.aborted();
   };
   const percent = progressPercent(progress.completed, progress.total);
   return (

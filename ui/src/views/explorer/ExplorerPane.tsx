@@ -58,17 +58,16 @@ function ExplorerHeader() {
   }, [explorer]);
 
   const openFolder = async () => {
+    let path: string | null;
     try {
-      const path = await fileDialogs.open({ directory: true, multiple: false, title: explorerText.chooseWorkFolder });
-      if (!path) return;
-      setBusy(true);
-      const answer = await commands.openWorkingFolder(path);
-      if (answer.status === "error") log.error(`Failed to open folder: ${errorText(answer.error)}`);
+      path = await fileDialogs.open({ directory: true, multiple: false, title: explorerText.chooseWorkFolder });
     } catch (error) {
-      log.error(`Failed to open folder dialog: ${errorText(error)}`);
-    } finally {
-      setBusy(false);
+      return log.error(`Failed to open folder dialog: ${errorText(error)}`);
     }
+    if (!path) return;
+    setBusy(true);
+    await callCommand(() => commands.openWorkingFolder(path), "Failed to open folder");
+    setBusy(false);
   };
   const closeFolder = async () => {
     setConfirmClose(false);

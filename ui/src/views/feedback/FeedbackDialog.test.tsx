@@ -2,7 +2,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { modalStore } from "../../store/modalStore";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, mount, settle, type } from "../kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
@@ -11,7 +11,7 @@ vi.mock("../../bridge", () => ({
   listen: () => () => undefined,
 }));
 const { FeedbackDialog } = await import("./FeedbackDialog");
-const { feedbackDraftStore } = await import("./feedbackDraft");
+const { feedbackDraftStore } = await import("../../store/feedbackDraftStore");
 
 // The title bar's part: it holds the open flag.
 const state = { open: true };

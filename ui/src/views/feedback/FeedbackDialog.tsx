@@ -18,7 +18,7 @@ import {
   type FeedbackFormValues,
   type FeedbackTextField,
 } from "./feedbackSchema";
-import { feedbackDraftStore } from "./feedbackDraft";
+import { feedbackDraftStore } from "../../store/feedbackDraftStore";
 import { sendFeedback } from "./sendFeedback";
 import { DialogHeader } from "../common/Dialog";
 import { Modal } from "../common/Modal";

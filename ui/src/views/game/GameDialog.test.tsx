@@ -5,7 +5,7 @@ import type { EngineInfo, EngineProfileEntry } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, kifuEdit, profile } from "../../store/testSnapshots";
 import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
-import { gameDialogStore } from "./gameStores";
+import { gameDialogStore } from "../../store/gameStores";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({
@@ -19,12 +19,9 @@ const fetched = { Fetched: { name: "x", author: "y", options: [] } } as unknown 
 const withProfiles = (profiles: EngineProfileEntry[]) => act(() => appStore.getState().initialize(appSnapshot(kifuEdit(), profiles)));
 
 let view: ReturnType<typeof mount>;
-let errors: unknown[][];
 beforeEach(() => {
   backend.current = fakeBackend();
   localStorage.clear();
-  errors = [];
-  vi.spyOn(console, "error").mockImplementation((...args) => void errors.push(args));
 });
 afterEach(() => {
   view?.unmount();
@@ -96,7 +93,9 @@ describe("the game dialog", () => {
     fire(button("対局開始"), "click");
     await settle();
     expect(dialog()).not.toBeNull();
-    expect(errors.map((e) => e[0])).toEqual(["Failed to start game:"]);
+    expect(backend.current!.named("plugin:log|log")).toEqual([
+      { level: 5, message: 'Failed to start game: {"InvalidOperation":"先手の玉がありません"}' },
+    ]);
     expect(radio("gd-white", "人間").checked).toBe(true);
   });
 

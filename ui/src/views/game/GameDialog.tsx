@@ -35,10 +35,11 @@ import {
   type PlayerChoice,
   type TimeSettings,
 } from "./gameSettings";
-import { gameDialogStore } from "./gameStores";
+import { gameDialogStore } from "../../store/gameStores";
 import "./game.css";
 import { gameText, sideEngineLabel, sideMainTimeLabel } from "../../messages/gameText";
 import { commonText } from "../../messages/commonText";
+import { callCommand } from "../../services/commandCall";
 
 // "対局": who plays each side, pondering, the start position, the clocks and the impasse rule, then
 // the start of the game. It stays mounted with the title bar, so its choices outlive each opening;
@@ -185,18 +186,10 @@ export function GameDialog() {
   const start = () =>
     void fileActions.guardedExecute(async () => {
       setStarting(true);
-      try {
-        const config = buildGameConfig(choices, profiles);
-        const stored = await commands.setGameConfig(config);
-        if (stored.status === "error") return console.error("Failed to set game config:", stored.error);
-        const started = await commands.startSession("Game");
-        if (started.status === "error") return console.error("Failed to start game:", started.error);
-        close();
-      } catch (error) {
-        console.error("Failed to start game:", error);
-      } finally {
-        setStarting(false);
-      }
+      const stored = await callCommand(() => commands.setGameConfig(buildGameConfig(choices, profiles)), "Failed to set game config");
+      const started = stored.ok && (await callCommand(() => commands.startSession("Game"), "Failed to start game")).ok;
+      setStarting(false);
+      if (started) close();
     }, gameText.startGameAction);
 
   return (

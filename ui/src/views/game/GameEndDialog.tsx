@@ -6,7 +6,7 @@ import { selectSessionType } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
 import { Dialog, DialogButton } from "../common/Dialog";
 import { gameEndReasonText, gameResultText } from "../review/pvFormat";
-import { gameEndStore } from "./gameStores";
+import { gameEndStore } from "../../store/gameStores";
 import { callCommand } from "../../services/commandCall";
 import { endReasonLine, gameText } from "../../messages/gameText";
 

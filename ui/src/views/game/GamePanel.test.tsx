@@ -4,9 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActiveSessionSnapshot, GameEnd, GameSessionSnapshot } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, kifuEdit, workspace } from "../../store/testSnapshots";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
-import { gameEndStore } from "./gameStores";
+import { gameEndStore } from "../../store/gameStores";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({

@@ -23,7 +23,7 @@ import {
   TIME_UP_MARGIN_MS,
   turnOf,
 } from "./gamePanelLogic";
-import { gameEndStore } from "./gameStores";
+import { gameEndStore } from "../../store/gameStores";
 import "../review/review.css";
 import "./game.css";
 import { commonText } from "../../messages/commonText";

@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appStore } from "../../store/appStore";
 import { selectNodeAnalyses } from "../../store/selectors";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, loadRecord, mount, settle, type } from "./domTestKit";
 import { listItem, reviewed, tree } from "./testTrees";
 

@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { commands } from "../../generated/commands";
-import { errorText, log } from "../../log";
+import { log } from "../../log";
 import { appStore } from "../../store/appStore";
 import { selectKifu } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
@@ -18,24 +18,19 @@ import {
 import { Bin, Plus } from "./KifuIcons";
 import { kifuText } from "../../messages/kifuText";
 import { commonText } from "../../messages/commonText";
+import { callCommand } from "../../services/commandCall";
 
 // "棋譜情報": the record's header (players, handicap, which king is "玉", other entries) and the
 // removal of every stored analysis. The form is read from the record each time the dialog opens;
 // "OK" closes at once and saves in the background.
 
 async function clearAnalyses() {
-  try {
-    const answer = await commands.clearNodeAnalyses();
-    if (answer.status === "error") {
-      log.error(`Failed to clear node analyses: ${JSON.stringify(answer.error)}`);
-      return toastCatalog.kifu.analysesClearFailed();
-    }
-    appStore.getState().clearNodeAnalysesCache();
-    toastCatalog.kifu.analysesCleared();
-  } catch (error) {
-    log.error(`Failed to clear node analyses: ${errorText(error)}`);
-    toastCatalog.kifu.analysesClearFailed();
-  }
+  const called = await callCommand(() => commands.clearNodeAnalyses(), "Failed to clear node analyses", {
+    onFailure: toastCatalog.kifu.analysesClearFailed,
+  });
+  if (!called.ok) return;
+  appStore.getState().clearNodeAnalysesCache();
+  toastCatalog.kifu.analysesCleared();
 }
 
 export function GameInfoDialog({ open, onOpenChange }: { open: boolean; onOpenChange(open: boolean): void }) {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActiveSessionSnapshot, AppSnapshot, EngineProfileEntry, ReviewState } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, profile, workspace } from "../../store/testSnapshots";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, focusOut, mount, settle, type } from "../kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));
@@ -13,7 +13,7 @@ vi.mock("../../bridge", () => ({
   listen: () => () => undefined,
 }));
 const { ReviewPanel } = await import("./ReviewPanel");
-const { reviewChoiceStore } = await import("./reviewChoiceStore");
+const { reviewChoiceStore } = await import("../../store/reviewChoiceStore");
 
 const ready = { ...profile("p1", "Tavum", { Fetched: { engine_name: "T", author: null, options: {} } } as never, "/engines/tavum"), option_values: { Threads: { Int: 1 } } } as EngineProfileEntry;
 const line = (texts: string[], cp: number) => ({ move_texts: texts, moves: [], score: [cp, "CpExact"], text: null, terminal: null });

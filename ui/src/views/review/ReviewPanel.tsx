@@ -27,7 +27,7 @@ import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { CommentEditor, sendComment } from "../kifu/CommentEditor";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
-import { settingsDialogStore } from "../settings/settingsDialogStore";
+import { settingsDialogStore } from "../../store/settingsDialogStore";
 import { Split } from "../window/Split";
 import { PvTable } from "./PvTable";
 import {
@@ -37,7 +37,7 @@ import {
   type PvRow,
   type SearchStatus,
 } from "./pvFormat";
-import { reviewChoiceStore } from "./reviewChoiceStore";
+import { reviewChoiceStore } from "../../store/reviewChoiceStore";
 import { createEngineErrorReporter, reviewSettingsFor, singleLineNote, toggleReview } from "./reviewLogic";
 import { actionIcons, ReviewToolbar, type ToolbarAction } from "./ReviewToolbar";
 import { useEngineProfileChoice } from "./useEngineProfileChoice";

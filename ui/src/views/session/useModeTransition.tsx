@@ -4,7 +4,7 @@ import { commands } from "../../generated/commands";
 import { validationErrorText } from "../../messages/errorText";
 import { appStore } from "../../store/appStore";
 import { selectValidationErrors } from "../../store/selectors";
-import { gameEndStore } from "../game/gameStores";
+import { gameEndStore } from "../../store/gameStores";
 import { ConfirmDialog, Dialog, DialogButton } from "../common/Dialog";
 import { createModeSwitchController, type ModeSwitchController } from "./modeSwitchController";
 import { sessionText } from "../../messages/sessionText";

@@ -7,7 +7,7 @@ import { AdvancedSettingsPage } from "./AdvancedSettingsPage";
 import { DesignSettingsPage } from "./DesignSettingsPage";
 import { EngineProfilesPage } from "./EngineProfilesPage";
 import { GeneralSettingsPage } from "./GeneralSettingsPage";
-import { settingsDialogStore, type SettingsSection } from "./settingsDialogStore";
+import { settingsDialogStore, type SettingsSection } from "../../store/settingsDialogStore";
 import { SettingsNav } from "./SettingsNav";
 import "./settings.css";
 import { callCommand } from "../../services/commandCall";

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { ChipIcon, GearIcon, PaletteIcon, WrenchIcon } from "./SettingsIcons";
-import type { SettingsSection } from "./settingsDialogStore";
+import type { SettingsSection } from "../../store/settingsDialogStore";
 import { settingsText } from "../../messages/settingsText";
 
 const entries: { id: SettingsSection; label: string; icon: ReactNode; advancedOnly?: boolean }[] = [

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActiveSessionSnapshot } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
 import { appSnapshot, workspace } from "../../store/testSnapshots";
-import { toastStore } from "../../toast/toastStore";
+import { toastStore } from "../../store/toastStore";
 import { fakeBackend, fire, mount, settle } from "../kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../kifu/domTestKit").fakeBackend> | null }));

@@ -6,7 +6,7 @@ import { commands } from "../../generated/commands";
 import { errorText, log } from "../../log";
 import { inBrowserTab } from "../../shell/shellKind";
 import { windowShell } from "../../shell/windowShell";
-import { connectionStore } from "../../services/connection";
+import { connectionStore } from "../../store/connectionStore";
 import { appStore } from "../../store/appStore";
 import { autoSaveStore } from "../../store/editStores";
 import { modalStore } from "../../store/modalStore";

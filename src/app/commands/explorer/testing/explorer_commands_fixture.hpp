@@ -13,7 +13,7 @@
 #include "src/app/commands/dispatcher.hpp"
 #include "src/app/commands/testing/call_recorder.hpp"
 #include "src/app/state/app_state.hpp"
-#include "src/app/state/explorer/testing/temp_folder.hpp"
+#include "tavum_testing/temp_folder.hpp"
 #include "src/app/store/test_support.hpp"
 #include "tavum_async/runtime.hpp"
 #include "tavum_json/json.hpp"
@@ -82,7 +82,7 @@ class ExplorerCommandsFixture : public store::testing::StoreFolder {
         R"(,"display_mode":")" + std::string(mode) + R"(","sort_type":")" + std::string(sort) + R"("}})");
   }
 
-  state::explorer::testing::TempFolder work_;
+  tavum::testing::TempFolder work_;
   async::TestRuntime runtime_;
   std::pair<state::explorer::ExplorerNotifier, async::Receiver<state::explorer::ExplorerChanged>> explorer_ =
       async::unbounded_channel<state::explorer::ExplorerChanged>();

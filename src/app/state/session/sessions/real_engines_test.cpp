@@ -20,6 +20,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace real_engines_test {
 
 namespace usi = tavum::shogi::usi;
 using tavum::shogi::kifu::Kifu;
@@ -162,5 +163,6 @@ TEST_P(RealEngineSessions, TwentyMovesAnalysedAt200MsEachStoreAnAnalysisOnEveryN
 INSTANTIATE_TEST_SUITE_P(Engines, RealEngineSessions, ::testing::ValuesIn(real_engines()),
                          [](const auto& engine) { return std::string(engine.param.name); });
 
+}  // namespace real_engines_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace game_test {
 
 using tavum::testing::form;
 using tavum::testing::reads;
@@ -117,5 +118,6 @@ TEST(GameTypes, NewGameStateAndPlayers) {
   EXPECT_EQ(players_of(config).black.name, "エンジン: TavumEngine");
 }
 
+}  // namespace game_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

@@ -43,7 +43,8 @@ struct SessionErrorKinds {
     std::string message;
     friend bool operator==(const InvalidNodeId&, const InvalidNodeId&) = default;
   };
-  // The game's own error, carried as its message.
+  // The game's own error (sessions::game::GameError), carried as its message: the interface sees
+  // only the text.
   struct GameError {
     std::string message;
     friend bool operator==(const GameError&, const GameError&) = default;

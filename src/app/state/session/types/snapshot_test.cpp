@@ -12,6 +12,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace snapshot_test {
 
 using sessions::SessionType;
 using test_support::kifu_of;
@@ -284,5 +285,6 @@ TEST(SessionDisplayPvs, EveryKindShowsItsRecordsAnalyses) {
   EXPECT_FALSE(rig.state->display_pvs_for_node(NodeId("any")));
 }
 
+}  // namespace snapshot_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -10,6 +10,7 @@
 
 namespace tavum::app::state::workspace::free {
 namespace {
+namespace free_workspace_test {
 
 using tavum::shogi::BoxSquare;
 using tavum::shogi::DoublePawn;
@@ -221,5 +222,6 @@ TEST(FreeWorkspace, RollbackKeepsTheRecordAndStandsAtTheStart) {
   EXPECT_TRUE(workspace.is_consistent());
 }
 
+}  // namespace free_workspace_test
 }  // namespace
 }  // namespace tavum::app::state::workspace::free

@@ -10,6 +10,7 @@
 
 namespace tavum::app::state::workspace::legal::helpers {
 namespace {
+namespace helpers_test {
 
 using tavum::shogi::BoxSquare;
 using tavum::shogi::HandSquare;
@@ -263,5 +264,6 @@ TEST(PromotionChoice, ByPieceAndRanks) {
   }
 }
 
+}  // namespace helpers_test
 }  // namespace
 }  // namespace tavum::app::state::workspace::legal::helpers

@@ -15,6 +15,7 @@
 
 namespace tavum::app::state::workspace::legal {
 namespace {
+namespace legal_workspace_test {
 
 using tavum::shogi::kifu::GameEnd;
 using tavum::shogi::kifu::GameEndReason;
@@ -384,5 +385,6 @@ TEST(MoveTreeCache, SharedAccessFromManyThreads) {
     EXPECT_EQ(count, 0);
 }
 
+}  // namespace legal_workspace_test
 }  // namespace
 }  // namespace tavum::app::state::workspace::legal

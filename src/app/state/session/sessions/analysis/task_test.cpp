@@ -18,6 +18,7 @@
 
 namespace tavum::app::state::session::sessions::analysis {
 namespace {
+namespace task_test {
 
 using tavum::shogi::kifu::Kifu;
 using tavum::shogi::usi::testing::FakeEngineFolder;
@@ -284,5 +285,6 @@ TEST_F(AnalysisTaskTest, RefusalsStartNothing) {
   }
 }
 
+}  // namespace task_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::analysis

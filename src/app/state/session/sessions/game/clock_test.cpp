@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace clock_test {
 
 using namespace std::chrono_literals;
 using tavum::shogi::kifu::TimeControl;
@@ -195,5 +196,6 @@ TEST(GameClock, RestoringMainTimes) {
   EXPECT_EQ(rig.clock.remaining(Color::Black).main, 600s);
 }
 
+}  // namespace clock_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

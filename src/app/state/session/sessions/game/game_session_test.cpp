@@ -16,6 +16,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace game_session_test {
 
 using namespace std::chrono_literals;
 using tavum::shogi::BoardSfen;
@@ -25,6 +26,7 @@ using tavum::shogi::kifu::GameResult;
 using tavum::shogi::kifu::Kifu;
 using tavum::shogi::kifu::KifuAction;
 using tavum::shogi::kifu::KifuTime;
+using tavum::shogi::kifu::NodeId;
 using tavum::shogi::kifu::TimeControl;
 using workspace::legal::LegalWorkspace;
 
@@ -526,5 +528,6 @@ TEST(GameSession, TwoUsersPlayAtOnce) {
   rig.look([](const GameSharedState& game) { EXPECT_FALSE(game.workspace.changed()); });
 }
 
+}  // namespace game_session_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

@@ -11,6 +11,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace impasse_test {
 
 using tavum::shogi::kifu::ImpasseRule;
 
@@ -147,5 +148,6 @@ TEST(Impasse, TheOpponentStandingIsItsOwn) {
   EXPECT_EQ(white.points, 0u);
 }
 
+}  // namespace impasse_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

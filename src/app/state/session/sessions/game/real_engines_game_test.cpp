@@ -22,6 +22,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace real_engines_game_test {
 
 using namespace std::chrono_literals;
 namespace usi = tavum::shogi::usi;
@@ -171,5 +172,6 @@ TEST_F(RealEngineGame, AUserPlaysAFewMovesAgainstTavumEngine) {
   EXPECT_TRUE(within(20s, [] { return engine_children() == 0; }));
 }
 
+}  // namespace real_engines_game_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

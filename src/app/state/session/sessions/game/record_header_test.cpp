@@ -9,6 +9,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace record_header_test {
 
 using tavum::shogi::kifu::GameInfo;
 using tavum::shogi::kifu::Handicap;
@@ -107,5 +108,6 @@ TEST(GameRecordHeader, TheSavedRecordNamesBothPlayersItsDatesAndItsTimeControl) 
   EXPECT_TRUE(std::regex_search(text, header)) << text;
 }
 
+}  // namespace record_header_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace shared_state_test {
 
 using namespace std::chrono_literals;
 using tavum::shogi::BoardSfen;
@@ -184,5 +185,6 @@ TEST(MoveAccounting, DebugFormNamesTheStateAndTheEnd) {
             "white_engine_thinking: None, game_end: None }");
 }
 
+}  // namespace shared_state_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

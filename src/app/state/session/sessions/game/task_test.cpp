@@ -22,6 +22,7 @@
 
 namespace tavum::app::state::session::sessions::game {
 namespace {
+namespace task_test {
 
 using namespace std::chrono_literals;
 using tavum::shogi::BoardSfen;
@@ -683,5 +684,6 @@ TEST(GameTaskPonder, ATakeBackWhilePonderingStopsThePonder) {
   EXPECT_EQ(count_of(lines, "stop"), 1u);
 }
 
+}  // namespace task_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::game

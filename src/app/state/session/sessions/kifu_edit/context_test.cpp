@@ -13,6 +13,7 @@
 
 namespace tavum::app::state::session::sessions::kifu_edit {
 namespace {
+namespace context_test {
 
 using tavum::shogi::kifu::Kifu;
 using tavum::shogi::usi::BestMove;
@@ -248,5 +249,6 @@ TEST_F(MatedReviewContextTest, AMatedNodeShowsTheMateWonByTheSideNotToMove) {
   EXPECT_EQ(thinking.display_pvs[0].terminal, (TerminalResult{TerminalKind::Mate, kWhite, 0}));
 }
 
+}  // namespace context_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::kifu_edit

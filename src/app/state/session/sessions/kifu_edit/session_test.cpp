@@ -15,6 +15,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace session_test {
 
 namespace kifu_edit = sessions::kifu_edit;
 using kifu_edit::ReviewPhase;
@@ -347,5 +348,6 @@ TEST_F(KifuEditReview, EndingTheSessionKeepsTheMarksEvenWhenAShareOutlivesTheTas
   }
 }
 
+}  // namespace session_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -20,6 +20,7 @@
 
 namespace tavum::app::state::session {
 namespace {
+namespace task_test {
 
 namespace kifu_edit = sessions::kifu_edit;
 using kifu_edit::ReviewPhase;
@@ -281,5 +282,6 @@ TEST_F(ReviewTaskTest, ACancelDuringTheStartLeavesNoProcessAndAnUnregisteredPath
   }
 }
 
+}  // namespace task_test
 }  // namespace
 }  // namespace tavum::app::state::session

@@ -9,6 +9,7 @@
 
 namespace tavum::app::state::session::sessions::start_position_edit {
 namespace {
+namespace session_test {
 
 using tavum::shogi::BasicPieceType;
 using tavum::shogi::BoxSquare;
@@ -188,5 +189,6 @@ TEST(StartPositionEditSetUp, HandicapPresetAndTurnWriteTheirLines) {
   }
 }
 
+}  // namespace session_test
 }  // namespace
 }  // namespace tavum::app::state::session::sessions::start_position_edit

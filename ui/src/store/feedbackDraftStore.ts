@@ -1,6 +1,6 @@
 import { create } from "zustand";
-import type { FeedbackKind } from "../../generated/commands";
-import type { FeedbackFormValues } from "./feedbackSchema";
+import type { FeedbackKind } from "../generated/commands";
+import type { FeedbackFormValues } from "../views/feedback/feedbackSchema";
 
 // What was typed into the feedback form, kept while the dialog is closed (by Escape, キャンセル or a
 // press elsewhere) so that reopening it loses nothing; a report that was sent leaves no draft.

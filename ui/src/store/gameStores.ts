@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { GameEnd } from "../../generated/commands";
+import type { GameEnd } from "../generated/commands";
 
 // The title bar's "対" opens the game dialog through `gameDialogStore`.
 export const gameDialogStore = create<{ open: boolean; show(): void; hide(): void }>()((set) => ({

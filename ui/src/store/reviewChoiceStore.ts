@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { DEFAULT_MULTI_PV, DEFAULT_THINK_TIME_MS } from "./pvFormat";
+import { DEFAULT_MULTI_PV, DEFAULT_THINK_TIME_MS } from "../views/review/pvFormat";
 
 // The think time and candidate count the user chose for review. They live outside the panel: the
 // panel is made anew whenever the session under the board changes (another record, a game ended),
