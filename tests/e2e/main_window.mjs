@@ -415,13 +415,18 @@ await withProgram("split", async ({ run, url, page }) => {
   await page.mouse.move(box.x - 100, box.y + 200, { steps: 5 });
   await page.mouse.move(split.x + split.width * 0.6, box.y + 200, { steps: 5 });
   await page.mouse.up();
+  // The share may be stored while the divider moves as well as when it is let go: wait for the
+  // share it was let go at, and say every share read on the way.
   const stored = join(run.home, "Tavum", "layout_prefs.json");
-  const match = await until(
-    () => existsSync(stored) && readFileSync(stored, "utf8").match(/"sidebar_ratio"\s*:\s*([0-9.]+)/),
-    "the stored sidebar share",
-  );
-  const ratio = Number(match[1]);
-  check(ratio !== null && Math.abs(ratio - 0.4) < 0.02, `the sidebar's share is stored (${ratio})`);
+  let ratio = null;
+  await until(() => {
+    const match = existsSync(stored) && readFileSync(stored, "utf8").match(/"sidebar_ratio"\s*:\s*([0-9.]+)/);
+    if (match && Number(match[1]) !== ratio) {
+      ratio = Number(match[1]);
+      console.log(`stored sidebar share: ${ratio}`);
+    }
+    return ratio !== null && Math.abs(ratio - 0.4) < 0.02;
+  }, "the sidebar's share of 0.4 stored");
   await page.screenshot({ path: join(shots, "split-dragged.png") });
 });
 
