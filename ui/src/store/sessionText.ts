@@ -1,3 +1,4 @@
+import { AnswerText, type TextPiece } from "../answerText";
 import type { MoveListItem, SessionSnapshot, SimpleTreeNode } from "../generated/commands";
 import { workspaceOf } from "./selectors";
 
@@ -7,14 +8,18 @@ import { workspaceOf } from "./selectors";
 // text and the value of each from the answer before; where the new answer holds the same text, only
 // the rest is parsed and the kept value is put in its place. A step on a ten-thousand-node record so
 // parses a few kilobytes instead of three megabytes, and the store receives the very objects it
-// shows already (so nothing derived from them is computed again).
+// shows already (so nothing derived from them is computed again). Where the answer came as a
+// difference that carried a kept part's text over (answerText.ts), the part is found by where it
+// came from: the whole text is neither built nor compared.
 //
 // The parts are found by their keys in the order the backend writes them. Inside a JSON string every
 // quote is escaped, so a key pattern with a bare quote can only match the document's own structure;
 // whatever does not look as expected is parsed whole.
 
 type Nodes = { [nodeId: string]: SimpleTreeNode };
-type Kept<T> = { text: string; value: T };
+// A part's value and the range of the text it was read from.
+type Kept<T> = { origin: TextPiece; value: T };
+const keptText = (kept: Kept<unknown>) => kept.origin.source.slice(kept.origin.from, kept.origin.to);
 
 const LIST_KEY = '"move_list":{"items":';
 const LIST_END = ',"current_index":';
@@ -30,11 +35,20 @@ type Span = { start: number; end: number; kept: boolean };
 // end key follows it, that is the part (a JSON value's text ends where its brackets close), found
 // without searching a long record's megabytes for the end key.
 function spanFrom(text: string, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
-  if (kept && text.startsWith(kept.text, start) && text.startsWith(endKey, start + kept.text.length)) {
-    return { start, end: start + kept.text.length, kept: true };
+  const before = kept ? keptText(kept) : null;
+  if (before !== null && text.startsWith(before, start) && text.startsWith(endKey, start + before.length)) {
+    return { start, end: start + before.length, kept: true };
   }
   const end = text.indexOf(endKey, start);
   return end < 0 ? null : { start, end, kept: false };
+}
+
+// The kept part where the answer carried its text over, between the key before it and the one after.
+function carried(answer: AnswerText, kept: Kept<unknown> | null, key: string, endKey: string): Span | null {
+  const start = kept ? answer.whereIs(kept.origin) : null;
+  if (start === null || !kept) return null;
+  const end = start + kept.origin.to - kept.origin.from;
+  return answer.startsWith(key, start - key.length) && answer.startsWith(endKey, end) ? { start, end, kept: true } : null;
 }
 
 function listSpan(text: string, kept: Kept<unknown> | null): Span | null {
@@ -127,22 +141,34 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
     return JSON.parse(text) as SessionSnapshot;
   }
 
-  async function readNow(text: string): Promise<SessionSnapshot> {
-    const list = listSpan(text, items);
-    const tree = list ? nodesSpan(text, list.end, nodes) : null;
-    if (!list || !tree) return readWhole(text);
+  async function readNow(answer: AnswerText): Promise<SessionSnapshot> {
+    let list = carried(answer, items, LIST_KEY, LIST_END);
+    let tree = list ? carried(answer, nodes, NODES_KEY, TREE_END) : null;
+    if (!list || !tree || tree.start < list.end) {
+      const text = answer.toString();
+      list = listSpan(text, items);
+      tree = list ? nodesSpan(text, list.end, nodes) : null;
+      if (!list || !tree) return readWhole(text);
+    }
     const keptItems = list.kept ? items : null;
     const keptNodes = tree.kept ? nodes : null;
+    // Where each part's text now stands, for the next answer (the whole text, if it had to be built).
+    const origin = (span: Span): TextPiece => {
+      const found = answer.originOf(span.start, span.end);
+      if (found) return found;
+      answer.toString();
+      return answer.originOf(span.start, span.end)!;
+    };
     let snapshot: SessionSnapshot;
     let nextItems: Kept<MoveListItem[]>;
     let nextNodes: Kept<Nodes>;
     try {
       snapshot = JSON.parse(
-        text.slice(0, list.start) +
+        answer.slice(0, list.start) +
           PLACEHOLDER +
-          text.slice(list.end, tree.start) +
+          answer.slice(list.end, tree.start) +
           PLACEHOLDER +
-          text.slice(tree.end),
+          answer.slice(tree.end, answer.length),
       ) as SessionSnapshot;
       const workspace = workspaceOf(snapshot.active);
       // The placeholders must stand where the parts belong, or the keys were found somewhere else.
@@ -151,24 +177,25 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
         (workspace.move_list?.items as unknown) !== Number(PLACEHOLDER) ||
         (workspace.move_tree?.nodes as unknown) !== Number(PLACEHOLDER)
       ) {
-        return readWhole(text);
+        return readWhole(answer.toString());
       }
-      nextItems = keptItems ?? { text: text.slice(list.start, list.end), value: [] };
-      if (!keptItems) nextItems.value = await parseItems(nextItems.text, pieces);
-      nextNodes = keptNodes ?? { text: text.slice(tree.start, tree.end), value: {} };
-      if (!keptNodes) nextNodes.value = await parseNodes(nextNodes.text, pieces);
+      nextItems = { origin: origin(list), value: keptItems?.value ?? [] };
+      if (!keptItems) nextItems.value = await parseItems(keptText(nextItems), pieces);
+      nextNodes = { origin: origin(tree), value: keptNodes?.value ?? {} };
+      if (!keptNodes) nextNodes.value = await parseNodes(keptText(nextNodes), pieces);
       workspace.move_list.items = nextItems.value;
       workspace.move_tree.nodes = nextNodes.value;
     } catch {
-      return readWhole(text);
+      return readWhole(answer.toString());
     }
     items = nextItems;
     nodes = nextNodes;
     return snapshot;
   }
 
-  return function read(text: string): Promise<SessionSnapshot> {
-    const next = reading.then(() => readNow(text));
+  return function read(text: string | AnswerText): Promise<SessionSnapshot> {
+    const answer = typeof text === "string" ? AnswerText.of(text) : text;
+    const next = reading.then(() => readNow(answer));
     reading = next.catch(() => undefined);
     return next;
   };
