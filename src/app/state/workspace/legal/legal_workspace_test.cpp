@@ -364,6 +364,39 @@ TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
   }
 }
 
+// What a snapshot tells of the current line (on the main line or not, a branch point before it, the
+// main line's length) is worked out from the line's rows: it must be the record's own answer at every
+// node, through the edits that change the lines.
+TEST(LegalWorkspaceSnapshot, LineFactsAreTheRecordsAtEveryNode) {
+  Fixture f;
+  auto workspace = f.workspace();
+  const auto to = [&](const NodeId& id) { return workspace.navigate(id, NavigationAnimationMode::None).has_value(); };
+  const std::vector<std::pair<const char*, std::function<bool()>>> edits = {
+      {"as made", [&] { return true; }},
+      {"a game end closing the main line",
+       [&] { return to(f.m3) && workspace.make_action(resign(Color::Black), std::nullopt).has_value(); }},
+      {"a move below the branch", [&] { return to(f.branch) && workspace.make_action(move("2g2f"), std::nullopt); }},
+      {"the branch first", [&] { return workspace.set_child_index(f.branch, 0).has_value(); }},
+      {"the twin first", [&] { return workspace.set_child_index(f.twin, 0).has_value(); }},
+      {"the twin removed", [&] { return workspace.remove_node(f.twin).has_value(); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(edit());
+    std::vector<NodeId> ids;
+    for (const auto& [id, node] : workspace.kifu().nodes()) ids.push_back(id);
+    for (const NodeId& id : ids) {
+      SCOPED_TRACE(id.text());
+      ASSERT_TRUE(to(id));
+      const WorkspaceSnapshot snapshot = workspace.snapshot();
+      const Kifu& kifu = workspace.kifu();
+      EXPECT_EQ(snapshot.is_on_mainline, kifu.mainline_divergence(id) == id);
+      EXPECT_EQ(snapshot.has_previous_branch_point, kifu.previous_branch_point(id).has_value());
+      EXPECT_EQ(snapshot.kifu.mainline_length, kifu.mainline_length());
+    }
+  }
+}
+
 TEST(MoveTreeCache, SharedAccessFromManyThreads) {
   Fixture f;
   const auto workspace = f.workspace();
