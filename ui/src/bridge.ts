@@ -92,10 +92,10 @@ const RESOLVED_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"value":/;
 // A call that asks for its text also asks the browser shell to tell the answer as its difference from
 // the answer before: {"id":n,"resolved":true,"delta":{"base":m,"parts":[[start,length],"text",...]}},
 // where a [start, length] part is a piece of answer m's value text and a string part is new text.
-// The shell tells a step on a long record in kilobytes instead of megabytes; the desktop window,
-// whose answers cross no socket, answers whole. The call's "delta" is the number of the page's base:
-// a page that could not use a difference drops its base and asks with the next number, whose first
-// answer the shell sends whole.
+// The shell tells a step on a long record in kilobytes instead of megabytes; so does the desktop
+// window, which never sends pieces (its reply is one message). The call's "delta" is the number of
+// the page's base: a page that could not use a difference drops its base and asks with the next
+// number, whose first answer the shell sends whole.
 const DELTA_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"delta":/;
 
 // The value text of the last answer that asked for a difference, which the next difference is told

@@ -1,4 +1,4 @@
-#include "answer_delta.hpp"
+#include "tavum_shell/answer_delta.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -212,14 +212,10 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
   return parts;
 }
 
-std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
+AnswerDeltas::Telling AnswerDeltas::told(const std::string& message, std::uint64_t number) {
   // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
   constexpr std::string_view kIdHead = R"({"id":)";
-  std::vector<std::string> messages;
-  if (!message.starts_with(kIdHead) || !message.ends_with('}')) {
-    messages.push_back(std::move(message));
-    return messages;
-  }
+  if (!message.starts_with(kIdHead) || !message.ends_with('}')) return {};
   std::size_t digits_end = kIdHead.size();
   std::uint64_t id = 0;
   while (digits_end < message.size() && message[digits_end] >= '0' && message[digits_end] <= '9') {
@@ -227,8 +223,7 @@ std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std
     ++digits_end;
   }
   if (digits_end == kIdHead.size() || std::string_view(message).substr(digits_end, kResolvedHead.size()) != kResolvedHead) {
-    messages.push_back(std::move(message));
-    return messages;
+    return {};
   }
   const std::size_t value_start = digits_end + kResolvedHead.size();
   std::string value = message.substr(value_start, message.size() - 1 - value_start);
@@ -237,12 +232,23 @@ std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std
   base_ = std::move(value);
   base_id_ = id;
   number_ = number;
-  if (parts) {
-    messages.push_back(fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts));
-  } else if (base_.size() <= kAnswerPieceBytes) {
+  if (!parts) return {true, std::nullopt};
+  return {true, fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts)};
+}
+
+std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t number) {
+  Telling telling = told(message, number);
+  return telling.difference ? std::move(*telling.difference) : std::move(message);
+}
+
+std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
+  std::vector<std::string> messages;
+  Telling telling = told(message, number);
+  if (telling.difference) {
+    messages.push_back(std::move(*telling.difference));
+  } else if (!telling.took_value || base_.size() <= kAnswerPieceBytes) {
     messages.push_back(std::move(message));
   } else {
-    message.clear();
     std::vector<std::string_view> pieces;
     std::string_view rest = base_;
     while (!rest.empty()) {
@@ -252,7 +258,7 @@ std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std
       rest.remove_prefix(length);
     }
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-      messages.push_back(fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", id, k + 1,
+      messages.push_back(fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", base_id_, k + 1,
                                      pieces.size(), pieces[k]));
     }
   }

@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "answer_delta.hpp"
+#include "tavum_shell/answer_delta.hpp"
 #include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/browser_calls.hpp"
