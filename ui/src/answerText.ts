@@ -6,8 +6,12 @@
 //
 //   const answer = AnswerText.of(text);        // one piece: the whole text
 //   answer.slice(10, 20);                      // a range as a string
+//   answer.indexOf('"items":', 0);             // found across the pieces
 //   answer.whereIs(origin);                    // where a range of an earlier answer now stands
 //   String(answer);                            // the whole text (built once; the pieces then refer to it)
+//
+// A long record's text is never built whole on the way (the page would spend one long task on it):
+// a reader finds, compares and parses its parts piece by piece.
 
 export type TextPiece = { readonly source: string; readonly id: number; readonly from: number; readonly to: number };
 
@@ -34,7 +38,12 @@ export class AnswerText {
   }
 
   static of(text: string): AnswerText {
-    return new AnswerText([{ source: text, id: ++lastSourceId, from: 0, to: text.length }]);
+    return AnswerText.ofPieces([text]);
+  }
+
+  // The texts one after another, each a piece of its own (a long answer sent in pieces).
+  static ofPieces(texts: readonly string[]): AnswerText {
+    return new AnswerText(texts.filter((text) => text.length > 0).map((text) => ({ source: text, id: ++lastSourceId, from: 0, to: text.length })));
   }
 
   // The text made of `parts`: a range of `base` ([start, length]) or new text (a string). Throws
@@ -81,26 +90,58 @@ export class AnswerText {
       .join("");
   }
 
+  // Whether the text at `at` is `text`, compared piece by piece (no long string is built).
   startsWith(text: string, at: number): boolean {
-    return this.slice(at, at + text.length) === text;
+    if (at < 0 || at + text.length > this.length) return false;
+    let offset = 0;
+    for (const piece of this.piecesOf(at, at + text.length)) {
+      const length = piece.to - piece.from;
+      if (piece.source.slice(piece.from, piece.to) !== text.slice(offset, offset + length)) return false;
+      offset += length;
+    }
+    return true;
   }
 
-  // Where the range `origin` of a source stands in this text, when one piece carries all of it.
-  whereIs(origin: TextPiece): number | null {
+  // The first place of `needle` at or after `from`, or -1; it may straddle two pieces.
+  indexOf(needle: string, from: number): number {
+    for (let i = this.pieceAt(Math.max(0, from)); i < this.pieces.length; i++) {
+      const piece = this.pieces[i];
+      // The piece's own range only (a slice refers to its source): a small piece of a long source
+      // must not search the rest of it.
+      const found = piece.source.slice(piece.from, piece.to).indexOf(needle, Math.max(0, from - this.starts[i]));
+      if (found >= 0) return this.starts[i] + found;
+      // Across the end of this piece: its last characters and the next one's first.
+      const end = this.starts[i] + piece.to - piece.from;
+      const seamStart = Math.max(from, end - needle.length + 1);
+      const seam = this.slice(seamStart, end + needle.length - 1).indexOf(needle);
+      if (seam >= 0) return seamStart + seam;
+    }
+    return -1;
+  }
+
+  // [start, end) as the ranges of the sources it is made of.
+  originOf(start: number, end: number): TextPiece[] {
+    return this.piecesOf(start, end);
+  }
+
+  // Where a range of an earlier answer (its `originOf`) stands in this text, when this text carries
+  // it over as it was: the same ranges of the same sources, one after another.
+  whereIs(origin: readonly TextPiece[]): number | null {
+    if (origin.length === 0) return null;
+    const [first] = origin;
     for (let i = 0; i < this.pieces.length; i++) {
       const piece = this.pieces[i];
-      if (piece.id === origin.id && piece.from <= origin.from && origin.to <= piece.to) return this.starts[i] + origin.from - piece.from;
+      if (piece.id !== first.id || piece.from > first.from || first.to > piece.to) continue;
+      if (origin.length > 1 && first.to !== piece.to) return null;
+      for (let k = 1; k < origin.length; k++) {
+        const next = this.pieces[i + k];
+        const wanted = origin[k];
+        const last = k === origin.length - 1;
+        if (!next || next.id !== wanted.id || next.from !== wanted.from || (last ? wanted.to > next.to : wanted.to !== next.to)) return null;
+      }
+      return this.starts[i] + first.from - piece.from;
     }
     return null;
-  }
-
-  // [start, end) as a range of one source, when one piece holds all of it.
-  originOf(start: number, end: number): TextPiece | null {
-    const i = this.pieceAt(start);
-    const piece = this.pieces[i];
-    if (!piece || end - this.starts[i] > piece.to - piece.from) return null;
-    const from = piece.from + start - this.starts[i];
-    return { source: piece.source, id: piece.id, from, to: from + end - start };
   }
 
   // The index of the piece holding the character at `at`.
@@ -116,6 +157,7 @@ export class AnswerText {
   }
 
   private piecesOf(start: number, end: number): TextPiece[] {
+    if (end <= start) return [];
     const out: TextPiece[] = [];
     for (let i = this.pieceAt(start); i < this.pieces.length && this.starts[i] < end; i++) {
       const piece = this.pieces[i];

@@ -135,7 +135,7 @@ function receivedText(text: string): boolean {
   const current = call.deltaNumber === deltaNumber;
   let value: AnswerText;
   try {
-    if (piece) value = AnswerText.of(call.pieces!.join(""));
+    if (piece) value = AnswerText.ofPieces(call.pieces!);
     else if (whole) value = AnswerText.of(text.slice(whole[0].length, text.length - 1));
     else value = textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
   } catch (error) {

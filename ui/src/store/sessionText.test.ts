@@ -111,6 +111,26 @@ describe("the session text reader", () => {
     expect(second).toEqual(workspaceIn(JSON.parse(nextText)));
   });
 
+  it("reads an answer that came in pieces, and the next one told from it, without building either text", async () => {
+    const read = createSessionTextReader({ pause: async () => undefined, pieceChars: 100 });
+    const line = Array.from({ length: 40 }, (_, ply) => `n${ply}`);
+    const firstText = sessionText({ line, current: 3 });
+    const chunks = Array.from({ length: Math.ceil(firstText.length / 97) }, (_, k) => firstText.slice(k * 97, (k + 1) * 97));
+    const first = AnswerText.ofPieces(chunks);
+    const builtFirst = vi.spyOn(first, "toString");
+    const snapshot = await read(first);
+    expect(snapshot).toEqual(JSON.parse(firstText));
+    const nextText = sessionText({ line, current: 4 });
+    const told = AnswerText.joined(first, differenceOf(firstText, nextText));
+    const builtNext = vi.spyOn(told, "toString");
+    const next = workspaceIn(await read(told));
+    expect(builtFirst).not.toHaveBeenCalled();
+    expect(builtNext).not.toHaveBeenCalled();
+    expect(next.move_list.items).toBe(workspaceIn(snapshot).move_list.items);
+    expect(next.move_tree.nodes).toBe(workspaceIn(snapshot).move_tree.nodes);
+    expect(next).toEqual(workspaceIn(JSON.parse(nextText)));
+  });
+
   it("keeps nothing after an answer it read whole, and throws on one that is no JSON", async () => {
     const read = createSessionTextReader();
     const first = workspaceIn(await read(sessionText()));

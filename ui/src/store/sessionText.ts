@@ -17,9 +17,9 @@ import { workspaceOf } from "./selectors";
 // whatever does not look as expected is parsed whole.
 
 type Nodes = { [nodeId: string]: SimpleTreeNode };
-// A part's value and the range of the text it was read from.
-type Kept<T> = { origin: TextPiece; value: T };
-const keptText = (kept: Kept<unknown>) => kept.origin.source.slice(kept.origin.from, kept.origin.to);
+// A part's value and the ranges of the texts it was read from.
+type Kept<T> = { origin: TextPiece[]; value: T };
+const keptLength = (kept: Kept<unknown>) => kept.origin.reduce((sum, piece) => sum + piece.to - piece.from, 0);
 
 const LIST_KEY = '"move_list":{"items":';
 const LIST_END = ',"current_index":';
@@ -31,15 +31,24 @@ const PLACEHOLDER = "0";
 
 type Span = { start: number; end: number; kept: boolean };
 
+// Whether the answer holds the kept part's text at `at`, compared piece by piece.
+function holdsKept(answer: AnswerText, at: number, kept: Kept<unknown>): boolean {
+  let offset = at;
+  for (const piece of kept.origin) {
+    if (!answer.startsWith(piece.source.slice(piece.from, piece.to), offset)) return false;
+    offset += piece.to - piece.from;
+  }
+  return true;
+}
+
 // The part that begins at `start` and ends before `endKey`: where the kept text stands there and the
 // end key follows it, that is the part (a JSON value's text ends where its brackets close), found
 // without searching a long record's megabytes for the end key.
-function spanFrom(text: string, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
-  const before = kept ? keptText(kept) : null;
-  if (before !== null && text.startsWith(before, start) && text.startsWith(endKey, start + before.length)) {
-    return { start, end: start + before.length, kept: true };
+function spanFrom(answer: AnswerText, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
+  if (kept && answer.startsWith(endKey, start + keptLength(kept)) && holdsKept(answer, start, kept)) {
+    return { start, end: start + keptLength(kept), kept: true };
   }
-  const end = text.indexOf(endKey, start);
+  const end = answer.indexOf(endKey, start);
   return end < 0 ? null : { start, end, kept: false };
 }
 
@@ -47,22 +56,22 @@ function spanFrom(text: string, start: number, endKey: string, kept: Kept<unknow
 function carried(answer: AnswerText, kept: Kept<unknown> | null, key: string, endKey: string): Span | null {
   const start = kept ? answer.whereIs(kept.origin) : null;
   if (start === null || !kept) return null;
-  const end = start + kept.origin.to - kept.origin.from;
+  const end = start + keptLength(kept);
   return answer.startsWith(key, start - key.length) && answer.startsWith(endKey, end) ? { start, end, kept: true } : null;
 }
 
-function listSpan(text: string, kept: Kept<unknown> | null): Span | null {
-  const key = text.indexOf(LIST_KEY);
-  return key < 0 ? null : spanFrom(text, key + LIST_KEY.length, LIST_END, kept);
+function listSpan(answer: AnswerText, kept: Kept<unknown> | null): Span | null {
+  const key = answer.indexOf(LIST_KEY, 0);
+  return key < 0 ? null : spanFrom(answer, key + LIST_KEY.length, LIST_END, kept);
 }
 
 // The root's id is a string without escapes; the nodes follow it at once.
-function nodesSpan(text: string, from: number, kept: Kept<unknown> | null): Span | null {
-  const key = text.indexOf(TREE_KEY, from);
+function nodesSpan(answer: AnswerText, from: number, kept: Kept<unknown> | null): Span | null {
+  const key = answer.indexOf(TREE_KEY, from);
   if (key < 0) return null;
-  const rootEnd = text.indexOf('"', key + TREE_KEY.length);
-  if (rootEnd < 0 || !text.startsWith(NODES_KEY, rootEnd + 1)) return null;
-  return spanFrom(text, rootEnd + 1 + NODES_KEY.length, TREE_END, kept);
+  const rootEnd = answer.indexOf('"', key + TREE_KEY.length);
+  if (rootEnd < 0 || !answer.startsWith(NODES_KEY, rootEnd + 1)) return null;
+  return spanFrom(answer, rootEnd + 1 + NODES_KEY.length, TREE_END, kept);
 }
 
 // A part longer than this is parsed in pieces of about this size, the page drawing in between: a
@@ -85,15 +94,15 @@ export const pauseForThePage: Pause = () =>
     channel.port2.postMessage(null);
   });
 
-// Where each element after the first begins, at about every `PIECE_CHARS`: the element's opening
-// pattern (a key with bare quotes) only matches the document's structure, and the comma before it
-// ends the element before.
-function pieceStarts(text: string, element: string, pieceChars: number): number[] {
+// Where each element after the first begins in the span, at about every `PIECE_CHARS`: the element's
+// opening pattern (a key with bare quotes) only matches the document's structure, and the comma
+// before it ends the element before.
+function pieceStarts(answer: AnswerText, span: Span, element: string, pieceChars: number): number[] {
   const starts: number[] = [];
-  let from = pieceChars;
-  while (from < text.length) {
-    const at = text.indexOf(element, from);
-    if (at < 0) break;
+  let from = span.start + pieceChars;
+  while (from < span.end) {
+    const at = answer.indexOf(element, from);
+    if (at < 0 || at >= span.end) break;
     starts.push(at);
     from = at + pieceChars;
   }
@@ -101,13 +110,13 @@ function pieceStarts(text: string, element: string, pieceChars: number): number[
 }
 
 // The items' array, in pieces: `[a,b,...]` read as `[a,...]`, `[...,z]`.
-async function parseItems(text: string, { pause, pieceChars }: Pieces): Promise<MoveListItem[]> {
-  const starts = pieceStarts(text, ',{"node_id":', pieceChars);
-  if (starts.length === 0) return JSON.parse(text) as MoveListItem[];
+async function parseItems(answer: AnswerText, span: Span, { pause, pieceChars }: Pieces): Promise<MoveListItem[]> {
+  const starts = pieceStarts(answer, span, ',{"node_id":', pieceChars);
+  if (starts.length === 0) return JSON.parse(answer.slice(span.start, span.end)) as MoveListItem[];
   const items: MoveListItem[] = [];
-  let from = 1;
-  for (const end of [...starts, text.length - 1]) {
-    for (const item of JSON.parse(`[${text.slice(from, end)}]`) as MoveListItem[]) items.push(item);
+  let from = span.start + 1;
+  for (const end of [...starts, span.end - 1]) {
+    for (const item of JSON.parse(`[${answer.slice(from, end)}]`) as MoveListItem[]) items.push(item);
     from = end + 1;
     await pause();
   }
@@ -115,13 +124,19 @@ async function parseItems(text: string, { pause, pieceChars }: Pieces): Promise<
 }
 
 // The nodes' object, in pieces at the comma before a member `"<id>":{"id":`; an id has no quote.
-async function parseNodes(text: string, { pause, pieceChars }: Pieces): Promise<Nodes> {
-  const starts = pieceStarts(text, '":{"id":', pieceChars).map((member) => text.lastIndexOf(',"', member));
-  if (starts.length === 0) return JSON.parse(text) as Nodes;
+async function parseNodes(answer: AnswerText, span: Span, { pause, pieceChars }: Pieces): Promise<Nodes> {
+  const members = pieceStarts(answer, span, '":{"id":', pieceChars);
+  // The comma before the member's opening quote: an id is a quoted text without quotes in it.
+  const starts = members.map((member) => {
+    let at = member - 1;
+    while (at > span.start && !answer.startsWith(',"', at)) at--;
+    return at;
+  });
+  if (starts.length === 0) return JSON.parse(answer.slice(span.start, span.end)) as Nodes;
   const nodes: Nodes = {};
-  let from = 1;
-  for (const end of [...starts, text.length - 1]) {
-    Object.assign(nodes, JSON.parse(`{${text.slice(from, end)}}`) as Nodes);
+  let from = span.start + 1;
+  for (const end of [...starts, span.end - 1]) {
+    Object.assign(nodes, JSON.parse(`{${answer.slice(from, end)}}`) as Nodes);
     from = end + 1;
     await pause();
   }
@@ -145,20 +160,12 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
     let list = carried(answer, items, LIST_KEY, LIST_END);
     let tree = list ? carried(answer, nodes, NODES_KEY, TREE_END) : null;
     if (!list || !tree || tree.start < list.end) {
-      const text = answer.toString();
-      list = listSpan(text, items);
-      tree = list ? nodesSpan(text, list.end, nodes) : null;
-      if (!list || !tree) return readWhole(text);
+      list = listSpan(answer, items);
+      tree = list ? nodesSpan(answer, list.end, nodes) : null;
+      if (!list || !tree) return readWhole(answer.toString());
     }
     const keptItems = list.kept ? items : null;
     const keptNodes = tree.kept ? nodes : null;
-    // Where each part's text now stands, for the next answer (the whole text, if it had to be built).
-    const origin = (span: Span): TextPiece => {
-      const found = answer.originOf(span.start, span.end);
-      if (found) return found;
-      answer.toString();
-      return answer.originOf(span.start, span.end)!;
-    };
     let snapshot: SessionSnapshot;
     let nextItems: Kept<MoveListItem[]>;
     let nextNodes: Kept<Nodes>;
@@ -179,10 +186,11 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
       ) {
         return readWhole(answer.toString());
       }
-      nextItems = { origin: origin(list), value: keptItems?.value ?? [] };
-      if (!keptItems) nextItems.value = await parseItems(keptText(nextItems), pieces);
-      nextNodes = { origin: origin(tree), value: keptNodes?.value ?? {} };
-      if (!keptNodes) nextNodes.value = await parseNodes(keptText(nextNodes), pieces);
+      // Where each part's text now stands, for the next answer to carry it over from.
+      nextItems = { origin: answer.originOf(list.start, list.end), value: keptItems?.value ?? [] };
+      if (!keptItems) nextItems.value = await parseItems(answer, list, pieces);
+      nextNodes = { origin: answer.originOf(tree.start, tree.end), value: keptNodes?.value ?? {} };
+      if (!keptNodes) nextNodes.value = await parseNodes(answer, tree, pieces);
       workspace.move_list.items = nextItems.value;
       workspace.move_tree.nodes = nextNodes.value;
     } catch {
