@@ -212,7 +212,7 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
   return parts;
 }
 
-AnswerDeltas::Telling AnswerDeltas::told(const std::string& message, std::uint64_t number) {
+AnswerDeltas::Telling AnswerDeltas::told(std::string& message, std::uint64_t number) {
   // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
   constexpr std::string_view kIdHead = R"({"id":)";
   if (!message.starts_with(kIdHead) || !message.ends_with('}')) return {};
@@ -226,19 +226,28 @@ AnswerDeltas::Telling AnswerDeltas::told(const std::string& message, std::uint64
     return {};
   }
   const std::size_t value_start = digits_end + kResolvedHead.size();
-  std::string value = message.substr(value_start, message.size() - 1 - value_start);
-  std::optional<std::string> parts = number == number_ ? delta_parts(base_, value) : std::nullopt;
+  const std::string_view value = std::string_view(message).substr(value_start, message.size() - 1 - value_start);
+  std::optional<std::string> parts = number == number_ ? delta_parts(base(), value) : std::nullopt;
   const std::uint64_t base_id = base_id_;
-  base_ = std::move(value);
+  // The message itself is kept: a long session's value is megabytes, copied for nothing.
+  base_message_ = std::move(message);
+  base_value_start_ = value_start;
   base_id_ = id;
   number_ = number;
   if (!parts) return {true, std::nullopt};
   return {true, fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts)};
 }
 
+std::string_view AnswerDeltas::base() const {
+  if (base_message_.empty()) return {};
+  return std::string_view(base_message_).substr(base_value_start_, base_message_.size() - 1 - base_value_start_);
+}
+
 std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t number) {
   Telling telling = told(message, number);
-  return telling.difference ? std::move(*telling.difference) : std::move(message);
+  if (telling.difference) return std::move(*telling.difference);
+  if (!telling.took_value) return message;
+  return base_message_;
 }
 
 std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
@@ -246,11 +255,13 @@ std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std
   Telling telling = told(message, number);
   if (telling.difference) {
     messages.push_back(std::move(*telling.difference));
-  } else if (!telling.took_value || base_.size() <= kAnswerPieceBytes) {
+  } else if (!telling.took_value) {
     messages.push_back(std::move(message));
+  } else if (base().size() <= kAnswerPieceBytes) {
+    messages.push_back(base_message_);
   } else {
     std::vector<std::string_view> pieces;
-    std::string_view rest = base_;
+    std::string_view rest = base();
     while (!rest.empty()) {
       std::size_t length = std::min(rest.size(), kAnswerPieceBytes);
       while (length < rest.size() && continues_character(rest[length])) --length;

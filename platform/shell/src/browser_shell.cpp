@@ -204,6 +204,9 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   void start(http::request<http::string_body> request) {
     shell_->add_connection(shared_from_this());
     ws_.read_message_max(kMaxMessage);
+    // Each message in one frame: cut into frames of the write buffer's 4 KB, as by default, a long
+    // record's megabytes went out as thousands of writes.
+    ws_.auto_fragment(false);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.async_accept(request, beast::bind_front_handler(&WebSocketSession::on_accept, shared_from_this()));
   }

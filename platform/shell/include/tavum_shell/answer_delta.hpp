@@ -50,15 +50,17 @@ class AnswerDeltas {
   std::string message_to_send(std::string message, std::uint64_t number);
 
  private:
-  // An answer taken in: whether it was a resolved answer with a value (which became the base), and
-  // the difference's message where that pays.
+  // An answer taken in: whether it was a resolved answer with a value, which then became the base
+  // (the message moved in, whole), and the difference's message where that pays.
   struct Telling {
     bool took_value = false;
     std::optional<std::string> difference;
   };
-  Telling told(const std::string& message, std::uint64_t number);
+  Telling told(std::string& message, std::uint64_t number);
+  std::string_view base() const;
 
-  std::string base_;
+  std::string base_message_;  // the answer whose value is the base, as it came
+  std::size_t base_value_start_ = 0;
   std::uint64_t base_id_ = 0;
   std::uint64_t number_ = 0;
 };
