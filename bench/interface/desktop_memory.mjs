@@ -53,6 +53,7 @@ const ticks = (list) => list.reduce((sum, entry) => sum + entry.ticks, 0);
 async function sampleUntilIdle(root, started) {
   let peakWeb = 0;
   let peakAll = 0;
+  const peakOf = new Map();
   let lastBusy = Date.now();
   let before = ticks(web(processesUnder(root)));
   while (Date.now() - lastBusy < 2000) {
@@ -60,11 +61,12 @@ async function sampleUntilIdle(root, started) {
     const now = processesUnder(root);
     peakWeb = Math.max(peakWeb, total(web(now)));
     peakAll = Math.max(peakAll, total(now));
+    for (const entry of now) peakOf.set(entry.name, Math.max(peakOf.get(entry.name) ?? 0, entry.bytes));
     const spent = ticks(web(now));
     if (spent - before > 1) lastBusy = Date.now();
     before = spent;
   }
-  return { peakWeb, peakAll, busyMs: lastBusy - started };
+  return { peakWeb, peakAll, peakOf, busyMs: lastBusy - started };
 }
 
 const at = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor((p / 100) * values.length))];
@@ -106,7 +108,8 @@ for (let run = 0; run < runs; run++) {
     const stepped = await sampleUntilIdle(started.child.pid, stepping);
     figures.stepWeb.push(stepped.peakWeb);
     figures.stepAll.push(stepped.peakAll);
-    console.log(`run ${run + 1}: web process ${(opened.peakWeb / 1e9).toFixed(2)} GB opening, ${(stepped.peakWeb / 1e9).toFixed(2)} GB stepping; busy ${opened.busyMs} ms after the paste`);
+    const each = [...stepped.peakOf].map(([name, bytes]) => `${name} ${(bytes / 1e9).toFixed(2)}`).join(", ");
+    console.log(`run ${run + 1}: web process ${(opened.peakWeb / 1e9).toFixed(2)} GB opening, ${(stepped.peakWeb / 1e9).toFixed(2)} GB stepping (each stepping, GB: ${each}); busy ${opened.busyMs} ms after the paste`);
   } finally {
     clipboard.kill();
     started.cleanup();
