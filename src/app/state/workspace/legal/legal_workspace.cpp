@@ -112,6 +112,10 @@ void LegalWorkspace::restore(Saved saved) {
 
 void LegalWorkspace::line_changed() {
   ++line_version_;
+  work_out_line_facts();
+}
+
+void LegalWorkspace::work_out_line_facts() {
   const auto& items = move_list_.items;
   LineFacts facts;
   for (std::size_t row = 1; row < items.size() && facts.first_branch_row == 0; ++row) {
@@ -249,8 +253,9 @@ void LegalWorkspace::record_changed(bool tree_changed) {
   ++kifu_revision_;
   if (!tree_changed) return;
   invalidate_move_tree_cache();
-  // The shape may have changed under the line's rows (an edit through kifu_for_edit).
-  line_changed();
+  // The shape may have changed under the line's rows (an edit through kifu_for_edit); the rows
+  // themselves, and so their text, did not.
+  work_out_line_facts();
 }
 
 void LegalWorkspace::mark_record_changed(bool tree_changed) {

@@ -132,8 +132,10 @@ class LegalWorkspace {
 
   Saved save(Rows rows) const;
   void restore(Saved saved);
-  // After every change of the line's rows (not of its current row alone).
+  // After every change of the line's rows (not of its current row alone): a new version of their
+  // text, and their facts worked out again.
   void line_changed();
+  void work_out_line_facts();
   void rebuild_line(const NodeId& id);
   // Position and board one action forward or back, selection cleared; the current node is not moved.
   std::expected<void, WorkspaceError> play(const KifuAction& action, std::string_view operation);
