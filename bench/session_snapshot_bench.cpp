@@ -119,7 +119,7 @@ void BM_WriteTenThousandNodeTreeAndList(benchmark::State& state) {
   const auto& items = workspace.move_list().items;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const auto nodes_text = tavum::app::state::workspace::MoveTreeSnapshot::write_nodes(tree.nodes);
+    const auto nodes_text = tavum::app::state::workspace::MoveTreeSnapshot::write_nodes(*tree.nodes);
     const auto items_text = tavum::app::state::workspace::MoveListSnapshot::write_items(items);
     bytes = nodes_text->size() + items_text->size();
     benchmark::DoNotOptimize(nodes_text->data());

@@ -34,7 +34,7 @@ bool is_game_end(const std::optional<KifuAction>& action) {
 struct LegalWorkspace::MoveTreeCache {
   struct Tree {
     NodeId root_id;
-    std::unordered_map<NodeId, SimpleTreeNode> nodes;
+    std::shared_ptr<const MoveTreeSnapshot::Nodes> nodes;
     std::shared_ptr<const std::string> nodes_text;  // written at the first snapshot that needs it
   };
   // The text of the rows of one version of the line (every change of the rows counts one).
@@ -463,11 +463,11 @@ MoveTreeSnapshot LegalWorkspace::move_tree_snapshot(const NodeId& current_id) co
   auto& cached = move_tree_cache_->tree;
   if (!cached || cached->root_id != current->root_id) {
     MoveTreeSnapshot built = MoveTreeSnapshot::build(kifu_, current_id);
-    built.nodes_text = MoveTreeSnapshot::write_nodes(built.nodes);
+    built.nodes_text = MoveTreeSnapshot::write_nodes(*built.nodes);
     cached = MoveTreeCache::Tree{built.root_id, built.nodes, built.nodes_text};
     return built;
   }
-  if (!cached->nodes_text) cached->nodes_text = MoveTreeSnapshot::write_nodes(cached->nodes);
+  if (!cached->nodes_text) cached->nodes_text = MoveTreeSnapshot::write_nodes(*cached->nodes);
   return MoveTreeSnapshot{cached->root_id, cached->nodes, current_id, cached->nodes_text};
 }
 

@@ -307,7 +307,7 @@ TEST(MoveTreeCache, HitAfterNavigationEmptiedByEveryTreeChange) {
     (void)workspace.kifu_for_edit().set_comment(id, "probe");
     const auto tree = workspace.move_tree_snapshot(workspace.current_node_id());
     (void)workspace.kifu_for_edit().set_comment(id, "");
-    return !tree.nodes.at(id).comment.has_value();
+    return !tree.nodes->at(id).comment.has_value();
   };
   (void)workspace.move_tree_snapshot(f.root);
   ASSERT_TRUE(workspace.navigate(f.m3, NavigationAnimationMode::Standard));
@@ -315,20 +315,20 @@ TEST(MoveTreeCache, HitAfterNavigationEmptiedByEveryTreeChange) {
   EXPECT_EQ(workspace.move_tree_snapshot(f.m3).current_id, f.m3);
 
   ASSERT_TRUE(workspace.make_action(move("8b4b"), std::nullopt));  // adds a node
-  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.size(),
+  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->size(),
             f.kifu.nodes().size() + 1);
 
   ASSERT_TRUE(workspace.set_comment(f.m1, "本譜"));
-  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.at(f.m1).comment, "本譜");
+  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->at(f.m1).comment, "本譜");
   ASSERT_TRUE(workspace.set_comment(f.m1, ""));
-  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.at(f.m1).comment);
+  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->at(f.m1).comment);
 
   ASSERT_TRUE(workspace.set_child_index(f.branch, 0));
-  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.at(f.m1).children.front(),
+  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->at(f.m1).children.front(),
             f.branch);
 
   ASSERT_TRUE(workspace.remove_node(f.twin));
-  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.contains(f.twin));
+  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->contains(f.twin));
 }
 
 // The snapshot's kept texts of the move list and the tree must be exactly what writing the lists
