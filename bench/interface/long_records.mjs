@@ -123,13 +123,15 @@ const heldKey = (page, moves) =>
   }, moves);
 
 // In the page: get_session_snapshot over a socket of its own, asked as the page asks it (told as its
-// difference from the answer before, which is rebuilt here): answer time, and the parse of the
+// difference from the answer before): the time to the answer received, to its text rebuilt whole
+// (which the page itself no longer does: it places the difference's pieces), and the parse of the
 // rebuilt text apart; the sizes of the last answer as sent and as rebuilt.
 const refetches = (page, rounds) =>
   page.evaluate(async (rounds) => {
     const socket = new WebSocket(`ws://${location.host}/ws`);
     await new Promise((resolve) => socket.addEventListener("open", resolve));
     const answers = [];
+    const received = [];
     const parses = [];
     let sent = 0;
     let bytes = 0;
@@ -149,6 +151,7 @@ const refetches = (page, rounds) =>
         });
         socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {}, delta: 1 }));
       });
+      received.push(performance.now() - started);
       const whole = message.match(/^\{"id":\d+,"resolved":true,"value":/);
       const text =
         pieces.length > 0
@@ -167,12 +170,12 @@ const refetches = (page, rounds) =>
       bytes = text.length;
     }
     socket.close();
-    return { answers, parses, sent, bytes };
+    return { answers, received, parses, sent, bytes };
   }, rounds);
 
 const figures = {
   ...{ step200: [], step200p95: [], step200drawn: [], step10k: [], step10kp95: [], step10kdrawn: [], step10kdrawnp95: [] },
-  ...{ shown: [], catchUp: [], refetch: [], parse: [], open: [], longest: [], openLongest: [], step100k: [] },
+  ...{ shown: [], catchUp: [], refetch: [], received: [], parse: [], open: [], longest: [], openLongest: [], step100k: [] },
 };
 let refetchBytes = 0;
 let refetchSent = 0;
@@ -203,6 +206,7 @@ try {
       await callBackend(page, "click_square", { square: { Square: { inner: 40 } } });
       const fetched = await refetches(page, 25);
       figures.refetch.push(at(sorted(fetched.answers.slice(5)), 50));
+      figures.received.push(at(sorted(fetched.received.slice(5)), 50));
       figures.parse.push(at(sorted(fetched.parses.slice(5)), 50));
       refetchBytes = fetched.bytes;
       refetchSent = fetched.sent;
@@ -228,7 +232,7 @@ try {
   );
   console.log(`key held for 100 moves, ~10,000 nodes: ${spread(figures.shown, " shown", 0)}, last shown ${spread(figures.catchUp, " ms")} after the last press`);
   console.log(
-    `session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB, ${(refetchSent / 1e3).toFixed(1)} KB sent): answer ${spread(figures.refetch, " ms")}, whole parse ${spread(figures.parse, " ms")}`,
+    `session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB, ${(refetchSent / 1e3).toFixed(1)} KB sent): answer received ${spread(figures.received, " ms")}, rebuilt whole ${spread(figures.refetch, " ms")}, whole parse ${spread(figures.parse, " ms")}`,
   );
   console.log(
     `100,000 plies: opened and painted in ${spread(figures.open, " ms", 0)}, longest task while opening ${spread(figures.openLongest, " ms", 0)}; a step painted p50 ${spread(figures.step100k, " ms")}, longest task while stepping ${spread(figures.longest, " ms", 0)}`,
