@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "answer_delta.hpp"
+#include "tavum_shell/answer_delta.hpp"
 
 namespace {
 

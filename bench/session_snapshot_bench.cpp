@@ -1,6 +1,7 @@
 // The session's views on a large record: the whole session snapshot as the interface receives it
 // (built and written as JSON text), and one node's stored analysis as display lines, on a record of
-// 300 positions each holding five 30-move variations.
+// 300 positions each holding five 30-move variations; the snapshot of a ten-thousand-node record;
+// and a step with its snapshot on a 100,000-ply one.
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +119,7 @@ void BM_WriteTenThousandNodeTreeAndList(benchmark::State& state) {
   const auto& items = workspace.move_list().items;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const auto nodes_text = tavum::app::state::workspace::MoveTreeSnapshot::write_nodes(tree.nodes);
+    const auto nodes_text = tavum::app::state::workspace::MoveTreeSnapshot::write_nodes(*tree.nodes);
     const auto items_text = tavum::app::state::workspace::MoveListSnapshot::write_items(items);
     bytes = nodes_text->size() + items_text->size();
     benchmark::DoNotOptimize(nodes_text->data());
@@ -127,6 +128,41 @@ void BM_WriteTenThousandNodeTreeAndList(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_WriteTenThousandNodeTreeAndList)->Unit(benchmark::kMillisecond);
+
+// A main line of `plies` rook shuttles, and its ids from the root.
+Kifu shuttle_line(std::size_t plies, std::vector<NodeId>& line) {
+  Kifu kifu{tavum::shogi::BoardSfen()};
+  NodeId current = kifu.root_id();
+  line.push_back(current);
+  for (std::size_t ply = 0; ply < plies; ++ply) {
+    current = *kifu.add_action(current, KifuAction(*::shogi::Move::from_usi(kShuttle[ply % 4])), {});
+    line.push_back(current);
+  }
+  return kifu;
+}
+
+// One step along a 100,000-ply record, back and forth in its middle, and the snapshot the page
+// refetches after it: what a step costs the backend on the longest record it opens. Neither the
+// list nor the tree changes; the cost must not grow with the record.
+void BM_StepAndSnapshotOnAHundredThousandPlies(benchmark::State& state) {
+  std::vector<NodeId> line;
+  auto sessions = state_over(shuttle_line(100'000, line));
+  (void)tavum::json::serialize_lossy_paths(sessions.snapshot());
+  std::size_t step = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const NodeId& target = line[50'000 + step++ % 2];
+    if (!sessions.navigate(target, tavum::app::state::workspace::NavigationAnimationMode::Standard)) {
+      state.SkipWithError("a step failed");
+      break;
+    }
+    const std::string text = tavum::json::serialize_lossy_paths(sessions.snapshot());
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StepAndSnapshotOnAHundredThousandPlies)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayPvsForANodeOfALargeRecord(benchmark::State& state) {
   auto record = large_record();

@@ -1,13 +1,17 @@
 // Long records in headless Chromium against the browser shell (run by hand), five runs of each:
 //   - one step by key, from the key press to the new current row painted (the frame after it was
-//     drawn), on a 200-ply record and on one of about ten thousand nodes;
+//     drawn), on a 200-ply record and on one of about ten thousand nodes; and to the end of the frame
+//     that drew it (the press is made at the start of a frame, so "painted" is at least two frames,
+//     33 ms at 60 frames a second, however fast the step);
 //   - the next-move key held for 100 moves (a key repeat of 30 a second) on the ten-thousand-node
 //     record: how many of the 100 positions were painted, and how long after the last key press
 //     the hundredth was;
 //   - the session snapshot refetched after a change that keeps the move list (a square selected),
 //     from sending the call to its answer rebuilt (asked as the page asks it, told as a difference
 //     from the answer before), and a parse of the whole apart;
-//   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task.
+//   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task;
+//     then steps on it, painted, and the longest task while stepping (a task under 50 ms is not
+//     reported, so 0 means none longer).
 //
 //   node bench/interface/long_records.mjs <tavum program> <ui folder> [runs]
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -60,22 +64,33 @@ async function opened(name, text) {
 }
 
 // In the page: steps by key and answers, per step, the time from the press to the frame after the
-// current row moved.
+// current row moved (painted), and to the end of the frame that drew it (a task queued from that
+// frame's callbacks runs once the frame is drawn).
 const timedSteps = (page, steps) =>
   page.evaluate(async (steps) => {
     const current = () => document.querySelector(".move-row[data-current]")?.getAttribute("data-node-id");
-    const times = [];
+    const painted = [];
+    const drawn = [];
     for (let i = 0; i < steps; i++) {
       const before = current();
       const started = performance.now();
       window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
       await new Promise((resolve) => {
-        const look = () => (current() !== before ? requestAnimationFrame(() => resolve()) : requestAnimationFrame(look));
+        const look = () => {
+          if (current() === before) return requestAnimationFrame(look);
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => {
+            drawn.push(performance.now() - started);
+            channel.port1.close();
+          };
+          channel.port2.postMessage(null);
+          requestAnimationFrame(() => resolve());
+        };
         requestAnimationFrame(look);
       });
-      times.push(performance.now() - started);
+      painted.push(performance.now() - started);
     }
-    return times;
+    return { painted, drawn };
   }, steps);
 
 // In the page: 100 presses 33 ms apart; every frame notes the current row's move number.
@@ -108,13 +123,15 @@ const heldKey = (page, moves) =>
   }, moves);
 
 // In the page: get_session_snapshot over a socket of its own, asked as the page asks it (told as its
-// difference from the answer before, which is rebuilt here): answer time, and the parse of the
+// difference from the answer before): the time to the answer received, to its text rebuilt whole
+// (which the page itself no longer does: it places the difference's pieces), and the parse of the
 // rebuilt text apart; the sizes of the last answer as sent and as rebuilt.
 const refetches = (page, rounds) =>
   page.evaluate(async (rounds) => {
     const socket = new WebSocket(`ws://${location.host}/ws`);
     await new Promise((resolve) => socket.addEventListener("open", resolve));
     const answers = [];
+    const received = [];
     const parses = [];
     let sent = 0;
     let bytes = 0;
@@ -134,6 +151,7 @@ const refetches = (page, rounds) =>
         });
         socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {}, delta: 1 }));
       });
+      received.push(performance.now() - started);
       const whole = message.match(/^\{"id":\d+,"resolved":true,"value":/);
       const text =
         pieces.length > 0
@@ -152,27 +170,35 @@ const refetches = (page, rounds) =>
       bytes = text.length;
     }
     socket.close();
-    return { answers, parses, sent, bytes };
+    return { answers, received, parses, sent, bytes };
   }, rounds);
 
-const figures = { step200: [], step200p95: [], step10k: [], step10kp95: [], shown: [], catchUp: [], refetch: [], parse: [], open: [], longest: [], openLongest: [] };
+const figures = {
+  ...{ step200: [], step200p95: [], step200drawn: [], step10k: [], step10kp95: [], step10kdrawn: [], step10kdrawnp95: [] },
+  ...{ shown: [], catchUp: [], refetch: [], received: [], parse: [], open: [], longest: [], openLongest: [], step100k: [] },
+};
 let refetchBytes = 0;
 let refetchSent = 0;
 try {
   for (let r = 0; r < runs; r++) {
     {
       const { run, page } = await opened("two-hundred", shuffleKif(200));
-      const times = sorted((await timedSteps(page, STEPS + 5)).slice(5));
+      const { painted, drawn } = await timedSteps(page, STEPS + 5);
+      const times = sorted(painted.slice(5));
       figures.step200.push(at(times, 50));
       figures.step200p95.push(at(times, 95));
+      figures.step200drawn.push(at(sorted(drawn.slice(5)), 50));
       await page.close();
       run.cleanup();
     }
     {
       const { run, page } = await opened("ten-thousand", tenThousandNodes());
-      const times = sorted((await timedSteps(page, STEPS + 5)).slice(5));
+      const { painted, drawn } = await timedSteps(page, STEPS + 5);
+      const times = sorted(painted.slice(5));
       figures.step10k.push(at(times, 50));
       figures.step10kp95.push(at(times, 95));
+      figures.step10kdrawn.push(at(sorted(drawn.slice(5)), 50));
+      figures.step10kdrawnp95.push(at(sorted(drawn.slice(5)), 95));
       const held = await heldKey(page, 100);
       figures.shown.push(held.shown);
       figures.catchUp.push(held.catchUp);
@@ -180,6 +206,7 @@ try {
       await callBackend(page, "click_square", { square: { Square: { inner: 40 } } });
       const fetched = await refetches(page, 25);
       figures.refetch.push(at(sorted(fetched.answers.slice(5)), 50));
+      figures.received.push(at(sorted(fetched.received.slice(5)), 50));
       figures.parse.push(at(sorted(fetched.parses.slice(5)), 50));
       refetchBytes = fetched.bytes;
       refetchSent = fetched.sent;
@@ -191,20 +218,25 @@ try {
       figures.open.push(openMs);
       figures.openLongest.push(longest);
       await watchLongTasks(page);
-      await timedSteps(page, 10);
+      const { painted } = await timedSteps(page, 12);
+      figures.step100k.push(at(sorted(painted.slice(2)), 50));
       figures.longest.push(await page.evaluate(() => window.__longest));
       await page.close();
       run.cleanup();
     }
   }
   console.log(`${runs} runs, median [min–max]:`);
-  console.log(`one step, 200 plies: p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}`);
-  console.log(`one step, ~10,000 nodes: p50 ${spread(figures.step10k, " ms")}, p95 ${spread(figures.step10kp95, " ms")}`);
+  console.log(`one step, 200 plies: painted p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}; drawn p50 ${spread(figures.step200drawn, " ms")}`);
+  console.log(
+    `one step, ~10,000 nodes: painted p50 ${spread(figures.step10k, " ms")}, p95 ${spread(figures.step10kp95, " ms")}; drawn p50 ${spread(figures.step10kdrawn, " ms")}, p95 ${spread(figures.step10kdrawnp95, " ms")}`,
+  );
   console.log(`key held for 100 moves, ~10,000 nodes: ${spread(figures.shown, " shown", 0)}, last shown ${spread(figures.catchUp, " ms")} after the last press`);
   console.log(
-    `session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB, ${(refetchSent / 1e3).toFixed(1)} KB sent): answer ${spread(figures.refetch, " ms")}, whole parse ${spread(figures.parse, " ms")}`,
+    `session snapshot refetch, ~10,000 nodes (${(refetchBytes / 1e6).toFixed(2)} MB, ${(refetchSent / 1e3).toFixed(1)} KB sent): answer received ${spread(figures.received, " ms")}, rebuilt whole ${spread(figures.refetch, " ms")}, whole parse ${spread(figures.parse, " ms")}`,
   );
-  console.log(`100,000 plies: opened and painted in ${spread(figures.open, " ms", 0)}, longest task while opening ${spread(figures.openLongest, " ms", 0)}, while stepping ${spread(figures.longest, " ms", 0)}`);
+  console.log(
+    `100,000 plies: opened and painted in ${spread(figures.open, " ms", 0)}, longest task while opening ${spread(figures.openLongest, " ms", 0)}; a step painted p50 ${spread(figures.step100k, " ms")}, longest task while stepping ${spread(figures.longest, " ms", 0)}`,
+  );
 } finally {
   await browser.close();
   rmSync(folder, { recursive: true, force: true });

@@ -78,7 +78,7 @@ describe("the browser connection", () => {
     socket.fire("message", `{"id":${c},"resolved":true,"value":${value}}`);
     socket.fire("message", `{"id":${b},"resolved":false,"value":"not ready"}`);
     socket.fire("message", `{"id":${a},"resolved":true,"value":${value}}`);
-    await expect(text).resolves.toBe(value);
+    await expect(text.then(String)).resolves.toBe(value);
     await expect(refused).rejects.toBe("not ready");
     await expect(parsed).resolves.toEqual(JSON.parse(value));
   });
@@ -87,7 +87,7 @@ describe("the browser connection", () => {
     const { bridge, calls, socket, ids } = await openedWith((bridge) =>
       [0, 1, 2, 3].map(() =>
         bridge.invokeText("get_session_snapshot").then(
-          (text) => text,
+          (text) => String(text),
           (error: Error) => `rejected: ${error.message}`,
         ),
       ),
@@ -108,7 +108,7 @@ describe("the browser connection", () => {
     await expect(calls[2]).resolves.toMatch(/^rejected: .*does not hold/);
     await expect(calls[3]).resolves.toMatch(/^rejected: .*does not hold/);
     // Its base lost, the page asks with the next number; that answer, whole, is the new base.
-    const again = [0, 1].map(() => bridge.invokeText("get_session_snapshot"));
+    const again = [0, 1].map(() => bridge.invokeText("get_session_snapshot").then(String));
     const [e, f] = socket.sent.slice(4).map((sent) => JSON.parse(sent) as { id: number; delta: number });
     expect([e.delta, f.delta]).toEqual([2, 2]);
     socket.fire("message", `{"id":${e.id},"resolved":true,"value":${second}}`);
@@ -130,9 +130,9 @@ describe("the browser connection", () => {
     socket.fire("message", `{"id":${b},"resolved":true,"value":{"ok":1}}`);
     socket.fire("message", `{"id":${a},"resolved":true,"piece":2,"of":2}\n${value.slice(12)}`);
     socket.fire("message", `{"id":${c},"resolved":true,"delta":{"base":${a},"parts":[[0,${value.length}]]}}`);
-    await expect(first).resolves.toBe(value);
+    await expect(first.then(String)).resolves.toBe(value);
     await expect(other).resolves.toEqual({ ok: 1 });
-    await expect(next).resolves.toBe(value);
+    await expect(next.then(String)).resolves.toBe(value);
   });
 
   it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {

@@ -13,6 +13,8 @@
 // tell the two apart. The socket's opening and closing are told to `onConnection`'s listeners; the
 // desktop window's handler lives as long as the page and tells nothing.
 
+import { AnswerText } from "./answerText";
+
 // A call made with `invokeText` resolves with its result's JSON text, unparsed; it asks for a
 // difference with the number of the page's base (below).
 type Pending = {
@@ -90,33 +92,24 @@ const RESOLVED_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"value":/;
 // A call that asks for its text also asks the browser shell to tell the answer as its difference from
 // the answer before: {"id":n,"resolved":true,"delta":{"base":m,"parts":[[start,length],"text",...]}},
 // where a [start, length] part is a piece of answer m's value text and a string part is new text.
-// The shell tells a step on a long record in kilobytes instead of megabytes; the desktop window,
-// whose answers cross no socket, answers whole. The call's "delta" is the number of the page's base:
-// a page that could not use a difference drops its base and asks with the next number, whose first
-// answer the shell sends whole.
+// The shell tells a step on a long record in kilobytes instead of megabytes; so does the desktop
+// window, which never sends pieces (its reply is one message). The call's "delta" is the number of
+// the page's base: a page that could not use a difference drops its base and asks with the next
+// number, whose first answer the shell sends whole.
 const DELTA_ANSWER_HEAD = /^\{"id":(\d+),"resolved":true,"delta":/;
 
 // The value text of the last answer that asked for a difference, which the next difference is told
 // from (the shell sends the answers of a connection in order).
-let deltaBase: { id: number; text: string } | null = null;
+let deltaBase: { id: number; text: AnswerText } | null = null;
 let deltaNumber = 1;
 
 type DeltaAnswer = { id: number; delta: { base: number; parts: ([number, number] | string)[] } };
 
-// The value text a difference tells; throws where it does not fit the base held.
-export function textFromDelta(base: { id: number; text: string } | null, { delta }: DeltaAnswer): string {
+// The value text a difference tells, as pieces of the base's and its own (answerText.ts); throws
+// where it does not fit the base held.
+export function textFromDelta(base: { id: number; text: AnswerText } | null, { delta }: DeltaAnswer): AnswerText {
   if (!base || base.id !== delta.base) throw new Error(`an answer told from answer ${delta.base}, which the page does not hold`);
-  const pieces: string[] = [];
-  for (const part of delta.parts) {
-    if (typeof part === "string") {
-      pieces.push(part);
-    } else {
-      const [start, length] = part;
-      if (start + length > base.text.length) throw new Error("an answer's difference reaches past the text it is told from");
-      pieces.push(base.text.slice(start, start + length));
-    }
-  }
-  return pieces.join("");
+  return AnswerText.joined(base.text, delta.parts);
 }
 
 // The value of a long whole answer to such a call comes in pieces, each a head line and the text as
@@ -140,10 +133,10 @@ function receivedText(text: string): boolean {
   }
   pending.delete(id);
   const current = call.deltaNumber === deltaNumber;
-  let value: string;
+  let value: AnswerText;
   try {
-    if (piece) value = call.pieces!.join("");
-    else if (whole) value = text.slice(whole[0].length, text.length - 1);
+    if (piece) value = AnswerText.ofPieces(call.pieces!);
+    else if (whole) value = AnswerText.of(text.slice(whole[0].length, text.length - 1));
     else value = textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
   } catch (error) {
     if (current) {
@@ -278,8 +271,8 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
 
 // As `invoke`, but resolves with the result's JSON text as the backend wrote it, for a reader that
 // parses only what changed.
-export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<string> {
-  return send<string>(cmd, args, true);
+export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<AnswerText> {
+  return send<AnswerText>(cmd, args, true);
 }
 
 // Returns the function that removes the listener.

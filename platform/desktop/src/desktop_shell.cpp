@@ -20,6 +20,7 @@
 
 #include "tavum_json/json.hpp"
 #include "tavum_log/log.hpp"
+#include "tavum_shell/answer_delta.hpp"
 #include "tavum_shell/permissions.hpp"
 #include "native_dialogs.hpp"
 #include "resize_edges.hpp"
@@ -338,7 +339,11 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     gtk_drag_dest_unset(GTK_WIDGET(view_));
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        auto* impl = static_cast<Impl*>(self);
-                       if (event == WEBKIT_LOAD_STARTED) impl->page_loaded_ = false;
+                       if (event == WEBKIT_LOAD_STARTED) {
+                         impl->page_loaded_ = false;
+                         // A new page holds no answer to tell a difference from.
+                         impl->answer_deltas_ = shell::AnswerDeltas{};
+                       }
                        if (event == WEBKIT_LOAD_FINISHED) impl->page_loaded_ = true;
                      }),
                      this);
@@ -486,13 +491,19 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
                                                    shell::AnswerCallback later) {
       return updater_call(name, std::move(later));
     };
-    // Answers come from any thread; the reply object belongs to the main loop.
+    // Answers come from any thread; the reply object belongs to the main loop, and so do the
+    // differences, told there in the order the replies go.
     auto shared_answer = std::make_shared<decltype(answer)>(std::move(answer));
-    shell::handle_bridge_message(site, message, *backend_, deferred, plugins, [shared_answer](std::string reply_text) {
-      on_main_thread([shared_answer, reply_text = std::move(reply_text)]() mutable {
-        (*shared_answer)(std::move(reply_text));
-      });
-    });
+    const std::optional<std::uint64_t> delta = shell::delta_asked(message);
+    shell::handle_bridge_message(site, message, *backend_, deferred, plugins,
+                                 [shared_answer, weak, delta](std::string reply_text) {
+                                   on_main_thread([shared_answer, weak, delta, reply_text = std::move(reply_text)]() mutable {
+                                     if (auto self = weak.lock(); self && delta) {
+                                       reply_text = self->answer_deltas_.message_to_send(std::move(reply_text), *delta);
+                                     }
+                                     (*shared_answer)(std::move(reply_text));
+                                   });
+                                 });
   }
 
   // The updater's calls, each on a thread of its own (joined when the loop ends); false for any
@@ -659,6 +670,8 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
   WebKitWebView* view_ = nullptr;
   guint settle_source_ = 0;
   bool page_loaded_ = false;
+  // The page's answers that asked for a difference (main thread only).
+  shell::AnswerDeltas answer_deltas_;
   int last_width_ = -1;
   int last_height_ = -1;
   std::vector<std::thread> workers_;

@@ -1,6 +1,9 @@
 // One value of each shape goes through every writer and back through both readers unchanged.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include "tavum_json/json.hpp"
 #include "test_types.hpp"
 
@@ -24,6 +27,23 @@ void expect_round_trip(const T& value, bool same_tree = true) {
   if (same_tree) {
     EXPECT_EQ(*json::parse(*text), *tree);
   }
+}
+
+// A value shared by the copies of what holds it (what a long record's snapshots hand on instead of
+// copying) is written, read and shown as the value itself; an empty one as the blank value.
+TEST(RoundTrip, ASharedValueGoesAsTheValueItself) {
+  using Squares = std::map<NodeId, Square>;
+  const auto shared = std::make_shared<const Squares>(Squares{{NodeId{"a"}, Square{1}}, {NodeId{"b"}, Square{2}}});
+  const std::string text = *json::serialize(shared);
+  EXPECT_EQ(text, *json::serialize(*shared));
+  const auto read = json::deserialize<std::shared_ptr<const Squares>>(text);
+  ASSERT_TRUE(read.has_value() && *read);
+  EXPECT_EQ(**read, *shared);
+  const auto from_tree = json::from_value<std::shared_ptr<const Squares>>(*json::to_value(shared));
+  ASSERT_TRUE(from_tree.has_value() && *from_tree);
+  EXPECT_EQ(**from_tree, *shared);
+  EXPECT_EQ(*json::serialize(std::shared_ptr<const Squares>()), "{}");
+  EXPECT_EQ(json::debug_text(shared), json::debug_text(*shared));
 }
 
 TEST(RoundTrip, EveryShape) {

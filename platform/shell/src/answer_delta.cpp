@@ -1,4 +1,4 @@
-#include "answer_delta.hpp"
+#include "tavum_shell/answer_delta.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -212,14 +212,10 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
   return parts;
 }
 
-std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
+AnswerDeltas::Telling AnswerDeltas::told(std::string& message, std::uint64_t number) {
   // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
   constexpr std::string_view kIdHead = R"({"id":)";
-  std::vector<std::string> messages;
-  if (!message.starts_with(kIdHead) || !message.ends_with('}')) {
-    messages.push_back(std::move(message));
-    return messages;
-  }
+  if (!message.starts_with(kIdHead) || !message.ends_with('}')) return {};
   std::size_t digits_end = kIdHead.size();
   std::uint64_t id = 0;
   while (digits_end < message.size() && message[digits_end] >= '0' && message[digits_end] <= '9') {
@@ -227,24 +223,45 @@ std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std
     ++digits_end;
   }
   if (digits_end == kIdHead.size() || std::string_view(message).substr(digits_end, kResolvedHead.size()) != kResolvedHead) {
-    messages.push_back(std::move(message));
-    return messages;
+    return {};
   }
   const std::size_t value_start = digits_end + kResolvedHead.size();
-  std::string value = message.substr(value_start, message.size() - 1 - value_start);
-  std::optional<std::string> parts = number == number_ ? delta_parts(base_, value) : std::nullopt;
+  const std::string_view value = std::string_view(message).substr(value_start, message.size() - 1 - value_start);
+  std::optional<std::string> parts = number == number_ ? delta_parts(base(), value) : std::nullopt;
   const std::uint64_t base_id = base_id_;
-  base_ = std::move(value);
+  // The message itself is kept: a long session's value is megabytes, copied for nothing.
+  base_message_ = std::move(message);
+  base_value_start_ = value_start;
   base_id_ = id;
   number_ = number;
-  if (parts) {
-    messages.push_back(fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts));
-  } else if (base_.size() <= kAnswerPieceBytes) {
+  if (!parts) return {true, std::nullopt};
+  return {true, fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts)};
+}
+
+std::string_view AnswerDeltas::base() const {
+  if (base_message_.empty()) return {};
+  return std::string_view(base_message_).substr(base_value_start_, base_message_.size() - 1 - base_value_start_);
+}
+
+std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t number) {
+  Telling telling = told(message, number);
+  if (telling.difference) return std::move(*telling.difference);
+  if (!telling.took_value) return message;
+  return base_message_;
+}
+
+std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
+  std::vector<std::string> messages;
+  Telling telling = told(message, number);
+  if (telling.difference) {
+    messages.push_back(std::move(*telling.difference));
+  } else if (!telling.took_value) {
     messages.push_back(std::move(message));
+  } else if (base().size() <= kAnswerPieceBytes) {
+    messages.push_back(base_message_);
   } else {
-    message.clear();
     std::vector<std::string_view> pieces;
-    std::string_view rest = base_;
+    std::string_view rest = base();
     while (!rest.empty()) {
       std::size_t length = std::min(rest.size(), kAnswerPieceBytes);
       while (length < rest.size() && continues_character(rest[length])) --length;
@@ -252,7 +269,7 @@ std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std
       rest.remove_prefix(length);
     }
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-      messages.push_back(fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", id, k + 1,
+      messages.push_back(fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", base_id_, k + 1,
                                      pieces.size(), pieces[k]));
     }
   }

@@ -1,4 +1,4 @@
-#include "answer_delta.hpp"
+#include "tavum_shell/answer_delta.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +157,13 @@ TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
   const auto next = deltas.messages_to_send(fmt::format(R"({{"id":5,"resolved":true,"value":{}}})", changed), 1);
   ASSERT_EQ(next.size(), 1u);
   EXPECT_TRUE(next[0].starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)")) << next[0].substr(0, 60);
+  // A shell whose reply is one message (the desktop window) sends the long answer whole, and the
+  // next as its difference from it.
+  AnswerDeltas replies;
+  const std::string whole = fmt::format(R"({{"id":4,"resolved":true,"value":{}}})", value);
+  EXPECT_EQ(replies.message_to_send(whole, 1), whole);
+  EXPECT_TRUE(replies.message_to_send(fmt::format(R"({{"id":5,"resolved":true,"value":{}}})", changed), 1)
+                  .starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)"));
 }
 
 TEST(AnswerDelta, ACallAsksForOneWithANumberAboveZero) {

@@ -13,9 +13,17 @@ namespace {
 constexpr std::string_view kBridgeTarget = "tavum_shell::bridge";
 constexpr std::string_view kConsoleTarget = "tavum_ui";
 
+// Written in one piece of the right size: a long record's session is megabytes, which a formatted
+// write would copy again at every growth of its buffer.
 std::string answer_message(std::uint64_t id, const Answer& answer) {
-  return fmt::format(R"({{"id":{},"resolved":{},"value":{}}})", id, answer.resolved ? "true" : "false",
-                     answer.json.empty() ? "null" : answer.json);
+  const std::string head = fmt::format(R"({{"id":{},"resolved":{},"value":)", id, answer.resolved ? "true" : "false");
+  const std::string_view value = answer.json.empty() ? std::string_view("null") : std::string_view(answer.json);
+  std::string message;
+  message.reserve(head.size() + value.size() + 1);
+  message += head;
+  message += value;
+  message += '}';
+  return message;
 }
 
 // The answer of a call, or the refusal of an answer too large to send: a shell that cut the page off

@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "answer_delta.hpp"
+#include "tavum_shell/answer_delta.hpp"
 #include "refusal_log.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_shell/browser_calls.hpp"
@@ -204,6 +204,9 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   void start(http::request<http::string_body> request) {
     shell_->add_connection(shared_from_this());
     ws_.read_message_max(kMaxMessage);
+    // Each message in one frame: cut into frames of the write buffer's 4 KB, as by default, a long
+    // record's megabytes went out as thousands of writes.
+    ws_.auto_fragment(false);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.async_accept(request, beast::bind_front_handler(&WebSocketSession::on_accept, shared_from_this()));
   }

@@ -1,3 +1,4 @@
+import type { AnswerText } from "../answerText";
 import { invokeText } from "../bridge";
 import type { CommandResult, SessionSnapshot } from "../generated/commands";
 import { createSessionTextReader } from "../store/sessionText";
@@ -6,11 +7,11 @@ import { createSessionTextReader } from "../store/sessionText";
 // answer before (store/sessionText.ts). Answers as the generated command does: a refusal is the
 // error result; a failure of the connection, or an answer that is no JSON, throws.
 export function createSessionFetch(
-  fetchText: () => Promise<string> = () => invokeText("get_session_snapshot"),
+  fetchText: () => Promise<string | AnswerText> = () => invokeText("get_session_snapshot"),
 ): () => Promise<CommandResult<SessionSnapshot, string>> {
   const read = createSessionTextReader();
   return async () => {
-    let text: string;
+    let text: string | AnswerText;
     try {
       text = await fetchText();
     } catch (error) {

@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { AnswerText } from "../answerText";
 import type { SessionSnapshot } from "../generated/commands";
 import { workspaceOf } from "./selectors";
 import { createSessionTextReader } from "./sessionText";
@@ -23,6 +24,31 @@ function sessionText({ line = ["r", "a", "b"], current = 1, comment = null as st
 }
 
 const workspaceIn = (snapshot: SessionSnapshot) => workspaceOf(snapshot.active)!;
+
+// `next` told from `base` as the browser shell tells it: the longest runs found in the base copied,
+// the rest as new text.
+function differenceOf(base: string, next: string): ([number, number] | string)[] {
+  const parts: ([number, number] | string)[] = [];
+  let fresh = "";
+  for (let at = 0; at < next.length; ) {
+    let best = { start: -1, length: 0 };
+    for (let start = base.indexOf(next[at]); start >= 0; start = base.indexOf(next[at], start + 1)) {
+      let length = 0;
+      while (at + length < next.length && base[start + length] === next[at + length]) length++;
+      if (length > best.length) best = { start, length };
+    }
+    if (best.length < 8) {
+      fresh += next[at++];
+      continue;
+    }
+    if (fresh) parts.push(fresh);
+    fresh = "";
+    parts.push([best.start, best.length]);
+    at += best.length;
+  }
+  if (fresh) parts.push(fresh);
+  return parts;
+}
 
 describe("the session text reader", () => {
   it("keeps the list and the tree of an answer that repeats their text, and reads the rest anew", async () => {
@@ -67,6 +93,42 @@ describe("the session text reader", () => {
     expect(pauses).toBeGreaterThan(10);
     // The second read waited for the first and kept what it read.
     expect(workspaceIn(again).move_tree.nodes).toBe(workspaceIn(snapshot).move_tree.nodes);
+  });
+
+  it("finds the kept parts where a difference carried their text, without building the whole text", async () => {
+    const read = createSessionTextReader();
+    const firstText = sessionText({ current: 1 });
+    const base = AnswerText.of(firstText);
+    const first = workspaceIn(await read(base));
+    // The next answer as the bridge takes up a difference: the changed middle anew, the rest copied.
+    const nextText = sessionText({ current: 2 });
+    const told = AnswerText.joined(base, differenceOf(firstText, nextText));
+    const built = vi.spyOn(told, "toString");
+    const second = workspaceIn(await read(told));
+    expect(built).not.toHaveBeenCalled();
+    expect(second.move_list.items).toBe(first.move_list.items);
+    expect(second.move_tree.nodes).toBe(first.move_tree.nodes);
+    expect(second).toEqual(workspaceIn(JSON.parse(nextText)));
+  });
+
+  it("reads an answer that came in pieces, and the next one told from it, without building either text", async () => {
+    const read = createSessionTextReader({ pause: async () => undefined, pieceChars: 100 });
+    const line = Array.from({ length: 40 }, (_, ply) => `n${ply}`);
+    const firstText = sessionText({ line, current: 3 });
+    const chunks = Array.from({ length: Math.ceil(firstText.length / 97) }, (_, k) => firstText.slice(k * 97, (k + 1) * 97));
+    const first = AnswerText.ofPieces(chunks);
+    const builtFirst = vi.spyOn(first, "toString");
+    const snapshot = await read(first);
+    expect(snapshot).toEqual(JSON.parse(firstText));
+    const nextText = sessionText({ line, current: 4 });
+    const told = AnswerText.joined(first, differenceOf(firstText, nextText));
+    const builtNext = vi.spyOn(told, "toString");
+    const next = workspaceIn(await read(told));
+    expect(builtFirst).not.toHaveBeenCalled();
+    expect(builtNext).not.toHaveBeenCalled();
+    expect(next.move_list.items).toBe(workspaceIn(snapshot).move_list.items);
+    expect(next.move_tree.nodes).toBe(workspaceIn(snapshot).move_tree.nodes);
+    expect(next).toEqual(workspaceIn(JSON.parse(nextText)));
   });
 
   it("keeps nothing after an answer it read whole, and throws on one that is no JSON", async () => {

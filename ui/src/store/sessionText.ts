@@ -1,3 +1,4 @@
+import { AnswerText, type TextPiece } from "../answerText";
 import type { MoveListItem, SessionSnapshot, SimpleTreeNode } from "../generated/commands";
 import { workspaceOf } from "./selectors";
 
@@ -7,14 +8,18 @@ import { workspaceOf } from "./selectors";
 // text and the value of each from the answer before; where the new answer holds the same text, only
 // the rest is parsed and the kept value is put in its place. A step on a ten-thousand-node record so
 // parses a few kilobytes instead of three megabytes, and the store receives the very objects it
-// shows already (so nothing derived from them is computed again).
+// shows already (so nothing derived from them is computed again). Where the answer came as a
+// difference that carried a kept part's text over (answerText.ts), the part is found by where it
+// came from: the whole text is neither built nor compared.
 //
 // The parts are found by their keys in the order the backend writes them. Inside a JSON string every
 // quote is escaped, so a key pattern with a bare quote can only match the document's own structure;
 // whatever does not look as expected is parsed whole.
 
 type Nodes = { [nodeId: string]: SimpleTreeNode };
-type Kept<T> = { text: string; value: T };
+// A part's value and the ranges of the texts it was read from.
+type Kept<T> = { origin: TextPiece[]; value: T };
+const keptLength = (kept: Kept<unknown>) => kept.origin.reduce((sum, piece) => sum + piece.to - piece.from, 0);
 
 const LIST_KEY = '"move_list":{"items":';
 const LIST_END = ',"current_index":';
@@ -26,29 +31,47 @@ const PLACEHOLDER = "0";
 
 type Span = { start: number; end: number; kept: boolean };
 
+// Whether the answer holds the kept part's text at `at`, compared piece by piece.
+function holdsKept(answer: AnswerText, at: number, kept: Kept<unknown>): boolean {
+  let offset = at;
+  for (const piece of kept.origin) {
+    if (!answer.startsWith(piece.source.slice(piece.from, piece.to), offset)) return false;
+    offset += piece.to - piece.from;
+  }
+  return true;
+}
+
 // The part that begins at `start` and ends before `endKey`: where the kept text stands there and the
 // end key follows it, that is the part (a JSON value's text ends where its brackets close), found
 // without searching a long record's megabytes for the end key.
-function spanFrom(text: string, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
-  if (kept && text.startsWith(kept.text, start) && text.startsWith(endKey, start + kept.text.length)) {
-    return { start, end: start + kept.text.length, kept: true };
+function spanFrom(answer: AnswerText, start: number, endKey: string, kept: Kept<unknown> | null): Span | null {
+  if (kept && answer.startsWith(endKey, start + keptLength(kept)) && holdsKept(answer, start, kept)) {
+    return { start, end: start + keptLength(kept), kept: true };
   }
-  const end = text.indexOf(endKey, start);
+  const end = answer.indexOf(endKey, start);
   return end < 0 ? null : { start, end, kept: false };
 }
 
-function listSpan(text: string, kept: Kept<unknown> | null): Span | null {
-  const key = text.indexOf(LIST_KEY);
-  return key < 0 ? null : spanFrom(text, key + LIST_KEY.length, LIST_END, kept);
+// The kept part where the answer carried its text over, between the key before it and the one after.
+function carried(answer: AnswerText, kept: Kept<unknown> | null, key: string, endKey: string): Span | null {
+  const start = kept ? answer.whereIs(kept.origin) : null;
+  if (start === null || !kept) return null;
+  const end = start + keptLength(kept);
+  return answer.startsWith(key, start - key.length) && answer.startsWith(endKey, end) ? { start, end, kept: true } : null;
+}
+
+function listSpan(answer: AnswerText, kept: Kept<unknown> | null): Span | null {
+  const key = answer.indexOf(LIST_KEY, 0);
+  return key < 0 ? null : spanFrom(answer, key + LIST_KEY.length, LIST_END, kept);
 }
 
 // The root's id is a string without escapes; the nodes follow it at once.
-function nodesSpan(text: string, from: number, kept: Kept<unknown> | null): Span | null {
-  const key = text.indexOf(TREE_KEY, from);
+function nodesSpan(answer: AnswerText, from: number, kept: Kept<unknown> | null): Span | null {
+  const key = answer.indexOf(TREE_KEY, from);
   if (key < 0) return null;
-  const rootEnd = text.indexOf('"', key + TREE_KEY.length);
-  if (rootEnd < 0 || !text.startsWith(NODES_KEY, rootEnd + 1)) return null;
-  return spanFrom(text, rootEnd + 1 + NODES_KEY.length, TREE_END, kept);
+  const rootEnd = answer.indexOf('"', key + TREE_KEY.length);
+  if (rootEnd < 0 || !answer.startsWith(NODES_KEY, rootEnd + 1)) return null;
+  return spanFrom(answer, rootEnd + 1 + NODES_KEY.length, TREE_END, kept);
 }
 
 // A part longer than this is parsed in pieces of about this size, the page drawing in between: a
@@ -71,15 +94,15 @@ export const pauseForThePage: Pause = () =>
     channel.port2.postMessage(null);
   });
 
-// Where each element after the first begins, at about every `PIECE_CHARS`: the element's opening
-// pattern (a key with bare quotes) only matches the document's structure, and the comma before it
-// ends the element before.
-function pieceStarts(text: string, element: string, pieceChars: number): number[] {
+// Where each element after the first begins in the span, at about every `PIECE_CHARS`: the element's
+// opening pattern (a key with bare quotes) only matches the document's structure, and the comma
+// before it ends the element before.
+function pieceStarts(answer: AnswerText, span: Span, element: string, pieceChars: number): number[] {
   const starts: number[] = [];
-  let from = pieceChars;
-  while (from < text.length) {
-    const at = text.indexOf(element, from);
-    if (at < 0) break;
+  let from = span.start + pieceChars;
+  while (from < span.end) {
+    const at = answer.indexOf(element, from);
+    if (at < 0 || at >= span.end) break;
     starts.push(at);
     from = at + pieceChars;
   }
@@ -87,13 +110,13 @@ function pieceStarts(text: string, element: string, pieceChars: number): number[
 }
 
 // The items' array, in pieces: `[a,b,...]` read as `[a,...]`, `[...,z]`.
-async function parseItems(text: string, { pause, pieceChars }: Pieces): Promise<MoveListItem[]> {
-  const starts = pieceStarts(text, ',{"node_id":', pieceChars);
-  if (starts.length === 0) return JSON.parse(text) as MoveListItem[];
+async function parseItems(answer: AnswerText, span: Span, { pause, pieceChars }: Pieces): Promise<MoveListItem[]> {
+  const starts = pieceStarts(answer, span, ',{"node_id":', pieceChars);
+  if (starts.length === 0) return JSON.parse(answer.slice(span.start, span.end)) as MoveListItem[];
   const items: MoveListItem[] = [];
-  let from = 1;
-  for (const end of [...starts, text.length - 1]) {
-    for (const item of JSON.parse(`[${text.slice(from, end)}]`) as MoveListItem[]) items.push(item);
+  let from = span.start + 1;
+  for (const end of [...starts, span.end - 1]) {
+    for (const item of JSON.parse(`[${answer.slice(from, end)}]`) as MoveListItem[]) items.push(item);
     from = end + 1;
     await pause();
   }
@@ -101,13 +124,19 @@ async function parseItems(text: string, { pause, pieceChars }: Pieces): Promise<
 }
 
 // The nodes' object, in pieces at the comma before a member `"<id>":{"id":`; an id has no quote.
-async function parseNodes(text: string, { pause, pieceChars }: Pieces): Promise<Nodes> {
-  const starts = pieceStarts(text, '":{"id":', pieceChars).map((member) => text.lastIndexOf(',"', member));
-  if (starts.length === 0) return JSON.parse(text) as Nodes;
+async function parseNodes(answer: AnswerText, span: Span, { pause, pieceChars }: Pieces): Promise<Nodes> {
+  const members = pieceStarts(answer, span, '":{"id":', pieceChars);
+  // The comma before the member's opening quote: an id is a quoted text without quotes in it.
+  const starts = members.map((member) => {
+    let at = member - 1;
+    while (at > span.start && !answer.startsWith(',"', at)) at--;
+    return at;
+  });
+  if (starts.length === 0) return JSON.parse(answer.slice(span.start, span.end)) as Nodes;
   const nodes: Nodes = {};
-  let from = 1;
-  for (const end of [...starts, text.length - 1]) {
-    Object.assign(nodes, JSON.parse(`{${text.slice(from, end)}}`) as Nodes);
+  let from = span.start + 1;
+  for (const end of [...starts, span.end - 1]) {
+    Object.assign(nodes, JSON.parse(`{${answer.slice(from, end)}}`) as Nodes);
     from = end + 1;
     await pause();
   }
@@ -127,10 +156,14 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
     return JSON.parse(text) as SessionSnapshot;
   }
 
-  async function readNow(text: string): Promise<SessionSnapshot> {
-    const list = listSpan(text, items);
-    const tree = list ? nodesSpan(text, list.end, nodes) : null;
-    if (!list || !tree) return readWhole(text);
+  async function readNow(answer: AnswerText): Promise<SessionSnapshot> {
+    let list = carried(answer, items, LIST_KEY, LIST_END);
+    let tree = list ? carried(answer, nodes, NODES_KEY, TREE_END) : null;
+    if (!list || !tree || tree.start < list.end) {
+      list = listSpan(answer, items);
+      tree = list ? nodesSpan(answer, list.end, nodes) : null;
+      if (!list || !tree) return readWhole(answer.toString());
+    }
     const keptItems = list.kept ? items : null;
     const keptNodes = tree.kept ? nodes : null;
     let snapshot: SessionSnapshot;
@@ -138,11 +171,11 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
     let nextNodes: Kept<Nodes>;
     try {
       snapshot = JSON.parse(
-        text.slice(0, list.start) +
+        answer.slice(0, list.start) +
           PLACEHOLDER +
-          text.slice(list.end, tree.start) +
+          answer.slice(list.end, tree.start) +
           PLACEHOLDER +
-          text.slice(tree.end),
+          answer.slice(tree.end, answer.length),
       ) as SessionSnapshot;
       const workspace = workspaceOf(snapshot.active);
       // The placeholders must stand where the parts belong, or the keys were found somewhere else.
@@ -151,24 +184,26 @@ export function createSessionTextReader(pieces: Pieces = { pause: pauseForThePag
         (workspace.move_list?.items as unknown) !== Number(PLACEHOLDER) ||
         (workspace.move_tree?.nodes as unknown) !== Number(PLACEHOLDER)
       ) {
-        return readWhole(text);
+        return readWhole(answer.toString());
       }
-      nextItems = keptItems ?? { text: text.slice(list.start, list.end), value: [] };
-      if (!keptItems) nextItems.value = await parseItems(nextItems.text, pieces);
-      nextNodes = keptNodes ?? { text: text.slice(tree.start, tree.end), value: {} };
-      if (!keptNodes) nextNodes.value = await parseNodes(nextNodes.text, pieces);
+      // Where each part's text now stands, for the next answer to carry it over from.
+      nextItems = { origin: answer.originOf(list.start, list.end), value: keptItems?.value ?? [] };
+      if (!keptItems) nextItems.value = await parseItems(answer, list, pieces);
+      nextNodes = { origin: answer.originOf(tree.start, tree.end), value: keptNodes?.value ?? {} };
+      if (!keptNodes) nextNodes.value = await parseNodes(answer, tree, pieces);
       workspace.move_list.items = nextItems.value;
       workspace.move_tree.nodes = nextNodes.value;
     } catch {
-      return readWhole(text);
+      return readWhole(answer.toString());
     }
     items = nextItems;
     nodes = nextNodes;
     return snapshot;
   }
 
-  return function read(text: string): Promise<SessionSnapshot> {
-    const next = reading.then(() => readNow(text));
+  return function read(text: string | AnswerText): Promise<SessionSnapshot> {
+    const answer = typeof text === "string" ? AnswerText.of(text) : text;
+    const next = reading.then(() => readNow(answer));
     reading = next.catch(() => undefined);
     return next;
   };

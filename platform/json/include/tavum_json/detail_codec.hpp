@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -354,6 +355,37 @@ struct Codec<std::optional<U>> {
     expr.items.push_back(Codec<U>::type_expr(c));
     return expr;
   }
+};
+
+// A value shared, unchanged, by the copies of what holds it (a long record's move tree, which every
+// snapshot of the record hands on instead of copying): written, read and described as the value
+// itself, an empty pointer as the value's blank.
+template <class U>
+struct Codec<std::shared_ptr<const U>> {
+  template <class W>
+  static bool write(W& w, const std::shared_ptr<const U>& value) {
+    return value ? Codec<U>::write(w, *value) : Codec<U>::write(w, blank<U>());
+  }
+  static bool read(TextReader& r, std::shared_ptr<const U>& out) {
+    auto value = std::make_shared<U>(blank<U>());
+    if (!Codec<U>::read(r, *value)) return false;
+    out = std::move(value);
+    return true;
+  }
+  static bool read(const JsonValue& v, std::shared_ptr<const U>& out, JsonError& error) {
+    auto value = std::make_shared<U>(blank<U>());
+    if (!Codec<U>::read(v, *value, error)) return false;
+    out = std::move(value);
+    return true;
+  }
+  static void debug(std::string& out, const std::shared_ptr<const U>& value) {
+    if (value) {
+      append_debug(out, *value);
+    } else {
+      append_debug(out, blank<U>());
+    }
+  }
+  static TypeExpr type_expr(TypeCatalogue& c) { return Codec<U>::type_expr(c); }
 };
 
 template <class T>

@@ -5,9 +5,9 @@
 //   ← {"id":7,"resolved":true,"value":{…}}        or  {"id":7,"resolved":false,"value":"…"}
 //   ← {"event":"state-updated-event","payload":{"updates":["File"]}}   (events, unasked)
 //
-// Over the browser shell's socket a call may ask for its answer as the difference from the answer
-// before, and a long answer then comes in pieces (src/answer_delta.hpp); the desktop window answers
-// whole.
+// A call may ask for its answer as the difference from the answer before (answer_delta.hpp); over
+// the browser shell's socket a long answer then comes in pieces, and the desktop window, whose reply
+// is one message, answers it whole.
 //
 // Every call is first held to the permission table (permissions.hpp); a refused call answers with
 // the refusal text and never reaches the backend.

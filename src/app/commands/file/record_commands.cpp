@@ -35,10 +35,11 @@ AppError no_session() { return AppError(AppError::InvalidState{std::string(kNoSe
 
 // The record replaces the edited one and the current file changes with it, under both locks (session,
 // then file): no save in between sees the new record with the old record's file.
-async::Task<void> switch_record(const CallContext& call, shogi::kifu::Kifu kifu, std::optional<fs::path> current,
-                                bool save_recent, std::optional<state::file::PartlyRead> partly_read = std::nullopt) {
+async::Task<void> switch_record(const CallContext& call, state::workspace::LegalWorkspace workspace,
+                                std::optional<fs::path> current, bool save_recent,
+                                std::optional<state::file::PartlyRead> partly_read = std::nullopt) {
   auto session = co_await call.state->session->write();
-  co_await session->load_kifu(std::move(kifu));
+  co_await session->load_workspace(std::move(workspace));
   auto file = co_await call.state->file->write();
   file->set_current_file(current);
   file->partly_read = std::move(partly_read);
@@ -174,14 +175,15 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
     log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug());
     co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
   }
-  if (auto shown = check_record_can_be_shown(*kifu, text->size(), path); !shown) co_return shown;
+  auto workspace = workspace_to_show(std::move(*kifu), text->size(), path);
+  if (!workspace) co_return std::unexpected(std::move(workspace.error()));
   // Only a KIF file is saved back where it came from; any other record is untitled.
   const bool titled = *format == KifuFormat::Kif;
   // Named, not a conditional temporary inside the co_await: g++ 12 destroys such a temporary
   // without having built it.
   std::optional<fs::path> current;
   if (titled) current = path;
-  co_await switch_record(call, std::move(*kifu), std::move(current), titled, partly_read_mark(unread));
+  co_await switch_record(call, std::move(*workspace), std::move(current), titled, partly_read_mark(unread));
   log::info(kFileCommands, "Command: open_kifu_file - success (format: {})",
             shogi::converter::kifu_format_display_text(*format));
   co_return internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File});
@@ -190,7 +192,8 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
 async::Task<Outcome<void>> create_new_kifu(CallContext call) {
   log::info(kFileCommands, "Command: create_new_kifu");
   if (!call.state) co_return std::unexpected(internal::state_not_ready(call));
-  co_await switch_record(call, shogi::kifu::Kifu(shogi::BoardSfen()), std::nullopt, false);
+  auto workspace = state::workspace::LegalWorkspace::create(shogi::kifu::Kifu(shogi::BoardSfen()), false);
+  co_await switch_record(call, std::move(workspace), std::nullopt, false);
   log::info(kFileCommands, "Command: create_new_kifu - success");
   co_return internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File});
 }
@@ -205,7 +208,8 @@ async::Task<Outcome<KifuFormat>> load_kifu_from_clipboard(CallContext call) {
   if (!read) co_return std::unexpected(AppError(read.error()));
   log::info(kStateTarget, "AppState: load_kifu_from_clipboard - parsed as format: {}",
             shogi::converter::kifu_format_display_text(read->format));
-  co_await switch_record(call, std::move(read->kifu), std::nullopt, false, partly_read_mark(read->unread));
+  auto workspace = state::workspace::LegalWorkspace::create(std::move(read->kifu), false);
+  co_await switch_record(call, std::move(workspace), std::nullopt, false, partly_read_mark(read->unread));
   log::info(kStateTarget, "AppState: load_kifu_from_clipboard - success");
   if (auto emitted = internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File}); !emitted) {
     co_return std::unexpected(std::move(emitted.error()));

@@ -9,13 +9,14 @@
 
 namespace tavum::app::commands::file {
 
-std::expected<void, AppError> check_record_can_be_shown(const shogi::kifu::Kifu& kifu, std::size_t text_bytes,
-                                                        const std::filesystem::path& path,
-                                                        std::size_t max_snapshot_bytes) {
-  if (text_bytes < kMeasuredRecordTextBytes) return {};
-  const auto workspace = state::workspace::LegalWorkspace::create(kifu, /*is_flipped=*/false);
+std::expected<state::workspace::LegalWorkspace, AppError> workspace_to_show(shogi::kifu::Kifu kifu,
+                                                                           std::size_t text_bytes,
+                                                                           const std::filesystem::path& path,
+                                                                           std::size_t max_snapshot_bytes) {
+  auto workspace = state::workspace::LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false);
+  if (text_bytes < kMeasuredRecordTextBytes) return workspace;
   const std::size_t snapshot_bytes = state::workspace::to_json(workspace.snapshot()).size();
-  if (snapshot_bytes <= max_snapshot_bytes) return {};
+  if (snapshot_bytes <= max_snapshot_bytes) return workspace;
   log::error("tavum_lib::app::commands::file", "Refused to open {}: its snapshot takes {} bytes, over {}",
              json::debug_text(path), snapshot_bytes, max_snapshot_bytes);
   const std::string name = path.filename().empty() ? path.string() : path.filename().string();

@@ -2,7 +2,8 @@
 // and an answer has a bound, so a record whose snapshot would pass it is refused when it is opened,
 // with a message, instead of being opened and then never reaching the screen.
 //
-//   if (auto refused = check_record_can_be_shown(kifu, text.size(), path); !refused) return refused.error();
+//   auto workspace = workspace_to_show(std::move(kifu), text.size(), path);
+//   if (!workspace) return workspace.error();
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "src/app/commands/internal/app_error.hpp"
+#include "src/app/state/workspace/legal/legal_workspace.hpp"
 #include "src/record/kifu/kifu.hpp"
 
 namespace tavum::app::commands::file {
@@ -20,10 +22,13 @@ inline constexpr std::size_t kMaxRecordSnapshotBytes = 40u * 1024 * 1024;
 // Below this much text a record's snapshot is far under the bound, and it is not measured.
 inline constexpr std::size_t kMeasuredRecordTextBytes = 2u * 1024 * 1024;
 
-// AppError::Io in the user's words for a record too large to show. `text_bytes` is the size of the
-// record's text; records of less than kMeasuredRecordTextBytes pass unmeasured.
-std::expected<void, AppError> check_record_can_be_shown(const shogi::kifu::Kifu& kifu, std::size_t text_bytes,
-                                                        const std::filesystem::path& path,
-                                                        std::size_t max_snapshot_bytes = kMaxRecordSnapshotBytes);
+// The record's workspace, unflipped, or AppError::Io in the user's words for a record too large to
+// show. `text_bytes` is the size of the record's text; records of less than kMeasuredRecordTextBytes
+// pass unmeasured. A measured workspace keeps what its snapshot built (the move tree and the written
+// lists): the interface's first read of a long record then finds them ready instead of building them
+// a second time.
+std::expected<state::workspace::LegalWorkspace, AppError> workspace_to_show(
+    shogi::kifu::Kifu kifu, std::size_t text_bytes, const std::filesystem::path& path,
+    std::size_t max_snapshot_bytes = kMaxRecordSnapshotBytes);
 
 }  // namespace tavum::app::commands::file

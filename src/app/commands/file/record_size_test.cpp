@@ -17,13 +17,17 @@ TEST(RecordSize, ALongRecordIsShownAndOneOverTheBoundIsRefusedInWords) {
   ASSERT_GE(text.size(), kMeasuredRecordTextBytes);
   auto kifu = import_record_text(text, KifuFormat::Kif);
   ASSERT_TRUE(kifu.has_value());
-  EXPECT_TRUE(check_record_can_be_shown(*kifu, text.size(), "/r/long.kif").has_value());
+  const auto shown = workspace_to_show(*kifu, text.size(), "/r/long.kif");
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->kifu(), *kifu);
+  EXPECT_EQ(shown->current_node_id(), kifu->start_position().node_id);
 
   const shogi::kifu::Kifu small{shogi::BoardSfen()};
-  EXPECT_TRUE(check_record_can_be_shown(small, kMeasuredRecordTextBytes - 1, "/r/a.kif", 16).has_value())
+  EXPECT_TRUE(workspace_to_show(small, kMeasuredRecordTextBytes - 1, "/r/a.kif", 16).has_value())
       << "a short text is not measured";
-  EXPECT_EQ(check_record_can_be_shown(small, kMeasuredRecordTextBytes, "/r/a.kif", 16),
-            std::unexpected(AppError(AppError::Io{"「a.kif」は大きすぎるため表示できません（表示データが0 MiBを超えます）"})));
+  const auto refused = workspace_to_show(small, kMeasuredRecordTextBytes, "/r/a.kif", 16);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), AppError(AppError::Io{"「a.kif」は大きすぎるため表示できません（表示データが0 MiBを超えます）"}));
 }
 
 }  // namespace record_size_test

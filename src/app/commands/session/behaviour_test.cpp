@@ -32,7 +32,7 @@ class SessionBehaviour : public testing::SessionCommandsFixture {
   std::vector<NodeId> tree_children_of(const std::string& name) {
     auto shown = snapshot();
     const auto& kifu_edit = std::get<state::session::ActiveSessionSnapshot::KifuEdit>(shown.active.variant());
-    return kifu_edit.workspace.move_tree.nodes.at(id(name)).children;
+    return kifu_edit.workspace.move_tree.nodes->at(id(name)).children;
   }
   std::uint64_t revision_now() { return revision()->revision; }
   bool changed() {

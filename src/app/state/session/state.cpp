@@ -50,6 +50,10 @@ sessions::SessionType SessionState::session_type() const {
 // ---- Loading and the start-position edit's end ----
 
 async::Task<void> SessionState::load_kifu(Kifu kifu) {
+  return load_workspace(LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false));
+}
+
+async::Task<void> SessionState::load_workspace(LegalWorkspace workspace) {
   SessionNotifier notifier = notifier_;
   std::optional<ActiveSession> old = std::move(active_);
   active_.reset();
@@ -64,7 +68,7 @@ async::Task<void> SessionState::load_kifu(Kifu kifu) {
     // A start-position edit is dropped as it is, legal or not: the new record replaces it.
   }
   old.reset();
-  activate(KifuEditSession(LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false)), new_identity());
+  activate(KifuEditSession(std::move(workspace)), new_identity());
 }
 
 std::expected<void, SessionError> SessionState::finish_start_position_edit() {

@@ -50,7 +50,8 @@ TEST(WorkspaceInterfaceTypes, WrittenReadBackAndShown) {
   const std::string cells_debug = cells_text(kPawnDebug, "None", ", ");
 
   SimpleTreeNode root{NodeId("r"), std::nullopt, {NodeId("m1")}, std::nullopt};
-  MoveTreeSnapshot tree{NodeId("r"), {{NodeId("r"), root}}, NodeId("r"), nullptr};
+  MoveTreeSnapshot tree{NodeId("r"), std::make_shared<const MoveTreeSnapshot::Nodes>(MoveTreeSnapshot::Nodes{{NodeId("r"), root}}),
+                        NodeId("r"), nullptr};
 
   const tavum::testing::FormCase cases[] = {
       form(PieceId{3}, "3", "PieceId(3)"),

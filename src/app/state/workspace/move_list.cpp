@@ -31,6 +31,12 @@ std::optional<std::size_t> MoveListSnapshot::find(const NodeId& node_id) const {
   return std::nullopt;
 }
 
+std::optional<std::size_t> MoveListSnapshot::find_near(const NodeId& node_id, std::size_t index) const {
+  if (index + 1 < items.size() && items[index + 1].node_id == node_id) return index + 1;
+  if (index > 0 && index - 1 < items.size() && items[index - 1].node_id == node_id) return index - 1;
+  return find(node_id);
+}
+
 void MoveListSnapshot::rebuild(const Kifu& kifu, const NodeId& node_id) {
   const KifuNode* target = kifu.node(node_id);
   if (target == nullptr) return;

@@ -53,6 +53,9 @@ struct MoveListSnapshot {
   const NodeId& current_node_id() const { return items[current_index].node_id; }
   // The index of the first item carrying the id.
   std::optional<std::size_t> find(const NodeId& node_id) const;
+  // As `find`, looking first at the items beside `index`, where a step lands: a walk of N plies then
+  // stays linear instead of searching a long list from its start at every ply.
+  std::optional<std::size_t> find_near(const NodeId& node_id, std::size_t index) const;
 
   // The item for a node of the record (the node must exist).
   static MoveListItem item_for(const Kifu& kifu, const tavum::shogi::kifu::KifuNode& node);

@@ -129,12 +129,14 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
     }
   }
 
+  Nodes nodes;
   for (auto& [ref, member] : members) {
     const NodeId& id = *ref.id;
     SimpleTreeNode entry{id, std::move(member.text), member.node->children, std::nullopt};
     if (auto comment = kifu.comment_of(id)) entry.comment = std::string(*comment);
-    snapshot.nodes.emplace(id, std::move(entry));
+    nodes.emplace(id, std::move(entry));
   }
+  snapshot.nodes = std::make_shared<const Nodes>(std::move(nodes));
   return snapshot;
 }
 

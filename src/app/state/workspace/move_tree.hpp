@@ -2,7 +2,7 @@
 // move in KI2 notation, its children and its comment.
 //
 //   MoveTreeSnapshot tree = MoveTreeSnapshot::build(kifu, current_id);
-//   tree.nodes.at(tree.root_id).children;  // the root's children, main line first
+//   tree.nodes->at(tree.root_id).children;  // the root's children, main line first
 //
 // Building replays every move of the tree once; the legal workspace caches the result per tree root.
 #pragma once
@@ -35,7 +35,9 @@ struct MoveTreeSnapshot {
   using Nodes = std::unordered_map<NodeId, SimpleTreeNode>;
 
   NodeId root_id;
-  Nodes nodes;
+  // Shared by the snapshots of one tree: a step hands the same nodes on (copying a long record's
+  // hundred thousand of them was most of a snapshot). Never empty in a built snapshot.
+  std::shared_ptr<const Nodes> nodes = std::make_shared<const Nodes>();
   NodeId current_id;
   // The compact JSON text of `nodes`, when the snapshot's maker keeps one: a tree of ten thousand
   // nodes is the same text at every step through it, and the compact writer puts this in instead
@@ -49,7 +51,7 @@ struct MoveTreeSnapshot {
   static std::shared_ptr<const std::string> write_nodes(const Nodes& nodes);
 
   friend bool operator==(const MoveTreeSnapshot& a, const MoveTreeSnapshot& b) {
-    return a.root_id == b.root_id && a.nodes == b.nodes && a.current_id == b.current_id;
+    return a.root_id == b.root_id && (a.nodes == b.nodes || *a.nodes == *b.nodes) && a.current_id == b.current_id;
   }
 };
 

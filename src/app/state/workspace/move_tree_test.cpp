@@ -21,8 +21,8 @@ TEST(MoveTree, RootOnly) {
   const auto tree = MoveTreeSnapshot::build(kifu, kifu.root_id());
   EXPECT_EQ(tree.root_id, kifu.root_id());
   EXPECT_EQ(tree.current_id, kifu.root_id());
-  ASSERT_EQ(tree.nodes.size(), 1u);
-  const auto& root = tree.nodes.at(kifu.root_id());
+  ASSERT_EQ(tree.nodes->size(), 1u);
+  const auto& root = tree.nodes->at(kifu.root_id());
   EXPECT_FALSE(root.move_text);
   EXPECT_TRUE(root.children.empty());
   EXPECT_EQ(root.comment, "開始");
@@ -37,15 +37,15 @@ TEST(MoveTree, TextsRecaptureAndGameEnd) {
   const NodeId end = *kifu.add_action(d, resign(Color::White), {});
   const NodeId side = *kifu.add_action(kifu.root_id(), move("2g2f"), {});
   const auto tree = MoveTreeSnapshot::build(kifu, d);
-  EXPECT_EQ(tree.nodes.size(), 7u);
+  EXPECT_EQ(tree.nodes->size(), 7u);
   EXPECT_EQ(tree.current_id, d);
-  EXPECT_EQ(tree.nodes.at(a).move_text, "☗７六歩");
-  EXPECT_EQ(tree.nodes.at(d).move_text->find("同"), 3u);  // ☗ or ☖ is three bytes
-  EXPECT_EQ(tree.nodes.at(end).move_text, tavum::shogi::notation::ki2::game_end_text(
+  EXPECT_EQ(tree.nodes->at(a).move_text, "☗７六歩");
+  EXPECT_EQ(tree.nodes->at(d).move_text->find("同"), 3u);  // ☗ or ☖ is three bytes
+  EXPECT_EQ(tree.nodes->at(end).move_text, tavum::shogi::notation::ki2::game_end_text(
                                               std::get<tavum::shogi::kifu::GameEnd>(resign(Color::White))));
-  EXPECT_TRUE(tree.nodes.at(end).children.empty());
-  EXPECT_EQ(tree.nodes.at(side).move_text, "☗２六歩");
-  EXPECT_EQ(tree.nodes.at(kifu.root_id()).children, (std::vector<NodeId>{a, side}));
+  EXPECT_TRUE(tree.nodes->at(end).children.empty());
+  EXPECT_EQ(tree.nodes->at(side).move_text, "☗２六歩");
+  EXPECT_EQ(tree.nodes->at(kifu.root_id()).children, (std::vector<NodeId>{a, side}));
 }
 
 }  // namespace move_tree_test

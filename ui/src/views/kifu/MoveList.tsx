@@ -45,7 +45,9 @@ function useListView(windowed: boolean) {
     };
   }, [windowed]);
   // Every drawing: a row's height follows the typeface and the zoom, which can change at any time.
-  useLayoutEffect(() => {
+  // Read once the frame is drawn, when the layout is done already: read while the rows were being
+  // put on the page, it cost a layout of its own at every step.
+  useEffect(() => {
     const list = element.current;
     if (!list || !windowed) return;
     const row = list.querySelector<HTMLElement>(".move-row")?.offsetHeight || heights.row;

@@ -1,7 +1,9 @@
 // The rows of a long list that are in and near the view, from the rows' heights: a record of a
 // hundred thousand plies cannot have a hundred thousand rows on the page.
 
-export const WINDOWED_FROM_ROWS = 300;
+// From a few screens on: each row drawn costs the page's every frame (its style, layout, paint and
+// compositing), so even a 200-ply record steps faster with only its rows in view on the page.
+export const WINDOWED_FROM_ROWS = 100;
 // Rows drawn beyond each edge of the view, so that a scroll or a held key shows no gap.
 export const OVERSCAN_ROWS = 20;
 

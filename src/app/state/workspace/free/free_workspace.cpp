@@ -174,7 +174,8 @@ MoveTreeSnapshot FreeWorkspace::move_tree_snapshot(const NodeId& editing_root_id
   MoveTreeSnapshot tree;
   tree.root_id = editing_root_id;
   tree.current_id = editing_root_id;
-  tree.nodes.emplace(editing_root_id, SimpleTreeNode{editing_root_id, std::nullopt, {}, std::nullopt});
+  tree.nodes = std::make_shared<const MoveTreeSnapshot::Nodes>(
+      MoveTreeSnapshot::Nodes{{editing_root_id, SimpleTreeNode{editing_root_id, std::nullopt, {}, std::nullopt}}});
   return tree;
 }
 

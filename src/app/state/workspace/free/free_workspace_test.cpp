@@ -59,7 +59,7 @@ TEST(FreeWorkspace, StartsFromTheCurrentPositionWithTheStartNodeAsRoot) {
   EXPECT_EQ(snapshot.current_comment, "開始局面");
   ASSERT_EQ(snapshot.move_list.items.size(), 1u);
   EXPECT_EQ(snapshot.move_list.items[0].node_id, start);
-  EXPECT_EQ(snapshot.move_tree.nodes.size(), 1u);
+  EXPECT_EQ(snapshot.move_tree.nodes->size(), 1u);
   EXPECT_EQ(snapshot.move_tree.root_id, start);
 }
 

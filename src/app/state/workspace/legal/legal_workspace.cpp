@@ -34,18 +34,23 @@ bool is_game_end(const std::optional<KifuAction>& action) {
 struct LegalWorkspace::MoveTreeCache {
   struct Tree {
     NodeId root_id;
-    std::unordered_map<NodeId, SimpleTreeNode> nodes;
+    std::shared_ptr<const MoveTreeSnapshot::Nodes> nodes;
     std::shared_ptr<const std::string> nodes_text;  // written at the first snapshot that needs it
   };
-  // The items the text was written from: compared with the list's own (far cheaper than writing
-  // them), so no change to the list can leave the text behind.
+  // The text of the rows of one version of the line (every change of the rows counts one).
   struct ListText {
-    std::vector<MoveListItem> items;
+    std::uint64_t line_version = 0;
     std::shared_ptr<const std::string> text;
+  };
+  // The main line's length at one revision of the record, for a line that is not the main line.
+  struct MainlineLength {
+    std::uint64_t kifu_revision = 0;
+    std::uint32_t length = 0;
   };
   std::mutex mutex;
   std::optional<Tree> tree;
   std::optional<ListText> list;
+  std::optional<MainlineLength> mainline_length;
 };
 
 // ---- Making a workspace ----
@@ -75,7 +80,7 @@ LegalWorkspace LegalWorkspace::from_context(WorkspaceContext context) {
   LegalWorkspace workspace(std::move(context.kifu), std::move(position), std::move(board), context.is_flipped,
                            context.changed);
   workspace.kifu_revision_ = context.kifu_revision;
-  workspace.move_list_.rebuild(workspace.kifu_, start);
+  workspace.rebuild_line(start);
   return workspace;
 }
 
@@ -89,10 +94,49 @@ LegalWorkspace LegalWorkspace::copy() const {
 
 // ---- Steps ----
 
+LegalWorkspace::Saved LegalWorkspace::save(Rows rows) const {
+  Saved saved{position_, board_, move_list_.current_index, std::nullopt};
+  if (rows == Rows::MayChange) saved.move_list = move_list_;
+  return saved;
+}
+
 void LegalWorkspace::restore(Saved saved) {
   position_ = std::move(saved.position);
   board_ = std::move(saved.board);
-  move_list_ = std::move(saved.move_list);
+  if (saved.move_list) {
+    move_list_ = std::move(*saved.move_list);
+    line_changed();
+  }
+  move_list_.current_index = saved.current_index;
+}
+
+void LegalWorkspace::line_changed() {
+  ++line_version_;
+  work_out_line_facts();
+}
+
+void LegalWorkspace::work_out_line_facts() {
+  const auto& items = move_list_.items;
+  LineFacts facts;
+  for (std::size_t row = 1; row < items.size() && facts.first_branch_row == 0; ++row) {
+    if (!items[row].sibling_ids.empty()) facts.first_branch_row = row;
+  }
+  if (!items.empty() && items.front().node_id == kifu_.root_id()) {
+    facts.mainline_rows = 1;
+    // An only child is its parent's first; a row with siblings is looked up.
+    for (; facts.mainline_rows < items.size(); ++facts.mainline_rows) {
+      const MoveListItem& item = items[facts.mainline_rows];
+      if (item.sibling_ids.empty()) continue;
+      const KifuNode* parent = kifu_.node(items[facts.mainline_rows - 1].node_id);
+      if (parent == nullptr || parent->children.empty() || parent->children.front() != item.node_id) break;
+    }
+  }
+  line_facts_ = facts;
+}
+
+void LegalWorkspace::rebuild_line(const NodeId& id) {
+  move_list_.rebuild(kifu_, id);
+  line_changed();
 }
 
 std::expected<void, WorkspaceError> LegalWorkspace::play(const KifuAction& action,
@@ -131,18 +175,10 @@ std::expected<void, WorkspaceError> LegalWorkspace::take_back(std::string_view o
 }
 
 void LegalWorkspace::move_current_to(const NodeId& id) {
-  // A step lands next to the current item: looking there first keeps a walk of N plies linear
-  // instead of searching the list from its start at every ply.
-  const std::size_t at = move_list_.current_index;
-  const auto& items = move_list_.items;
-  if (at + 1 < items.size() && items[at + 1].node_id == id) {
-    move_list_.current_index = at + 1;
-  } else if (at > 0 && at - 1 < items.size() && items[at - 1].node_id == id) {
-    move_list_.current_index = at - 1;
-  } else if (auto index = move_list_.find(id)) {
+  if (auto index = move_list_.find_near(id, move_list_.current_index)) {
     move_list_.current_index = *index;
   } else {
-    move_list_.rebuild(kifu_, id);
+    rebuild_line(id);
   }
 }
 
@@ -215,7 +251,11 @@ std::expected<void, WorkspaceError> LegalWorkspace::check_consistency(std::strin
 void LegalWorkspace::record_changed(bool tree_changed) {
   changed_ = true;
   ++kifu_revision_;
-  if (tree_changed) invalidate_move_tree_cache();
+  if (!tree_changed) return;
+  invalidate_move_tree_cache();
+  // The shape may have changed under the line's rows (an edit through kifu_for_edit); the rows
+  // themselves, and so their text, did not.
+  work_out_line_facts();
 }
 
 void LegalWorkspace::mark_record_changed(bool tree_changed) {
@@ -228,7 +268,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::make_action(const KifuAction
                                                                 std::optional<KifuTime> time) {
   if (position_.game_end())
     return std::unexpected(WorkspaceError(tavum::shogi::PositionError::GameAlreadyEnded));
-  Saved saved = save();
+  Saved saved = save(Rows::MayChange);
   if (auto played = play(action, "make_action"); !played) {
     restore(std::move(saved));
     return played;
@@ -263,7 +303,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::make_action(const KifuAction
     return std::unexpected(WorkspaceError::internal("Board and Position mismatch in make_action"));
   }
   record_changed(true);
-  move_list_.rebuild(kifu_, *added);
+  rebuild_line(*added);
   return {};
 }
 
@@ -271,7 +311,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::undo() {
   if (!position_.game_end() && position_.rules_position().move_history().empty()) {
     return std::unexpected(WorkspaceError(tavum::shogi::PositionError::NoMoveHistory));
   }
-  Saved saved = save();
+  Saved saved = save(Rows::MayChange);
   auto stepped = step_to_parent("undo");
   if (stepped) stepped = check_consistency("undo");
   if (!stepped) restore(std::move(saved));
@@ -317,8 +357,10 @@ std::expected<void, WorkspaceError> LegalWorkspace::navigate(const NodeId& targe
   std::vector<NodeId> path;
   std::size_t steps_up = 0;
   const std::size_t at = move_list_.current_index;
-  if (const auto index = move_list_.find(target)) {
-    // On the current line (a jump along the move list) the rows between are the path.
+  const auto index = move_list_.find_near(target, at);
+  if (index) {
+    // On the current line (a jump along the move list) the rows between are the path, and only the
+    // current row moves.
     if (*index < at) steps_up = at - *index;
     for (std::size_t i = at + 1; i <= *index; ++i) path.push_back(move_list_.items[i].node_id);
   } else if (auto walked = path_through_common_ancestor(from, *target_node, steps_up)) {
@@ -327,7 +369,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::navigate(const NodeId& targe
     return lca_not_found();
   }
 
-  Saved saved = save();
+  Saved saved = save(index ? Rows::Kept : Rows::MayChange);
   const auto fail = [&](std::expected<void, WorkspaceError> failed) {
     restore(std::move(saved));
     return failed;
@@ -370,6 +412,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::remove_node(const NodeId& ta
     return std::unexpected(WorkspaceError(removed.error()));
   record_changed(true);
   move_list_.refresh_after_removal(kifu_, target);
+  line_changed();
   return {};
 }
 
@@ -378,7 +421,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::return_to_mainline() {
   const auto divergence = kifu_.mainline_divergence(current);
   if (!divergence || *divergence == current) return {};
   if (auto moved = navigate(*divergence, NavigationAnimationMode::Standard); !moved) return moved;
-  move_list_.rebuild(kifu_, *divergence);
+  rebuild_line(*divergence);
   return {};
 }
 
@@ -392,6 +435,7 @@ void LegalWorkspace::set_current_node_time(KifuTime time) {
   const NodeId current = current_node_id();
   kifu_.set_time(current, time);
   move_list_.items[move_list_.current_index].time = time;
+  line_changed();
   record_changed(false);
 }
 
@@ -406,7 +450,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::set_child_index(const NodeId
   if (auto set = kifu_.set_child_index(id, index); !set) return std::unexpected(WorkspaceError(set.error()));
   record_changed(true);
   // The line shown may have run through the moved child; show the line through the current node again.
-  move_list_.rebuild(kifu_, NodeId(current_node_id()));
+  rebuild_line(NodeId(current_node_id()));
   return {};
 }
 
@@ -419,11 +463,11 @@ MoveTreeSnapshot LegalWorkspace::move_tree_snapshot(const NodeId& current_id) co
   auto& cached = move_tree_cache_->tree;
   if (!cached || cached->root_id != current->root_id) {
     MoveTreeSnapshot built = MoveTreeSnapshot::build(kifu_, current_id);
-    built.nodes_text = MoveTreeSnapshot::write_nodes(built.nodes);
+    built.nodes_text = MoveTreeSnapshot::write_nodes(*built.nodes);
     cached = MoveTreeCache::Tree{built.root_id, built.nodes, built.nodes_text};
     return built;
   }
-  if (!cached->nodes_text) cached->nodes_text = MoveTreeSnapshot::write_nodes(cached->nodes);
+  if (!cached->nodes_text) cached->nodes_text = MoveTreeSnapshot::write_nodes(*cached->nodes);
   return MoveTreeSnapshot{cached->root_id, cached->nodes, current_id, cached->nodes_text};
 }
 
@@ -431,11 +475,27 @@ MoveListSnapshot LegalWorkspace::move_list_snapshot() const {
   MoveListSnapshot list = move_list_;
   std::lock_guard lock(move_tree_cache_->mutex);
   auto& cached = move_tree_cache_->list;
-  if (!cached || cached->items != list.items) {
-    cached = MoveTreeCache::ListText{list.items, MoveListSnapshot::write_items(list.items)};
+  if (!cached || cached->line_version != line_version_) {
+    cached = MoveTreeCache::ListText{line_version_, MoveListSnapshot::write_items(list.items)};
   }
   list.items_text = cached->text;
   return list;
+}
+
+std::uint32_t LegalWorkspace::mainline_length() const {
+  const auto& items = move_list_.items;
+  if (line_facts_.mainline_rows == items.size()) {
+    // The line is the whole main line: its last row that is not a game end (the start never is).
+    std::size_t last = items.size() - 1;
+    while (last > 0 && items[last].is_game_end) --last;
+    return static_cast<std::uint32_t>(last);
+  }
+  std::lock_guard lock(move_tree_cache_->mutex);
+  auto& cached = move_tree_cache_->mainline_length;
+  if (!cached || cached->kifu_revision != kifu_revision_) {
+    cached = MoveTreeCache::MainlineLength{kifu_revision_, kifu_.mainline_length()};
+  }
+  return cached->length;
 }
 
 void LegalWorkspace::invalidate_move_tree_cache() const {
@@ -454,7 +514,7 @@ WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses) const {
                    kifu_.game_rules(),
                    kifu_.game_info(),
                    with_analyses ? kifu_.node_analyses() : decltype(KifuSnapshot::node_analyses){},
-                   kifu_.mainline_length()};
+                   mainline_length()};
   snapshot.board = board_;
   snapshot.move_list = move_list_snapshot();
   snapshot.move_tree = move_tree_snapshot(current);
@@ -468,9 +528,9 @@ WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses) const {
   } else if (const auto& history = position_.rules_position().move_history(); !history.empty()) {
     snapshot.last_move = tavum::shogi::ExtendedMoveRecord(history.back());
   }
-  const auto divergence = kifu_.mainline_divergence(current);
-  snapshot.is_on_mainline = divergence && *divergence == current;
-  snapshot.has_previous_branch_point = kifu_.previous_branch_point(current).has_value();
+  const std::size_t row = move_list_.current_index;
+  snapshot.is_on_mainline = row < line_facts_.mainline_rows;
+  snapshot.has_previous_branch_point = line_facts_.first_branch_row != 0 && row >= line_facts_.first_branch_row;
   return snapshot;
 }
 

@@ -112,17 +112,31 @@ class LegalWorkspace {
 
  private:
   struct MoveTreeCache;
-  // What a failed operation puts back.
+  // What a failed operation puts back. A walk along the current line moves only its current row and
+  // keeps that alone: copying a long record's rows was most of what one step cost.
+  enum class Rows : std::uint8_t { Kept, MayChange };
   struct Saved {
     Position position;
     Board board;
-    MoveListSnapshot move_list;
+    std::size_t current_index = 0;
+    std::optional<MoveListSnapshot> move_list;  // with Rows::MayChange
+  };
+  // What a snapshot tells of the current line, worked out from its rows whenever they change: a
+  // snapshot then looks nothing up along a long record, which cost more than all the rest of it.
+  struct LineFacts {
+    std::size_t mainline_rows = 0;     // the leading rows on the record's main line
+    std::size_t first_branch_row = 0;  // the first row whose parent has other children; 0: none
   };
 
   LegalWorkspace(Kifu kifu, Position position, Board board, bool is_flipped, bool changed);
 
-  Saved save() const { return Saved{position_, board_, move_list_}; }
+  Saved save(Rows rows) const;
   void restore(Saved saved);
+  // After every change of the line's rows (not of its current row alone): a new version of their
+  // text, and their facts worked out again.
+  void line_changed();
+  void work_out_line_facts();
+  void rebuild_line(const NodeId& id);
   // Position and board one action forward or back, selection cleared; the current node is not moved.
   std::expected<void, WorkspaceError> play(const KifuAction& action, std::string_view operation);
   std::expected<void, WorkspaceError> take_back(std::string_view operation);
@@ -140,11 +154,14 @@ class LegalWorkspace {
   std::expected<void, WorkspaceError> check_consistency(std::string_view operation) const;
   void record_changed(bool tree_changed);
   WorkspaceSnapshot build_snapshot(bool with_analyses) const;
+  std::uint32_t mainline_length() const;
 
   Kifu kifu_;
   Position position_;
   Board board_;
   MoveListSnapshot move_list_;
+  LineFacts line_facts_;
+  std::uint64_t line_version_ = 0;  // counts the changes of the line's rows
   std::uint64_t kifu_revision_ = 0;
   std::unique_ptr<MoveTreeCache> move_tree_cache_;
   bool is_flipped_ = false;

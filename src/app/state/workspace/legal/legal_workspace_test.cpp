@@ -308,7 +308,7 @@ TEST(MoveTreeCache, HitAfterNavigationEmptiedByEveryTreeChange) {
     (void)workspace.kifu_for_edit().set_comment(id, "probe");
     const auto tree = workspace.move_tree_snapshot(workspace.current_node_id());
     (void)workspace.kifu_for_edit().set_comment(id, "");
-    return !tree.nodes.at(id).comment.has_value();
+    return !tree.nodes->at(id).comment.has_value();
   };
   (void)workspace.move_tree_snapshot(f.root);
   ASSERT_TRUE(workspace.navigate(f.m3, NavigationAnimationMode::Standard));
@@ -316,20 +316,20 @@ TEST(MoveTreeCache, HitAfterNavigationEmptiedByEveryTreeChange) {
   EXPECT_EQ(workspace.move_tree_snapshot(f.m3).current_id, f.m3);
 
   ASSERT_TRUE(workspace.make_action(move("8b4b"), std::nullopt));  // adds a node
-  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.size(),
+  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->size(),
             f.kifu.nodes().size() + 1);
 
   ASSERT_TRUE(workspace.set_comment(f.m1, "本譜"));
-  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.at(f.m1).comment, "本譜");
+  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->at(f.m1).comment, "本譜");
   ASSERT_TRUE(workspace.set_comment(f.m1, ""));
-  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.at(f.m1).comment);
+  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->at(f.m1).comment);
 
   ASSERT_TRUE(workspace.set_child_index(f.branch, 0));
-  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.at(f.m1).children.front(),
+  EXPECT_EQ(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->at(f.m1).children.front(),
             f.branch);
 
   ASSERT_TRUE(workspace.remove_node(f.twin));
-  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes.contains(f.twin));
+  EXPECT_FALSE(workspace.move_tree_snapshot(workspace.current_node_id()).nodes->contains(f.twin));
 }
 
 // The snapshot's kept texts of the move list and the tree must be exactly what writing the lists
@@ -362,6 +362,39 @@ TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
     snapshot.move_list.items_text.reset();
     snapshot.move_tree.nodes_text.reset();
     EXPECT_EQ(kept, json::serialize(snapshot));
+  }
+}
+
+// What a snapshot tells of the current line (on the main line or not, a branch point before it, the
+// main line's length) is worked out from the line's rows: it must be the record's own answer at every
+// node, through the edits that change the lines.
+TEST(LegalWorkspaceSnapshot, LineFactsAreTheRecordsAtEveryNode) {
+  Fixture f;
+  auto workspace = f.workspace();
+  const auto to = [&](const NodeId& id) { return workspace.navigate(id, NavigationAnimationMode::None).has_value(); };
+  const std::vector<std::pair<const char*, std::function<bool()>>> edits = {
+      {"as made", [&] { return true; }},
+      {"a game end closing the main line",
+       [&] { return to(f.m3) && workspace.make_action(resign(Color::Black), std::nullopt).has_value(); }},
+      {"a move below the branch", [&] { return to(f.branch) && workspace.make_action(move("2g2f"), std::nullopt); }},
+      {"the branch first", [&] { return workspace.set_child_index(f.branch, 0).has_value(); }},
+      {"the twin first", [&] { return workspace.set_child_index(f.twin, 0).has_value(); }},
+      {"the twin removed", [&] { return workspace.remove_node(f.twin).has_value(); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(edit());
+    std::vector<NodeId> ids;
+    for (const auto& [id, node] : workspace.kifu().nodes()) ids.push_back(id);
+    for (const NodeId& id : ids) {
+      SCOPED_TRACE(id.text());
+      ASSERT_TRUE(to(id));
+      const WorkspaceSnapshot snapshot = workspace.snapshot();
+      const Kifu& kifu = workspace.kifu();
+      EXPECT_EQ(snapshot.is_on_mainline, kifu.mainline_divergence(id) == id);
+      EXPECT_EQ(snapshot.has_previous_branch_point, kifu.previous_branch_point(id).has_value());
+      EXPECT_EQ(snapshot.kifu.mainline_length, kifu.mainline_length());
+    }
   }
 }
 

@@ -61,9 +61,9 @@ Marks marks_after(KifuEditSession& session, const NodeId& probe,
   succeeded = op(session);
   return session.with_workspace([&](workspace::LegalWorkspace& w) {
     const auto tree = w.move_tree_snapshot(w.current_node_id());
-    const auto node = tree.nodes.find(probe);
+    const auto node = tree.nodes->find(probe);
     const bool dropped =
-        node != tree.nodes.end() && node->second.comment == std::optional<std::string>("probe");
+        node != tree.nodes->end() && node->second.comment == std::optional<std::string>("probe");
     (void)w.kifu_for_edit().set_comment(probe, "");
     return Marks{w.changed(), w.kifu_revision(), dropped};
   });

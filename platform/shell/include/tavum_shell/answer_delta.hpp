@@ -45,9 +45,22 @@ class AnswerDeltas {
   // with `number`: a resolved answer with a value becomes the base, sent as its difference from the
   // base before where that has the same number and it pays, else whole (in pieces if long).
   std::vector<std::string> messages_to_send(std::string message, std::uint64_t number);
+  // As `messages_to_send`, for a shell that replies to a call with one message (the desktop window):
+  // the difference where it pays, else the answer whole.
+  std::string message_to_send(std::string message, std::uint64_t number);
 
  private:
-  std::string base_;
+  // An answer taken in: whether it was a resolved answer with a value, which then became the base
+  // (the message moved in, whole), and the difference's message where that pays.
+  struct Telling {
+    bool took_value = false;
+    std::optional<std::string> difference;
+  };
+  Telling told(std::string& message, std::uint64_t number);
+  std::string_view base() const;
+
+  std::string base_message_;  // the answer whose value is the base, as it came
+  std::size_t base_value_start_ = 0;
   std::uint64_t base_id_ = 0;
   std::uint64_t number_ = 0;
 };
