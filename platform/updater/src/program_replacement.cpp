@@ -52,7 +52,11 @@ std::expected<void, std::string> replace_program(const std::filesystem::path& pr
   struct stat current {};
   if (::stat(program.c_str(), &current) != 0) return std::unexpected(why("cannot read the mode of", program));
   const std::filesystem::path folder = program.parent_path().empty() ? "." : program.parent_path();
-  std::string pattern = (folder / ("." + program.filename().string() + ".update-XXXXXX")).string();
+  // Appended piece by piece: g++ 12 at -O3 takes "." + name + suffix for an overlapping copy (-Wrestrict).
+  std::string name = ".";
+  name += program.filename().string();
+  name += ".update-XXXXXX";
+  std::string pattern = (folder / name).string();
   Descriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
   const std::filesystem::path temporary = pattern;
   if (file.get() < 0) return std::unexpected(why("cannot make a temporary file in", folder));
