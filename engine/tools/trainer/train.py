@@ -452,10 +452,22 @@ def read_compact(path, net, buckets):
         net.out.bias.copy_(f(q["output_bias"], 16))
         net.out.weight.copy_(torch.from_numpy(q["output_weight"].astype(np.float32).reshape(1, 32) * 127 / 16))
         if "exact" in q:
-            if net.exact is None:
-                sys.exit(f"{path}: has exact king-square rows; train it with --exact-king")
             e = q["exact"].shape[2]
-            net.exact.weight[:, :e].copy_(f(q["exact"], 127).reshape(-1, e))
+            if net.exact is not None:
+                net.exact.weight[:, :e].copy_(f(q["exact"], 127).reshape(-1, e))
+            elif net.relative is not None and (relative := relative_rows_of(q["exact"])) is not None:
+                net.relative.weight[:, :e].copy_(f(relative, 127))
+            else:
+                sys.exit(f"{path}: has exact king-square rows that king-relative rows do not give; "
+                         "train it with --exact-king")
+
+
+def relative_rows_of(exact):
+    """The king-relative rows that written out give `exact` (a network trained with --relative-king),
+    or None when no such rows do (rows learnt for exact king squares)."""
+    relative = np.zeros((RELATIVE_ROWS, exact.shape[2]), dtype=exact.dtype)
+    relative[RELATIVE_OF] = exact
+    return relative if np.array_equal(relative[RELATIVE_OF], exact) else None
 
 
 def write_check_table(q, sfens_path, rows_path, out_path):
