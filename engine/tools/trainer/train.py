@@ -34,10 +34,10 @@ one another there). Each epoch prints the loss on them, of the floats trained an
 engine's rounded integers, and writes a checkpoint beside --out. --buckets 6 trains six king buckets
 instead of four (a four-bucket --init network is rewritten exactly into six). --weight-decay pulls the
 feature rows back to where they started: the --init network's, zero for a correction or a unit it does
-not use. --check-out writes, for the first positions of --check-rows, the evaluation the
-quantised network gives by the engine's integer arithmetic, with their SFEN from --check-sfens: the
-engine's tests compare its own evaluation of the expanded file with it; --check-network writes that
-table for a compact network already trained.
+not use (not the king-relative rows, which every king square shares). --check-out writes, for the
+first positions of --check-rows, the evaluation the quantised network gives by the engine's integer
+arithmetic, with their SFEN from --check-sfens: the engine's tests compare its own evaluation of the
+expanded file with it; --check-network writes that table for a compact network already trained.
 """
 import argparse
 import struct
@@ -645,9 +645,10 @@ def main():
     # The pull back to where training started (the --init network's rows, zero for a unit it did not
     # use or a correction) is for the feature rows, the parameters most of which few positions reach;
     # the layers' weights carry the scale the evaluation is read in and are left as they learn.
+    # Not the king-relative rows: each of them stands for many king squares, so the positions reach it
+    # often; pulled, they stayed within two integer steps and the network 0.0006 worse on the held-out
+    # games.
     rows_parameters = [net.piece.weight, net.king.weight]
-    if getattr(net, "relative", None) is not None:
-        rows_parameters.append(net.relative.weight)
     exact = getattr(net, "exact", None)
     dense = net.dense_parameters() if isinstance(net, Network) else list(net.parameters())
     optimisers = [torch.optim.Adam(dense, lr=a.learning_rate)]
