@@ -19,7 +19,12 @@ float form whose rounding gives the engine's integers, and clipped to what those
 
 The full model trains the first --units transformer units (the rest stay zero), each feature row the
 sum of a shared row, a bucket row and, with --exact-king, a row for the exact king square (the compact
-file's second format). From --init the network's units are kept and its idle ones grown from zero.
+file's second format); --relative-king adds a row per board piece's kind and its file and rank counted
+from the own king, which all king squares share and which is written out as the exact rows it stands
+for. From --init the network's units are kept and its idle ones grown from zero. With --integer-forward
+the forward pass computes what the engine's integers will: every parameter is read at its integer step
+and every layer's output floored as the engine's shift does, the gradient passing through the rounding
+(a feature row whose value the rounding would take to zero still learns, until it reaches a step).
 
 The target blends the search score through the win-rate sigmoid with the game's result; the loss is
 the squared distance of the two win rates (plus, with --match-scale, the squared relative difference
@@ -29,10 +34,10 @@ one another there). Each epoch prints the loss on them, of the floats trained an
 engine's rounded integers, and writes a checkpoint beside --out. --buckets 6 trains six king buckets
 instead of four (a four-bucket --init network is rewritten exactly into six). --weight-decay pulls the
 feature rows back to where they started: the --init network's, zero for a correction or a unit it does
-not use. --check-out writes, for the first positions of --check-rows, the evaluation the
-quantised network gives by the engine's integer arithmetic, with their SFEN from --check-sfens: the
-engine's tests compare its own evaluation of the expanded file with it; --check-network writes that
-table for a compact network already trained.
+not use (not the king-relative rows, which every king square shares). --check-out writes, for the
+first positions of --check-rows, the evaluation the quantised network gives by the engine's integer
+arithmetic, with their SFEN from --check-sfens: the engine's tests compare its own evaluation of the
+expanded file with it; --check-network writes that table for a compact network already trained.
 """
 import argparse
 import struct
@@ -52,6 +57,24 @@ ROW = np.dtype([("features", "<u2", (2, 1 + ACTIVE)), ("score", "<i2"), ("result
 MAGIC = b"TVCNET01"
 MAGIC_EXACT = b"TVCNET02"
 KING_SQUARES = 81
+BOARD_FEATURES_FROM = 90  # below it the hand's features; above it 18 kinds x 81 squares
+OFFSETS = 17 * 17  # a board square's file and rank from the king's, -8 to 8 each
+RELATIVE_ROWS = (PIECE_FEATURES - BOARD_FEATURES_FROM) // KING_SQUARES * OFFSETS + 1  # the last: a hand's
+
+
+def relative_map():
+    """The king-relative row of every king square and piece feature: a board piece's kind with its file
+    and rank counted from the own king's square, one shared last row (kept zero) for a piece in hand.
+    An attacker beside the king reads the same row wherever the king stands, so what a few king squares
+    learn about the pieces around the king holds for all of them."""
+    king = np.arange(KING_SQUARES)[:, None]
+    feature = np.arange(PIECE_FEATURES)[None, :]
+    kind, square = np.divmod(np.maximum(feature - BOARD_FEATURES_FROM, 0), KING_SQUARES)
+    offset = (square // 9 - king // 9 + 8) * 17 + (square % 9 - king % 9 + 8)
+    return np.where(feature >= BOARD_FEATURES_FROM, kind * OFFSETS + offset, RELATIVE_ROWS - 1).astype(np.int64)
+
+
+RELATIVE_OF = relative_map()
 
 
 def bucket_of(square, buckets=4):
@@ -106,24 +129,29 @@ class Network(nn.Module):
     learn from every king square they stand for, so a king square few positions reach still gets a
     sensible row; the exact rows then learn what is particular to a square."""
 
-    def __init__(self, units=HALF, exact=False):
+    def __init__(self, units=HALF, exact=False, relative=False):
         super().__init__()
         self.units = units
         self.piece = nn.EmbeddingBag(PIECE_FEATURES, units, mode="sum")
         self.king = nn.EmbeddingBag(BUCKETS * PIECE_FEATURES, units, mode="sum")
         # Sparse: a batch reaches a few thousand of its 125,388 rows.
         self.exact = nn.EmbeddingBag(KING_SQUARES * PIECE_FEATURES, units, mode="sum", sparse=True) if exact else None
+        # Dense: 5,203 rows that every batch reaches; written into the exact rows, which it factorises.
+        self.relative = nn.EmbeddingBag(RELATIVE_ROWS, units, mode="sum") if relative else None
         self.ft_bias = nn.Parameter(torch.zeros(units))
         self.l1 = nn.Linear(2 * units, 16)
         self.l2 = nn.Linear(16, 32)
         self.out = nn.Linear(32, 1)
         self.exact_read = []
         self.floor_shift = 0.0
+        self.integer_forward = False
         with torch.no_grad():
             self.piece.weight.normal_(0, 0.02)
             self.king.weight.zero_()
             if self.exact is not None:
                 self.exact.weight.zero_()
+            if self.relative is not None:
+                self.relative.weight.zero_()
             self.ft_bias.fill_(0.2)
             self.l1.weight.uniform_(-0.1, 0.1)
             self.l1.bias.fill_(0.1)
@@ -135,14 +163,38 @@ class Network(nn.Module):
     def dense_parameters(self):
         return [p for name, p in self.named_parameters() if not name.startswith("exact.")]
 
-    def half(self, king_square, pieces):
+    def read(self, parameter, step):
+        """The parameter as the forward pass reads it: with integer_forward at the engine's integer
+        steps of 1/step, the gradient passing through the rounding as if it were not there, so that
+        small weights grow in the floats until they reach a step instead of vanishing at the rounding."""
+        if not self.integer_forward:
+            return parameter
+        return parameter + (torch.round(parameter * step) / step - parameter).detach()
+
+    def layer_output(self, value):
+        """A layer's output as the engine's shift takes it: floored to a step of 1/127 with
+        integer_forward (the gradient through), else lowered by floor_shift, then clipped."""
+        if self.integer_forward:
+            value = value + (torch.floor(value * 127) / 127 - value).detach()
+        else:
+            value = value - self.floor_shift
+        return torch.clamp(value, 0.0, 1.0)
+
+    def half(self, king_square, pieces, tables):
         bucket = torch.from_numpy(BUCKET_OF)[king_square]
-        acc = self.ft_bias + self.piece(pieces) + self.king(bucket[:, None] * PIECE_FEATURES + pieces)
+        bag = lambda indices, table: nn.functional.embedding_bag(indices, table, mode="sum")
+        acc = tables["ft_bias"] + bag(pieces, tables["piece"]) + bag(bucket[:, None] * PIECE_FEATURES + pieces, tables["king"])
         if self.exact is not None:
+            # Not rounded: rounding the whole of this table for every batch would cost more than the rest.
             exact = king_square[:, None] * PIECE_FEATURES + pieces
             self.exact_read.append(exact)
             acc = acc + self.exact(exact)
+        if self.relative is not None:
+            acc = acc + bag(torch.from_numpy(RELATIVE_OF)[king_square[:, None], pieces], tables["relative"])
         return acc
+
+    def has_square_rows(self):
+        return self.exact is not None or self.relative is not None
 
     def pull_exact_rows(self, amount):
         """The exact rows the last batch read, pulled toward zero by `amount` of themselves: a decay
@@ -154,18 +206,25 @@ class Network(nn.Module):
     def forward(self, features):
         # features: [N, 2, 39], the side to move first; column 0 the king square.
         self.exact_read = []
-        own = self.half(features[:, 0, 0], features[:, 0, 1:])
-        other = self.half(features[:, 1, 0], features[:, 1, 1:])
+        tables = {"ft_bias": self.read(self.ft_bias, 127), "piece": self.read(self.piece.weight, 127),
+                  "king": self.read(self.king.weight, 127)}
+        if self.relative is not None:
+            tables["relative"] = self.read(self.relative.weight, 127)
+        own = self.half(features[:, 0, 0], features[:, 0, 1:], tables)
+        other = self.half(features[:, 1, 0], features[:, 1, 1:], tables)
         x = torch.clamp(torch.cat([own, other], dim=1), 0.0, 1.0)
         # The engine's layers shift their sums down (floor) where the floats keep every fraction: half
         # a step lower on average, which the output's 32 weights at their limit add up to 127 units.
-        y1 = torch.clamp(self.l1(x) - self.floor_shift, 0.0, 1.0)
-        y2 = torch.clamp(self.l2(y1) - self.floor_shift, 0.0, 1.0)
-        return self.out(y2)[:, 0]
+        linear = lambda layer, x, weight_step, bias_step: nn.functional.linear(
+            x, self.read(layer.weight, weight_step), self.read(layer.bias, bias_step))
+        y1 = self.layer_output(linear(self.l1, x, 128, 127 * 128))
+        y2 = self.layer_output(linear(self.l2, y1, 64, 127 * 64))
+        return linear(self.out, y2, 16 / 127, 16)[:, 0]
 
     def row_limit(self):
         """Each part of a feature row well inside 16 bits, so their sum is too."""
-        return (10000 if self.exact is not None else 16000) / 127
+        parts = 2 + (self.exact is not None) + (self.relative is not None)
+        return {2: 16000, 3: 10000, 4: 8000}[parts] / 127
 
     def clip_to_integers(self):
         with torch.no_grad():
@@ -177,6 +236,9 @@ class Network(nn.Module):
             self.king.weight.clamp_(-limit, limit)
             if self.exact is not None:
                 self.exact.weight.clamp_(-limit, limit)
+            if self.relative is not None:
+                self.relative.weight.clamp_(-limit, limit)
+                self.relative.weight[-1] = 0  # a piece in hand has no square to count from the king
 
 
 def revive_unused_units(net, seed):
@@ -305,8 +367,15 @@ def quantised(net):
         "output_bias": r(net.out.bias, 16).astype(np.int32),
         "output_weight": np.clip(r(net.out.weight, 16 / 127), -128, 127).astype(np.int8)[0],
     }
-    if net.exact is not None:
-        q["exact"] = r(net.exact.weight, 127).astype(np.int16).reshape(KING_SQUARES, PIECE_FEATURES, u)
+    if net.has_square_rows():
+        # The king-relative rows are exact rows the king squares share: written out as the exact rows
+        # they stand for (each part rounded on its own, as the integer sum of the engine's file is).
+        exact = np.zeros((KING_SQUARES, PIECE_FEATURES, u), dtype=np.int64)
+        if net.exact is not None:
+            exact += r(net.exact.weight, 127).astype(np.int64).reshape(KING_SQUARES, PIECE_FEATURES, u)
+        if net.relative is not None:
+            exact += r(net.relative.weight, 127).astype(np.int64)[RELATIVE_OF]
+        q["exact"] = exact.astype(np.int16)
     return q
 
 
@@ -383,10 +452,22 @@ def read_compact(path, net, buckets):
         net.out.bias.copy_(f(q["output_bias"], 16))
         net.out.weight.copy_(torch.from_numpy(q["output_weight"].astype(np.float32).reshape(1, 32) * 127 / 16))
         if "exact" in q:
-            if net.exact is None:
-                sys.exit(f"{path}: has exact king-square rows; train it with --exact-king")
             e = q["exact"].shape[2]
-            net.exact.weight[:, :e].copy_(f(q["exact"], 127).reshape(-1, e))
+            if net.exact is not None:
+                net.exact.weight[:, :e].copy_(f(q["exact"], 127).reshape(-1, e))
+            elif net.relative is not None and (relative := relative_rows_of(q["exact"])) is not None:
+                net.relative.weight[:, :e].copy_(f(relative, 127))
+            else:
+                sys.exit(f"{path}: has exact king-square rows that king-relative rows do not give; "
+                         "train it with --exact-king")
+
+
+def relative_rows_of(exact):
+    """The king-relative rows that written out give `exact` (a network trained with --relative-king),
+    or None when no such rows do (rows learnt for exact king squares)."""
+    relative = np.zeros((RELATIVE_ROWS, exact.shape[2]), dtype=exact.dtype)
+    relative[RELATIVE_OF] = exact
+    return relative if np.array_equal(relative[RELATIVE_OF], exact) else None
 
 
 def write_check_table(q, sfens_path, rows_path, out_path):
@@ -476,6 +557,9 @@ def main():
                    help="--model full: the transformer units trained, the first ones (the rest stay zero)")
     p.add_argument("--exact-king", action="store_true",
                    help="--model full: a row per piece feature and exact king square too (written as TVCNET02)")
+    p.add_argument("--relative-king", action="store_true",
+                   help="--model full: a row per board piece's kind and its file and rank from the own king, "
+                        "which every king square shares (written as exact rows, TVCNET02)")
     p.add_argument("--held-out-rows", action="append",
                    help="rows of games kept apart (a seed of their own): held out instead of each file's last games")
     p.add_argument("--match-scale", type=float, default=0.0, metavar="WEIGHT",
@@ -484,6 +568,10 @@ def main():
     p.add_argument("--integer-floors", action="store_true",
                    help="--model full: the floats shift each layer's outputs down by half an integer step, as "
                         "the engine's integer layers do on average")
+    p.add_argument("--integer-forward", action="store_true",
+                   help="--model full: the forward pass is the engine's integer arithmetic (every parameter at "
+                        "its integer step, every layer's output floored), the gradient passing through the "
+                        "rounding; instead of --integer-floors")
     p.add_argument("--keep-best", action="store_true",
                    help="--out is the epoch whose engine integers have the lowest held-out loss, not the last")
     p.add_argument("--check-sfens")
@@ -517,15 +605,19 @@ def main():
     test_t = targets(test, a.blend)
 
     set_buckets(a.buckets)
-    if a.model != "full" and (a.units != HALF or a.exact_king):
-        p.error("--units and --exact-king are for --model full")
+    if a.model != "full" and (a.units != HALF or a.exact_king or a.relative_king):
+        p.error("--units, --exact-king and --relative-king are for --model full")
     if not 16 <= a.units <= HALF:
         p.error(f"--units must lie between 16 and {HALF}")
-    net = Network(a.units if a.model == "full" else HALF, a.exact_king)
+    net = Network(a.units if a.model == "full" else HALF, a.exact_king, a.relative_king)
     if a.integer_floors:
         if a.model != "full":
             p.error("--integer-floors is for --model full")
         net.floor_shift = 0.5 / 127
+    if a.integer_forward:
+        if a.model != "full" or a.integer_floors:
+            p.error("--integer-forward is for --model full, without --integer-floors")
+        net.integer_forward = True
     init_q = None
     if a.init:
         read_compact(a.init, net, a.buckets)
@@ -553,6 +645,9 @@ def main():
     # The pull back to where training started (the --init network's rows, zero for a unit it did not
     # use or a correction) is for the feature rows, the parameters most of which few positions reach;
     # the layers' weights carry the scale the evaluation is read in and are left as they learn.
+    # Not the king-relative rows: each of them stands for many king squares, so the positions reach it
+    # often; pulled, they stayed within two integer steps and the network 0.0006 worse on the held-out
+    # games.
     rows_parameters = [net.piece.weight, net.king.weight]
     exact = getattr(net, "exact", None)
     dense = net.dense_parameters() if isinstance(net, Network) else list(net.parameters())
