@@ -25,10 +25,10 @@ const char* const POSITIONS[] = {
 
 const ZeroedBlock& random_network() {
   static const ZeroedBlock image = [] {
-    nngen::NetworkSpec spec;
-    spec.mode = nngen::NetworkMode::Random;
-    spec.seed = 12345;
-    const std::vector<std::byte> bytes = nngen::generate_network_bytes(spec);
+    nngen::NetworkRecipe recipe;
+    recipe.mode = nngen::NetworkMode::Random;
+    recipe.seed = 12345;
+    const std::vector<std::byte> bytes = nngen::generate_network_bytes(recipe);
     MemoryByteSource source(bytes);
     return std::move(parse_network(source).image);
   }();

@@ -117,18 +117,18 @@ TEST(MateSuite, TheRulesLibraryProvesEveryDistance) {
 
 struct NetworkCase {
   std::string name;
-  std::optional<nngen::NetworkSpec> spec;  // none: the build's default network
+  std::optional<nngen::NetworkRecipe> recipe;  // none: the build's default network
 };
 
 void PrintTo(const NetworkCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-nngen::NetworkSpec network(nngen::NetworkMode mode, std::vector<nngen::Parameter> parameters = {}) {
-  nngen::NetworkSpec spec;
-  spec.mode = mode;
-  spec.parameters = std::move(parameters);
-  return spec;
+nngen::NetworkRecipe network(nngen::NetworkMode mode, std::vector<nngen::Parameter> parameters = {}) {
+  nngen::NetworkRecipe recipe;
+  recipe.mode = mode;
+  recipe.parameters = std::move(parameters);
+  return recipe;
 }
 
 class MateSuite : public ::testing::TestWithParam<NetworkCase> {};
@@ -158,8 +158,8 @@ Report report_of(const std::string& out) {
 
 TEST_P(MateSuite, FoundWithTheRightDistance) {
   const EngineFolder folder;
-  if (const auto& spec = GetParam().spec) {
-    const auto written = nngen::write_network_file(*spec, (folder.path() / "eval" / "nn.bin").string());
+  if (const auto& recipe = GetParam().recipe) {
+    const auto written = nngen::write_network_file(*recipe, (folder.path() / "eval" / "nn.bin").string());
     ASSERT_TRUE(written.has_value()) << written.error();
   }
   EngineSession session(folder.program());

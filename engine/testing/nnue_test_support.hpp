@@ -2,7 +2,7 @@
 // indices by king square and piece feature number, and a scratch folder.
 //
 //   ZeroedBlock net = testing_network(probe({output_bias(1600)}));
-//   TempFolder folder;  write_network(folder.path() / "eval", spec);
+//   TempFolder folder;  write_network(folder.path() / "eval", recipe);
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ namespace engine::nnue_testing {
 
 using engine::testing::TempFolder;
 using nngen::NetworkMode;
-using nngen::NetworkSpec;
+using nngen::NetworkRecipe;
 using nngen::Parameter;
 using nngen::ParameterKind;
 
@@ -59,29 +59,29 @@ inline Parameter output_weight(int c, int64_t v) {
   return {ParameterKind::OutputWeight, {c}, v};
 }
 
-// Specs without designated initializers (which warn about the fields left out).
-inline NetworkSpec probe(std::vector<Parameter> parameters) {
-  NetworkSpec spec;
-  spec.mode = NetworkMode::Probe;
-  spec.parameters = std::move(parameters);
-  return spec;
+// Recipes without designated initializers (which warn about the fields left out).
+inline NetworkRecipe probe(std::vector<Parameter> parameters) {
+  NetworkRecipe recipe;
+  recipe.mode = NetworkMode::Probe;
+  recipe.parameters = std::move(parameters);
+  return recipe;
 }
-inline NetworkSpec corrupted(nngen::Corruption corruption, std::optional<std::string> description = {}) {
-  NetworkSpec spec;
-  spec.corruption = corruption;
-  spec.description = std::move(description);
-  return spec;
+inline NetworkRecipe corrupted(nngen::Corruption corruption, std::optional<std::string> description = {}) {
+  NetworkRecipe recipe;
+  recipe.corruption = corruption;
+  recipe.description = std::move(description);
+  return recipe;
 }
-inline NetworkSpec random_network(uint64_t seed) {
-  NetworkSpec spec;
-  spec.mode = NetworkMode::Random;
-  spec.seed = seed;
-  return spec;
+inline NetworkRecipe random_network(uint64_t seed) {
+  NetworkRecipe recipe;
+  recipe.mode = NetworkMode::Random;
+  recipe.seed = seed;
+  return recipe;
 }
-inline NetworkSpec material_network() {
-  NetworkSpec spec;
-  spec.mode = NetworkMode::Material;
-  return spec;
+inline NetworkRecipe material_network() {
+  NetworkRecipe recipe;
+  recipe.mode = NetworkMode::Material;
+  return recipe;
 }
 
 // A generated file kept as its data and its zero runs: a mostly zero network costs a few pages, and
@@ -151,19 +151,19 @@ class SparseFile final : public nngen::ByteSink, public ByteSource {
 };
 
 // The parsed image of a generated network; fails the test when the file does not load.
-inline ZeroedBlock testing_network(const NetworkSpec& spec) {
+inline ZeroedBlock testing_network(const NetworkRecipe& recipe) {
   SparseFile file;
-  const auto generated = nngen::generate_network(spec, file);
+  const auto generated = nngen::generate_network(recipe, file);
   EXPECT_TRUE(generated.has_value()) << generated.error();
   ParsedNetwork parsed = parse_network(file);
   EXPECT_EQ(parsed.code, ResultCode::Success);
   return std::move(parsed.image);
 }
 
-// Writes the file the NetworkSpec describes as <folder>/<eval_dir>/nn.bin.
-inline void write_network(const std::filesystem::path& eval_folder, const NetworkSpec& spec) {
+// Writes the file the NetworkRecipe describes as <folder>/<eval_dir>/nn.bin.
+inline void write_network(const std::filesystem::path& eval_folder, const NetworkRecipe& recipe) {
   std::filesystem::create_directories(eval_folder);
-  const auto written = nngen::write_network_file(spec, (eval_folder / "nn.bin").string());
+  const auto written = nngen::write_network_file(recipe, (eval_folder / "nn.bin").string());
   ASSERT_TRUE(written.has_value()) << written.error();
 }
 
@@ -174,7 +174,9 @@ namespace engine::nnue_testing {
 // An evaluator of its own with a generated network installed privately.
 class TestEvaluator : public Evaluator {
  public:
-  explicit TestEvaluator(const NetworkSpec& spec) { network().install(testing_network(spec), SharingSettings{false, ""}); }
+  explicit TestEvaluator(const NetworkRecipe& recipe) {
+    network().install(testing_network(recipe), SharingSettings{false, ""});
+  }
 };
 
 }  // namespace engine::nnue_testing

@@ -13,7 +13,8 @@
 // units, added to the two above: uint32 E (1 to 768); int16 exact[81][1548][E].
 //
 //   auto weights = read_compact_weights_file("engine/network/tavum.tvcnet");
-//   spec.mode = NetworkMode::Expand; spec.compact = std::make_shared<CompactWeights>(std::move(*weights));
+//   recipe.mode = NetworkMode::Expand;
+//   recipe.compact = std::make_shared<CompactWeights>(std::move(*weights));
 #pragma once
 
 #include <array>

@@ -134,10 +134,10 @@ int16_t ft_weight_in(const std::vector<std::byte>& file, size_t feature, size_t 
 }
 
 TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
-  NetworkSpec spec;
-  spec.mode = NetworkMode::Expand;
-  spec.compact = std::make_shared<const CompactWeights>(small_weights());
-  const std::vector<std::byte> file = generate_network_bytes(spec);
+  NetworkRecipe recipe;
+  recipe.mode = NetworkMode::Expand;
+  recipe.compact = std::make_shared<const CompactWeights>(small_weights());
+  const std::vector<std::byte> file = generate_network_bytes(recipe);
   ASSERT_EQ(file.size(), FILE_HEADER_BYTES + default_description().size() + FILE_BODY_BYTES);
   struct Case {
     int king;
@@ -166,12 +166,12 @@ TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
   std::memcpy(&l1_last_bias, file.data() + layers + 15 * sizeof(int32_t), sizeof l1_last_bias);
   EXPECT_EQ(l1_last_bias, -77);
   // The same weights give the same bytes.
-  EXPECT_EQ(generate_network_bytes(spec), file);
+  EXPECT_EQ(generate_network_bytes(recipe), file);
 
   // Exact king-square rows add to their units on their own king square only.
-  NetworkSpec exact_spec = spec;
-  exact_spec.compact = std::make_shared<const CompactWeights>(exact_weights());
-  const std::vector<std::byte> with_exact = generate_network_bytes(exact_spec);
+  NetworkRecipe exact_recipe = recipe;
+  exact_recipe.compact = std::make_shared<const CompactWeights>(exact_weights());
+  const std::vector<std::byte> with_exact = generate_network_bytes(exact_recipe);
   const Case exact_cases[] = {
       {44, 7, 3, 1120},  // 100 + 20 + 1000
       {43, 7, 3, 70},
@@ -183,7 +183,7 @@ TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
     EXPECT_EQ(ft_weight_in(with_exact, size_t(c.king) * PIECE_FEATURES + size_t(c.piece), size_t(c.dim)), c.expected)
         << c.king << " " << c.piece << " " << c.dim;
 
-  NetworkSpec without;
+  NetworkRecipe without;
   without.mode = NetworkMode::Expand;
   class NullSink final : public ByteSink {
     void write(const void*, size_t) override {}
@@ -195,9 +195,9 @@ TEST(CompactWeights, ExpandWritesEachRowAsThePieceRowPlusItsKingBucketsRow) {
 // The trainer starts from the material network in compact form: expanded, it must be the material
 // network itself, byte for byte.
 TEST(CompactWeights, TheCompactMaterialNetworkExpandsToTheMaterialNetwork) {
-  NetworkSpec material;
+  NetworkRecipe material;
   material.mode = NetworkMode::Material;
-  NetworkSpec expanded;
+  NetworkRecipe expanded;
   expanded.mode = NetworkMode::Expand;
   expanded.compact = std::make_shared<const CompactWeights>(material_compact_weights(4));
   EXPECT_EQ(expanded.compact->buckets, 4u);
@@ -214,9 +214,9 @@ TEST(CompactWeights, TheCommandLineReadsTheWeightsFile) {
   std::vector<std::string_view> args = {"--mode", "expand", "--weights", path, "--out", "nn.bin"};
   const auto options = parse_arguments(args);
   ASSERT_TRUE(options.has_value()) << options.error();
-  EXPECT_EQ(options->spec.mode, NetworkMode::Expand);
-  ASSERT_NE(options->spec.compact, nullptr);
-  EXPECT_EQ(options->spec.compact->output_bias, 4321);
+  EXPECT_EQ(options->recipe.mode, NetworkMode::Expand);
+  ASSERT_NE(options->recipe.compact, nullptr);
+  EXPECT_EQ(options->recipe.compact->output_bias, 4321);
   std::vector<std::string_view> missing = {"--mode", "expand", "--weights", "/nonexistent", "--out", "nn.bin"};
   EXPECT_FALSE(parse_arguments(missing).has_value());
   std::remove(path.c_str());

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (const auto written = engine::nngen::write_network_file(options->spec, options->out); !written) {
+  if (const auto written = engine::nngen::write_network_file(options->recipe, options->out); !written) {
     std::fprintf(stderr, "tavum-nngen: %s\n", written.error().c_str());
     return 1;
   }

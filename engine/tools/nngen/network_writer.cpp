@@ -88,10 +88,10 @@ std::array<int32_t, PIECE_FEATURES> material_of_features() {
 
 class Network {
  public:
-  explicit Network(const NetworkSpec& spec) : spec_(spec) {
-    if (spec.mode == NetworkMode::Random) fill_random_layers();
-    if (spec.mode == NetworkMode::Material) fill_material_layers();
-    if (spec.mode == NetworkMode::Expand && spec.compact) copy_compact_layers(*spec.compact);
+  explicit Network(const NetworkRecipe& recipe) : recipe_(recipe) {
+    if (recipe.mode == NetworkMode::Random) fill_random_layers();
+    if (recipe.mode == NetworkMode::Material) fill_material_layers();
+    if (recipe.mode == NetworkMode::Expand && recipe.compact) copy_compact_layers(*recipe.compact);
   }
 
   std::expected<void, std::string> apply(const std::vector<Parameter>& parameters) {
@@ -107,17 +107,18 @@ class Network {
   bool row(int feature, std::array<int16_t, HALF_DIMENSIONS>& out) const {
     out.fill(0);
     bool any = false;
-    if (spec_.mode == NetworkMode::Random) {
-      uint64_t state = spec_.seed ^ (static_cast<uint64_t>(static_cast<unsigned>(feature)) * 0xD1B54A32D192ED03ULL);
+    if (recipe_.mode == NetworkMode::Random) {
+      uint64_t state =
+          recipe_.seed ^ (static_cast<uint64_t>(static_cast<unsigned>(feature)) * 0xD1B54A32D192ED03ULL);
       // Four weights in -12..12 from each 64-bit draw: a whole network is 96 million of them.
       for (size_t i = 0; i < out.size(); i += 4) {
         const uint64_t r = splitmix64(state);
         for (size_t k = 0; k < 4; ++k) out[i + k] = static_cast<int16_t>(static_cast<int>((r >> (16 * k)) % 25) - 12);
       }
       any = true;
-    } else if (spec_.mode == NetworkMode::Expand && spec_.compact) {
-      any = spec_.compact->row(feature, out);
-    } else if (spec_.mode == NetworkMode::Material) {
+    } else if (recipe_.mode == NetworkMode::Expand && recipe_.compact) {
+      any = recipe_.compact->row(feature, out);
+    } else if (recipe_.mode == NetworkMode::Material) {
       const int32_t value = material_[size_t(feature % PIECE_FEATURES)];
       if (value != 0) {
         for (int j = 0; j < MATERIAL_UNITS; ++j) out[size_t(j)] = static_cast<int16_t>(value / MATERIAL_FT_GAIN_DIVISOR);
@@ -196,7 +197,7 @@ class Network {
   }
 
   void fill_random_layers() {
-    uint64_t state = spec_.seed;
+    uint64_t state = recipe_.seed;
     for (auto& v : layers_.ft_bias) v = draw<int16_t>(state, -16, 48);
     for (auto& v : layers_.l1_bias) v = draw<int32_t>(state, -1024, 1024);
     for (auto& v : layers_.l1_weight) v = draw<int8_t>(state, -16, 16);
@@ -241,7 +242,7 @@ class Network {
     return {};
   }
 
-  const NetworkSpec& spec_;
+  const NetworkRecipe& recipe_;
   Layers layers_;
   std::array<int32_t, PIECE_FEATURES> material_{};
   std::map<int, std::map<int, int16_t>> row_overrides_;
@@ -334,9 +335,9 @@ void put_array(ByteSink& sink, const std::array<T, N>& a) {
   sink.write(a.data(), sizeof(T) * N);
 }
 
-void write_body(const Network& net, const NetworkSpec& spec, ByteSink& sink) {
+void write_body(const Network& net, const NetworkRecipe& recipe, ByteSink& sink) {
   const Layers& l = net.layers();
-  put_u32(sink, FEATURE_HASH + (spec.corruption == Corruption::BadFeatureHash ? 1 : 0));
+  put_u32(sink, FEATURE_HASH + (recipe.corruption == Corruption::BadFeatureHash ? 1 : 0));
   put_array(sink, l.ft_bias);
   std::array<int16_t, HALF_DIMENSIONS> row{};
   for (int feature = 0; feature < FEATURE_COUNT; ++feature) {
@@ -345,14 +346,14 @@ void write_body(const Network& net, const NetworkSpec& spec, ByteSink& sink) {
     else
       sink.zeros(sizeof row);
   }
-  put_u32(sink, LAYERS_HASH + (spec.corruption == Corruption::BadLayersHash ? 1 : 0));
+  put_u32(sink, LAYERS_HASH + (recipe.corruption == Corruption::BadLayersHash ? 1 : 0));
   put_array(sink, l.l1_bias);
   put_array(sink, l.l1_weight);
   put_array(sink, l.l2_bias);
   put_array(sink, l.l2_weight);
   sink.write(&l.output_bias, sizeof l.output_bias);
   put_array(sink, l.output_weight);
-  if (spec.corruption == Corruption::ExtraByte) sink.zeros(1);
+  if (recipe.corruption == Corruption::ExtraByte) sink.zeros(1);
 }
 
 // Where a truncating corruption cuts the file; nothing for the others.
@@ -449,29 +450,30 @@ std::string default_description() {
   return architecture_text() + ";" + std::string(QUANTISATION_TAG);
 }
 
-std::expected<void, std::string> generate_network(const NetworkSpec& spec, ByteSink& out) {
-  if (spec.mode == NetworkMode::Expand && !spec.compact) return std::unexpected("expand needs --weights");
-  Network net(spec);
-  if (auto r = net.apply(spec.parameters); !r) return r;
-  const std::string description = spec.description.value_or(default_description());
-  const auto cut = cut_of(spec.corruption, description.size());
+std::expected<void, std::string> generate_network(const NetworkRecipe& recipe, ByteSink& out) {
+  if (recipe.mode == NetworkMode::Expand && !recipe.compact) return std::unexpected("expand needs --weights");
+  Network net(recipe);
+  if (auto r = net.apply(recipe.parameters); !r) return r;
+  const std::string description = recipe.description.value_or(default_description());
+  const auto cut = cut_of(recipe.corruption, description.size());
   LimitedSink limited(out, cut.value_or(std::numeric_limits<uint64_t>::max()));
   ByteSink& sink = limited;
-  put_u32(sink, FILE_VERSION + (spec.corruption == Corruption::BadVersion ? 1 : 0));
-  put_u32(sink, HEADER_HASH + (spec.corruption == Corruption::BadHeaderHash ? 1 : 0));
-  put_u32(sink, spec.corruption == Corruption::HugeDescriptionLength ? 0xFFFFFFFFu
-                                                                     : static_cast<uint32_t>(description.size()));
+  put_u32(sink, FILE_VERSION + (recipe.corruption == Corruption::BadVersion ? 1 : 0));
+  put_u32(sink, HEADER_HASH + (recipe.corruption == Corruption::BadHeaderHash ? 1 : 0));
+  put_u32(sink, recipe.corruption == Corruption::HugeDescriptionLength
+                    ? 0xFFFFFFFFu
+                    : static_cast<uint32_t>(description.size()));
   sink.write(description.data(), description.size());
-  if (!cut || *cut > FILE_HEADER_BYTES + description.size()) write_body(net, spec, sink);
+  if (!cut || *cut > FILE_HEADER_BYTES + description.size()) write_body(net, recipe, sink);
   return {};
 }
 
-std::vector<std::byte> generate_network_bytes(const NetworkSpec& spec) {
+std::vector<std::byte> generate_network_bytes(const NetworkRecipe& recipe) {
   std::vector<std::byte> bytes;
   bytes.reserve(FILE_HEADER_BYTES + 256 + FILE_BODY_BYTES + 1);
   VectorSink sink(bytes);
-  if (auto r = generate_network(spec, sink); !r) {
-    std::fprintf(stderr, "network spec refused: %s\n", r.error().c_str());
+  if (auto r = generate_network(recipe, sink); !r) {
+    std::fprintf(stderr, "network recipe refused: %s\n", r.error().c_str());
     std::abort();
   }
   return bytes;
@@ -484,9 +486,9 @@ CompactWeights material_compact_weights(uint32_t buckets) {
     for (size_t j = 0; j < MATERIAL_UNITS; ++j)
       w.piece[p * HALF_DIMENSIONS + j] = static_cast<int16_t>(material[p] / MATERIAL_FT_GAIN_DIVISOR);
   }
-  NetworkSpec spec;
-  spec.mode = NetworkMode::Material;
-  const Network network(spec);
+  NetworkRecipe recipe;
+  recipe.mode = NetworkMode::Material;
+  const Network network(recipe);
   const Layers& layers = network.layers();
   w.ft_bias = layers.ft_bias;
   w.l1_bias = layers.l1_bias;
@@ -498,12 +500,12 @@ CompactWeights material_compact_weights(uint32_t buckets) {
   return w;
 }
 
-std::expected<void, std::string> write_network_file(const NetworkSpec& spec, const std::string& path) {
+std::expected<void, std::string> write_network_file(const NetworkRecipe& recipe, const std::string& path) {
   const std::string temporary = path + ".part";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return std::unexpected("cannot create " + temporary + ": " + std::strerror(errno));
   FileSink sink(fd);
-  auto generated = generate_network(spec, sink);
+  auto generated = generate_network(recipe, sink);
   const bool written = sink.finish();
   const bool closed = ::close(fd) == 0;
   if (!generated || !written || !closed) {
@@ -527,15 +529,15 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
       options.out = value;
     } else if (arg == "--mode") {
       if (value == "zero")
-        options.spec.mode = NetworkMode::Zero;
+        options.recipe.mode = NetworkMode::Zero;
       else if (value == "random")
-        options.spec.mode = NetworkMode::Random;
+        options.recipe.mode = NetworkMode::Random;
       else if (value == "probe")
-        options.spec.mode = NetworkMode::Probe;
+        options.recipe.mode = NetworkMode::Probe;
       else if (value == "material")
-        options.spec.mode = NetworkMode::Material;
+        options.recipe.mode = NetworkMode::Material;
       else if (value == "expand")
-        options.spec.mode = NetworkMode::Expand;
+        options.recipe.mode = NetworkMode::Expand;
       else
         return std::unexpected("unknown mode " + std::string(value));
     } else if (arg == "--format") {
@@ -544,26 +546,26 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
     } else if (arg == "--weights") {
       auto weights = read_compact_weights_file(std::string(value));
       if (!weights) return std::unexpected(weights.error());
-      options.spec.compact = std::make_shared<const CompactWeights>(std::move(*weights));
+      options.recipe.compact = std::make_shared<const CompactWeights>(std::move(*weights));
     } else if (arg == "--bias") {
       auto v = number(value);
       if (!v) return std::unexpected(v.error());
-      options.spec.parameters.push_back({ParameterKind::OutputBias, {}, *v});
+      options.recipe.parameters.push_back({ParameterKind::OutputBias, {}, *v});
     } else if (arg == "--seed") {
       auto v = number(value);
       if (!v) return std::unexpected(v.error());
-      options.spec.seed = static_cast<uint64_t>(*v);
+      options.recipe.seed = static_cast<uint64_t>(*v);
     } else if (arg == "--set") {
       auto p = parse_parameter(value);
       if (!p) return std::unexpected(p.error());
-      options.spec.parameters.push_back(*p);
+      options.recipe.parameters.push_back(*p);
     } else if (arg == "--description") {
-      options.spec.description = std::string(value);
+      options.recipe.description = std::string(value);
     } else if (arg == "--corrupt") {
       bool found = false;
       for (const CorruptionName& c : CORRUPTION_NAMES) {
         if (c.name == value) {
-          options.spec.corruption = c.corruption;
+          options.recipe.corruption = c.corruption;
           found = true;
         }
       }
@@ -573,7 +575,7 @@ std::expected<GeneratorOptions, std::string> parse_arguments(std::span<const std
     }
   }
   if (options.out.empty()) return std::unexpected("--out is required");
-  if (options.compact && options.spec.mode != NetworkMode::Material)
+  if (options.compact && options.recipe.mode != NetworkMode::Material)
     return std::unexpected("--format compact writes the material network only");
   return options;
 }

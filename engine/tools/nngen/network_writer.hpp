@@ -2,10 +2,10 @@
 // wanted, for the build's default network and for the tests' crafted and corrupted cases. Runs of zero
 // bytes become holes, so a mostly zero 192 MB file costs little disk.
 //
-//   NetworkSpec spec{.mode = NetworkMode::Zero};
-//   spec.parameters.push_back({ParameterKind::OutputBias, {}, 1600});
-//   std::vector<std::byte> bytes = generate_network_bytes(spec);
-//   write_network_file(spec, "eval/nn.bin");   // or through the tavum-nngen program
+//   NetworkRecipe recipe{.mode = NetworkMode::Zero};
+//   recipe.parameters.push_back({ParameterKind::OutputBias, {}, 1600});
+//   std::vector<std::byte> bytes = generate_network_bytes(recipe);
+//   write_network_file(recipe, "eval/nn.bin");   // or through the tavum-nngen program
 #pragma once
 
 #include <cstddef>
@@ -56,7 +56,7 @@ enum class Corruption {
 
 struct CompactWeights;
 
-struct NetworkSpec {
+struct NetworkRecipe {
   NetworkMode mode = NetworkMode::Zero;
   uint64_t seed = 0;               // Random
   std::shared_ptr<const CompactWeights> compact;  // Expand
@@ -77,12 +77,12 @@ class ByteSink {
   virtual void zeros(size_t n) = 0;
 };
 
-// Writes the file the NetworkSpec describes into `sink`; an error text for a parameter outside its range.
-std::expected<void, std::string> generate_network(const NetworkSpec& spec, ByteSink& sink);
-// The whole file in memory (192 MB for a complete network). Aborts the caller's test on a bad spec.
-std::vector<std::byte> generate_network_bytes(const NetworkSpec& spec);
+// Writes the file the NetworkRecipe describes into `sink`; an error text for a parameter outside its range.
+std::expected<void, std::string> generate_network(const NetworkRecipe& recipe, ByteSink& sink);
+// The whole file in memory (192 MB for a complete network). Aborts the caller's test on a bad recipe.
+std::vector<std::byte> generate_network_bytes(const NetworkRecipe& recipe);
 // Writes the file (sparse where it is zero) through a temporary name, so a failed run leaves no half file.
-std::expected<void, std::string> write_network_file(const NetworkSpec& spec, const std::string& path);
+std::expected<void, std::string> write_network_file(const NetworkRecipe& recipe, const std::string& path);
 
 // The program's command line: --out PATH, --mode zero|random|probe|material|expand, --weights PATH (the
 // compact network expand reads), --format full|compact, --bias N, --seed N, --set KIND:I[:J]:VALUE (repeatable), --description
@@ -92,7 +92,7 @@ std::expected<void, std::string> write_network_file(const NetworkSpec& spec, con
 CompactWeights material_compact_weights(uint32_t buckets);
 
 struct GeneratorOptions {
-  NetworkSpec spec;
+  NetworkRecipe recipe;
   std::string out;
   bool compact = false;  // --format compact: the compact weights of the mode (material only)
 };

@@ -21,23 +21,23 @@ TEST(NetworkGenerator, CommandLine) {
   const auto zero = parse({"--out", "nn.bin", "--mode", "zero", "--bias", "1600"});
   ASSERT_TRUE(zero.has_value());
   EXPECT_EQ(zero->out, "nn.bin");
-  EXPECT_EQ(zero->spec.mode, NetworkMode::Zero);
-  ASSERT_EQ(zero->spec.parameters.size(), 1u);
-  EXPECT_EQ(zero->spec.parameters[0].kind, ParameterKind::OutputBias);
-  EXPECT_EQ(zero->spec.parameters[0].value, 1600);
+  EXPECT_EQ(zero->recipe.mode, NetworkMode::Zero);
+  ASSERT_EQ(zero->recipe.parameters.size(), 1u);
+  EXPECT_EQ(zero->recipe.parameters[0].kind, ParameterKind::OutputBias);
+  EXPECT_EQ(zero->recipe.parameters[0].value, 1600);
 
   const auto probe = parse({"--mode", "probe", "--set", "ft_weight:1548:0:40", "--set", "l1_weight:0:768:64",
                             "--corrupt", "extra-byte", "--description", "x", "--out", "a"});
   ASSERT_TRUE(probe.has_value());
-  EXPECT_EQ(probe->spec.parameters[0].index, (std::vector<int64_t>{1548, 0}));
-  EXPECT_EQ(probe->spec.parameters[0].value, 40);
-  EXPECT_EQ(probe->spec.parameters[1].kind, ParameterKind::L1Weight);
-  EXPECT_EQ(probe->spec.corruption, Corruption::ExtraByte);
-  EXPECT_EQ(probe->spec.description, "x");
+  EXPECT_EQ(probe->recipe.parameters[0].index, (std::vector<int64_t>{1548, 0}));
+  EXPECT_EQ(probe->recipe.parameters[0].value, 40);
+  EXPECT_EQ(probe->recipe.parameters[1].kind, ParameterKind::L1Weight);
+  EXPECT_EQ(probe->recipe.corruption, Corruption::ExtraByte);
+  EXPECT_EQ(probe->recipe.description, "x");
 
   const auto random = parse({"--mode", "random", "--seed", "42", "--out", "a"});
   ASSERT_TRUE(random.has_value());
-  EXPECT_EQ(random->spec.seed, 42u);
+  EXPECT_EQ(random->recipe.seed, 42u);
 
   const auto compact = parse({"--mode", "material", "--format", "compact", "--out", "a"});
   ASSERT_TRUE(compact.has_value());
@@ -70,9 +70,9 @@ TEST(NetworkGenerator, ParametersOutsideTheirRangesAreRefused) {
       {ParameterKind::FtWeight, {125388, 0}, 1},     {ParameterKind::OutputWeight, {0}, -129},
   };
   for (const Parameter& p : refused) {
-    NetworkSpec spec;
-    spec.parameters = {p};
-    EXPECT_FALSE(generate_network(spec, sink).has_value());
+    NetworkRecipe recipe;
+    recipe.parameters = {p};
+    EXPECT_FALSE(generate_network(recipe, sink).has_value());
   }
 }
 
@@ -80,9 +80,9 @@ TEST(NetworkGenerator, FilesAreSparseWhereTheNetworkIsZero) {
   const auto folder = std::filesystem::temp_directory_path() / ("tavum-nngen-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "nn.bin").string();
-  NetworkSpec spec;
-  spec.parameters = {{ParameterKind::OutputBias, {}, 1600}};
-  ASSERT_TRUE(write_network_file(spec, path).has_value());
+  NetworkRecipe recipe;
+  recipe.parameters = {{ParameterKind::OutputBias, {}, 1600}};
+  ASSERT_TRUE(write_network_file(recipe, path).has_value());
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(static_cast<uint64_t>(st.st_size),
@@ -90,7 +90,7 @@ TEST(NetworkGenerator, FilesAreSparseWhereTheNetworkIsZero) {
   EXPECT_LT(static_cast<uint64_t>(st.st_blocks) * 512, uint64_t{4} << 20);
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
   // The last 36 bytes: the output bias, then the 32 output weights.
-  std::vector<std::byte> bytes = generate_network_bytes(spec);
+  std::vector<std::byte> bytes = generate_network_bytes(recipe);
   int32_t bias = 0;
   std::memcpy(&bias, bytes.data() + bytes.size() - 36, 4);
   EXPECT_EQ(bias, 1600);
@@ -99,14 +99,14 @@ TEST(NetworkGenerator, FilesAreSparseWhereTheNetworkIsZero) {
 
 TEST(NetworkGenerator, ACreateFailureLeavesNoFile) {
   const std::string path = "/nonexistent-folder-of-tavum/nn.bin";
-  const auto written = write_network_file(NetworkSpec{}, path);
+  const auto written = write_network_file(NetworkRecipe{}, path);
   EXPECT_FALSE(written.has_value());
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 TEST(NetworkGenerator, TruncationsCutWhereTheyAre) {
-  NetworkSpec spec;
-  spec.description = "L1QB=128/i8";
+  NetworkRecipe recipe;
+  recipe.description = "L1QB=128/i8";
   const size_t whole = nnue::FILE_HEADER_BYTES + 11 + nnue::FILE_BODY_BYTES;
   struct Cut {
     Corruption corruption;
@@ -123,8 +123,8 @@ TEST(NetworkGenerator, TruncationsCutWhereTheyAre) {
                       {Corruption::ExtraByte, whole + 1},
                       {Corruption::None, whole}};
   for (const Cut& c : cuts) {
-    spec.corruption = c.corruption;
-    EXPECT_EQ(generate_network_bytes(spec).size(), c.size) << static_cast<int>(c.corruption);
+    recipe.corruption = c.corruption;
+    EXPECT_EQ(generate_network_bytes(recipe).size(), c.size) << static_cast<int>(c.corruption);
   }
 }
 

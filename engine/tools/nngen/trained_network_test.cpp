@@ -29,18 +29,18 @@ const std::string NETWORK_FOLDER = std::string(TAVUM_SOURCE_DIR) + "/engine/netw
   if (!std::filesystem::exists(NETWORK_FOLDER + "tavum.tvcnet"))                          \
   GTEST_SKIP() << "no trained network in " << NETWORK_FOLDER << ": the program ships the material network"
 
-nngen::NetworkSpec trained_spec() {
+nngen::NetworkRecipe trained_recipe() {
   auto weights = nngen::read_compact_weights_file(NETWORK_FOLDER + "tavum.tvcnet");
   EXPECT_TRUE(weights.has_value()) << weights.error();
-  nngen::NetworkSpec spec;
-  spec.mode = nngen::NetworkMode::Expand;
-  if (weights) spec.compact = std::make_shared<const nngen::CompactWeights>(std::move(*weights));
-  return spec;
+  nngen::NetworkRecipe recipe;
+  recipe.mode = nngen::NetworkMode::Expand;
+  if (weights) recipe.compact = std::make_shared<const nngen::CompactWeights>(std::move(*weights));
+  return recipe;
 }
 
 TEST(TrainedNetwork, TheExpansionEvaluatesTheCheckTableAsTheTrainerDid) {
   SKIP_WITHOUT_A_TRAINED_NETWORK();
-  const ZeroedBlock image = nnue_testing::testing_network(trained_spec());
+  const ZeroedBlock image = nnue_testing::testing_network(trained_recipe());
   std::ifstream check(NETWORK_FOLDER + "check.txt");
   int rows = 0;
   for (std::string line; std::getline(check, line);) {
@@ -93,7 +93,7 @@ class HashingSink final : public nngen::ByteSink {
 TEST(TrainedNetwork, TheProgramShipsTheExpansionByteForByte) {
   SKIP_WITHOUT_A_TRAINED_NETWORK();
   HashingSink generated;
-  ASSERT_TRUE(nngen::generate_network(trained_spec(), generated).has_value());
+  ASSERT_TRUE(nngen::generate_network(trained_recipe(), generated).has_value());
   HashingSink shipped;
   std::ifstream in(TAVUM_SHIPPED_NETWORK, std::ios::binary);
   std::vector<char> buffer(1 << 20);

@@ -4,7 +4,7 @@
 // that changes a part of the state waits, in its own task, until every earlier call on the same
 // line has finished; calls on other lines and reads do not wait.
 //
-//   CallTurn turn = order.take(spec.order);   // on the dispatching thread: set_comment's lines
+//   CallTurn turn = order.take(entry.order);   // on the dispatching thread: set_comment's lines
 //   co_await turn.wait();          // in the call's task: the earlier set_comment, save, ... are done
 //   ... the body ...
 //   turn.finish();                 // or let it go: the next call on the line may start

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "tavum_async/runtime.hpp"
 
 namespace tavum::app::commands {
@@ -27,22 +27,23 @@ bool invoke_handler(const CommandContext& context, Invocation invocation) {
     invocation.responder.answer(Answer::rejected_text(fmt::format("Command {} not found", invocation.name)));
     return false;
   }
-  const internal::CommandSpec& spec = internal::command_table()[*index];
-  if (spec.window_body != nullptr) {
-    const std::expected<void, std::string> done = spec.window_body(context.windows.get());
+  const internal::CommandEntry& entry = internal::command_table()[*index];
+  if (entry.window_body != nullptr) {
+    const std::expected<void, std::string> done = entry.window_body(context.windows.get());
     invocation.responder.answer(done ? Answer::resolved("null") : Answer::rejected_text(done.error()));
     return true;
   }
   if (context.runtime == nullptr) {
-    invocation.responder.answer(Answer::rejected_text(fmt::format("Command {} has no runtime to run on", spec.name)));
+    invocation.responder.answer(
+        Answer::rejected_text(fmt::format("Command {} has no runtime to run on", entry.name)));
     return true;
   }
-  internal::CallContext call{context.runtime, context.state, spec.name, context.clipboard, context.dump_environment,
-                            context.feedback};
+  internal::CallContext call{context.runtime,          context.state,   entry.name, context.clipboard,
+                             context.dump_environment, context.feedback};
   // The turn is taken here, on the thread that reads the calls, before any task can overtake another.
-  CallTurn turn = context.order ? context.order->take(spec.order) : CallTurn{};
+  CallTurn turn = context.order ? context.order->take(entry.order) : CallTurn{};
   // Detached: nobody waits for the task and nobody cancels it; it answers through the responder.
-  context.runtime->spawn(run_call(spec.run, std::move(call), std::move(invocation.arguments),
+  context.runtime->spawn(run_call(entry.run, std::move(call), std::move(invocation.arguments),
                                   std::move(invocation.responder), std::move(turn)));
   return true;
 }

@@ -2,7 +2,7 @@
 #include <cctype>
 
 #include "src/app/commands/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "tavum_async/panic.hpp"
 
 namespace tavum::app::commands {
@@ -24,9 +24,10 @@ std::string camel_case(std::string_view snake) {
 
 std::vector<CommandDescription> command_descriptions(tavum::json::TypeCatalogue& catalogue) {
   std::vector<CommandDescription> list;
-  const std::vector<internal::CommandSpec>& table = internal::command_table();
+  const std::vector<internal::CommandEntry>& table = internal::command_table();
   list.reserve(table.size());
-  for (const internal::CommandSpec& spec : table) list.push_back(spec.describe(catalogue));
+  for (const internal::CommandEntry& entry : table)
+    list.push_back(entry.describe(catalogue));
   return list;
 }
 
@@ -66,19 +67,19 @@ std::size_t longest_text(const tavum::json::JsonValue& value) {
   return longest;
 }
 
-CommandSpec window_command(std::string_view name, std::string_view module, std::string documentation,
-                           WindowBody body) {
-  CommandSpec spec{name, module, documentation, {}, {}, body, {}};
-  spec.describe = [name, module, documentation](tavum::json::TypeCatalogue& catalogue) {
+CommandEntry window_command(std::string_view name, std::string_view module, std::string documentation,
+                            WindowBody body) {
+  CommandEntry entry{name, module, documentation, {}, {}, body, {}};
+  entry.describe = [name, module, documentation](tavum::json::TypeCatalogue& catalogue) {
     return describe_command<void, std::string>(catalogue, name, module, documentation, false, {});
   };
-  return spec;
+  return entry;
 }
 
 namespace {
 
-std::vector<CommandSpec> build_table() {
-  std::vector<CommandSpec> table;
+std::vector<CommandEntry> build_table() {
+  std::vector<CommandEntry> table;
   table.reserve(kCommandNames.size());
   add_snapshot_commands(table);
   add_design_profiles_commands(table);
@@ -104,8 +105,8 @@ std::vector<CommandSpec> build_table() {
 
 }  // namespace
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = build_table();
+const std::vector<CommandEntry>& command_table() {
+  static const std::vector<CommandEntry> table = build_table();
   return table;
 }
 

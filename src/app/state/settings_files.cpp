@@ -6,13 +6,13 @@ namespace tavum::app::store {
 
 template <class Contents>
 Contents load_settings(StorePlugin& plugin) {
-  return load_from_store<Contents>(plugin, SettingsFile<Contents>::spec);
+  return load_from_store<Contents>(plugin, SettingsFile<Contents>::store_file);
 }
 
 template <class Contents>
 std::expected<void, SaveError> save_settings(StorePlugin& plugin, const Contents& contents,
                                              std::optional<SaveRevision> revision) {
-  return save_to_store(plugin, SettingsFile<Contents>::spec, contents, revision);
+  return save_to_store(plugin, SettingsFile<Contents>::store_file, contents, revision);
 }
 
 #define TAVUM_MAKE_SETTINGS_FILE(Contents)                                                     \

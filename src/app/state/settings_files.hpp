@@ -21,8 +21,8 @@
 #include <optional>
 
 #include "src/app/state/settings_contents.hpp"
+#include "src/app/store/store_file.hpp"
 #include "src/app/store/store_plugin.hpp"
-#include "src/app/store/store_spec.hpp"
 
 namespace tavum::app::store {
 
@@ -33,45 +33,45 @@ struct SettingsFile;
 // Every file is at version 0: no file has had a format change yet.
 template <>
 struct SettingsFile<contents::LayoutPrefs> {
-  static constexpr StoreSpec spec{"layout_prefs.json", "layout_prefs"};
+  static constexpr StoreFile store_file{"layout_prefs.json", "layout_prefs"};
 };
 template <>
 struct SettingsFile<contents::RecentFiles> {
-  static constexpr StoreSpec spec{"recent_files.json", "recent"};
+  static constexpr StoreFile store_file{"recent_files.json", "recent"};
 };
 template <>
 struct SettingsFile<contents::FileSettings> {
-  static constexpr StoreSpec spec{"file_settings.json", "settings"};
+  static constexpr StoreFile store_file{"file_settings.json", "settings"};
 };
 template <>
 struct SettingsFile<contents::PersistedExplorer> {
-  static constexpr StoreSpec spec{"explorer.json", "state"};
+  static constexpr StoreFile store_file{"explorer.json", "state"};
 };
 template <>
 struct SettingsFile<contents::PersistedEngineProfiles> {
-  static constexpr StoreSpec spec{"engine_profiles.json", "profiles"};
+  static constexpr StoreFile store_file{"engine_profiles.json", "profiles"};
 };
 template <>
 struct SettingsFile<contents::DisplaySettings> {
-  static constexpr StoreSpec spec{"display_settings.json", "settings"};
+  static constexpr StoreFile store_file{"display_settings.json", "settings"};
 };
 template <>
 struct SettingsFile<contents::AdvancedSettings> {
-  static constexpr StoreSpec spec{"advanced_settings.json", "settings"};
+  static constexpr StoreFile store_file{"advanced_settings.json", "settings"};
 };
 template <>
 struct SettingsFile<contents::BoardDesignSettings> {
-  static constexpr StoreSpec spec{"board_design.json", "settings"};
+  static constexpr StoreFile store_file{"board_design.json", "settings"};
 };
 
-inline constexpr StoreSpec kLayoutPrefsStore = SettingsFile<contents::LayoutPrefs>::spec;
-inline constexpr StoreSpec kRecentFilesStore = SettingsFile<contents::RecentFiles>::spec;
-inline constexpr StoreSpec kFileSettingsStore = SettingsFile<contents::FileSettings>::spec;
-inline constexpr StoreSpec kPersistedExplorerStore = SettingsFile<contents::PersistedExplorer>::spec;
-inline constexpr StoreSpec kEngineProfilesStore = SettingsFile<contents::PersistedEngineProfiles>::spec;
-inline constexpr StoreSpec kDisplaySettingsStore = SettingsFile<contents::DisplaySettings>::spec;
-inline constexpr StoreSpec kAdvancedSettingsStore = SettingsFile<contents::AdvancedSettings>::spec;
-inline constexpr StoreSpec kBoardDesignStore = SettingsFile<contents::BoardDesignSettings>::spec;
+inline constexpr StoreFile kLayoutPrefsStore = SettingsFile<contents::LayoutPrefs>::store_file;
+inline constexpr StoreFile kRecentFilesStore = SettingsFile<contents::RecentFiles>::store_file;
+inline constexpr StoreFile kFileSettingsStore = SettingsFile<contents::FileSettings>::store_file;
+inline constexpr StoreFile kPersistedExplorerStore = SettingsFile<contents::PersistedExplorer>::store_file;
+inline constexpr StoreFile kEngineProfilesStore = SettingsFile<contents::PersistedEngineProfiles>::store_file;
+inline constexpr StoreFile kDisplaySettingsStore = SettingsFile<contents::DisplaySettings>::store_file;
+inline constexpr StoreFile kAdvancedSettingsStore = SettingsFile<contents::AdvancedSettings>::store_file;
+inline constexpr StoreFile kBoardDesignStore = SettingsFile<contents::BoardDesignSettings>::store_file;
 
 // The file's contents, or their defaults when it is missing or unreadable (never fails).
 template <class Contents>

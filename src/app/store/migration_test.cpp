@@ -58,7 +58,7 @@ std::expected<JsonValue, std::string> add_muted(JsonValue content) {
 }
 
 constexpr StoreMigration kSteps[] = {&rename_volume, &add_muted};
-constexpr StoreSpec kVolumeStore{"volume.json", "volume", kSteps};
+constexpr StoreFile kVolumeStore{"volume.json", "volume", kSteps};
 
 constexpr std::string_view kInvalidCopy = "volume.json.invalid-20261201T090507Z";
 

@@ -7,7 +7,7 @@
 //   if (!saved) report(saved.error().debug());   // Write("…"): already logged; the memory holds the value
 //
 // A load never fails: whatever keeps the file from giving a value gives the default value, with the log
-// records below. Older content is upgraded by the StoreSpec's migration steps and written back; content of a
+// records below. Older content is upgraded by the StoreFile's migration steps and written back; content of a
 // newer version is read as it is. The content is read from a JSON object by member names or from a JSON
 // array in field order. A save sets "_version" to the current version and the data key to the value's
 // JSON form, and keeps every other member of the file.
@@ -38,8 +38,8 @@
 #include <optional>
 #include <string>
 
+#include "src/app/store/store_file.hpp"
 #include "src/app/store/store_plugin.hpp"
-#include "src/app/store/store_spec.hpp"
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::store {
@@ -49,13 +49,14 @@ namespace detail {
 // Reads the stored content as the content type into the caller's place: nothing, or the reader's text.
 using ContentReader = std::function<std::optional<std::string>(const json::JsonValue& content)>;
 
-void log_open_failure(const StoreSpec& spec, const std::string& error);
-void log_open_failure_for_saving(const StoreSpec& spec, const std::string& error);
+void log_open_failure(const StoreFile& store_file, const std::string& error);
+void log_open_failure_for_saving(const StoreFile& store_file, const std::string& error);
 // The steps of a load after the store is open (see the top of this file).
-void load_content(Store& store, const StoreSpec& spec, const ContentReader& read);
+void load_content(Store& store, const StoreFile& store_file, const ContentReader& read);
 // Sets the envelope and writes the file, examining the content the file held first when no load did.
-std::expected<void, SaveError> save_content(Store& store, const StoreSpec& spec, json::JsonValue content,
-                                            SaveRevision revision, const ContentReader& read);
+std::expected<void, SaveError> save_content(Store& store, const StoreFile& store_file,
+                                            json::JsonValue content, SaveRevision revision,
+                                            const ContentReader& read);
 
 template <class T>
 ContentReader reader_into(std::optional<T>& out) {
@@ -74,31 +75,31 @@ ContentReader reader_into(std::optional<T>& out) {
 std::uint64_t stored_version(const json::JsonValue* version);
 
 template <class T>
-T load_from_store(StorePlugin& plugin, const StoreSpec& spec) {
-  auto store = plugin.open(spec.file_name);
+T load_from_store(StorePlugin& plugin, const StoreFile& store_file) {
+  auto store = plugin.open(store_file.file_name);
   if (!store) {
-    detail::log_open_failure(spec, store.error());
+    detail::log_open_failure(store_file, store.error());
     return T{};
   }
   std::optional<T> value;
-  detail::load_content(**store, spec, detail::reader_into(value));
+  detail::load_content(**store, store_file, detail::reader_into(value));
   return value ? std::move(*value) : T{};
 }
 
 template <class T>
-std::expected<void, SaveError> save_to_store(StorePlugin& plugin, const StoreSpec& spec, const T& value,
+std::expected<void, SaveError> save_to_store(StorePlugin& plugin, const StoreFile& store_file, const T& value,
                                              std::optional<SaveRevision> revision = std::nullopt) {
   const SaveRevision order = revision ? *revision : plugin.next_revision();
-  auto store = plugin.open(spec.file_name);
+  auto store = plugin.open(store_file.file_name);
   if (!store) {
-    detail::log_open_failure_for_saving(spec, store.error());
+    detail::log_open_failure_for_saving(store_file, store.error());
     return std::unexpected(SaveError(SaveError::Open{std::move(store.error())}));
   }
   auto content = json::to_value(value);
   // No log record: the value, not the file, is at fault, and the caller learns of it.
   if (!content) return std::unexpected(SaveError(SaveError::Serialize{content.error().text()}));
   std::optional<T> ignored;
-  return detail::save_content(**store, spec, std::move(*content), order, detail::reader_into(ignored));
+  return detail::save_content(**store, store_file, std::move(*content), order, detail::reader_into(ignored));
 }
 
 }  // namespace tavum::app::store

@@ -3,7 +3,7 @@
 //
 //   auto saved = co_await save_to_store_async(runtime, plugin, kDisplaySettingsStore, copy, revision);
 //
-// Like save_to_store (store.hpp), which it runs; the plugin and the StoreSpec must outlive the save. When
+// Like save_to_store (store.hpp), which it runs; the plugin and the StoreFile must outlive the save. When
 // the calling task is aborted meanwhile, the save still completes.
 #pragma once
 
@@ -18,12 +18,14 @@ namespace tavum::app::store {
 
 template <class T>
 async::Task<std::expected<void, SaveError>> save_to_store_async(
-    async::Runtime& runtime, StorePlugin& plugin, const StoreSpec& spec, T value,
+    async::Runtime& runtime, StorePlugin& plugin, const StoreFile& store_file, T value,
     std::optional<SaveRevision> revision = std::nullopt) {
   // Taken before the wait, so that a save asked for later never counts as older.
   const SaveRevision order = revision ? *revision : plugin.next_revision();
   // Named, not a temporary: g++ 12 destroys a temporary lambda of a co_await expression twice.
-  auto save = [&plugin, &spec, value = std::move(value), order] { return save_to_store(plugin, spec, value, order); };
+  auto save = [&plugin, &store_file, value = std::move(value), order] {
+    return save_to_store(plugin, store_file, value, order);
+  };
   co_return co_await runtime.run_blocking(std::move(save));
 }
 

@@ -1,11 +1,11 @@
 // The advanced settings commands of the command list, added beside their bodies (advanced_settings.hpp).
 #include "src/app/commands/advanced_settings/advanced_settings.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/advanced_settings.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_advanced_settings_commands(std::vector<CommandSpec>& table) {
+void add_advanced_settings_commands(std::vector<CommandEntry>& table) {
   CommandFamily<AdvancedSettingsCommand> family(table, advanced_settings::kAdvancedCommandsModule);
   family.add(
       AdvancedSettingsCommand::get_advanced_settings, {},

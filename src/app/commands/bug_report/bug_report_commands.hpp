@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/app_error.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
+#include "src/app/commands/internal/command_names.hpp"
 #include "tavum_async/task.hpp"
 
 // The family's commands, in their order of the command list.

@@ -1,10 +1,10 @@
 // The bug report commands of the command list, added beside their bodies (bug_report_commands.hpp).
 #include "src/app/commands/bug_report/bug_report_commands.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_bug_report_commands(std::vector<CommandSpec>& table) {
+void add_bug_report_commands(std::vector<CommandEntry>& table) {
   CommandFamily<BugReportCommand> family(table, bug_report::kBugReportCommands);
   family.add<std::string, AppError, std::optional<std::string>>(
       BugReportCommand::get_bug_report, {},

@@ -1,11 +1,11 @@
 // The board design commands of the command list, added beside their bodies (design_profiles.hpp).
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/design_profiles/design_profiles.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/design_profiles.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_design_profiles_commands(std::vector<CommandSpec>& table) {
+void add_design_profiles_commands(std::vector<CommandEntry>& table) {
   CommandFamily<DesignProfilesCommand> family(table, design_profiles::kDesignCommandsModule);
   family.add(
       DesignProfilesCommand::refresh_board_design_validity, {OrderLine::Preferences},

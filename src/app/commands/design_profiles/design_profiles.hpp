@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/design_profiles.hpp"
 
 // The family's commands, in their order of the command list.

@@ -1,11 +1,11 @@
 // The display settings commands of the command list, added beside their bodies (display.hpp).
 #include "src/app/commands/display/display.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/display_settings.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_display_commands(std::vector<CommandSpec>& table) {
+void add_display_commands(std::vector<CommandEntry>& table) {
   CommandFamily<DisplayCommand> family(table, display::kDisplayCommandsModule);
   family.add(
       DisplayCommand::get_display_settings, {},

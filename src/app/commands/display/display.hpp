@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/display_settings.hpp"
 
 // The family's commands, in their order of the command list.

@@ -1,15 +1,15 @@
 // The engine profile commands of the command list, added beside their bodies (engine_profile_commands.hpp).
 #include "src/app/commands/engine_profiles/engine_profile_commands.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/engine_profiles/types.hpp"
-#include "src/record/kifu/types.hpp"
 #include "src/engine_client/options.hpp"
+#include "src/record/kifu/types.hpp"
 
 namespace tavum::app::commands::internal {
 
 namespace kifu = tavum::shogi::kifu;
 
-void add_engine_profiles_commands(std::vector<CommandSpec>& table) {
+void add_engine_profiles_commands(std::vector<CommandEntry>& table) {
   CommandFamily<EngineProfilesCommand> family(table, engine_profiles::kEngineProfileCommandsModule);
   family.add<state::engine_profiles::EngineProfileId, AppError>(
       EngineProfilesCommand::add_engine_profile, {OrderLine::EngineProfiles},

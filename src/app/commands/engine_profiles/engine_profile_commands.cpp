@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/internal/save_failure.hpp"
 #include "src/app/core/emit.hpp"
 #include "src/app/state/app_state.hpp"

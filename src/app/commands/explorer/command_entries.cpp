@@ -1,12 +1,12 @@
 // The working-folder explorer commands of the command list, added beside their bodies (explorer_commands.hpp).
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/explorer/explorer_commands.hpp"
 #include "src/app/commands/explorer/restore_result.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/explorer/types.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_explorer_commands(std::vector<CommandSpec>& table) {
+void add_explorer_commands(std::vector<CommandEntry>& table) {
   CommandFamily<ExplorerCommand> family(table, explorer::kExplorerCommands);
   family.add<void, AppError, std::string>(
       ExplorerCommand::open_working_folder, {OrderLine::Explorer},

@@ -7,8 +7,8 @@
 #include <expected>
 #include <string_view>
 
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/app_error.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "tavum_async/task.hpp"
 
 namespace tavum::app::commands::explorer {

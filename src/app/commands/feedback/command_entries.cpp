@@ -1,11 +1,11 @@
 // The feedback command of the command list, added beside its body (submit.hpp).
-#include "src/app/commands/feedback/submit.hpp"
 #include "src/app/commands/feedback/feedback_input.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/feedback/submit.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_feedback_commands(std::vector<CommandSpec>& table) {
+void add_feedback_commands(std::vector<CommandEntry>& table) {
   CommandFamily<FeedbackCommand> family(table, feedback::kFeedbackModule);
   family.add<void, AppError, commands::feedback::FeedbackInput>(
       FeedbackCommand::submit_feedback, {},

@@ -7,9 +7,9 @@
 #include <expected>
 
 #include "src/app/commands/feedback/feedback_input.hpp"
-#include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/app_error.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
+#include "src/app/commands/internal/command_names.hpp"
 #include "tavum_async/task.hpp"
 
 // The family's commands, in their order of the command list.

@@ -1,12 +1,12 @@
 // The record-file and clipboard commands of the command list, added beside their bodies (file_commands.hpp).
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/file/file_commands.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/file/file_state.hpp"
 #include "src/record/converter/kifu_format.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_file_commands(std::vector<CommandSpec>& table) {
+void add_file_commands(std::vector<CommandEntry>& table) {
   CommandFamily<FileCommand> family(table, file::kFileCommands);
   family.add<Shown<state::file::FileState>, AppError>(
       FileCommand::get_file_context, {},

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/app_error.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
+#include "src/app/commands/internal/command_names.hpp"
 #include "src/app/state/file/file_state.hpp"
 #include "src/record/converter/kifu_format.hpp"
 #include "tavum_async/task.hpp"

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "src/app/commands/internal/app_error.hpp"
-#include "src/app/store/store_spec.hpp"
+#include "src/app/store/store_file.hpp"
 
 namespace tavum::app::commands::internal {
 
 // The store logs a file it could not open or write; a value without a JSON form is logged here at
 // Warn, since the store leaves that to its caller.
-AppError save_failure(const store::StoreSpec& spec, const store::SaveError& error);
+AppError save_failure(const store::StoreFile& store_file, const store::SaveError& error);
 
 }  // namespace tavum::app::commands::internal

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/internal/save_failure.hpp"
 #include "src/app/core/emit.hpp"
 #include "src/app/state/app_state.hpp"
@@ -40,18 +40,18 @@ Done settled(Done saved, Done emitted);
 // Writes `copy` on the calling task, as the store's other callers do. The revision, taken under the
 // lock with the copy, keeps an older copy that is written late from replacing a newer one in the file.
 template <class T>
-Done save_copy(const CallContext& call, const store::StoreSpec& spec, const T& copy,
+Done save_copy(const CallContext& call, const store::StoreFile& store_file, const T& copy,
                store::SaveRevision revision) {
-  auto saved = store::save_to_store(plugin_of(call), spec, copy, revision);
-  if (!saved) return std::unexpected(save_failure(spec, saved.error()));
+  auto saved = store::save_to_store(plugin_of(call), store_file, copy, revision);
+  if (!saved) return std::unexpected(save_failure(store_file, saved.error()));
   return {};
 }
 
 // The change and the copy under the part's write lock, the save of the copy after the release: no
 // reader waits for the file.
 template <class T>
-async::Task<Done> change_and_save_copy(CallContext call, state::Part<T> part, const store::StoreSpec& spec,
-                                       std::function<void(T&)> change) {
+async::Task<Done> change_and_save_copy(CallContext call, state::Part<T> part,
+                                       const store::StoreFile& store_file, std::function<void(T&)> change) {
   std::optional<T> copy;
   store::SaveRevision revision;
   {
@@ -60,7 +60,7 @@ async::Task<Done> change_and_save_copy(CallContext call, state::Part<T> part, co
     copy = *held;
     revision = plugin_of(call).next_revision();
   }
-  co_return save_copy(call, spec, *copy, revision);
+  co_return save_copy(call, store_file, *copy, revision);
 }
 
 }  // namespace tavum::app::commands::internal

@@ -1,6 +1,6 @@
 #include "src/app/commands/internal/window.hpp"
 
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 
 namespace tavum::app::commands {
 
@@ -48,7 +48,7 @@ std::expected<void, std::string> close_window(Windows* windows) {
 namespace internal {
 
 // Not asynchronous, no arguments, nothing on success, a text on failure.
-void add_window_commands(std::vector<CommandSpec>& table) {
+void add_window_commands(std::vector<CommandEntry>& table) {
   CommandFamily<WindowCommand> family(table, kCommandsModule);
   family.add_window(WindowCommand::minimize_window, " ウィンドウを最小化する", &minimize_window);
   family.add_window(WindowCommand::toggle_maximize_window, " ウィンドウの最大化状態をトグルする", &toggle_maximize_window);

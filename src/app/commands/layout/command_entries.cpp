@@ -1,11 +1,11 @@
 // The layout preference commands of the command list, added beside their bodies (layout.hpp).
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/layout/layout.hpp"
 #include "src/app/state/layout_prefs.hpp"
 
 namespace tavum::app::commands::internal {
 
-void add_layout_commands(std::vector<CommandSpec>& table) {
+void add_layout_commands(std::vector<CommandEntry>& table) {
   CommandFamily<LayoutCommand> family(table, layout::kLayoutCommandsModule);
   family.add(
       LayoutCommand::get_layout_prefs, {},

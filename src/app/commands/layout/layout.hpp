@@ -4,8 +4,8 @@
 // Trace and announce nothing; a failed save is answered with the Io error, the change kept.
 #pragma once
 
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/state/layout_prefs.hpp"
 
 // The family's commands, in their order of the command list.

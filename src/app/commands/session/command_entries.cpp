@@ -1,7 +1,7 @@
 // The session, navigation, editing and review commands of the command list, added beside their
 // bodies (session_commands.hpp).
 #include "shogi/json.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/session/session_commands.hpp"
 #include "src/app/state/session/sessions/session_type.hpp"
 #include "src/app/state/session/types/kifu_edit_review.hpp"
@@ -18,7 +18,7 @@ namespace tavum::app::commands::internal {
 
 namespace kifu = tavum::shogi::kifu;
 
-void add_session_commands(std::vector<CommandSpec>& table) {
+void add_session_commands(std::vector<CommandEntry>& table) {
   CommandFamily<SessionCommand> family(table, session::kSessionCommands);
   family.add<std::string, AppError>(
       SessionCommand::get_session_type, {},

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <utility>
 
-#include "src/app/commands/internal/command_spec.hpp"
 #include "src/app/commands/internal/app_error.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/session/state.hpp"
 #include "tavum_async/task.hpp"
 

@@ -1,9 +1,8 @@
 // The game commands of the command list, added beside their bodies (session_commands.hpp).
-#include "src/app/state/session/types/game.hpp"
-
 #include "shogi/json.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/session/session_commands.hpp"
+#include "src/app/state/session/types/game.hpp"
 #include "src/record/core/rules.hpp"
 #include "src/record/kifu/types.hpp"
 
@@ -11,7 +10,7 @@ namespace tavum::app::commands::internal {
 
 namespace kifu = tavum::shogi::kifu;
 
-void add_game_commands(std::vector<CommandSpec>& table) {
+void add_game_commands(std::vector<CommandEntry>& table) {
   CommandFamily<SessionCommand> family(table, session::kSessionCommands);
   family.add<void, AppError, state::session::sessions::game::GameConfig>(
       SessionCommand::set_game_config, {OrderLine::Session},

@@ -36,7 +36,7 @@ async::Task<Done> reset_file_switches(CallContext call) {
 // The part replaced whole by its default, which is then saved.
 template <class T>
 async::Task<Done> reset_to_default(CallContext call, const state::Part<T>& part,
-                                   const store::StoreSpec& spec) {
+                                   const store::StoreFile& store_file) {
   store::SaveRevision revision;
   {
     auto held = co_await part->write();
@@ -46,7 +46,7 @@ async::Task<Done> reset_to_default(CallContext call, const state::Part<T>& part,
     }
     revision = internal::plugin_of(call).next_revision();
   }
-  co_return internal::save_copy(call, spec, T{}, revision);
+  co_return internal::save_copy(call, store_file, T{}, revision);
 }
 
 async::Task<Done> reset_engine_profiles(CallContext call) {

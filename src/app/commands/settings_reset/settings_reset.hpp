@@ -6,8 +6,8 @@
 // file that was not saved. One event announces every part that was reset.
 #pragma once
 
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/commands/internal/command_names.hpp"
-#include "src/app/commands/internal/command_spec.hpp"
 
 // The family's commands, in their order of the command list.
 #define TAVUM_SETTINGS_RESET_COMMANDS(X) \

@@ -1,10 +1,10 @@
 // The seven snapshot getters: each copies its part under the part's read lock, releases it, logs at
 // Trace and returns the copy; the JSON is written after every lock is released.
-#include <variant>
-
 #include "src/app/commands/snapshot/snapshot_commands.hpp"
 
-#include "src/app/commands/internal/command_spec.hpp"
+#include <variant>
+
+#include "src/app/commands/internal/command_entry.hpp"
 #include "src/app/state/app_state.hpp"
 #include "tavum_log/log.hpp"
 
@@ -112,7 +112,7 @@ async::Task<Outcome<state::explorer::ExplorerSnapshot>> get_explorer_snapshot(Ca
 
 }  // namespace snapshot_bodies
 
-void add_snapshot_commands(std::vector<CommandSpec>& table) {
+void add_snapshot_commands(std::vector<CommandEntry>& table) {
   using namespace snapshot_bodies;  // NOLINT(google-build-using-namespace): the family's bodies
   CommandFamily<SnapshotCommand> family(table, kCommandsModule);
   family.add(SnapshotCommand::get_snapshot, {},

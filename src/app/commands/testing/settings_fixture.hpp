@@ -116,11 +116,11 @@ class SettingsCommandsFixture : public store::testing::StoreFolder {
   }
 
   // The data member of a settings file; null when there is no file.
-  json::JsonValue stored(const store::StoreSpec& spec) const {
-    std::optional<std::string> text = read(spec.file_name);
+  json::JsonValue stored(const store::StoreFile& store_file) const {
+    std::optional<std::string> text = read(store_file.file_name);
     if (!text) return json::JsonValue();
     const json::JsonValue file = store::testing::json_of(*text);
-    const json::JsonValue* data = file.find(spec.data_key);
+    const json::JsonValue* data = file.find(store_file.data_key);
     return data != nullptr ? *data : json::JsonValue();
   }
   template <class T>

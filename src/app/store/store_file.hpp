@@ -6,9 +6,9 @@
 //
 //   std::expected<json::JsonValue, std::string> rename_volume(json::JsonValue content);
 //   constexpr StoreMigration kDisplayMigrations[] = {&rename_volume};
-//   constexpr StoreSpec kDisplaySettingsStore{"display_settings.json", "settings", kDisplayMigrations};
+//   constexpr StoreFile kDisplaySettingsStore{"display_settings.json", "settings", kDisplayMigrations};
 //
-// The operations over a spec are in store.hpp; the application's eight files in settings_files.hpp.
+// The operations over a store file are in store.hpp; the application's eight files in settings_files.hpp.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ inline constexpr std::string_view kVersionKey = "_version";
 // Upgrades the stored content by one version, or gives why it cannot.
 using StoreMigration = std::expected<json::JsonValue, std::string> (*)(json::JsonValue content);
 
-struct StoreSpec {
+struct StoreFile {
   std::string_view file_name;
   std::string_view data_key;
   std::span<const StoreMigration> migrations = {};

@@ -25,15 +25,15 @@
 #include <utility>
 #include <vector>
 
+#include "src/app/commands/internal/app_error.hpp"
 #include "src/app/commands/internal/command_names.hpp"
 #include "src/app/commands/internal/description.hpp"
 #include "src/app/commands/internal/invocation.hpp"
 #include "src/app/commands/internal/order_lines.hpp"
 #include "src/app/commands/internal/window.hpp"
-#include "src/app/commands/internal/app_error.hpp"
 #include "tavum_async/task.hpp"
-#include "tavum_json/json.hpp"
 #include "tavum_clipboard/clipboard.hpp"
+#include "tavum_json/json.hpp"
 
 namespace tavum::async {
 class Runtime;
@@ -74,7 +74,9 @@ struct Param {
   std::size_t max_text_bytes = 0;
 };
 
-inline Param param(std::string_view name) { return Param{std::string(name), camel_case(name), false}; }
+inline Param param(std::string_view name) {
+  return Param{std::string(name), camel_case(name), false};
+}
 inline Param path_param(std::string_view name) {
   return Param{std::string(name), camel_case(name), true, kMaxPathBytes};
 }
@@ -86,7 +88,7 @@ inline Param name_param(std::string_view name) {
 using AsyncRun = std::function<async::Task<Answer>(CallContext, Arguments)>;
 using WindowBody = std::expected<void, std::string> (*)(Windows*);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   std::string_view module;
   std::string documentation;
@@ -115,11 +117,13 @@ template <class T>
 inline constexpr bool is_optional_v<std::optional<T>> = true;
 
 template <class T>
-std::expected<T, std::string> read_argument(std::string_view command, const Param& p, const Arguments& arguments) {
+std::expected<T, std::string> read_argument(std::string_view command, const Param& p,
+                                            const Arguments& arguments) {
   if (!std::holds_alternative<tavum::json::JsonValue>(arguments)) {
     return std::unexpected(invalid_args(
         p.key, command,
-        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, p.key)));
+        fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command,
+                    p.key)));
   }
   const tavum::json::JsonValue* member = std::get<tavum::json::JsonValue>(arguments).find(p.key);
   if constexpr (is_optional_v<T>) {
@@ -226,9 +230,10 @@ tavum::json::TypeExpr type_expr(tavum::json::TypeCatalogue& catalogue) {
 
 template <class R, class E, class... Ts>
 CommandDescription describe_command(tavum::json::TypeCatalogue& catalogue, std::string_view name,
-                                    std::string_view module, const std::string& documentation, bool asynchronous,
-                                    const std::vector<Param>& params) {
-  CommandDescription description{std::string(name), documentation, asynchronous, {}, {}, {}, std::string(module)};
+                                    std::string_view module, const std::string& documentation,
+                                    bool asynchronous, const std::vector<Param>& params) {
+  CommandDescription description{std::string(name),  documentation, asynchronous, {}, {}, {},
+                                 std::string(module)};
   [[maybe_unused]] std::size_t index = 0;
   (
       [&] {
@@ -242,35 +247,36 @@ CommandDescription describe_command(tavum::json::TypeCatalogue& catalogue, std::
 }
 
 template <class R, class E, class... Ts>
-CommandSpec async_command(std::string_view name, std::string_view module, OrderLines order, std::string documentation,
-                          std::array<Param, sizeof...(Ts)> declared, Body<R, E, Ts...> body) {
+CommandEntry async_command(std::string_view name, std::string_view module, OrderLines order,
+                           std::string documentation, std::array<Param, sizeof...(Ts)> declared,
+                           Body<R, E, Ts...> body) {
   std::vector<Param> params(declared.begin(), declared.end());
-  CommandSpec spec{name, module, documentation, order, {}, nullptr, {}};
-  spec.run = [params, body](CallContext call, Arguments arguments) {
+  CommandEntry entry{name, module, documentation, order, {}, nullptr, {}};
+  entry.run = [params, body](CallContext call, Arguments arguments) {
     return run_command<R, E, Ts...>(std::move(call), params, body, std::move(arguments),
                                     std::index_sequence_for<Ts...>{});
   };
-  spec.describe = [name, module, documentation, params](tavum::json::TypeCatalogue& catalogue) {
+  entry.describe = [name, module, documentation, params](tavum::json::TypeCatalogue& catalogue) {
     return describe_command<R, E, Ts...>(catalogue, name, module, documentation, true, params);
   };
-  return spec;
+  return entry;
 }
 
-CommandSpec window_command(std::string_view name, std::string_view module, std::string documentation,
-                           WindowBody body);
+CommandEntry window_command(std::string_view name, std::string_view module, std::string documentation,
+                            WindowBody body);
 
 // One family's entries, each added to the table under the family's module, in the family's order.
 // `Name` is the family's constants (TAVUM_COMMAND_FAMILY).
 template <class Name>
 class CommandFamily {
  public:
-  CommandFamily(std::vector<CommandSpec>& table, std::string_view module) : table_(table), module_(module) {}
+  CommandFamily(std::vector<CommandEntry>& table, std::string_view module) : table_(table), module_(module) {}
 
   template <class R, class E, class... Ts>
-  void add(Name command, OrderLines order, std::string documentation, std::array<Param, sizeof...(Ts)> declared,
-           Body<R, E, Ts...> body) {
-    table_.push_back(
-        async_command<R, E, Ts...>(command_name(command), module_, order, std::move(documentation), declared, body));
+  void add(Name command, OrderLines order, std::string documentation,
+           std::array<Param, sizeof...(Ts)> declared, Body<R, E, Ts...> body) {
+    table_.push_back(async_command<R, E, Ts...>(command_name(command), module_, order,
+                                                std::move(documentation), declared, body));
   }
 
   // A window command: run at once on the shell's thread, no arguments, a text on failure.
@@ -279,7 +285,7 @@ class CommandFamily {
   }
 
  private:
-  std::vector<CommandSpec>& table_;
+  std::vector<CommandEntry>& table_;
   std::string_view module_;
 };
 
@@ -290,22 +296,22 @@ class CommandFamily {
 // The module of the dispatcher's own commands: the snapshot getters and the window commands.
 inline constexpr std::string_view kCommandsModule = "tavum_lib::app::commands";
 
-void add_snapshot_commands(std::vector<CommandSpec>& table);
-void add_design_profiles_commands(std::vector<CommandSpec>& table);
-void add_engine_profiles_commands(std::vector<CommandSpec>& table);
-void add_explorer_commands(std::vector<CommandSpec>& table);
-void add_display_commands(std::vector<CommandSpec>& table);
-void add_advanced_settings_commands(std::vector<CommandSpec>& table);
-void add_bug_report_commands(std::vector<CommandSpec>& table);
-void add_feedback_commands(std::vector<CommandSpec>& table);
-void add_settings_reset_commands(std::vector<CommandSpec>& table);
-void add_file_commands(std::vector<CommandSpec>& table);
-void add_layout_commands(std::vector<CommandSpec>& table);
-void add_session_commands(std::vector<CommandSpec>& table);
-void add_game_commands(std::vector<CommandSpec>& table);
-void add_window_commands(std::vector<CommandSpec>& table);
+void add_snapshot_commands(std::vector<CommandEntry>& table);
+void add_design_profiles_commands(std::vector<CommandEntry>& table);
+void add_engine_profiles_commands(std::vector<CommandEntry>& table);
+void add_explorer_commands(std::vector<CommandEntry>& table);
+void add_display_commands(std::vector<CommandEntry>& table);
+void add_advanced_settings_commands(std::vector<CommandEntry>& table);
+void add_bug_report_commands(std::vector<CommandEntry>& table);
+void add_feedback_commands(std::vector<CommandEntry>& table);
+void add_settings_reset_commands(std::vector<CommandEntry>& table);
+void add_file_commands(std::vector<CommandEntry>& table);
+void add_layout_commands(std::vector<CommandEntry>& table);
+void add_session_commands(std::vector<CommandEntry>& table);
+void add_game_commands(std::vector<CommandEntry>& table);
+void add_window_commands(std::vector<CommandEntry>& table);
 
 // Built once, never changed.
-const std::vector<CommandSpec>& command_table();
+const std::vector<CommandEntry>& command_table();
 
 }  // namespace tavum::app::commands::internal
