@@ -21,7 +21,7 @@ namespace {
 namespace trained_network_test {
 
 // A change of the network changes it on purpose, and this value with it.
-constexpr uint64_t SHIPPED_BENCH_NODES_AT_DEPTH_6 = 25661;
+constexpr uint64_t SHIPPED_BENCH_NODES_AT_DEPTH_6 = 21210;
 
 const std::string NETWORK_FOLDER = std::string(TAVUM_SOURCE_DIR) + "/engine/network/";
 
