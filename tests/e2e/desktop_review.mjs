@@ -82,16 +82,11 @@ try {
   check(box !== null, "the review button has its place");
   const press = () => x("xdotool", "mousemove", "--window", id, String(Math.round(box.x + box.width / 2)), String(Math.round(box.y + box.height / 2)), "click", "1");
 
-  // The button is live once the engine's information is in; a press before that does nothing, so
-  // the press is repeated until the backend tells of the start, each time after the log has had
-  // a while to show it (a second press on a live button would stop the review again).
-  const started = () => desktop.output().includes("KifuEditSession::start_review: starting review");
-  for (let presses = 0; !started(); presses++) {
-    if (presses === 20) fail(`no review after 20 presses on 検討; output:\n${desktop.output()}`);
-    press();
-    const pressed = Date.now();
-    await until(() => started() || Date.now() - pressed > 3000, "the press's answer");
-  }
+  // The button is live once the engine's information is in (a press before that does nothing): the
+  // page tells when it has drawn it live, and one press then starts the review.
+  await desktop.waitFor(/\[ReviewToolbar\] Review button available/, "the review button live");
+  press();
+  await desktop.waitFor(/KifuEditSession::start_review: starting review/, "the review's start from the press on 検討");
   await desktop.waitFor(/Review task started/, "the review task");
   await desktop.waitFor(/search: start/, "the engine searching");
   // The window as the screen shows it: Xvfb's screen file cut to the window, as binary PPM.

@@ -474,6 +474,7 @@ await withProgram("explorer", async ({ url, page, records }) => {
   await row("a.kif").waitFor({ timeout: PATIENCE_MS });
   const names = async () => explorer.locator("[role=treeitem] .explorer-name").allTextContents();
   check(JSON.stringify(await names()) === JSON.stringify(["Games", "a.kif", "notes.txt"]), "folders first, then files by name");
+  await boardDrawn(page);
   await page.screenshot({ path: join(shots, "explorer-open.png") });
 
   check((await page.getByTestId("explorer-sort").getAttribute("title")) === "並び替え", "the sort button's tooltip");

@@ -1,4 +1,4 @@
-import { type ReactNode, useLayoutEffect, useRef, useState } from "react";
+import { type ReactNode, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
 import type { EngineStatus } from "../../messages/errorText";
 import { HoverTooltip } from "../common/HoverTooltip";
@@ -7,6 +7,7 @@ import { BranchIcon, ClipboardIcon, CommentIcon, EllipsisIcon, GearIcon, PlayIco
 import { candidateOptions, thinkTimeOptions } from "./pvFormat";
 import { fittingActions, reviewButtonState } from "./reviewLogic";
 import { reviewText } from "../../messages/reviewText";
+import { log } from "../../log";
 
 // The row above the candidate table: the engine and its review button, the review's time and
 // count while it runs, and the record actions at the right, which fold into a menu when narrow.
@@ -95,6 +96,11 @@ export interface ReviewToolbarProps {
 
 export function ReviewToolbar(props: ReviewToolbarProps) {
   const button = reviewButtonState(props.isAnalyzing, props.engineStatus, props.isGameEnd);
+  // Told once the button is on the screen as it now is: a press on a button still greyed out does
+  // nothing, and the log is how one tells a press that came too early from one that was lost.
+  useEffect(() => {
+    log.info(`[ReviewToolbar] Review button ${button.disabled ? "unavailable" : "available"}`);
+  }, [button.disabled]);
   return (
     <div className="rv-toolbar" data-testid="review-toolbar">
       <button type="button" className="btn btn-ghost rv-settings" aria-label={reviewText.engineSettings} title={reviewText.engineSettings} onClick={props.onOpenSettings}>
