@@ -1,19 +1,19 @@
-// A short review in the program's desktop window (run under xvfb-run with "-fbdir", so that the
-// screen can be read back as a file): TavumEngine, set to one thread and a small hash through the
+// A short review in the program's desktop window (run by with_own_screen.sh, whose Xvfb keeps its
+// screen in a file that is read back as the window's picture): TavumEngine, set to one thread and a small hash through the
 // browser shell on the same data folder, reviews the start position after a press on "検討"; the
 // window is saved as a picture while it thinks, and "停止" stops it. The button is found where the
 // same interface at the window's size puts it in Chromium.
 //
-//   node desktop_review.mjs <tavum program> <ui folder> <framebuffer folder> <screenshot folder>
+//   with_own_screen.sh xvfb-run dbus-run-session node desktop_review.mjs <tavum program> <ui folder> <screenshot folder>
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { callBackend, check, fail, launchChromium, loadPlaywright, PATIENCE_MS, startProgram, startServed, until } from "./harness.mjs";
 
-const [program, uiFolder, framebuffers, shots] = process.argv.slice(2);
-if (!program || !uiFolder || !framebuffers || !shots) {
-  fail("usage: desktop_review.mjs <tavum> <ui folder> <framebuffer folder> <screenshot folder>");
+const [program, uiFolder, shots, framebuffers] = process.argv.slice(2);
+if (!program || !uiFolder || !shots || !framebuffers) {
+  fail("usage: desktop_review.mjs <tavum> <ui folder> <screenshot folder> <framebuffer folder>");
 }
 if (!process.env.DISPLAY) fail("no DISPLAY: run under xvfb-run");
 const hasTool = (name) => spawnSync("sh", ["-c", `command -v ${name}`]).status === 0;
@@ -25,7 +25,7 @@ if (!tools.every(hasTool)) {
 }
 mkdirSync(shots, { recursive: true });
 const framebuffer = join(framebuffers, "Xvfb_screen0");
-if (!existsSync(framebuffer)) fail(`no screen file ${framebuffer}: start Xvfb with -fbdir ${framebuffers}`);
+if (!existsSync(framebuffer)) fail(`no screen file ${framebuffer}: run the test through with_own_screen.sh`);
 const x = (...args) => spawnSync(args[0], args.slice(1), { encoding: "utf8" }).stdout ?? "";
 
 const home = mkdtempSync(join(tmpdir(), "tavum-desktop-review-"));
