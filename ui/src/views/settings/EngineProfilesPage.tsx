@@ -26,7 +26,8 @@ const noProfiles: EngineProfileEntry[] = [];
 export function EngineProfilesPage() {
   const snapshot = useStore(appStore, (s) => s.snapshot?.engine_profiles);
   const profiles = snapshot?.profiles ?? noProfiles;
-  const [selectedId, setSelectedId] = useState<string | null>(null);
+  // The first profile is selected from the page's first frame, not one frame after it.
+  const [selectedId, setSelectedId] = useState<string | null>(() => reconcileSelection(profiles, null));
   const [deleteId, setDeleteId] = useState<string | null>(null);
   const [resetOpen, setResetOpen] = useState(false);
 
