@@ -40,19 +40,23 @@ function(tavum_check_optimization name)
 endfunction()
 
 # tavum_add_tests(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [NO_UNITY]
-#                 [TEST_PREFIX <prefix>] [TEST_FILTER <gtest filter>])
+#                 [ONLY_RUN_HERE] [TEST_PREFIX <prefix>] [TEST_FILTER <gtest filter>])
 # One test executable per library, registered as a few ctest shards (above). Executables labelled "slow" are
-# built only with TAVUM_EXTRAS; without it the target exists (others may refer to it) but is neither
-# built by default nor registered with ctest. NO_UNITY keeps one object per source whatever TAVUM_UNITY
-# says, for sources whose anonymous namespaces still share names.
+# built only with TAVUM_EXTRAS, and those labelled "unit" only with TAVUM_UNIT_TESTS unless ONLY_RUN_HERE
+# says no other build runs them (the portable engine's); a target left out exists (others may refer to it) but
+# is neither built by default nor registered with ctest. NO_UNITY keeps one object per source whatever
+# TAVUM_UNITY says, for sources whose anonymous namespaces still share names.
 function(tavum_add_tests name)
-  cmake_parse_arguments(ARG "NO_UNITY" "TEST_PREFIX;TEST_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;ONLY_RUN_HERE" "TEST_PREFIX;TEST_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   set(labels ${ARG_LABELS})
   if(NOT labels)
     set(labels unit)
   endif()
   set(extra "")
   if("slow" IN_LIST labels AND NOT TAVUM_EXTRAS)
+    set(extra EXCLUDE_FROM_ALL)
+  endif()
+  if("unit" IN_LIST labels AND NOT TAVUM_UNIT_TESTS AND NOT ARG_ONLY_RUN_HERE)
     set(extra EXCLUDE_FROM_ALL)
   endif()
   add_executable(${name} ${extra} ${ARG_SOURCES})

@@ -58,8 +58,7 @@ TEST(MoveFromUsi, RefusesBadTexts) {
       "7g7f ",
       "7g 7f",
       "P*5e-",
-      "\xe2\x98\x85"
-      "7g",
+      "\xe2\x98\x85\x37g",  // "★7g": the 7 written \x37, since \x85 would take a 7 that follows it
       "7g\xc3\xa9",
       "\xef\xbc\x97g7f",
       "7g7f\x80",

@@ -93,9 +93,10 @@ inline auto describe(tavum::json::type_tag<BestMove>) {
 }
 inline auto describe(tavum::json::type_tag<BestMoveKind>) {
   namespace json = tavum::json;
-  using K = BestMoveKind;
-  return json::variants<K>({"BestMoveKind", kUsiModule, ""}, json::newtype_variant<BestMove>("BestMove"),
-                           json::unit_variant<K::Win>("Win"), json::unit_variant<K::Resign>("Resign"));
+  using Kind = BestMoveKind;
+  return json::variants<Kind>({"BestMoveKind", kUsiModule, ""}, json::newtype_variant<BestMove>("BestMove"),
+                              json::unit_variant<Kind::Win>("Win"),
+                              json::unit_variant<Kind::Resign>("Resign"));
 }
 inline auto describe(tavum::json::type_tag<CheckmateResult>) {
   namespace json = tavum::json;

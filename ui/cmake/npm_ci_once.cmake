@@ -13,6 +13,10 @@ set(installed "${UI_DIR}/node_modules/.package-lock.json")
 set(lock_copy "${UI_DIR}/node_modules/.tavum-installed-lock.json")
 set(installed_copy "${UI_DIR}/node_modules/.tavum-installed-tree.json")
 
+# Builds of several presets may start at once on a fresh clone (CI builds two side by side), and
+# node_modules is the source tree's: one install at a time, the others then finding it current.
+file(LOCK "${UI_DIR}/.npm-install.lock" GUARD PROCESS TIMEOUT 1800)
+
 set(current TRUE)
 foreach(pair "${lock};${lock_copy}" "${installed};${installed_copy}")
   list(GET pair 0 file)

@@ -60,9 +60,6 @@ class RecordingBackend final : public shell::Backend {
 };
 
 // The colour of one pixel inside our window, as drawn on the screen; none when it cannot be read.
-// The theme's page background (#ece8df).
-constexpr std::array<int, 3> kThemeBackground{0xec, 0xe8, 0xdf};
-
 std::optional<std::array<int, 3>> window_pixel(double x_fraction, double y_fraction) {
   GList* toplevels = gtk_window_list_toplevels();
   std::optional<std::array<int, 3>> colour;

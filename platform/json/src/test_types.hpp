@@ -114,7 +114,6 @@ class Move {
     friend bool operator==(const Drop&, const Drop&) = default;
   };
   using Variant = std::variant<Normal, Drop>;
-  Move() = default;
   explicit Move(Normal normal) : value_(normal) {}
   explicit Move(Drop drop) : value_(drop) {}
   const Variant& variant() const { return value_; }
