@@ -45,6 +45,7 @@ bool is_our_page(const char* uri) {
 }
 
 using internal::on_main_thread;
+using internal::when_main_loop_idle;
 
 // The program's own icon for the window (and the window manager's task list), from the pixels
 // compiled in.
@@ -502,6 +503,12 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
                                        reply_text = self->answer_deltas_.message_to_send(std::move(reply_text), *delta);
                                      }
                                      (*shared_answer)(std::move(reply_text));
+                                     // The next difference's look-up of this base, once the reply is given.
+                                     if (delta) {
+                                       when_main_loop_idle([weak] {
+                                         if (auto self = weak.lock()) self->answer_deltas_.index_base();
+                                       });
+                                     }
                                    });
                                  });
   }

@@ -7,18 +7,29 @@
 
 namespace tavum::desktop::internal {
 
-// Runs `job` on the main loop; the job owns what it captured, and is destroyed there or, when the
-// loop never runs it, with the loop's context.
+template <class F>
+gboolean run_once(gpointer data) {
+  (*static_cast<F*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+template <class F>
+void destroy_job(gpointer data) {
+  delete static_cast<F*>(data);
+}
+
+// Runs `job` on the main loop (at once when called there); the job owns what it captured, and is
+// destroyed there or, when the loop never runs it, with the loop's context.
 template <class F>
 void on_main_thread(F job) {
-  auto* heap = new F(std::move(job));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<F*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<F*>(data); });
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &run_once<F>, new F(std::move(job)), &destroy_job<F>);
+}
+
+// Runs `job` on the main loop once it has nothing more urgent to do: work that must not hold up
+// what the loop is about to deliver.
+template <class F>
+void when_main_loop_idle(F job) {
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &run_once<F>, new F(std::move(job)), &destroy_job<F>);
 }
 
 }  // namespace tavum::desktop::internal

@@ -67,6 +67,10 @@ std::uint64_t window_hash(const char* at) {
   return hash;
 }
 
+}  // namespace
+
+namespace detail {
+
 // The base's looked-up windows by hash (open addressing), and where its UTF-16 units stand at each.
 class BaseIndex {
  public:
@@ -137,23 +141,17 @@ class BaseIndex {
   unsigned shift_down_ = 0;
 };
 
-}  // namespace
+}  // namespace detail
 
-std::optional<std::uint64_t> delta_asked(std::string_view message) {
-  if (message.size() > kMaxDeltaCallBytes || message.find(R"("delta")") == std::string_view::npos) return std::nullopt;
-  auto parsed = json::parse(message);
-  if (!parsed || parsed->kind() != json::JsonValue::Kind::Object) return std::nullopt;
-  const json::JsonValue* delta = parsed->find("delta");
-  if (delta == nullptr || delta->kind() != json::JsonValue::Kind::Unsigned || delta->as_unsigned() == 0) {
-    return std::nullopt;
-  }
-  return delta->as_unsigned();
+namespace {
+
+bool can_be_told(std::string_view base, std::string_view next) {
+  // Places in the base are kept in 32 bits; an answer is far smaller (kMaxAnswerBytes).
+  return base.size() >= kWindow && next.size() >= kWindow && base.size() < UINT32_MAX;
 }
 
-std::optional<std::string> delta_parts(std::string_view base, std::string_view next) {
-  // Places in the base are kept in 32 bits; an answer is far smaller (kMaxAnswerBytes).
-  if (base.size() < kWindow || next.size() < kWindow || base.size() >= UINT32_MAX) return std::nullopt;
-  const BaseIndex index(base);
+// The parts of `next` told from the base `index` was built over.
+std::optional<std::string> parts_from(const detail::BaseIndex& index, std::string_view base, std::string_view next) {
   std::uint64_t top_power = 1;
   for (std::size_t i = 1; i < kWindow; ++i) top_power *= kHashBase;
 
@@ -212,6 +210,35 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
   return parts;
 }
 
+}  // namespace
+
+std::optional<std::uint64_t> delta_asked(std::string_view message) {
+  if (message.size() > kMaxDeltaCallBytes || message.find(R"("delta")") == std::string_view::npos) return std::nullopt;
+  auto parsed = json::parse(message);
+  if (!parsed || parsed->kind() != json::JsonValue::Kind::Object) return std::nullopt;
+  const json::JsonValue* delta = parsed->find("delta");
+  if (delta == nullptr || delta->kind() != json::JsonValue::Kind::Unsigned || delta->as_unsigned() == 0) {
+    return std::nullopt;
+  }
+  return delta->as_unsigned();
+}
+
+std::optional<std::string> delta_parts(std::string_view base, std::string_view next) {
+  if (!can_be_told(base, next)) return std::nullopt;
+  return parts_from(detail::BaseIndex(base), base, next);
+}
+
+AnswerDeltas::AnswerDeltas() = default;
+AnswerDeltas::~AnswerDeltas() = default;
+AnswerDeltas::AnswerDeltas(AnswerDeltas&&) noexcept = default;
+AnswerDeltas& AnswerDeltas::operator=(AnswerDeltas&&) noexcept = default;
+
+void AnswerDeltas::index_base() {
+  if (!index_ && base().size() >= kWindow && base().size() < UINT32_MAX) {
+    index_ = std::make_unique<const detail::BaseIndex>(base());
+  }
+}
+
 AnswerDeltas::Telling AnswerDeltas::told(std::string& message, std::uint64_t number) {
   // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
   constexpr std::string_view kIdHead = R"({"id":)";
@@ -227,9 +254,14 @@ AnswerDeltas::Telling AnswerDeltas::told(std::string& message, std::uint64_t num
   }
   const std::size_t value_start = digits_end + kResolvedHead.size();
   const std::string_view value = std::string_view(message).substr(value_start, message.size() - 1 - value_start);
-  std::optional<std::string> parts = number == number_ ? delta_parts(base(), value) : std::nullopt;
+  std::optional<std::string> parts;
+  if (number == number_ && can_be_told(base(), value)) {
+    index_base();
+    parts = parts_from(*index_, base(), value);
+  }
   const std::uint64_t base_id = base_id_;
   // The message itself is kept: a long session's value is megabytes, copied for nothing.
+  index_.reset();
   base_message_ = std::move(message);
   base_value_start_ = value_start;
   base_id_ = id;

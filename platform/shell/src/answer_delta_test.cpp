@@ -100,38 +100,51 @@ TEST(AnswerDelta, TextsWithLittleInCommonAreToldWhole) {
   }
 }
 
+// Whether the shell readies each base once its answer went out (index_base) or leaves it to the next
+// answer, the same answers go out.
 TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNumber) {
-  AnswerDeltas deltas;
-  const auto one = [](std::string message) { return std::vector<std::string>{std::move(message)}; };
-  const auto send = [&](const std::string& message, std::uint64_t number) {
-    const auto messages = deltas.messages_to_send(message, number);
-    EXPECT_EQ(messages.size(), 1u);
-    return messages.empty() ? std::string{} : messages.front();
-  };
-  const auto answer = [](int id, const std::string& value) {
-    return fmt::format(R"({{"id":{},"resolved":true,"value":{}}})", id, value);
-  };
-  // The first goes whole; a refusal goes as it is and leaves the base; the next is told from the first.
-  EXPECT_EQ(deltas.messages_to_send(answer(7, session(1)), 1), one(answer(7, session(1))));
-  const std::string refusal = R"({"id":8,"resolved":false,"value":"not now"})";
-  EXPECT_EQ(deltas.messages_to_send(refusal, 1), one(refusal));
-  const std::string told = send(answer(9, session(2)), 1);
-  auto message = json::parse(told);
-  ASSERT_TRUE(message.has_value()) << told;
-  EXPECT_EQ(message->find("id")->as_unsigned(), 9u);
-  const json::JsonValue* delta = message->find("delta");
-  ASSERT_NE(delta, nullptr) << told;
-  EXPECT_EQ(delta->find("base")->as_unsigned(), 7u);
-  EXPECT_EQ(applied(session(1), json::write(*delta->find("parts"))), as_utf16(session(2)));
-  // An answer with little in common goes whole and still becomes the base.
-  const auto other = [&](bool flag) {
-    return fmt::format(R"({{"other":{},"padding":"{}"}})", flag, std::string(5'000, 'x'));
-  };
-  EXPECT_EQ(send(answer(10, other(true)), 1), answer(10, other(true)));
-  EXPECT_NE(send(answer(11, other(false)), 1).find(R"("delta":{"base":10,)"), std::string::npos);
-  // A page that lost its base asks with the next number: that answer goes whole, the next is told.
-  EXPECT_EQ(send(answer(12, other(true)), 2), answer(12, other(true)));
-  EXPECT_NE(send(answer(13, other(false)), 2).find(R"("delta":{"base":12,)"), std::string::npos);
+  for (const bool indexed_ahead : {false, true}) {
+    SCOPED_TRACE(indexed_ahead ? "each base indexed once its answer went" : "each base indexed by the next answer");
+    AnswerDeltas deltas;
+    const auto one = [](std::string message) { return std::vector<std::string>{std::move(message)}; };
+    const auto messages_of = [&](const std::string& message, std::uint64_t number) {
+      auto messages = deltas.messages_to_send(message, number);
+      if (indexed_ahead) deltas.index_base();
+      return messages;
+    };
+    const auto send = [&](const std::string& message, std::uint64_t number) {
+      const auto messages = messages_of(message, number);
+      EXPECT_EQ(messages.size(), 1u);
+      return messages.empty() ? std::string{} : messages.front();
+    };
+    const auto answer = [](int id, const std::string& value) {
+      return fmt::format(R"({{"id":{},"resolved":true,"value":{}}})", id, value);
+    };
+    // The first goes whole; a refusal goes as it is and leaves the base; the next is told from the first.
+    EXPECT_EQ(messages_of(answer(7, session(1)), 1), one(answer(7, session(1))));
+    const std::string refusal = R"({"id":8,"resolved":false,"value":"not now"})";
+    EXPECT_EQ(messages_of(refusal, 1), one(refusal));
+    const std::string told = send(answer(9, session(2)), 1);
+    auto message = json::parse(told);
+    ASSERT_TRUE(message.has_value()) << told;
+    EXPECT_EQ(message->find("id")->as_unsigned(), 9u);
+    const json::JsonValue* delta = message->find("delta");
+    ASSERT_NE(delta, nullptr) << told;
+    EXPECT_EQ(delta->find("base")->as_unsigned(), 7u);
+    EXPECT_EQ(applied(session(1), json::write(*delta->find("parts"))), as_utf16(session(2)));
+    // An answer with little in common goes whole and still becomes the base.
+    const auto other = [&](bool flag) {
+      return fmt::format(R"({{"other":{},"padding":"{}"}})", flag, std::string(5'000, 'x'));
+    };
+    EXPECT_EQ(send(answer(10, other(true)), 1), answer(10, other(true)));
+    EXPECT_NE(send(answer(11, other(false)), 1).find(R"("delta":{"base":10,)"), std::string::npos);
+    // A page that lost its base asks with the next number: that answer goes whole, the next is told.
+    EXPECT_EQ(send(answer(12, other(true)), 2), answer(12, other(true)));
+    EXPECT_NE(send(answer(13, other(false)), 2).find(R"("delta":{"base":12,)"), std::string::npos);
+    // A base too short to be looked up in is no base to tell from.
+    EXPECT_EQ(send(answer(14, "1"), 2), answer(14, "1"));
+    EXPECT_EQ(send(answer(15, other(true)), 2), answer(15, other(true)));
+  }
 }
 
 // A long whole answer goes in pieces that split no character; the next is told from all of it.

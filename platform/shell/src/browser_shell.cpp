@@ -226,6 +226,8 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
         self->queue_.push_back(std::move(one));
       }
       if (idle && !self->queue_.empty()) self->write_next();
+      // The next difference's look-up of this base, once its answer is on its way.
+      if (delta) asio::post(self->ws_.get_executor(), [self] { self->deltas_.index_base(); });
     });
   }
 

@@ -1505,6 +1505,14 @@ std::expected<std::string, JsonError> serialize(const T& value) {
   return writer.take();
 }
 
+template <class T>
+std::expected<std::size_t, JsonError> serialized_size(const T& value) {
+  detail::TextWriter writer(false);
+  writer.count_compact_values();
+  if (!detail::Codec<T>::write(writer, value)) return std::unexpected(std::move(*writer.error()));
+  return writer.size();
+}
+
 template <class... Ts>
 std::expected<std::string, JsonError> serialize_fields(const NamedField<Ts>&... fields) {
   detail::TextWriter writer(false);

@@ -78,8 +78,17 @@ class TextWriter {
   bool is_compact() const { return !pretty_; }
   void compact_value(std::string_view text) {
     before_value();
-    put(text);
+    if (counting_compact_values_) {
+      counted_bytes_ += text.size();
+    } else {
+      put(text);
+    }
   }
+  // From now on a compact value's text is counted instead of copied: a writer that only measures
+  // (`size`) need not copy the megabytes a long record's snapshot keeps written.
+  void count_compact_values() { counting_compact_values_ = true; }
+  // The bytes of the text written so far, counted values among them.
+  std::size_t size() const { return out_.size() + counted_bytes_; }
 
   std::optional<JsonError>& error() { return error_; }
   // The text written, in a string of its own size; the buffer stays for the thread's next writer.
@@ -165,6 +174,8 @@ class TextWriter {
   bool pretty_;
   bool lossy_paths_;
   bool after_key_ = false;
+  bool counting_compact_values_ = false;
+  std::size_t counted_bytes_ = 0;
   // A buffer kept by the thread between writes, so that a large text is not grown from nothing each time.
   std::string out_;
   std::vector<Frame> frames_;

@@ -41,6 +41,9 @@ std::expected<std::string, JsonError> serialize(const T& value);
 // U+FFFD. For text shown to the user (the interface's snapshots), never for text read back.
 template <class T>
 std::string serialize_lossy_paths(const T& value);
+// The length of `serialize`'s text, measured without copying the texts a value keeps written.
+template <class T>
+std::expected<std::size_t, JsonError> serialized_size(const T& value);
 template <class T>
 std::expected<std::string, JsonError> serialize_pretty(const T& value);
 template <class T>

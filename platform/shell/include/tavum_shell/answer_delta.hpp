@@ -21,12 +21,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavum::shell {
+
+namespace detail {
+class BaseIndex;
+}  // namespace detail
 
 inline constexpr std::size_t kAnswerPieceBytes = 1024 * 1024;
 
@@ -41,6 +46,11 @@ std::optional<std::string> delta_parts(std::string_view base, std::string_view n
 // The answers of one connection that asked for differences, in the order they are sent.
 class AnswerDeltas {
  public:
+  AnswerDeltas();
+  ~AnswerDeltas();
+  AnswerDeltas(AnswerDeltas&&) noexcept;
+  AnswerDeltas& operator=(AnswerDeltas&&) noexcept;
+
   // The messages to send for `message`, an answer's whole text from the bridge to a call that asked
   // with `number`: a resolved answer with a value becomes the base, sent as its difference from the
   // base before where that has the same number and it pays, else whole (in pieces if long).
@@ -48,6 +58,11 @@ class AnswerDeltas {
   // As `messages_to_send`, for a shell that replies to a call with one message (the desktop window):
   // the difference where it pays, else the answer whole.
   std::string message_to_send(std::string message, std::uint64_t number);
+  // Gets the base ready for the next answer's telling. The look-up of a long base (megabytes of a
+  // record's session) is most of a difference's cost: a shell calls this once the answer that set
+  // the base has gone out, so that it is not paid on the way of the next answer. Where it was not
+  // called, the next answer builds it.
+  void index_base();
 
  private:
   // An answer taken in: whether it was a resolved answer with a value, which then became the base
@@ -59,7 +74,8 @@ class AnswerDeltas {
   Telling told(std::string& message, std::uint64_t number);
   std::string_view base() const;
 
-  std::string base_message_;  // the answer whose value is the base, as it came
+  std::string base_message_;
+  std::unique_ptr<const detail::BaseIndex> index_;  // of the base, once built  // the answer whose value is the base, as it came
   std::size_t base_value_start_ = 0;
   std::uint64_t base_id_ = 0;
   std::uint64_t number_ = 0;

@@ -175,7 +175,7 @@ async::Task<Outcome<void>> open_kifu_file(CallContext call, std::string path_tex
     log::error(kFileCommands, "Failed to parse kifu file: {}", kifu.error().debug());
     co_return std::unexpected(AppError(AppError::Parse{"棋譜として読み取れませんでした: " + kifu.error().display_text()}));
   }
-  auto workspace = workspace_to_show(std::move(*kifu), text->size(), path);
+  auto workspace = workspace_to_show(std::move(*kifu), text->size(), record_file_subject(path));
   if (!workspace) co_return std::unexpected(std::move(workspace.error()));
   // Only a KIF file is saved back where it came from; any other record is untitled.
   const bool titled = *format == KifuFormat::Kif;
@@ -208,8 +208,11 @@ async::Task<Outcome<KifuFormat>> load_kifu_from_clipboard(CallContext call) {
   if (!read) co_return std::unexpected(AppError(read.error()));
   log::info(kStateTarget, "AppState: load_kifu_from_clipboard - parsed as format: {}",
             shogi::converter::kifu_format_display_text(read->format));
-  auto workspace = state::workspace::LegalWorkspace::create(std::move(read->kifu), false);
-  co_await switch_record(call, std::move(workspace), std::nullopt, false, partly_read_mark(read->unread));
+  // Measured against the bound as an opened file is: a pasted record too large to show is refused
+  // before the one being edited is replaced.
+  auto workspace = workspace_to_show(std::move(read->kifu), text->size(), kClipboardRecordSubject);
+  if (!workspace) co_return std::unexpected(std::move(workspace.error()));
+  co_await switch_record(call, std::move(*workspace), std::nullopt, false, partly_read_mark(read->unread));
   log::info(kStateTarget, "AppState: load_kifu_from_clipboard - success");
   if (auto emitted = internal::emit(call, {StateUpdateKind::Session, StateUpdateKind::File}); !emitted) {
     co_return std::unexpected(std::move(emitted.error()));

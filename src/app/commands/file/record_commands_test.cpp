@@ -16,6 +16,7 @@
 #include "src/app/commands/file/record_text.hpp"
 #include "src/app/commands/testing/settings_fixture.hpp"
 #include "src/record/converter/kif.hpp"
+#include "src/record/converter/testing/shuffle_kif.hpp"
 #include "src/util/regular_file.hpp"
 #include "tavum_testing/file_size_limit.hpp"
 
@@ -369,6 +370,25 @@ TEST_F(RecordCommands, TheClipboardGetsTheRecordAndThePositionAndGivesARecord) {
     EXPECT_EQ(take_updates(), (Updates{{"File", "Session"}}));
     EXPECT_EQ(file_now().current, std::nullopt);
   }
+}
+
+// A record whose snapshot would pass the answer bound (130,000 plies: 4 MB of text, some 44 MB of
+// snapshot) is refused in words whether it is opened or pasted, and the record being edited stays.
+TEST_F(RecordCommands, ARecordTooLargeToShowIsRefusedOpenedOrPasted) {
+  const std::string text = shogi::converter::testing::shuffle_kif(130'000);
+  put(records_ / "long.kif", text);
+  clipboard_->holds(text);
+  comment_root("edited");
+  (void)take_updates();
+  const state::file::FileState before = file_now();
+  EXPECT_EQ(call("open_kifu_file", path_arguments(records_ / "long.kif")),
+            Answer::rejected(R"({"Io":"「long.kif」は大きすぎるため表示できません（表示データが40 MiBを超えます）"})"));
+  EXPECT_EQ(call("load_kifu_from_clipboard"),
+            Answer::rejected(R"({"Io":"クリップボードの棋譜は大きすぎるため表示できません（表示データが40 MiBを超えます）"})"));
+  EXPECT_TRUE(take_updates().empty());
+  EXPECT_EQ(file_now(), before);
+  EXPECT_EQ(record().comment_of(record().root_id()), std::optional<std::string_view>("edited"));
+  EXPECT_EQ(record().nodes().size(), 1u);
 }
 
 // A ten-move game with a variation and a result whose move 6 (line 14) has ASCII digits.

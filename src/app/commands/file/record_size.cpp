@@ -9,20 +9,23 @@
 
 namespace tavum::app::commands::file {
 
+std::string record_file_subject(const std::filesystem::path& path) {
+  const std::string name = path.filename().empty() ? path.string() : path.filename().string();
+  return "「" + name + "」";
+}
+
 std::expected<state::workspace::LegalWorkspace, AppError> workspace_to_show(shogi::kifu::Kifu kifu,
                                                                            std::size_t text_bytes,
-                                                                           const std::filesystem::path& path,
+                                                                           std::string_view subject,
                                                                            std::size_t max_snapshot_bytes) {
   auto workspace = state::workspace::LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false);
   if (text_bytes < kMeasuredRecordTextBytes) return workspace;
-  const std::size_t snapshot_bytes = state::workspace::to_json(workspace.snapshot()).size();
+  const std::size_t snapshot_bytes = state::workspace::json_size(workspace.snapshot());
   if (snapshot_bytes <= max_snapshot_bytes) return workspace;
-  log::error("tavum_lib::app::commands::file", "Refused to open {}: its snapshot takes {} bytes, over {}",
-             json::debug_text(path), snapshot_bytes, max_snapshot_bytes);
-  const std::string name = path.filename().empty() ? path.string() : path.filename().string();
-  return std::unexpected(AppError(AppError::Io{
-      fmt::format("「{}」は大きすぎるため表示できません（表示データが{} MiBを超えます）", name,
-                  max_snapshot_bytes / (1024 * 1024))}));
+  log::error("tavum_lib::app::commands::file", "Refused to show {}: its snapshot takes {} bytes, over {}",
+             json::debug_text(std::string(subject)), snapshot_bytes, max_snapshot_bytes);
+  return std::unexpected(AppError(AppError::Io{fmt::format("{}は大きすぎるため表示できません（表示データが{} MiBを超えます）",
+                                                           subject, max_snapshot_bytes / (1024 * 1024))}));
 }
 
 }  // namespace tavum::app::commands::file

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "src/app/commands/file/record_text.hpp"
 #include "src/record/converter/testing/shuffle_kif.hpp"
@@ -17,17 +18,24 @@ TEST(RecordSize, ALongRecordIsShownAndOneOverTheBoundIsRefusedInWords) {
   ASSERT_GE(text.size(), kMeasuredRecordTextBytes);
   auto kifu = import_record_text(text, KifuFormat::Kif);
   ASSERT_TRUE(kifu.has_value());
-  const auto shown = workspace_to_show(*kifu, text.size(), "/r/long.kif");
+  const auto shown = workspace_to_show(*kifu, text.size(), record_file_subject("/r/long.kif"));
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->kifu(), *kifu);
   EXPECT_EQ(shown->current_node_id(), kifu->start_position().node_id);
 
   const shogi::kifu::Kifu small{shogi::BoardSfen()};
-  EXPECT_TRUE(workspace_to_show(small, kMeasuredRecordTextBytes - 1, "/r/a.kif", 16).has_value())
+  EXPECT_TRUE(workspace_to_show(small, kMeasuredRecordTextBytes - 1, record_file_subject("/r/a.kif"), 16).has_value())
       << "a short text is not measured";
-  const auto refused = workspace_to_show(small, kMeasuredRecordTextBytes, "/r/a.kif", 16);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error(), AppError(AppError::Io{"「a.kif」は大きすぎるため表示できません（表示データが0 MiBを超えます）"}));
+  const std::pair<std::string, std::string> subjects[] = {
+      {record_file_subject("/r/a.kif"), "「a.kif」"},
+      {record_file_subject("/"), "「/」"},
+      {std::string(kClipboardRecordSubject), "クリップボードの棋譜"},
+  };
+  for (const auto& [subject, words] : subjects) {
+    const auto refused = workspace_to_show(small, kMeasuredRecordTextBytes, subject, 16);
+    ASSERT_FALSE(refused.has_value()) << words;
+    EXPECT_EQ(refused.error(), AppError(AppError::Io{words + "は大きすぎるため表示できません（表示データが0 MiBを超えます）"}));
+  }
 }
 
 }  // namespace record_size_test

@@ -30,6 +30,11 @@ std::string write(const T& value) {
 std::string to_json(const WorkspaceSnapshot& snapshot) {
   return write(snapshot);
 }
+std::size_t json_size(const WorkspaceSnapshot& snapshot) {
+  auto size = json::serialized_size(snapshot);
+  if (!size) tavum::log::fatal("tavum_lib::app::state::workspace", "workspace JSON: {}", size.error().text());
+  return *size;
+}
 std::string to_json(const Board& board) {
   return write(board);
 }

@@ -9,6 +9,7 @@
 // A snapshot copies everything it holds; it never refers back to its workspace.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -118,6 +119,8 @@ inline auto describe(json::type_tag<WorkspaceSnapshot>) {
 // Compact JSON, keys in field order, absent values as null. The record's own types (start position,
 // rules, game information, analyses, clock readings, game ends) come in the record's JSON forms.
 std::string to_json(const WorkspaceSnapshot& snapshot);
+// The length of to_json(snapshot), measured without copying the texts the snapshot keeps written.
+std::size_t json_size(const WorkspaceSnapshot& snapshot);
 std::string to_json(const Board& board);
 std::string to_json(const MoveListSnapshot& move_list);
 std::string to_json(const MoveTreeSnapshot& move_tree);

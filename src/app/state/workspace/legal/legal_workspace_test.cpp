@@ -359,6 +359,8 @@ TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
     ASSERT_TRUE(snapshot.move_list.items_text);
     ASSERT_TRUE(snapshot.move_tree.nodes_text);
     const auto kept = json::serialize(snapshot);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(json_size(snapshot), kept->size()) << "measured without the kept texts copied";
     snapshot.move_list.items_text.reset();
     snapshot.move_tree.nodes_text.reset();
     EXPECT_EQ(kept, json::serialize(snapshot));
