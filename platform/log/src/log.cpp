@@ -5,6 +5,8 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -109,8 +111,24 @@ struct Sinks {
   }
 };
 
+Sinks& sinks();
+
+// A child forked while another thread held the sinks' lock (the flusher takes it every second) would
+// wait on it forever at its first record; a fork waits for the lock instead, so the child starts with
+// it free and may log (a dying child's last words, a test's death statement).
+void lock_sinks_for_fork() {
+  sinks().mutex.lock();
+}
+void unlock_sinks_after_fork() {
+  sinks().mutex.unlock();
+}
+
 Sinks& sinks() {
-  static Sinks instance;
+  static Sinks& instance = []() -> Sinks& {
+    static Sinks made;
+    pthread_atfork(lock_sinks_for_fork, unlock_sinks_after_fork, unlock_sinks_after_fork);
+    return made;
+  }();
   return instance;
 }
 

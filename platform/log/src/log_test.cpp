@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -207,6 +212,43 @@ TEST(OutsideText, ACutKeepsWholeCharactersAndWholeEscapes) {
       {"ab\ncd", 4, "ab\\n…"},
   };
   for (const Row& row : rows) EXPECT_EQ(outside_text(row.text, row.limit), row.expected) << row.text;
+}
+
+// A child forked while another thread holds the log's lock (here one that sets the console's level
+// over and over, as the flusher takes the lock every second) can log at once: the fork never copies
+// the lock as held. Each child writes a line and ends; one that hangs on the lock is killed at the
+// deadline and counted. The other thread allocates nothing, so no child meets a lock of the
+// allocator's instead (which the sanitizers' runtime does not hand over at a fork).
+TEST_F(LogFacility, AChildForkedWhileAnotherThreadHoldsTheLogCanLog) {
+  set_console(Console::None);
+  ASSERT_TRUE(open_log_file(folder() / "forks.log"));
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done.load()) set_console_level(Level::Trace);
+  });
+  int hung = 0;
+  for (int child = 0; child < 200; ++child) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      info("tavum_lib", "child {}", child);
+      std::_Exit(0);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ++hung;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(hung, 0);
 }
 
 // Only errors and warnings used to be flushed: an Info line must be on disk without a flush and
