@@ -3,7 +3,9 @@
 // written as JSON. Target: under 50 ms on one core.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "src/app/commands/file/record_size.hpp"
 #include "src/app/commands/file/record_text.hpp"
@@ -13,14 +15,21 @@
 
 namespace {
 
+// The record the bytes hold, or none when they are refused (the benchmark then ends in an error).
+std::optional<tavum::shogi::kifu::Kifu> imported(benchmark::State& state, std::string_view bytes) {
+  auto kifu = tavum::app::commands::file::import_record_bytes(bytes, tavum::shogi::converter::KifuFormat::Kif);
+  if (!kifu) {
+    state.SkipWithError("the record was refused");
+    return std::nullopt;
+  }
+  return std::move(*kifu);
+}
+
 void BM_OpenKifFromBytesToSnapshot(benchmark::State& state) {
   const std::string bytes = tavum::shogi::converter::testing::shuffle_kif(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    auto kifu = tavum::app::commands::file::import_record_bytes(bytes, tavum::shogi::converter::KifuFormat::Kif);
-    if (!kifu) {
-      state.SkipWithError("the record was refused");
-      break;
-    }
+    auto kifu = imported(state, bytes);
+    if (!kifu) break;
     auto workspace = tavum::app::state::workspace::LegalWorkspace::create(std::move(*kifu), false);
     benchmark::DoNotOptimize(tavum::app::state::workspace::to_json(workspace.snapshot()).size());
   }
@@ -33,11 +42,8 @@ BENCHMARK(BM_OpenKifFromBytesToSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchm
 void BM_OpenKifToTheMeasuredWorkspace(benchmark::State& state) {
   const std::string bytes = tavum::shogi::converter::testing::shuffle_kif(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    auto kifu = tavum::app::commands::file::import_record_bytes(bytes, tavum::shogi::converter::KifuFormat::Kif);
-    if (!kifu) {
-      state.SkipWithError("the record was refused");
-      break;
-    }
+    auto kifu = imported(state, bytes);
+    if (!kifu) break;
     auto workspace = tavum::app::commands::file::workspace_to_show(std::move(*kifu), bytes.size(), "「bench.kif」");
     if (!workspace) {
       state.SkipWithError("the record was refused as too large");
@@ -51,12 +57,8 @@ BENCHMARK(BM_OpenKifToTheMeasuredWorkspace)->Arg(100'000)->Unit(benchmark::kMill
 // The measure alone, on the snapshot of a 100,000-ply workspace with its texts kept: the snapshot
 // written and its length taken (0), against its length counted (1).
 void BM_MeasureAHundredThousandPlySnapshot(benchmark::State& state) {
-  auto kifu = tavum::app::commands::file::import_record_bytes(tavum::shogi::converter::testing::shuffle_kif(100'000),
-                                                              tavum::shogi::converter::KifuFormat::Kif);
-  if (!kifu) {
-    state.SkipWithError("the record was refused");
-    return;
-  }
+  auto kifu = imported(state, tavum::shogi::converter::testing::shuffle_kif(100'000));
+  if (!kifu) return;
   const auto workspace = tavum::app::state::workspace::LegalWorkspace::create(std::move(*kifu), false);
   const auto snapshot = workspace.snapshot();
   std::size_t bytes = 0;
@@ -76,11 +78,8 @@ void BM_RecordFileAndSnapshotSizes(benchmark::State& state) {
   const std::string bytes = tavum::shogi::converter::testing::shuffle_kif(static_cast<std::size_t>(state.range(0)));
   std::size_t snapshot = 0;
   for (auto _ : state) {
-    auto kifu = tavum::app::commands::file::import_record_bytes(bytes, tavum::shogi::converter::KifuFormat::Kif);
-    if (!kifu) {
-      state.SkipWithError("the record was refused");
-      break;
-    }
+    auto kifu = imported(state, bytes);
+    if (!kifu) break;
     auto workspace = tavum::app::state::workspace::LegalWorkspace::create(std::move(*kifu), false);
     snapshot = tavum::app::state::workspace::to_json(workspace.snapshot()).size();
   }
