@@ -143,12 +143,22 @@ class BaseIndex {
 
 }  // namespace detail
 
+std::optional<std::uint64_t> delta_asked(std::string_view message) {
+  if (message.size() > kMaxDeltaCallBytes || message.find(R"("delta")") == std::string_view::npos) return std::nullopt;
+  auto parsed = json::parse(message);
+  if (!parsed || parsed->kind() != json::JsonValue::Kind::Object) return std::nullopt;
+  const json::JsonValue* delta = parsed->find("delta");
+  if (delta == nullptr || delta->kind() != json::JsonValue::Kind::Unsigned || delta->as_unsigned() == 0) {
+    return std::nullopt;
+  }
+  return delta->as_unsigned();
+}
+
 namespace {
 
-bool can_be_told(std::string_view base, std::string_view next) {
-  // Places in the base are kept in 32 bits; an answer is far smaller (kMaxAnswerBytes).
-  return base.size() >= kWindow && next.size() >= kWindow && base.size() < UINT32_MAX;
-}
+// Places in the base are kept in 32 bits; an answer is far smaller (kMaxAnswerBytes).
+bool can_be_indexed(std::string_view base) { return base.size() >= kWindow && base.size() < UINT32_MAX; }
+bool can_be_told(std::string_view base, std::string_view next) { return can_be_indexed(base) && next.size() >= kWindow; }
 
 // The parts of `next` told from the base `index` was built over.
 std::optional<std::string> parts_from(const detail::BaseIndex& index, std::string_view base, std::string_view next) {
@@ -212,17 +222,6 @@ std::optional<std::string> parts_from(const detail::BaseIndex& index, std::strin
 
 }  // namespace
 
-std::optional<std::uint64_t> delta_asked(std::string_view message) {
-  if (message.size() > kMaxDeltaCallBytes || message.find(R"("delta")") == std::string_view::npos) return std::nullopt;
-  auto parsed = json::parse(message);
-  if (!parsed || parsed->kind() != json::JsonValue::Kind::Object) return std::nullopt;
-  const json::JsonValue* delta = parsed->find("delta");
-  if (delta == nullptr || delta->kind() != json::JsonValue::Kind::Unsigned || delta->as_unsigned() == 0) {
-    return std::nullopt;
-  }
-  return delta->as_unsigned();
-}
-
 std::optional<std::string> delta_parts(std::string_view base, std::string_view next) {
   if (!can_be_told(base, next)) return std::nullopt;
   return parts_from(detail::BaseIndex(base), base, next);
@@ -234,7 +233,7 @@ AnswerDeltas::AnswerDeltas(AnswerDeltas&&) noexcept = default;
 AnswerDeltas& AnswerDeltas::operator=(AnswerDeltas&&) noexcept = default;
 
 void AnswerDeltas::index_base() {
-  if (!index_ && base().size() >= kWindow && base().size() < UINT32_MAX) {
+  if (!index_ && can_be_indexed(base())) {
     index_ = std::make_unique<const detail::BaseIndex>(base());
   }
 }
