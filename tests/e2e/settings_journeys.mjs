@@ -201,12 +201,19 @@ await withProgram("design", { route: countLevelCalls }, async ({ run, page }) =>
   check((await designPage.getByTestId("level-value").last().textContent()) === "0", "volume 0 shows as 0");
 
   const duration = designPage.getByRole("spinbutton", { name: "アニメーション時間（秒）" });
+  // Each value is typed once the field shows the one stored before it, as a user would see it: a
+  // fill selects the field's text and types in a second step, and a stored value shown in between
+  // took the selection away (the file already held 0.01 while the field still showed 1, and "0.3"
+  // typed after the 0.01 drawn made 0.0103).
+  const shows = (text) => until(async () => (await duration.inputValue()) === text, `the duration field showing ${text}`);
   await duration.fill("2");
   await duration.press("Enter");
   await display(run.home, (s) => round(s.animation_duration), 1, "a duration of 2 held to 1");
+  await shows("1");
   await duration.fill("0");
   await duration.blur();
   await display(run.home, (s) => round(s.animation_duration), 0.01, "a duration of 0 raised to 0.01");
+  await shows("0.01");
   await duration.fill("0.3");
   await duration.blur();
   await display(run.home, (s) => round(s.animation_duration), 0.3, "a duration of 0.3");
