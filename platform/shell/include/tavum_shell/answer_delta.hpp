@@ -74,9 +74,9 @@ class AnswerDeltas {
   Telling told(std::string& message, std::uint64_t number);
   std::string_view base() const;
 
-  std::string base_message_;
-  std::unique_ptr<const detail::BaseIndex> index_;  // of the base, once built  // the answer whose value is the base, as it came
+  std::string base_message_;  // the answer whose value is the base, as it came
   std::size_t base_value_start_ = 0;
+  std::unique_ptr<const detail::BaseIndex> index_;  // of the base, once built
   std::uint64_t base_id_ = 0;
   std::uint64_t number_ = 0;
 };
