@@ -111,6 +111,26 @@ function(tavum_add_benchmark name)
                                         tavum_warnings)
   tavum_check_optimization(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  if(ARG_LIBS STREQUAL "tavum_lib" AND TARGET tavum_lib_bench_headers)
+    target_precompile_headers(${name} REUSE_FROM tavum_lib_bench_headers)
+  endif()
+endfunction()
+
+# tavum_lib_bench_headers(<headers...>): with TAVUM_PCH, the benchmarks of the application library
+# (LIBS tavum_lib alone) start from one precompiled copy of the given headers, made once for all of
+# them: at their -O0 most of such a benchmark's compile went to parsing the application's headers
+# (the shared state's alone is a third of it), and g++ takes a precompiled header made under the same
+# flags, which those benchmarks share. A benchmark that needs flags of its own takes other LIBS.
+function(tavum_lib_bench_headers)
+  if(NOT TAVUM_PCH)
+    return()
+  endif()
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/tavum_lib_bench_headers.cpp")
+  file(WRITE "${source}" "// The precompiled headers' anchor: it compiles nothing of its own.\n")
+  add_library(tavum_lib_bench_headers OBJECT EXCLUDE_FROM_ALL "${source}")
+  target_link_libraries(tavum_lib_bench_headers PRIVATE tavum_lib tavum_testing benchmark::benchmark tavum_warnings)
+  tavum_check_optimization(tavum_lib_bench_headers)
+  target_precompile_headers(tavum_lib_bench_headers PRIVATE ${ARGN})
 endfunction()
 
 # tavum_hand_tool(<target>): a program developers run by hand, which no test starts; built by default
