@@ -45,9 +45,12 @@ class DesktopWindows final : public commands::Windows {
 void ShellBackend::invoke(std::string name, json::JsonValue arguments, shell::AnswerCallback answer) {
   commands::Invocation invocation{
       std::move(name), std::move(arguments),
-      commands::Responder([answer = std::move(answer)](commands::Answer result) {
-        answer({result.ok, std::move(result.json)});
-      })};
+      // The shells send a long answer's kept texts as they are.
+      commands::Responder(
+          [answer = std::move(answer)](commands::Answer result) {
+            answer({result.ok, std::move(result.json), std::move(result.kept)});
+          },
+          commands::AnswerPieces::Kept)};
   commands::invoke_handler(context_, std::move(invocation));
 }
 

@@ -497,10 +497,13 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
     auto shared_answer = std::make_shared<decltype(answer)>(std::move(answer));
     const std::optional<std::uint64_t> delta = shell::delta_asked(message);
     shell::handle_bridge_message(site, message, *backend_, deferred, plugins,
-                                 [shared_answer, weak, delta](std::string reply_text) {
-                                   on_main_thread([shared_answer, weak, delta, reply_text = std::move(reply_text)]() mutable {
+                                 [shared_answer, weak, delta](shell::AnswerMessage answer_message) {
+                                   on_main_thread([shared_answer, weak, delta, answer_message = std::move(answer_message)]() mutable {
+                                     std::string reply_text;
                                      if (auto self = weak.lock(); self && delta) {
-                                       reply_text = self->answer_deltas_.message_to_send(std::move(reply_text), *delta);
+                                       reply_text = self->answer_deltas_.message_to_send(std::move(answer_message), *delta);
+                                     } else {
+                                       reply_text = answer_message.whole();
                                      }
                                      (*shared_answer)(std::move(reply_text));
                                      // The next difference's look-up of this base, once the reply is given.

@@ -108,6 +108,8 @@ std::string TextWriter::take() {
   return std::string(out_);
 }
 
+PiecedText TextWriter::take_pieces() { return PiecedText{take(), std::move(kept_)}; }
+
 void TextWriter::new_line() {
   out_ += '\n';
   out_.append(2 * frames_.size(), ' ');

@@ -1,7 +1,9 @@
 #include "tavum_shell/answer_delta.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
@@ -65,6 +67,108 @@ std::uint64_t window_hash(const char* at) {
   std::uint64_t hash = 0;
   for (std::size_t i = 0; i < kWindow; ++i) hash = hash * kHashBase + static_cast<unsigned char>(at[i]);
   return hash;
+}
+
+// A text as the runs it is made of: written runs and kept texts, in order. A difference reads the
+// next answer through it, so that a kept text the base holds at the same place is passed over unread.
+class PiecedView {
+ public:
+  // `kept` is null for a written run.
+  struct Run {
+    std::string_view text;
+    std::size_t at = 0;  // where it begins in the whole text
+    const std::string* kept = nullptr;
+  };
+
+  explicit PiecedView(std::string_view text) { add(text, nullptr); }
+  // The part [from, to) of a message's whole text.
+  PiecedView(const json::PiecedText& message, std::size_t from, std::size_t to) {
+    std::size_t written_at = 0;  // in `message.written`
+    std::size_t whole_at = 0;    // in the whole message
+    const auto take = [&](std::string_view text, const std::string* kept) {
+      const std::size_t begin = std::max(from, whole_at);
+      const std::size_t end = std::min(to, whole_at + text.size());
+      if (begin < end) add(text.substr(begin - whole_at, end - begin), kept);
+      whole_at += text.size();
+    };
+    for (const json::KeptPiece& piece : message.kept) {
+      take(std::string_view(message.written).substr(written_at, piece.at - written_at), nullptr);
+      take(*piece.text, piece.text.get());
+      written_at = piece.at;
+    }
+    take(std::string_view(message.written).substr(written_at), nullptr);
+  }
+
+  std::size_t size() const { return size_; }
+  char operator[](std::size_t at) const {
+    const Run& run = run_at(at);
+    return run.text[at - run.at];
+  }
+  // The `length` bytes from `at`: in place where one run holds them, else copied into `scratch`.
+  const char* bytes(std::size_t at, std::size_t length, char* scratch) const {
+    const Run& run = run_at(at);
+    if (at + length <= run.at + run.text.size()) return run.text.data() + (at - run.at);
+    for (std::size_t i = 0; i < length; ++i) scratch[i] = (*this)[at + i];
+    return scratch;
+  }
+  void append(std::size_t from, std::size_t to, std::string& out) const {
+    while (from < to) {
+      const Run& run = run_at(from);
+      const std::size_t end = std::min(to, run.at + run.text.size());
+      out.append(run.text.substr(from - run.at, end - from));
+      from = end;
+    }
+  }
+  const Run& run_at(std::size_t at) const {
+    // Reads go forward and back a little: the run of the last read is tried first.
+    if (const Run& last = runs_[last_]; at >= last.at && at < last.at + last.text.size()) return last;
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), at, [](std::size_t place, const Run& run) { return place < run.at; });
+    last_ = static_cast<std::size_t>(after - runs_.begin()) - 1;
+    return runs_[last_];
+  }
+
+ private:
+  void add(std::string_view text, const std::string* kept) {
+    if (text.empty()) return;
+    runs_.push_back(Run{text, size_, kept});
+    size_ += text.size();
+  }
+
+  std::vector<Run> runs_;
+  std::size_t size_ = 0;
+  mutable std::size_t last_ = 0;
+};
+
+// Where the base holds each of its kept texts, by place in the base.
+struct BaseKept {
+  std::size_t at = 0;
+  const std::string* text = nullptr;
+};
+
+// How many bytes of `next` from `from` and of `base` from `base_from` are the same, at most `most`.
+// A kept text of `next` that the base holds at the very same place is the same without reading it.
+std::size_t common_length(const PiecedView& next, std::size_t from, std::string_view base, std::size_t base_from,
+                          std::span<const BaseKept> base_kept, std::size_t most) {
+  std::size_t length = 0;
+  while (length < most) {
+    const PiecedView::Run& run = next.run_at(from + length);
+    const std::size_t into_run = from + length - run.at;
+    const std::size_t chunk = std::min(run.text.size() - into_run, most - length);
+    if (run.kept != nullptr) {
+      const std::size_t base_run_at = base_from + length - into_run;
+      const bool same_place = std::any_of(base_kept.begin(), base_kept.end(), [&](const BaseKept& kept) {
+        return kept.text == run.kept && kept.at == base_run_at;
+      });
+      if (same_place) {
+        length += chunk;
+        continue;
+      }
+    }
+    const std::size_t same = common_length(run.text.data() + into_run, base.data() + base_from + length, chunk);
+    length += same;
+    if (same < chunk) break;
+  }
+  return length;
 }
 
 }  // namespace
@@ -158,19 +262,25 @@ namespace {
 
 // Places in the base are kept in 32 bits; an answer is far smaller (kMaxAnswerBytes).
 bool can_be_indexed(std::string_view base) { return base.size() >= kWindow && base.size() < UINT32_MAX; }
-bool can_be_told(std::string_view base, std::string_view next) { return can_be_indexed(base) && next.size() >= kWindow; }
+bool can_be_told(std::string_view base, std::size_t next_size) { return can_be_indexed(base) && next_size >= kWindow; }
 
-// The parts of `next` told from the base `index` was built over.
-std::optional<std::string> parts_from(const detail::BaseIndex& index, std::string_view base, std::string_view next) {
+// The parts of `next` told from the base `index` was built over, whose kept texts are `base_kept`.
+std::optional<std::string> parts_from(const detail::BaseIndex& index, std::string_view base,
+                                      std::span<const BaseKept> base_kept, const PiecedView& next) {
   std::uint64_t top_power = 1;
   for (std::size_t i = 1; i < kWindow; ++i) top_power *= kHashBase;
 
   std::string parts = "[";
+  std::string text;
   const auto add_text = [&](std::size_t from, std::size_t to) {
     if (to <= from) return;
     if (parts.size() > 1) parts += ',';
-    parts += json_string(next.substr(from, to - from));
+    text.clear();
+    next.append(from, to, text);
+    parts += json_string(text);
   };
+  std::array<char, kWindow> scratch{};
+  const auto window = [&](std::size_t at) { return next.bytes(at, kWindow, scratch.data()); };
 
   std::size_t text_from = 0;  // where the new text not yet told begins
   std::size_t told_as_text = 0;
@@ -178,9 +288,9 @@ std::optional<std::string> parts_from(const detail::BaseIndex& index, std::strin
   // a new record is found out early.
   const std::size_t most_text = next.size() / 8;
   std::size_t at = 0;
-  std::uint64_t hash = window_hash(next.data());
+  std::uint64_t hash = window_hash(window(0));
   while (at + kWindow <= next.size()) {
-    std::optional<std::size_t> found = index.find(hash, next.data() + at);
+    std::optional<std::size_t> found = index.find(hash, window(at));
     if (!found) {
       if (at + kWindow == next.size() || told_as_text + (at - text_from) > most_text) break;
       hash = (hash - static_cast<unsigned char>(next[at]) * top_power) * kHashBase +
@@ -193,7 +303,7 @@ std::optional<std::string> parts_from(const detail::BaseIndex& index, std::strin
     while (start > text_from && base_start > 0 && next[start - 1] == base[base_start - 1]) --start, --base_start;
     const std::size_t from = at + kWindow;
     const std::size_t base_from = base_start + (at - start) + kWindow;
-    std::size_t end = from + common_length(next.data() + from, base.data() + base_from,
+    std::size_t end = from + common_length(next, from, base, base_from, base_kept,
                                            std::min(next.size() - from, base.size() - base_from));
     // Pieces begin and end between characters: the page counts in UTF-16 units.
     while (start < end && continues_character(next[start])) ++start, ++base_start;
@@ -211,7 +321,7 @@ std::optional<std::string> parts_from(const detail::BaseIndex& index, std::strin
     }
     at = end;
     if (at + kWindow > next.size()) break;
-    hash = window_hash(next.data() + at);
+    hash = window_hash(window(at));
   }
   if (told_as_text + (next.size() - text_from) > most_text) return std::nullopt;
   add_text(text_from, next.size());
@@ -223,8 +333,8 @@ std::optional<std::string> parts_from(const detail::BaseIndex& index, std::strin
 }  // namespace
 
 std::optional<std::string> delta_parts(std::string_view base, std::string_view next) {
-  if (!can_be_told(base, next)) return std::nullopt;
-  return parts_from(detail::BaseIndex(base), base, next);
+  if (!can_be_told(base, next.size())) return std::nullopt;
+  return parts_from(detail::BaseIndex(base), base, {}, PiecedView(next));
 }
 
 AnswerDeltas::AnswerDeltas() = default;
@@ -238,30 +348,45 @@ void AnswerDeltas::index_base() {
   }
 }
 
-AnswerDeltas::Telling AnswerDeltas::told(std::string& message, std::uint64_t number) {
-  // The bridge writes {"id":<n>,"resolved":true,"value":<value>}.
+AnswerDeltas::Telling AnswerDeltas::told(json::PiecedText& message, std::uint64_t number) {
+  // The bridge writes {"id":<n>,"resolved":true,"value":<value>}, the kept texts inside the value.
   constexpr std::string_view kIdHead = R"({"id":)";
-  if (!message.starts_with(kIdHead) || !message.ends_with('}')) return {};
+  const std::string& written = message.written;
+  const bool ends_written = message.kept.empty() || message.kept.back().at < written.size();
+  if (!written.starts_with(kIdHead) || !written.ends_with('}') || !ends_written) return {};
   std::size_t digits_end = kIdHead.size();
   std::uint64_t id = 0;
-  while (digits_end < message.size() && message[digits_end] >= '0' && message[digits_end] <= '9') {
-    id = id * 10 + static_cast<std::uint64_t>(message[digits_end] - '0');
+  while (digits_end < written.size() && written[digits_end] >= '0' && written[digits_end] <= '9') {
+    id = id * 10 + static_cast<std::uint64_t>(written[digits_end] - '0');
     ++digits_end;
   }
-  if (digits_end == kIdHead.size() || std::string_view(message).substr(digits_end, kResolvedHead.size()) != kResolvedHead) {
+  const std::size_t value_start = digits_end + kResolvedHead.size();
+  if (digits_end == kIdHead.size() || std::string_view(written).substr(digits_end, kResolvedHead.size()) != kResolvedHead ||
+      (!message.kept.empty() && message.kept.front().at < value_start)) {
     return {};
   }
-  const std::size_t value_start = digits_end + kResolvedHead.size();
-  const std::string_view value = std::string_view(message).substr(value_start, message.size() - 1 - value_start);
+  const PiecedView value(message, value_start, message.size() - 1);
   std::optional<std::string> parts;
-  if (number == number_ && can_be_told(base(), value)) {
+  if (number == number_ && can_be_told(base(), value.size())) {
     index_base();
-    parts = parts_from(*index_, base(), value);
+    std::vector<BaseKept> base_kept;
+    for (const json::KeptPiece& piece : base_kept_) base_kept.push_back({piece.at, piece.text.get()});
+    parts = parts_from(*index_, base(), base_kept, value);
   }
   const std::uint64_t base_id = base_id_;
-  // The message itself is kept: a long session's value is megabytes, copied for nothing.
   index_.reset();
-  base_message_ = std::move(message);
+  // The kept texts are held while they are the base's: a text freed could give its place to
+  // another, which would then pass for it.
+  base_kept_.clear();
+  for (json::KeptPiece& piece : message.kept) base_kept_.push_back({piece.at - value_start, piece.text});
+  if (message.kept.empty()) {
+    // A whole message is kept as it is: a long session's value is megabytes, copied for nothing.
+    base_message_ = std::move(message.written);
+    pending_.reset();
+  } else {
+    // Copied together when the base is first read (after the answer has gone, where it can).
+    pending_ = std::move(message);
+  }
   base_value_start_ = value_start;
   base_id_ = id;
   number_ = number;
@@ -269,25 +394,33 @@ AnswerDeltas::Telling AnswerDeltas::told(std::string& message, std::uint64_t num
   return {true, fmt::format(R"({{"id":{},"resolved":true,"delta":{{"base":{},"parts":{}}}}})", id, base_id, *parts)};
 }
 
-std::string_view AnswerDeltas::base() const {
+std::string_view AnswerDeltas::base() {
+  if (pending_) {
+    // Into the buffer of the base before: its pages are the process's already.
+    base_message_.clear();
+    base_message_.reserve(pending_->size());
+    pending_->append_whole_to(base_message_);
+    pending_.reset();
+  }
   if (base_message_.empty()) return {};
   return std::string_view(base_message_).substr(base_value_start_, base_message_.size() - 1 - base_value_start_);
 }
 
-std::string AnswerDeltas::message_to_send(std::string message, std::uint64_t number) {
+std::string AnswerDeltas::message_to_send(json::PiecedText message, std::uint64_t number) {
   Telling telling = told(message, number);
   if (telling.difference) return std::move(*telling.difference);
-  if (!telling.took_value) return message;
+  if (!telling.took_value) return message.whole();
+  base();
   return base_message_;
 }
 
-std::vector<std::string> AnswerDeltas::messages_to_send(std::string message, std::uint64_t number) {
+std::vector<std::string> AnswerDeltas::messages_to_send(json::PiecedText message, std::uint64_t number) {
   std::vector<std::string> messages;
   Telling telling = told(message, number);
   if (telling.difference) {
     messages.push_back(std::move(*telling.difference));
   } else if (!telling.took_value) {
-    messages.push_back(std::move(message));
+    messages.push_back(message.whole());
   } else if (base().size() <= kAnswerPieceBytes) {
     messages.push_back(base_message_);
   } else {

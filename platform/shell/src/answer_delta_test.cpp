@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -177,6 +180,100 @@ TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
   EXPECT_EQ(replies.message_to_send(whole, 1), whole);
   EXPECT_TRUE(replies.message_to_send(fmt::format(R"({{"id":5,"resolved":true,"value":{}}})", changed), 1)
                   .starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)"));
+}
+
+// An answer as the bridge hands it on: written text around kept texts shared with the backend.
+struct PiecedAnswer {
+  std::vector<std::variant<std::string, std::shared_ptr<const std::string>>> runs;
+
+  json::PiecedText pieced() const {
+    json::PiecedText text;
+    for (const auto& run : runs) {
+      if (const auto* written = std::get_if<std::string>(&run)) text.written += *written;
+      else text.kept.push_back({text.written.size(), std::get<std::shared_ptr<const std::string>>(run)});
+    }
+    return text;
+  }
+};
+
+std::shared_ptr<const std::string> kept_text(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
+
+std::string items_of(int count, std::string_view move = "▲７六歩") {
+  std::string items;
+  for (int i = 0; i < count; ++i) items += fmt::format(R"({}{{"node_id":"n{}","move":"{}{}"}})", i ? "," : "", i, move, i);
+  return "[" + items + "]";
+}
+
+// The kept texts passed over unread must change nothing of what goes out: each answer of a
+// connection's sequence gives the very messages its whole text gives, whatever the edit from the
+// answer before.
+TEST(AnswerDelta, AnAnswerInPiecesIsToldAsItsWholeTextIs) {
+  const auto items = kept_text(items_of(400));
+  const auto nodes = kept_text(items_of(300, "△３四歩"));
+  const auto longer_items = kept_text(items_of(401));
+  const auto items_again = kept_text(*items);  // the same text at another address
+  const auto other_record = kept_text(items_of(400, "▲２六歩"));
+  const auto head = [](int id) { return fmt::format(R"({{"id":{},"resolved":true,"value":)", id); };
+  const auto answer_at = [&](int id, int current, std::shared_ptr<const std::string> list,
+                             std::shared_ptr<const std::string> tree, std::string board = "金") {
+    return PiecedAnswer{{fmt::format(R"({}{{"board":{{"current":{},"piece":"{}"}},"items":)", head(id), current, board),
+                         std::move(list), fmt::format(R"(,"current_index":{},"nodes":)", current), std::move(tree),
+                         fmt::format(R"(,"tail":"𠮷{}"}}}})", current)}};
+  };
+  struct Step {
+    std::string name;
+    PiecedAnswer answer;
+  };
+  const Step steps[] = {
+      {"the first answer", answer_at(1, 3, items, nodes)},
+      {"a step: the board and the index change around the same kept texts", answer_at(2, 4, items, nodes)},
+      {"the same answer again", answer_at(3, 4, items, nodes)},
+      {"the kept texts moved: the text before them grew", answer_at(4, 4, items, nodes, std::string(300, 'x'))},
+      {"the kept texts moved back", answer_at(5, 5, items, nodes)},
+      {"a move added: the list is a new kept text", answer_at(6, 5, longer_items, nodes)},
+      {"the same list written again at another address", answer_at(7, 5, items_again, nodes)},
+      {"the list back, at the tree's place and the tree at the list's", answer_at(8, 5, nodes, items)},
+      {"one kept text in both places", answer_at(9, 5, items, items)},
+      {"a new record: little in common", answer_at(10, 5, other_record, other_record)},
+      {"the list and tree of the record before", answer_at(11, 6, items, nodes)},
+      {"a refusal, which leaves the base", PiecedAnswer{{R"({"id":12,"resolved":false,"value":"not now"})"}}},
+      {"kept texts side by side, at the value's start and end",
+       PiecedAnswer{{head(13) + "[", items, ",", nodes, "]}"}}},
+      {"the same with the board written in", PiecedAnswer{{head(14) + "[", items, ",", nodes, R"(,"金"]})"}}},
+      {"the whole text written, no kept text", PiecedAnswer{{answer_at(15, 6, items, nodes).pieced().whole()}}},
+      {"kept texts again after the written one", answer_at(16, 7, items, nodes)},
+  };
+  for (const bool indexed_ahead : {false, true}) {
+    SCOPED_TRACE(indexed_ahead ? "each base indexed once its answer went" : "each base indexed by the next answer");
+    AnswerDeltas from_whole;
+    AnswerDeltas from_pieces;
+    AnswerDeltas replies_from_whole;
+    AnswerDeltas replies_from_pieces;
+    std::string before;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      const json::PiecedText pieced = step.answer.pieced();
+      const std::string whole = pieced.whole();
+      const auto told = from_pieces.messages_to_send(pieced, 1);
+      EXPECT_EQ(told, from_whole.messages_to_send(whole, 1));
+      EXPECT_EQ(replies_from_pieces.message_to_send(pieced, 1), replies_from_whole.message_to_send(whole, 1));
+      if (indexed_ahead) {
+        for (AnswerDeltas* deltas : {&from_whole, &from_pieces, &replies_from_whole, &replies_from_pieces}) {
+          deltas->index_base();
+        }
+      }
+      ASSERT_EQ(told.size(), 1u);
+      if (auto message = json::parse(told.front()); message && message->find("delta") != nullptr) {
+        const std::string value = whole.substr(whole.find(R"("value":)") + 8, std::string::npos);
+        EXPECT_EQ(applied(before, json::write(*message->find("delta")->find("parts"))),
+                  as_utf16(std::string_view(value).substr(0, value.size() - 1)));
+      }
+      if (whole.find(R"("resolved":true)") != std::string::npos) {
+        const std::size_t value_at = whole.find(R"("value":)") + 8;
+        before = whole.substr(value_at, whole.size() - 1 - value_at);
+      }
+    }
+  }
 }
 
 TEST(AnswerDelta, ACallAsksForOneWithANumberAboveZero) {

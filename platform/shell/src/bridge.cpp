@@ -13,25 +13,35 @@ namespace {
 constexpr std::string_view kBridgeTarget = "tavum_shell::bridge";
 constexpr std::string_view kConsoleTarget = "tavum_ui";
 
-// Written in one piece of the right size: a long record's session is megabytes, which a formatted
-// write would copy again at every growth of its buffer.
-std::string answer_message(std::uint64_t id, const Answer& answer) {
+// Written in one piece of the right size, the kept pieces left as they are: a long record's session
+// is megabytes, which a formatted write would copy again at every growth of its buffer.
+AnswerMessage answer_message(std::uint64_t id, Answer answer) {
   const std::string head = fmt::format(R"({{"id":{},"resolved":{},"value":)", id, answer.resolved ? "true" : "false");
-  const std::string_view value = answer.json.empty() ? std::string_view("null") : std::string_view(answer.json);
-  std::string message;
-  message.reserve(head.size() + value.size() + 1);
-  message += head;
-  message += value;
-  message += '}';
+  const std::string_view value =
+      answer.json.empty() && answer.kept.empty() ? std::string_view("null") : std::string_view(answer.json);
+  AnswerMessage message;
+  message.written.reserve(head.size() + value.size() + 1);
+  message.written += head;
+  message.written += value;
+  message.written += '}';
+  message.kept = std::move(answer.kept);
+  for (json::KeptPiece& piece : message.kept) piece.at += head.size();
   return message;
+}
+
+std::size_t answer_size(const Answer& answer) {
+  std::size_t size = answer.json.size();
+  for (const json::KeptPiece& piece : answer.kept) size += piece.text->size();
+  return size;
 }
 
 // The answer of a call, or the refusal of an answer too large to send: a shell that cut the page off
 // over one answer would leave it without the backend.
-std::string sendable_answer_message(std::uint64_t id, std::string_view command, const Answer& answer) {
-  if (answer.json.size() <= kMaxAnswerBytes) return answer_message(id, answer);
+AnswerMessage sendable_answer_message(std::uint64_t id, std::string_view command, Answer answer) {
+  const std::size_t size = answer_size(answer);
+  if (size <= kMaxAnswerBytes) return answer_message(id, std::move(answer));
   const std::string why = fmt::format("the answer of {} is too large to send ({} bytes, at most {})", command,
-                                      answer.json.size(), kMaxAnswerBytes);
+                                      size, kMaxAnswerBytes);
   log::error(kBridgeTarget, "{} (call {})", why, id);
   return answer_message(id, {false, json_string(why)});
 }
@@ -123,13 +133,13 @@ std::expected<ClipboardReply, std::string> parse_clipboard_reply(std::string_vie
 }
 
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
-                           const PluginHandler& plugins, std::function<void(std::string)> reply) {
+                           const PluginHandler& plugins, AnswerReply reply) {
   handle_bridge_message(site, message, backend, DeferredPluginHandler{}, plugins, std::move(reply));
 }
 
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const DeferredPluginHandler& deferred, const PluginHandler& plugins,
-                           std::function<void(std::string)> reply) {
+                           AnswerReply reply) {
   // Arguments are read by type, and a typed reader refuses a repeated field: the last of two must
   // not win quietly.
   auto parsed = json::parse(message, json::RepeatedKeys::Refuse);
@@ -170,15 +180,15 @@ void handle_bridge_message(const CallSite& site, std::string_view message, Backe
   if (command.starts_with("plugin:")) {
     // The shell's own commands read their few arguments from text.
     const std::string args_json = json::write(args);
-    auto later = [call, reply](Answer answer) { reply(answer_message(call, answer)); };
+    auto later = [call, reply](Answer answer) { reply(answer_message(call, std::move(answer))); };
     if (deferred && deferred(command, args_json, later)) return;
     std::optional<Answer> answer = plugins ? plugins(command, args_json) : std::nullopt;
     if (!answer) answer = Answer{false, json_string(fmt::format("Command {} not found", command))};
-    reply(answer_message(call, *answer));
+    reply(answer_message(call, std::move(*answer)));
     return;
   }
   backend.invoke(command, std::move(args), [call, command, reply = std::move(reply)](Answer answer) {
-    reply(sendable_answer_message(call, command, answer));
+    reply(sendable_answer_message(call, command, std::move(answer)));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,13 +15,16 @@ namespace tavum::shell {
 namespace {
 namespace bridge_test {
 
-// Answers every call at once: "echo" with its arguments, anything else with an error.
+// Answers every call at once: "echo" with its arguments, "kept" with a list of which a kept text is
+// a part, anything else with an error.
 class EchoBackend final : public Backend {
  public:
   void invoke(std::string name, json::JsonValue arguments, AnswerCallback answer) override {
     calls.push_back(name);
     if (name == "echo") {
       answer({true, json::write(arguments)});
+    } else if (name == "kept") {
+      answer({true, "[,1]", {{1, std::make_shared<const std::string>(R"("a","b")")}}});
     } else {
       answer({false, R"({"NotFound":"no such thing"})"});
     }
@@ -31,7 +35,7 @@ class EchoBackend final : public Backend {
 struct Exchange {
   std::vector<std::string> replies;
   void send(const CallSite& site, std::string_view message, Backend& backend, const PluginHandler& plugins = {}) {
-    handle_bridge_message(site, message, backend, plugins, [this](std::string reply) { replies.push_back(reply); });
+    handle_bridge_message(site, message, backend, plugins, [this](AnswerMessage reply) { replies.push_back(reply.whole()); });
   }
 };
 
@@ -55,6 +59,7 @@ TEST(Bridge, CallsReachTheBackendAndTheirAnswersKeepTheirId) {
       {R"({"id":6,"args":{}})", R"({"id":6,"resolved":false,"value":"bridge message without a command name"})", false},
       {R"({"id":7,"cmd":"echo","args":[1]})",
        R"({"id":7,"resolved":false,"value":"command arguments must be a JSON object"})", false},
+      {R"({"id":8,"cmd":"kept"})", R"({"id":8,"resolved":true,"value":["a","b",1]})", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -172,7 +177,7 @@ TEST(Bridge, DeferredPluginCommandsAreAnsweredLaterAndOthersStillReachTheHandler
   };
   const auto send = [&](std::string_view message) {
     handle_bridge_message(kMain, message, backend, deferred, plugins,
-                          [&exchange](std::string reply) { exchange.replies.push_back(reply); });
+                          [&exchange](AnswerMessage reply) { exchange.replies.push_back(reply.whole()); });
   };
   send(R"({"id":1,"cmd":"plugin:updater|check","args":{}})");
   EXPECT_TRUE(exchange.replies.empty());
@@ -188,7 +193,7 @@ TEST(Bridge, DeferredPluginCommandsAreAnsweredLaterAndOthersStillReachTheHandler
   // Refused names never reach the deferred handler.
   kept = nullptr;
   handle_bridge_message({"main", false}, R"({"id":4,"cmd":"plugin:updater|check","args":{}})", backend, deferred,
-                        plugins, [&exchange](std::string reply) { exchange.replies.push_back(reply); });
+                        plugins, [&exchange](AnswerMessage reply) { exchange.replies.push_back(reply.whole()); });
   EXPECT_FALSE(kept);
   EXPECT_TRUE(backend.calls.empty());
 }

@@ -213,12 +213,12 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
 
   // From any thread. An answer to a call that asked for a difference is told from the one before it
   // here, on the socket's strand, in the order the page receives them.
-  void send(std::string message, std::optional<std::uint64_t> delta = std::nullopt) {
+  void send(AnswerMessage message, std::optional<std::uint64_t> delta = std::nullopt) {
     asio::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), delta]() mutable {
       if (self->overflowed_) return;
       std::vector<std::string> messages;
       if (delta) messages = self->deltas_.messages_to_send(std::move(message), *delta);
-      else messages.push_back(std::move(message));
+      else messages.push_back(message.kept.empty() ? std::move(message.written) : message.whole());
       const bool idle = self->queue_.empty();
       for (std::string& one : messages) {
         if (self->queued_bytes_ + one.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
@@ -282,7 +282,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
       return answer_windowless_call(name);
     };
     BrowsingBackend backend{*shell_->backend_, shell_->options_.home};
-    handle_bridge_message(site, message, backend, plugins, [weak, delta = delta_asked(message)](std::string reply) {
+    handle_bridge_message(site, message, backend, plugins, [weak, delta = delta_asked(message)](AnswerMessage reply) {
       if (auto self = weak.lock()) self->send(std::move(reply), delta);
     });
     read();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,22 @@ TEST(ResponderTest, AnswersExactlyOnceEvenWhenDroppedOrAskedTwice) {
     Responder moved = std::move(first);
     moved.answer(Answer::resolved("null"));
     EXPECT_EQ(log.answers().size(), 1u);
+  }
+}
+
+// Only a shell takes an answer whose long parts are kept texts; every other caller gets the whole text.
+TEST(ResponderTest, AnAnswerInPiecesIsWholeForAResponderThatTakesNone) {
+  const auto kept = std::make_shared<const std::string>(R"("a","b")");
+  const Answer pieced = Answer::resolved(tavum::json::PiecedText{"[,1]", {{1, kept}}});
+  for (const AnswerPieces pieces : {AnswerPieces::Whole, AnswerPieces::Kept}) {
+    std::vector<Answer> answers;
+    {
+      Responder responder([&](Answer answer) { answers.push_back(std::move(answer)); }, pieces);
+      Responder moved = std::move(responder);
+      moved.answer(pieced);
+    }
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], pieces == AnswerPieces::Kept ? pieced : Answer::resolved(R"(["a","b",1])"));
   }
 }
 

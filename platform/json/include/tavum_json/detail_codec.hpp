@@ -1531,6 +1531,14 @@ std::string serialize_lossy_paths(const T& value) {
 }
 
 template <class T>
+PiecedText serialize_lossy_paths_in_pieces(const T& value) {
+  detail::TextWriter writer(false, detail::PathPolicy::Lossy);
+  writer.keep_compact_pieces();
+  detail::Codec<T>::write(writer, value);
+  return writer.take_pieces();
+}
+
+template <class T>
 std::expected<std::string, JsonError> serialize_pretty(const T& value) {
   detail::TextWriter writer(true);
   if (!detail::Codec<T>::write(writer, value)) return std::unexpected(std::move(*writer.error()));

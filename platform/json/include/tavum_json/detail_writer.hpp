@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavum_json/pieced_text.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json::detail {
@@ -84,15 +85,32 @@ class TextWriter {
       put(text);
     }
   }
+  // The same for a text its owner keeps written (a long record's lists), which the writer may keep
+  // as a piece of its own (`keep_compact_pieces`).
+  void compact_value(const std::shared_ptr<const std::string>& text) {
+    before_value();
+    if (counting_compact_values_) {
+      counted_bytes_ += text->size();
+    } else if (keeping_pieces_) {
+      kept_.push_back(KeptPiece{out_.size(), text});
+    } else {
+      put(*text);
+    }
+  }
   // From now on a compact value's text is counted instead of copied: a writer that only measures
   // (`size`) need not copy the megabytes a long record's snapshot keeps written.
   void count_compact_values() { counting_compact_values_ = true; }
+  // From now on a compact value's text is kept as a piece of its own (`take_pieces`) instead of
+  // copied in.
+  void keep_compact_pieces() { keeping_pieces_ = true; }
   // The bytes of the text written so far, counted values among them.
   std::size_t size() const { return out_.size() + counted_bytes_; }
 
   std::optional<JsonError>& error() { return error_; }
   // The text written, in a string of its own size; the buffer stays for the thread's next writer.
   std::string take();
+  // The text written and the kept pieces left out of it.
+  PiecedText take_pieces();
 
  private:
   struct Frame {
@@ -175,6 +193,8 @@ class TextWriter {
   bool lossy_paths_;
   bool after_key_ = false;
   bool counting_compact_values_ = false;
+  bool keeping_pieces_ = false;
+  std::vector<KeptPiece> kept_;
   std::size_t counted_bytes_ = 0;
   // A buffer kept by the thread between writes, so that a large text is not grown from nothing each time.
   std::string out_;

@@ -22,6 +22,7 @@
 
 #include "tavum_json/catalogue.hpp"
 #include "tavum_json/describe.hpp"
+#include "tavum_json/pieced_text.hpp"
 #include "tavum_json/value.hpp"
 
 namespace tavum::json {
@@ -41,6 +42,9 @@ std::expected<std::string, JsonError> serialize(const T& value);
 // U+FFFD. For text shown to the user (the interface's snapshots), never for text read back.
 template <class T>
 std::string serialize_lossy_paths(const T& value);
+// As `serialize_lossy_paths`, with the texts a value keeps written left as shared pieces.
+template <class T>
+PiecedText serialize_lossy_paths_in_pieces(const T& value);
 // The length of `serialize`'s text, measured without copying the texts a value keeps written.
 template <class T>
 std::expected<std::size_t, JsonError> serialized_size(const T& value);

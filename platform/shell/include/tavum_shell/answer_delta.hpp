@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavum_json/pieced_text.hpp"
+
 namespace tavum::shell {
 
 namespace detail {
@@ -51,13 +53,15 @@ class AnswerDeltas {
   AnswerDeltas(AnswerDeltas&&) noexcept;
   AnswerDeltas& operator=(AnswerDeltas&&) noexcept;
 
-  // The messages to send for `message`, an answer's whole text from the bridge to a call that asked
+  // The messages to send for `message`, an answer's message from the bridge to a call that asked
   // with `number`: a resolved answer with a value becomes the base, sent as its difference from the
-  // base before where that has the same number and it pays, else whole (in pieces if long).
-  std::vector<std::string> messages_to_send(std::string message, std::uint64_t number);
+  // base before where that has the same number and it pays, else whole (in pieces if long). A kept
+  // text of the message that the base holds at the same place is told as the base's without being
+  // read: the difference is the one the whole text would give.
+  std::vector<std::string> messages_to_send(json::PiecedText message, std::uint64_t number);
   // As `messages_to_send`, for a shell that replies to a call with one message (the desktop window):
   // the difference where it pays, else the answer whole.
-  std::string message_to_send(std::string message, std::uint64_t number);
+  std::string message_to_send(json::PiecedText message, std::uint64_t number);
   // Gets the base ready for the next answer's telling. The look-up of a long base (megabytes of a
   // record's session) is most of a difference's cost: a shell calls this once the answer that set
   // the base has gone out, so that it is not paid on the way of the next answer. Where it was not
@@ -71,10 +75,13 @@ class AnswerDeltas {
     bool took_value = false;
     std::optional<std::string> difference;
   };
-  Telling told(std::string& message, std::uint64_t number);
-  std::string_view base() const;
+  Telling told(json::PiecedText& message, std::uint64_t number);
+  // The base's value text, copied together first where it came in pieces.
+  std::string_view base();
 
   std::string base_message_;  // the answer whose value is the base, as it came
+  std::optional<json::PiecedText> pending_;  // the base's answer, until it is first copied together
+  std::vector<json::KeptPiece> base_kept_;   // the base's kept texts, at their places in its value
   std::size_t base_value_start_ = 0;
   std::unique_ptr<const detail::BaseIndex> index_;  // of the base, once built
   std::uint64_t base_id_ = 0;

@@ -21,16 +21,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tavum_json/pieced_text.hpp"
 #include "tavum_json/value.hpp"
 #include "tavum_shell/permissions.hpp"
 
 namespace tavum::shell {
 
-// `json` is JSON text: the result when resolved (null for an empty one), the error otherwise.
+// `json` is JSON text: the result when resolved (null for an empty one), the error otherwise; where
+// `kept` is not empty, without the kept pieces that go in at their places (a long record's lists,
+// passed on unread and uncopied).
 struct Answer {
+  Answer() = default;
+  Answer(bool is_resolved, std::string text, std::vector<json::KeptPiece> kept_pieces = {})
+      : resolved(is_resolved), json(std::move(text)), kept(std::move(kept_pieces)) {}
+
   bool resolved = false;
   std::string json;
+  std::vector<json::KeptPiece> kept;
 };
 using AnswerCallback = std::function<void(Answer)>;
 
@@ -59,16 +68,20 @@ inline constexpr std::size_t kMaxAnswerBytes = 48u * 1024 * 1024;
 // The JSON text of a string.
 std::string json_string(std::string_view text);
 
+// An answer's message as it is sent: its text, with a long answer's kept pieces left as pieces.
+using AnswerMessage = json::PiecedText;
+using AnswerReply = std::function<void(AnswerMessage)>;
+
 // One call from the page: parses it, applies the permissions, then hands it to the plugin handler
-// or the backend. `reply` receives the answer's whole message text, exactly once, on any thread;
+// or the backend. `reply` receives the answer's message, exactly once, on any thread;
 // a message without a usable id gets no answer (it is logged). A message that is not JSON as a
 // whole but begins with its id is answered unresolved with the reader's message.
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
-                           const PluginHandler& plugins, std::function<void(std::string)> reply);
+                           const PluginHandler& plugins, AnswerReply reply);
 // The same, with plugin commands that are answered later tried first.
 void handle_bridge_message(const CallSite& site, std::string_view message, Backend& backend,
                            const DeferredPluginHandler& deferred, const PluginHandler& plugins,
-                           std::function<void(std::string)> reply);
+                           AnswerReply reply);
 
 // The message that carries an event to the page; `payload` is JSON text.
 std::string event_message(std::string_view name, std::string_view payload);

@@ -183,7 +183,7 @@ Answer answer_of(const std::expected<R, E>& outcome) {
   if constexpr (std::is_void_v<R>) {
     return Answer::resolved("null");
   } else if constexpr (is_shown_v<R>) {
-    return Answer::resolved(tavum::json::serialize_lossy_paths(outcome->value));
+    return Answer::resolved(tavum::json::serialize_lossy_paths_in_pieces(outcome->value));
   } else {
     auto result = tavum::json::serialize(*outcome);
     return result ? Answer::resolved(std::move(*result)) : Answer::rejected_text(result.error().message);

@@ -19,6 +19,7 @@ Responder& Responder::operator=(Responder&& other) noexcept {
   if (this != &other) {
     if (callback_) callback_(Answer::rejected_text(kNoAnswerText));
     callback_ = std::exchange(other.callback_, nullptr);
+    pieces_ = other.pieces_;
   }
   return *this;
 }
@@ -30,6 +31,10 @@ Responder::~Responder() {
 void Responder::answer(Answer answer) {
   if (!callback_) return;
   Callback callback = std::exchange(callback_, nullptr);
+  if (pieces_ == AnswerPieces::Whole && !answer.kept.empty()) {
+    answer.json = tavum::json::PiecedText{std::move(answer.json), std::move(answer.kept)}.whole();
+    answer.kept.clear();
+  }
   callback(std::move(answer));
 }
 

@@ -21,7 +21,7 @@ bool tavum::json::Sealed<tavum::app::state::workspace::MoveListSnapshot>::write(
   if (!writer.is_compact() || !value.items_text) return ::tavum::json::detail::Converters<List>::write(writer, value);
   writer.begin_object();
   writer.key("items");
-  writer.compact_value(*value.items_text);
+  writer.compact_value(value.items_text);
   writer.key("current_index");
   if (!::tavum::json::detail::Codec<::tavum::json::usize>::write(writer, value.current_index)) return false;
   writer.end_object();

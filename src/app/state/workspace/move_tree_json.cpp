@@ -24,7 +24,7 @@ bool tavum::json::Sealed<tavum::app::state::workspace::MoveTreeSnapshot>::write(
   writer.key("root_id");
   if (!Codec<tavum::shogi::kifu::NodeId>::write(writer, value.root_id)) return false;
   writer.key("nodes");
-  writer.compact_value(*value.nodes_text);
+  writer.compact_value(value.nodes_text);
   writer.key("current_id");
   if (!Codec<tavum::shogi::kifu::NodeId>::write(writer, value.current_id)) return false;
   writer.end_object();

@@ -361,6 +361,11 @@ TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
     const auto kept = json::serialize(snapshot);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(json_size(snapshot), kept->size()) << "measured without the kept texts copied";
+    const json::PiecedText pieced = json::serialize_lossy_paths_in_pieces(snapshot);
+    ASSERT_EQ(pieced.kept.size(), 2u) << "the list's and the tree's texts left as pieces";
+    EXPECT_EQ(pieced.kept[0].text, snapshot.move_list.items_text);
+    EXPECT_EQ(pieced.kept[1].text, snapshot.move_tree.nodes_text);
+    EXPECT_EQ(pieced.whole(), *kept);
     snapshot.move_list.items_text.reset();
     snapshot.move_tree.nodes_text.reset();
     EXPECT_EQ(kept, json::serialize(snapshot));

@@ -1,0 +1,28 @@
+#include "tavum_json/pieced_text.hpp"
+
+namespace tavum::json {
+
+std::size_t PiecedText::size() const {
+  std::size_t total = written.size();
+  for (const KeptPiece& piece : kept) total += piece.text->size();
+  return total;
+}
+
+void PiecedText::append_whole_to(std::string& out) const {
+  std::size_t from = 0;
+  for (const KeptPiece& piece : kept) {
+    out.append(written, from, piece.at - from);
+    out += *piece.text;
+    from = piece.at;
+  }
+  out.append(written, from);
+}
+
+std::string PiecedText::whole() const {
+  std::string out;
+  out.reserve(size());
+  append_whole_to(out);
+  return out;
+}
+
+}  // namespace tavum::json
