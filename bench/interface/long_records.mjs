@@ -2,14 +2,15 @@
 //   - one step by key on a 200-ply record and on one of about ten thousand nodes, from the press to
 //     the new current row on the screen ("painted"). A player's press lands at any moment of a
 //     frame, so the presses are spread over the frame's interval (each a different part of a frame
-//     after a frame's start); the new row is on the screen when the frame that first holds it is
-//     presented, which is the start of the frame after it (the display takes a frame drawn in one
-//     interval at the next), the time that next frame's callbacks are given. Also the end of the
-//     frame that drew it ("drawn", its main-thread work done, before it is composited and shown),
-//     and, to compare with the figures of earlier rounds, the old measure ("painted from a frame's
-//     start"): the press made at the start of a frame and timed to the frame after the one that
-//     shows the change (reading the clock in its callbacks), which is at least two frames, 33 ms
-//     at 60 frames a second, however fast the step;
+//     after a frame's start). The new row is on the screen when the display shows the first frame
+//     that holds it: a trace of Chromium records when its display showed each frame
+//     ("Display::FrameDisplayed"), and the step is timed to the first display after the page handed
+//     that frame to the compositor (its main-thread commit). The trace costs the page a little. Also
+//     the end of the frame that drew it ("drawn", its main-thread work done, before it is
+//     composited and shown), and, to compare with the figures of earlier rounds, the old measure
+//     ("painted from a frame's start"): the press made at the start of a frame and timed to the
+//     frame after the one that shows the change (reading the clock in its callbacks), which is at
+//     least two frames, 33 ms at 60 frames a second, however fast the step;
 //   - the next-move key held for 100 moves (a key repeat of 30 a second) on the ten-thousand-node
 //     record: how many of the 100 positions were painted, and how long after the last key press
 //     the hundredth was;
@@ -17,7 +18,7 @@
 //     from sending the call to its answer rebuilt (asked as the page asks it, told as a difference
 //     from the answer before), and a parse of the whole apart;
 //   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task;
-//     then steps on it, painted as above, and the longest task while stepping (a task under 50 ms
+//     then steps on it, painted (the old measure), and the longest task while stepping (a task under 50 ms
 //     is not reported, so 0 means none longer).
 //
 //   node bench/interface/long_records.mjs <tavum program> <ui folder> [runs]
@@ -70,11 +71,12 @@ async function opened(name, text) {
   return { run, page, openMs, longest };
 }
 
-// In the page: steps by key and answers, per step, the times from the press to the new current row
-// painted and drawn (see the top). `spread` presses at spread moments of a frame and times to the
-// frame's presentation; without it, the old measure: the press at a frame's start, timed to the
-// clock read in the frame after the one that shows the change.
-const timedSteps = (page, steps, spread = true) =>
+// In the page: steps by key and answers, per step, the time from the press to the end of the frame
+// that drew the change ("drawn"). `spread` presses at spread moments of a frame and marks each press
+// and the frame that first holds its change for the trace (see `presentedSteps`); without it, the
+// old measure ("painted"): the press at a frame's start, timed to the clock read in the frame after
+// the one that shows the change.
+const timedSteps = (page, steps, spread = false) =>
   page.evaluate(
     async ({ steps, spread }) => {
       const current = () => document.querySelector(".move-row[data-current]")?.getAttribute("data-node-id");
@@ -91,16 +93,18 @@ const timedSteps = (page, steps, spread = true) =>
         // The fractional parts of multiples of the golden ratio spread evenly over [0, 1).
         if (spread) await new Promise((resolve) => setTimeout(resolve, ((i * 0.6180339887) % 1) * interval));
         const started = performance.now();
+        if (spread) performance.mark("tavum-step-press");
         window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
         // What a frame's callbacks see is what that frame draws.
         while (current() === before) await nextFrame();
+        if (spread) performance.mark("tavum-step-shown");
         const channel = new MessageChannel();
         const drawnAt = new Promise((resolve) => {
           channel.port1.onmessage = () => resolve(performance.now());
         });
         channel.port2.postMessage(null);
-        const presented = await nextFrame();
-        painted.push((spread ? presented : performance.now()) - started);
+        await nextFrame();
+        painted.push(performance.now() - started);
         drawn.push((await drawnAt) - started);
         channel.port1.close();
       }
@@ -108,6 +112,40 @@ const timedSteps = (page, steps, spread = true) =>
     },
     { steps, spread },
   );
+
+// Steps with presses at spread moments of a frame, traced: per step, from the press to the display
+// of the frame that first holds the change (the first frame shown after the page's commit that
+// followed the mark of that frame), and "drawn" as above.
+async function presentedSteps(page, steps) {
+  await browser.startTracing(page, { categories: ["blink.user_timing", "cc", "viz"] });
+  let drawn;
+  try {
+    ({ drawn } = await timedSteps(page, steps, true));
+  } catch (error) {
+    await browser.stopTracing();
+    throw error;
+  }
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const events = trace.traceEvents ?? trace;
+  const marks = (name) => events.filter((e) => e.name === name).sort((a, b) => a.ts - b.ts);
+  const presses = marks("tavum-step-press");
+  const shown = marks("tavum-step-shown");
+  // The page's main thread is where its marks were made.
+  const renderer = shown[0] ?? presses[0];
+  const commits = events
+    .filter((e) => e.name === "ProxyMain::BeginMainFrame::commit" && e.pid === renderer?.pid && e.tid === renderer?.tid)
+    .map((e) => e.ts + (e.dur ?? 0))
+    .sort((a, b) => a - b);
+  const displayed = marks("Display::FrameDisplayed").map((e) => e.ts);
+  const painted = shown.map((mark, i) => {
+    const commit = commits.find((t) => t > mark.ts);
+    const display = commit === undefined ? undefined : displayed.find((t) => t > commit);
+    if (display === undefined) throw new Error(`step ${i}: no display traced after its frame`);
+    return (display - presses[i].ts) / 1000;
+  });
+  if (painted.length !== steps) throw new Error(`traced ${painted.length} of ${steps} steps`);
+  return { painted, drawn };
+}
 
 // In the page: 100 presses 33 ms apart; every frame notes the current row's move number.
 const heldKey = (page, moves) =>
@@ -200,24 +238,24 @@ try {
   for (let r = 0; r < runs; r++) {
     {
       const { run, page } = await opened("two-hundred", shuffleKif(200));
-      const { painted, drawn } = await timedSteps(page, STEPS + 5);
+      const { painted, drawn } = await presentedSteps(page, STEPS + 5);
       const times = sorted(painted.slice(5));
       figures.step200.push(at(times, 50));
       figures.step200p95.push(at(times, 95));
       figures.step200drawn.push(at(sorted(drawn.slice(5)), 50));
-      figures.step200old.push(at(sorted((await timedSteps(page, STEPS + 5, false)).painted.slice(5)), 50));
+      figures.step200old.push(at(sorted((await timedSteps(page, STEPS + 5)).painted.slice(5)), 50));
       await page.close();
       run.cleanup();
     }
     {
       const { run, page } = await opened("ten-thousand", tenThousandNodes());
-      const { painted, drawn } = await timedSteps(page, STEPS + 5);
+      const { painted, drawn } = await presentedSteps(page, STEPS + 5);
       const times = sorted(painted.slice(5));
       figures.step10k.push(at(times, 50));
       figures.step10kp95.push(at(times, 95));
       figures.step10kdrawn.push(at(sorted(drawn.slice(5)), 50));
       figures.step10kdrawnp95.push(at(sorted(drawn.slice(5)), 95));
-      const old = sorted((await timedSteps(page, STEPS + 5, false)).painted.slice(5));
+      const old = sorted((await timedSteps(page, STEPS + 5)).painted.slice(5));
       figures.step10kold.push(at(old, 50));
       figures.step10koldp95.push(at(old, 95));
       const held = await heldKey(page, 100);

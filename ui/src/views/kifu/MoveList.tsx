@@ -25,16 +25,17 @@ type Heights = { row: number; branch: number };
 function useListView(windowed: boolean) {
   const element = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
+  // The view as last measured, ahead of the state that redraws the rows from it.
+  const measured = useRef(view);
   const [heights, setHeights] = useState<Heights>({ row: ROW_HEIGHT, branch: BRANCH_HEIGHT });
   useLayoutEffect(() => {
     const list = element.current;
     if (!list || !windowed) return;
-    const measure = () =>
-      setView((shown) =>
-        shown.top === list.scrollTop && shown.height === list.clientHeight
-          ? shown
-          : { top: list.scrollTop, height: list.clientHeight },
-      );
+    const measure = () => {
+      const now = { top: list.scrollTop, height: list.clientHeight };
+      measured.current = now;
+      setView((shown) => (shown.top === now.top && shown.height === now.height ? shown : now));
+    };
     measure();
     list.addEventListener("scroll", measure, { passive: true });
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
@@ -79,7 +80,7 @@ function useListView(windowed: boolean) {
       if (watched[kind]) watched.observer.observe(watched[kind]);
     }
   });
-  return { element, view, heights };
+  return { element, view, measured, heights };
 }
 
 export function MoveList() {
@@ -104,7 +105,7 @@ export function MoveList() {
   const closeMenu = useCallback(() => setMenu(null), []);
   const closeConfirm = useCallback(() => setConfirm(null), []);
   const windowed = (items?.length ?? 0) >= WINDOWED_FROM_ROWS;
-  const { element, view, heights } = useListView(windowed);
+  const { element, view, measured, heights } = useListView(windowed);
   const offsets = useMemo(
     () =>
       windowed && items
@@ -123,11 +124,10 @@ export function MoveList() {
   );
   const currentIndex = Number(moveList?.current_index ?? 0);
   // The list scrolls the current row into view. A long list knows where its rows stand and where it
-  // is scrolled (kept from its scroll events), so a step reads no layout: reading the list's scroll
-  // position or a row's box at each step laid the page out before the frame did. A short list has
-  // all its rows on the page and lets the current one scroll itself into view.
-  const shown = useRef(view);
-  shown.current = view;
+  // is scrolled (measured when it became long, then at its scroll events and resizes), so a step
+  // reads no layout: reading the list's scroll position or a row's box at each step laid the page
+  // out before the frame did. A short list has all its rows on the page and lets the current one
+  // scroll itself into view.
   useEffect(() => {
     const list = element.current;
     if (!list) return;
@@ -136,9 +136,9 @@ export function MoveList() {
       return;
     }
     if (currentIndex >= offsets.length - 1) return;
-    const top = scrollToShow(offsets, currentIndex, shown.current.top, shown.current.height);
+    const top = scrollToShow(offsets, currentIndex, measured.current.top, measured.current.height);
     if (top !== null) list.scrollTop = top;
-  }, [element, offsets, currentIndex]);
+  }, [element, measured, offsets, currentIndex]);
   if (!moveList || !items) return null;
   const interactive = sessionType === "KifuEdit";
   const { first, last } = offsets ? rowWindow(offsets, view.top, view.height) : { first: 0, last: items.length - 1 };
