@@ -121,6 +121,8 @@ async function presentedSteps(page, steps) {
   let drawn;
   try {
     ({ drawn } = await timedSteps(page, steps, true));
+    // The last step's frame is shown after the page's loop has ended.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
   } catch (error) {
     await browser.stopTracing();
     throw error;
