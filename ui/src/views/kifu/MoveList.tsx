@@ -91,7 +91,7 @@ export function MoveList() {
   const [menu, setMenu] = useState<{ at: { x: number; y: number }; target: Target } | null>(null);
   const [confirm, setConfirm] = useState<Target | null>(null);
   const items = moveList?.items;
-  const sums = useMemo(() => accumulatedTimes(items ?? []), [items]);
+  const accumulated = useMemo(() => accumulatedTimes(items ?? []), [items]);
   const toggle = useCallback(
     (nodeId: string) =>
       setOpenBranches((open) => {
@@ -169,7 +169,7 @@ export function MoveList() {
             item={item}
             index={index}
             nodes={nodes}
-            accumulated={sums[index]}
+            accumulated={accumulated(index)}
             current={index === currentIndex}
             interactive={interactive}
             deletable={interactive && index > 0}
