@@ -1,8 +1,16 @@
 // Long records in headless Chromium against the browser shell (run by hand), five runs of each:
-//   - one step by key, from the key press to the new current row painted (the frame after it was
-//     drawn), on a 200-ply record and on one of about ten thousand nodes; and to the end of the frame
-//     that drew it (the press is made at the start of a frame, so "painted" is at least two frames,
-//     33 ms at 60 frames a second, however fast the step);
+//   - one step by key on a 200-ply record and on one of about ten thousand nodes, from the press to
+//     the new current row on the screen ("painted"). A player's press lands at any moment of a
+//     frame, so the presses are spread over the frame's interval (each a different part of a frame
+//     after a frame's start). The new row is on the screen when the display shows the first frame
+//     that holds it: a trace of Chromium records when its display showed each frame
+//     ("Display::FrameDisplayed"), and the step is timed to the first display after the page handed
+//     that frame to the compositor (its main-thread commit). The trace costs the page a little. Also
+//     the end of the frame that drew it ("drawn", its main-thread work done, before it is
+//     composited and shown), and, to compare with the figures of earlier rounds, the old measure
+//     ("painted from a frame's start"): the press made at the start of a frame and timed to the
+//     frame after the one that shows the change (reading the clock in its callbacks), which is at
+//     least two frames, 33 ms at 60 frames a second, however fast the step;
 //   - the next-move key held for 100 moves (a key repeat of 30 a second) on the ten-thousand-node
 //     record: how many of the 100 positions were painted, and how long after the last key press
 //     the hundredth was;
@@ -10,8 +18,8 @@
 //     from sending the call to its answer rebuilt (asked as the page asks it, told as a difference
 //     from the answer before), and a parse of the whole apart;
 //   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task;
-//     then steps on it, painted, and the longest task while stepping (a task under 50 ms is not
-//     reported, so 0 means none longer).
+//     then steps on it, painted (the old measure), and the longest task while stepping (a task under 50 ms
+//     is not reported, so 0 means none longer).
 //
 //   node bench/interface/long_records.mjs <tavum program> <ui folder> [runs]
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -63,35 +71,83 @@ async function opened(name, text) {
   return { run, page, openMs, longest };
 }
 
-// In the page: steps by key and answers, per step, the time from the press to the frame after the
-// current row moved (painted), and to the end of the frame that drew it (a task queued from that
-// frame's callbacks runs once the frame is drawn).
-const timedSteps = (page, steps) =>
-  page.evaluate(async (steps) => {
-    const current = () => document.querySelector(".move-row[data-current]")?.getAttribute("data-node-id");
-    const painted = [];
-    const drawn = [];
-    for (let i = 0; i < steps; i++) {
-      const before = current();
-      const started = performance.now();
-      window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
-      await new Promise((resolve) => {
-        const look = () => {
-          if (current() === before) return requestAnimationFrame(look);
-          const channel = new MessageChannel();
-          channel.port1.onmessage = () => {
-            drawn.push(performance.now() - started);
-            channel.port1.close();
-          };
-          channel.port2.postMessage(null);
-          requestAnimationFrame(() => resolve());
-        };
-        requestAnimationFrame(look);
-      });
-      painted.push(performance.now() - started);
-    }
-    return { painted, drawn };
-  }, steps);
+// In the page: steps by key and answers, per step, the time from the press to the end of the frame
+// that drew the change ("drawn"). `spread` presses at spread moments of a frame and marks each press
+// and the frame that first holds its change for the trace (see `presentedSteps`); without it, the
+// old measure ("painted"): the press at a frame's start, timed to the clock read in the frame after
+// the one that shows the change.
+const timedSteps = (page, steps, spread = false) =>
+  page.evaluate(
+    async ({ steps, spread }) => {
+      const current = () => document.querySelector(".move-row[data-current]")?.getAttribute("data-node-id");
+      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+      // A frame's interval, from the frames' own start times.
+      const starts = [];
+      for (let i = 0; i < 11; i++) starts.push(await nextFrame());
+      const interval = (starts[10] - starts[0]) / 10;
+      const painted = [];
+      const drawn = [];
+      for (let i = 0; i < steps; i++) {
+        const before = current();
+        await nextFrame();
+        // The fractional parts of multiples of the golden ratio spread evenly over [0, 1).
+        if (spread) await new Promise((resolve) => setTimeout(resolve, ((i * 0.6180339887) % 1) * interval));
+        const started = performance.now();
+        if (spread) performance.mark("tavum-step-press");
+        window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }));
+        // What a frame's callbacks see is what that frame draws.
+        while (current() === before) await nextFrame();
+        if (spread) performance.mark("tavum-step-shown");
+        const channel = new MessageChannel();
+        const drawnAt = new Promise((resolve) => {
+          channel.port1.onmessage = () => resolve(performance.now());
+        });
+        channel.port2.postMessage(null);
+        await nextFrame();
+        painted.push(performance.now() - started);
+        drawn.push((await drawnAt) - started);
+        channel.port1.close();
+      }
+      return { painted, drawn };
+    },
+    { steps, spread },
+  );
+
+// Steps with presses at spread moments of a frame, traced: per step, from the press to the display
+// of the frame that first holds the change (the first frame shown after the page's commit that
+// followed the mark of that frame), and "drawn" as above.
+async function presentedSteps(page, steps) {
+  await browser.startTracing(page, { categories: ["blink.user_timing", "cc", "viz"] });
+  let drawn;
+  try {
+    ({ drawn } = await timedSteps(page, steps, true));
+    // The last step's frame is shown after the page's loop has ended.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+  } catch (error) {
+    await browser.stopTracing();
+    throw error;
+  }
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const events = trace.traceEvents ?? trace;
+  const marks = (name) => events.filter((e) => e.name === name).sort((a, b) => a.ts - b.ts);
+  const presses = marks("tavum-step-press");
+  const shown = marks("tavum-step-shown");
+  // The page's main thread is where its marks were made.
+  const renderer = shown[0] ?? presses[0];
+  const commits = events
+    .filter((e) => e.name === "ProxyMain::BeginMainFrame::commit" && e.pid === renderer?.pid && e.tid === renderer?.tid)
+    .map((e) => e.ts + (e.dur ?? 0))
+    .sort((a, b) => a - b);
+  const displayed = marks("Display::FrameDisplayed").map((e) => e.ts);
+  const painted = shown.map((mark, i) => {
+    const commit = commits.find((t) => t > mark.ts);
+    const display = commit === undefined ? undefined : displayed.find((t) => t > commit);
+    if (display === undefined) throw new Error(`step ${i}: no display traced after its frame`);
+    return (display - presses[i].ts) / 1000;
+  });
+  if (painted.length !== steps) throw new Error(`traced ${painted.length} of ${steps} steps`);
+  return { painted, drawn };
+}
 
 // In the page: 100 presses 33 ms apart; every frame notes the current row's move number.
 const heldKey = (page, moves) =>
@@ -174,7 +230,8 @@ const refetches = (page, rounds) =>
   }, rounds);
 
 const figures = {
-  ...{ step200: [], step200p95: [], step200drawn: [], step10k: [], step10kp95: [], step10kdrawn: [], step10kdrawnp95: [] },
+  ...{ step200: [], step200p95: [], step200drawn: [], step200old: [], step10k: [], step10kp95: [], step10kdrawn: [], step10kdrawnp95: [] },
+  ...{ step10kold: [], step10koldp95: [] },
   ...{ shown: [], catchUp: [], refetch: [], received: [], parse: [], open: [], longest: [], openLongest: [], step100k: [] },
 };
 let refetchBytes = 0;
@@ -183,22 +240,26 @@ try {
   for (let r = 0; r < runs; r++) {
     {
       const { run, page } = await opened("two-hundred", shuffleKif(200));
-      const { painted, drawn } = await timedSteps(page, STEPS + 5);
+      const { painted, drawn } = await presentedSteps(page, STEPS + 5);
       const times = sorted(painted.slice(5));
       figures.step200.push(at(times, 50));
       figures.step200p95.push(at(times, 95));
       figures.step200drawn.push(at(sorted(drawn.slice(5)), 50));
+      figures.step200old.push(at(sorted((await timedSteps(page, STEPS + 5)).painted.slice(5)), 50));
       await page.close();
       run.cleanup();
     }
     {
       const { run, page } = await opened("ten-thousand", tenThousandNodes());
-      const { painted, drawn } = await timedSteps(page, STEPS + 5);
+      const { painted, drawn } = await presentedSteps(page, STEPS + 5);
       const times = sorted(painted.slice(5));
       figures.step10k.push(at(times, 50));
       figures.step10kp95.push(at(times, 95));
       figures.step10kdrawn.push(at(sorted(drawn.slice(5)), 50));
       figures.step10kdrawnp95.push(at(sorted(drawn.slice(5)), 95));
+      const old = sorted((await timedSteps(page, STEPS + 5)).painted.slice(5));
+      figures.step10kold.push(at(old, 50));
+      figures.step10koldp95.push(at(old, 95));
       const held = await heldKey(page, 100);
       figures.shown.push(held.shown);
       figures.catchUp.push(held.catchUp);
@@ -226,9 +287,11 @@ try {
     }
   }
   console.log(`${runs} runs, median [min–max]:`);
-  console.log(`one step, 200 plies: painted p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}; drawn p50 ${spread(figures.step200drawn, " ms")}`);
   console.log(
-    `one step, ~10,000 nodes: painted p50 ${spread(figures.step10k, " ms")}, p95 ${spread(figures.step10kp95, " ms")}; drawn p50 ${spread(figures.step10kdrawn, " ms")}, p95 ${spread(figures.step10kdrawnp95, " ms")}`,
+    `one step, 200 plies: painted p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}; drawn p50 ${spread(figures.step200drawn, " ms")}; painted from a frame's start (the old measure) p50 ${spread(figures.step200old, " ms")}`,
+  );
+  console.log(
+    `one step, ~10,000 nodes: painted p50 ${spread(figures.step10k, " ms")}, p95 ${spread(figures.step10kp95, " ms")}; drawn p50 ${spread(figures.step10kdrawn, " ms")}, p95 ${spread(figures.step10kdrawnp95, " ms")}; painted from a frame's start (the old measure) p50 ${spread(figures.step10kold, " ms")}, p95 ${spread(figures.step10koldp95, " ms")}`,
   );
   console.log(`key held for 100 moves, ~10,000 nodes: ${spread(figures.shown, " shown", 0)}, last shown ${spread(figures.catchUp, " ms")} after the last press`);
   console.log(

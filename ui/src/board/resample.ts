@@ -43,8 +43,10 @@ function taps(inSize: number, outSize: number): Taps {
   return { start, count, weights, stride };
 }
 
-// A generator of the work: each yield is one slice of rows done. `run` drives it to the end.
-export function* resampleSteps(source: Pixels, width: number, height: number, rowsPerStep = 32): Generator<void, Pixels> {
+// A generator of the work: each yield is one slice of rows done. `run` drives it to the end. A few
+// rows a slice: the first slices run before the engine has compiled the loops, when 32 rows of a
+// large board took one task of 50-70 ms on a loaded machine.
+export function* resampleSteps(source: Pixels, width: number, height: number, rowsPerStep = 4): Generator<void, Pixels> {
   const sw = source.width;
   const sh = source.height;
   const src = source.data;

@@ -88,7 +88,6 @@ function useGraphInputs() {
   const colourMemory = useRef<ReadonlyMap<string, string>>(new Map());
   const lastProfile = useRef<string | null>(null);
   const items = moveList?.items;
-  const points = useMemo(() => (items ?? []).map((item, index) => ({ nodeId: item.node_id, index })), [items]);
   // The profiles depend on the tree's shape, which a step leaves as it was.
   const colours = useMemo(() => {
     colourMemory.current = assignProfileColors(collectReviewProfiles(tree, analyses), colourMemory.current);
@@ -98,13 +97,20 @@ function useGraphInputs() {
   lastProfile.current = currentProfileOf(analyses, tree?.current_id ?? null, lastProfile.current);
   const clickable = sessionType !== "StartPositionEdit" && sessionType !== "Game";
   return {
-    points,
+    items,
     analyses,
     colours,
     currentProfile: lastProfile.current,
     currentIndex: Number(moveList?.current_index ?? 0),
     onPointClick: clickable ? (_: number, nodeId: string) => void navigateTo(nodeId, "None", "Failed to navigate to node") : undefined,
   };
+}
+
+// The graph's points, made only while the graph is shown: a long record has as many as its line has
+// moves, and the graph starts folded.
+function ShownGraph({ items, ...inputs }: ReturnType<typeof useGraphInputs>) {
+  const points = useMemo(() => (items ?? []).map((item, index) => ({ nodeId: item.node_id, index })), [items]);
+  return <EvaluationGraph points={points} {...inputs} />;
 }
 
 export function KifuSidebar() {
@@ -138,7 +144,7 @@ export function KifuSidebar() {
           <CollapsibleSplitPanel
             testId="graph-split"
             top={<KifuDiagramPanel expanded={diagramExpanded} onExpandedChange={setDiagramExpanded} diagram={<MoveTreeDiagram />} />}
-            bottom={<EvaluationGraph {...graph} />}
+            bottom={<ShownGraph {...graph} />}
             bottomTitle={kifuText.graph}
             expanded={graphExpanded}
             onExpandedChange={setGraphExpanded}

@@ -204,6 +204,8 @@ describe("a long line", () => {
     view = mount(<MoveList />);
     expect(drawnIds().length).toBeLessThan(60);
     expect(drawnIds()[0]).toBe("root");
+    // The current row, the first, is in view as the list is: nothing scrolls.
+    expect(listElement().scrollTop).toBe(0);
     expect(listElement().getAttribute("aria-rowcount")).toBe("2001");
     const [above, below] = spacers();
     expect(above).toBe(0);

@@ -25,16 +25,17 @@ type Heights = { row: number; branch: number };
 function useListView(windowed: boolean) {
   const element = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ top: 0, height: 0 });
+  // The view as last measured, ahead of the state that redraws the rows from it.
+  const measured = useRef(view);
   const [heights, setHeights] = useState<Heights>({ row: ROW_HEIGHT, branch: BRANCH_HEIGHT });
   useLayoutEffect(() => {
     const list = element.current;
     if (!list || !windowed) return;
-    const measure = () =>
-      setView((shown) =>
-        shown.top === list.scrollTop && shown.height === list.clientHeight
-          ? shown
-          : { top: list.scrollTop, height: list.clientHeight },
-      );
+    const measure = () => {
+      const now = { top: list.scrollTop, height: list.clientHeight };
+      measured.current = now;
+      setView((shown) => (shown.top === now.top && shown.height === now.height ? shown : now));
+    };
     measure();
     list.addEventListener("scroll", measure, { passive: true });
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
@@ -44,17 +45,42 @@ function useListView(windowed: boolean) {
       observer?.disconnect();
     };
   }, [windowed]);
-  // Every drawing: a row's height follows the typeface and the zoom, which can change at any time.
-  // Read once the frame is drawn, when the layout is done already: read while the rows were being
-  // put on the page, it cost a layout of its own at every step.
+  // A row's height follows the typeface and the zoom, which can change at any time: one drawn row
+  // and one drawn branch entry are watched, their sizes told once a frame has laid them out. Read
+  // from the rows at each drawing, they laid the page out a second time at every step.
+  const watcher = useRef<{ observer: ResizeObserver; row: Element | null; branch: Element | null } | null>(null);
+  useEffect(() => {
+    if (!windowed || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver((entries) => {
+      const next: Partial<Heights> = {};
+      for (const entry of entries) {
+        const height = entry.borderBoxSize?.[0]?.blockSize ?? (entry.target as HTMLElement).offsetHeight;
+        if (!height) continue;
+        next[entry.target.classList.contains("move-branch") ? "branch" : "row"] = height;
+      }
+      setHeights((known) =>
+        (next.row ?? known.row) === known.row && (next.branch ?? known.branch) === known.branch ? known : { ...known, ...next },
+      );
+    });
+    watcher.current = { observer, row: null, branch: null };
+    return () => {
+      observer.disconnect();
+      watcher.current = null;
+    };
+  }, [windowed]);
+  // Every drawing: a watched row scrolled out of the window is replaced by one drawn now.
   useEffect(() => {
     const list = element.current;
-    if (!list || !windowed) return;
-    const row = list.querySelector<HTMLElement>(".move-row")?.offsetHeight || heights.row;
-    const branch = list.querySelector<HTMLElement>(".move-branch")?.offsetHeight || heights.branch;
-    if (row !== heights.row || branch !== heights.branch) setHeights({ row, branch });
+    const watched = watcher.current;
+    if (!list || !watched) return;
+    for (const kind of ["row", "branch"] as const) {
+      if (watched[kind]?.isConnected) continue;
+      if (watched[kind]) watched.observer.unobserve(watched[kind]);
+      watched[kind] = list.querySelector(kind === "row" ? ".move-row" : ".move-branch");
+      if (watched[kind]) watched.observer.observe(watched[kind]);
+    }
   });
-  return { element, view, heights };
+  return { element, view, measured, heights };
 }
 
 export function MoveList() {
@@ -65,7 +91,7 @@ export function MoveList() {
   const [menu, setMenu] = useState<{ at: { x: number; y: number }; target: Target } | null>(null);
   const [confirm, setConfirm] = useState<Target | null>(null);
   const items = moveList?.items;
-  const sums = useMemo(() => accumulatedTimes(items ?? []), [items]);
+  const accumulated = useMemo(() => accumulatedTimes(items ?? []), [items]);
   const toggle = useCallback(
     (nodeId: string) =>
       setOpenBranches((open) => {
@@ -79,7 +105,7 @@ export function MoveList() {
   const closeMenu = useCallback(() => setMenu(null), []);
   const closeConfirm = useCallback(() => setConfirm(null), []);
   const windowed = (items?.length ?? 0) >= WINDOWED_FROM_ROWS;
-  const { element, view, heights } = useListView(windowed);
+  const { element, view, measured, heights } = useListView(windowed);
   const offsets = useMemo(
     () =>
       windowed && items
@@ -97,14 +123,22 @@ export function MoveList() {
     [windowed, items, openBranches, heights],
   );
   const currentIndex = Number(moveList?.current_index ?? 0);
-  // A row scrolls itself into view when it becomes current; one far from the drawn rows is not
-  // drawn yet, so the list scrolls to it.
+  // The list scrolls the current row into view. A long list knows where its rows stand and where it
+  // is scrolled (measured when it became long, then at its scroll events and resizes), so a step
+  // reads no layout: reading the list's scroll position or a row's box at each step laid the page
+  // out before the frame did. A short list has all its rows on the page and lets the current one
+  // scroll itself into view.
   useEffect(() => {
     const list = element.current;
-    if (!list || !offsets || currentIndex >= offsets.length - 1) return;
-    const top = scrollToShow(offsets, currentIndex, list.scrollTop, list.clientHeight);
+    if (!list) return;
+    if (!offsets) {
+      list.querySelector<HTMLElement>(".move-row[data-current]")?.scrollIntoView?.({ block: "nearest" });
+      return;
+    }
+    if (currentIndex >= offsets.length - 1) return;
+    const top = scrollToShow(offsets, currentIndex, measured.current.top, measured.current.height);
     if (top !== null) list.scrollTop = top;
-  }, [element, offsets, currentIndex]);
+  }, [element, measured, offsets, currentIndex]);
   if (!moveList || !items) return null;
   const interactive = sessionType === "KifuEdit";
   const { first, last } = offsets ? rowWindow(offsets, view.top, view.height) : { first: 0, last: items.length - 1 };
@@ -135,7 +169,7 @@ export function MoveList() {
             item={item}
             index={index}
             nodes={nodes}
-            accumulated={sums[index]}
+            accumulated={accumulated(index)}
             current={index === currentIndex}
             interactive={interactive}
             deletable={interactive && index > 0}

@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef } from "react";
+import { memo } from "react";
 import type { MoveListItem, SimpleTreeNode } from "../../generated/commands";
 import { CommentMark } from "./CommentMark";
 import type { NodeTarget as Target } from "./DeleteNodeDialog";
@@ -7,8 +7,8 @@ import { moveNumberText, moveTimeText } from "./moveTimes";
 import { navigateTo } from "./navigation";
 import { kifuText } from "../../messages/kifuText";
 
-// One row of the move list with its fold-out list of the other branches. The row scrolls itself
-// into view when it becomes the current one.
+// One row of the move list with its fold-out list of the other branches (the list keeps the
+// current row in view).
 
 type Nodes = { readonly [id: string]: SimpleTreeNode };
 
@@ -34,16 +34,11 @@ interface RowProps {
 
 export const MoveListRow = memo(function MoveListRow(props: RowProps) {
   const { item, index, nodes, interactive } = props;
-  const element = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (props.current) element.current?.scrollIntoView?.({ block: "nearest" });
-  }, [props.current]);
   const text = rowText(nodes, item.node_id, index);
   const hasSiblings = item.sibling_ids.length > 0;
   return (
     <div className="move-row-group">
       <div
-        ref={element}
         className="move-row"
         role="row"
         data-node-id={item.node_id}

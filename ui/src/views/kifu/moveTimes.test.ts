@@ -55,7 +55,11 @@ describe("the accumulated times", () => {
       [0, 10_000, 20_000, 15_000],
     ],
   ])("%s", (_, items, sums) => {
-    expect(accumulatedTimes(items)).toEqual(sums);
+    const rows = items.map((_, index) => index);
+    expect(rows.map(accumulatedTimes(items))).toEqual(sums);
+    // Asked from the last row up, as a list scrolled to its end draws them.
+    const fromTheEnd = accumulatedTimes(items);
+    expect([...rows].reverse().map(fromTheEnd).reverse()).toEqual(sums);
   });
 
   it("writes a row as its own time over the sum", () => {

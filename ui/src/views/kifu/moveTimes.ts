@@ -21,15 +21,22 @@ export function moveNumberText(item: Pick<MoveListItem, "ply">, index: number): 
 }
 
 // For each row the time used so far by the side that made its move: two running sums chosen by the
-// parity of the ply, so they follow the alternating sides from any starting move number.
-export function accumulatedTimes(items: readonly Pick<MoveListItem, "ply" | "time">[]): number[] {
-  const sums = [0, 0];
-  return items.map((item, index) => {
-    if (index === 0) return 0;
-    const side = item.ply % 2;
-    sums[side] += item.time?.consumed ?? 0;
-    return sums[side];
-  });
+// parity of the ply, so they follow the alternating sides from any starting move number. The sums
+// are worked out only as far down as a row asked for: a long record shown at its start needs its
+// first rows' alone, and the sums of a hundred thousand rows were a good part of opening one.
+export function accumulatedTimes(items: readonly Pick<MoveListItem, "ply" | "time">[]): (index: number) => number {
+  const sums = new Float64Array(items.length);
+  const sides = [0, 0];
+  let known = 1;
+  return (index) => {
+    for (; known <= index && known < items.length; known++) {
+      const item = items[known]!;
+      const side = item.ply % 2;
+      sides[side] += item.time?.consumed ?? 0;
+      sums[known] = sides[side];
+    }
+    return sums[index] ?? 0;
+  };
 }
 
 export function moveTimeText(consumed: number | null | undefined, accumulated: number): string {
