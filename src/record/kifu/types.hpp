@@ -62,9 +62,13 @@ class NodeId {
 
 }  // namespace tavum::shogi::kifu
 
+// Not noexcept on purpose: libstdc++'s hash tables keep each key's hash beside it only for a hasher
+// that may throw (or one it knows to be slow, as the string's own). Without the kept hash, every look-up
+// in a record's node map hashes again the 36-character id of each entry it passes in the bucket, and
+// every growth of the map hashes all of them: most of the time a long record's open spent in its maps.
 template <>
 struct std::hash<tavum::shogi::kifu::NodeId> {
-  std::size_t operator()(const tavum::shogi::kifu::NodeId& id) const noexcept {
+  std::size_t operator()(const tavum::shogi::kifu::NodeId& id) const {
     return std::hash<std::string_view>{}(id.text());
   }
 };

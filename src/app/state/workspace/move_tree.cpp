@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <unordered_map>
 #include <variant>
 
@@ -42,17 +41,6 @@ bool record_of(const shogi::rules::Position& position, const shogi::rules::Move&
   return true;
 }
 
-// A record's id, by reference; hashed and compared as the id itself.
-struct IdRef {
-  const NodeId* id;
-};
-struct IdRefHash {
-  std::size_t operator()(IdRef ref) const noexcept { return std::hash<NodeId>{}(*ref.id); }
-};
-struct IdRefEqual {
-  bool operator()(IdRef a, IdRef b) const noexcept { return *a.id == *b.id; }
-};
-
 // One node on the walk's path: the position stands at it while its children are visited.
 struct Frame {
   const KifuNode* node;
@@ -74,24 +62,31 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
   snapshot.root_id = current->root_id;
   snapshot.current_id = current_id;
 
-  // The members in the order a set of their ids gives, which is the order the snapshot's nodes are
-  // added in. The set refers to the record's own ids, hashed as ids are, so it orders them as a set of
-  // copies would without copying one; each member keeps its node, whether the walk has reached it and
-  // its move text, so the walk looks each child up once.
-  struct Member {
-    const KifuNode* node;
-    bool visited = false;
-    std::optional<std::string> text;
-  };
-  std::unordered_map<IdRef, Member, IdRefHash, IdRefEqual> members;
-  for (const auto& [id, node] : kifu.nodes()) {
-    if (node.root_id == snapshot.root_id) members.emplace(IdRef{&id}, Member{&node, false, std::nullopt});
+  // The snapshot's own map is the only table the build fills: the walk looks each child up once in
+  // the record and once where its entry goes, which also tells a child already reached (a record
+  // listing one twice) from a new one. Only the members are counted ahead, without hashing an id, so
+  // the pass over the record that adds the members the walk cannot reach runs only when there are any.
+  const NodeId& tree_root = snapshot.root_id;
+  std::size_t member_count = 0;
+  for (const auto& entry : kifu.nodes()) {
+    if (entry.second.root_id == tree_root) ++member_count;
   }
+  Nodes nodes;
+  nodes.reserve(member_count);
+  // The member's entry, or none when the walk has reached it already.
+  auto enter = [&](const KifuNode& node) -> SimpleTreeNode* {
+    auto [place, added] = nodes.try_emplace(node.id);
+    if (!added) return nullptr;
+    SimpleTreeNode& entry = place->second;
+    entry.id = node.id;
+    entry.children = node.children;
+    if (auto comment = kifu.comment_of(node.id)) entry.comment = std::string(*comment);
+    return &entry;
+  };
 
-  const KifuNode* root = kifu.node(snapshot.root_id);
-  if (auto root_member = root != nullptr ? members.find(IdRef{&root->id}) : members.end();
-      root_member != members.end()) {
-    root_member->second.visited = true;
+  const KifuNode* root = kifu.node(tree_root);
+  if (root != nullptr && root->root_id == tree_root) {
+    (void)enter(*root);
     // One position walked down and back up: a make and an unmake per node, no position copies.
     Position position = Position::from_board_sfen(kifu.start_position().sfen);
     std::vector<Frame> stack{Frame{root, 0, false, std::nullopt, false}};
@@ -103,16 +98,15 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
         continue;
       }
       // Only the record's nodes of this tree are members.
-      auto found = members.find(IdRef{&frame.node->children[frame.next_child++]});
-      if (found == members.end() || found->second.visited) continue;
-      Member& member = found->second;
-      member.visited = true;
-      const KifuNode* child = member.node;
+      const KifuNode* child = kifu.node(frame.node->children[frame.next_child++]);
+      if (child == nullptr || child->root_id != tree_root) continue;
+      SimpleTreeNode* member = enter(*child);
+      if (member == nullptr) continue;
       // A node below the root without an action has nothing to show and no position to continue from.
       if (!child->last_action) continue;
 
       if (const auto* end = std::get_if<GameEnd>(&*child->last_action)) {
-        member.text = tavum::shogi::notation::ki2::game_end_text(*end);
+        member->move_text = tavum::shogi::notation::ki2::game_end_text(*end);
         if (!position.make_action(*child->last_action)) continue;
         stack.push_back(Frame{child, 0, false, std::nullopt, true});
         continue;
@@ -124,17 +118,15 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
       const auto previous_to = frame.destination;
       std::string text = tavum::shogi::notation::ki2::move_text(record, position, allow_same, previous_to);
       if (!position.make_action(*child->last_action)) continue;  // a stored move that does not replay
-      member.text = std::move(text);
+      member->move_text = std::move(text);
       stack.push_back(Frame{child, 0, true, move.to(), true});
     }
   }
-
-  Nodes nodes;
-  for (auto& [ref, member] : members) {
-    const NodeId& id = *ref.id;
-    SimpleTreeNode entry{id, std::move(member.text), member.node->children, std::nullopt};
-    if (auto comment = kifu.comment_of(id)) entry.comment = std::string(*comment);
-    nodes.emplace(id, std::move(entry));
+  // Members no walk from the root reaches keep their place in the tree, without a move text.
+  if (nodes.size() < member_count) {
+    for (const auto& [id, node] : kifu.nodes()) {
+      if (node.root_id == tree_root) (void)enter(node);
+    }
   }
   snapshot.nodes = std::make_shared<const Nodes>(std::move(nodes));
   return snapshot;

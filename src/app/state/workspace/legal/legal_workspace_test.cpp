@@ -366,6 +366,18 @@ TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
     EXPECT_EQ(pieced.kept[0].text, snapshot.move_list.items_text);
     EXPECT_EQ(pieced.kept[1].text, snapshot.move_tree.nodes_text);
     EXPECT_EQ(pieced.whole(), *kept);
+    // The tree's entries are the record's nodes, each with the record's children and comment.
+    const Kifu& kifu = workspace.kifu();
+    EXPECT_EQ(snapshot.move_tree.nodes->size(), kifu.nodes().size());
+    for (const auto& [id, node] : kifu.nodes()) {
+      SCOPED_TRACE(id.text());
+      const auto entry = snapshot.move_tree.nodes->find(id);
+      ASSERT_NE(entry, snapshot.move_tree.nodes->end());
+      EXPECT_EQ(entry->second.id, id);
+      EXPECT_EQ(entry->second.children, node.children);
+      EXPECT_EQ(entry->second.comment, kifu.comment_of(id));
+      EXPECT_EQ(entry->second.move_text.has_value(), node.last_action.has_value());
+    }
     snapshot.move_list.items_text.reset();
     snapshot.move_tree.nodes_text.reset();
     EXPECT_EQ(kept, json::serialize(snapshot));
