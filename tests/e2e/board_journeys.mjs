@@ -7,7 +7,7 @@
 //   node board_journeys.mjs <tavum program> <ui folder> <screenshot folder>
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, onServedPage } from "./harness.mjs";
+import { check, fail, launchChromium, loadPlaywright, PATIENCE_MS, onServedPage, routeBackend } from "./harness.mjs";
 
 const [program, uiFolder, shots] = process.argv.slice(2);
 if (!program || !uiFolder || !shots) fail("usage: board_journeys.mjs <tavum> <ui folder> <screenshot folder>");
@@ -24,30 +24,15 @@ const unit = (gridY[9] - gridY[0]) / 9;
 const gridLeft = 3.745;
 const gridTop = 0.5;
 
-// Every call the page makes, in order; `rewrite` may change the backend's answers by command name.
+// Every call the page makes, in order; `rewrite` may change the backend's answers by command name
+// (the harness's route asks the backend for those whole, not as a difference from the answer before,
+// which has no value to change).
 async function openBoard(url, page, rewrite = {}) {
-  const calls = [];
-  await page.routeWebSocket(/\/ws$/, (ws) => {
-    const server = ws.connectToServer();
-    const pending = new Map();
-    ws.onMessage((message) => {
-      const call = JSON.parse(message);
-      calls.push(call);
-      pending.set(call.id, { call, change: rewrite[call.cmd] });
-      server.send(message);
-    });
-    server.onMessage((message) => {
-      const answer = JSON.parse(message);
-      const entry = pending.get(answer.id);
-      if (!entry) return ws.send(message);
-      pending.delete(answer.id);
-      ws.send(JSON.stringify(entry.change ? entry.change(answer) : answer));
-    });
-  });
+  const route = await routeBackend(page, { rewrite });
   await page.goto(url);
   await page.getByTestId("board-view").waitFor({ timeout: PATIENCE_MS });
   await page.locator('[data-testid="pieces"] [data-piece]').first().waitFor({ timeout: PATIENCE_MS });
-  return calls;
+  return route.calls;
 }
 
 // The workspace inside a snapshot's session, whatever the session's kind.
