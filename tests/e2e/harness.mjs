@@ -96,6 +96,18 @@ export async function watchedPage(browser, { viewport = { width: 1280, height: 8
   return { page, problems };
 }
 
+// The programs a journey started that still run, with their data folders. When the journey's
+// process ends for any reason they go with it: a failure thrown from an event handler (a socket
+// route's) ends the process without running any `finally`, and a program left serving would hold
+// its port, its data folder and a core for the rest of the machine's tests.
+const runningPrograms = new Map();
+process.on("exit", () => {
+  for (const [child, home] of runningPrograms) {
+    child.kill("SIGKILL");
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
 // Starts the program with its own data folder, which `prepareHome(home)` may fill first; `output()`
 // is everything it printed so far.
 export function startProgram(program, args, extraEnv = {}, prepareHome = () => undefined) {
@@ -103,6 +115,8 @@ export function startProgram(program, args, extraEnv = {}, prepareHome = () => u
   prepareHome(home);
   const env = { ...process.env, XDG_DATA_HOME: home, HOME: home, ...extraEnv };
   const child = spawn(program, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  runningPrograms.set(child, home);
+  child.on("exit", () => runningPrograms.delete(child));
   let text = "";
   child.stdout.on("data", (chunk) => (text += chunk));
   child.stderr.on("data", (chunk) => (text += chunk));
