@@ -503,7 +503,7 @@ class DesktopShell::Impl : public DesktopWindow, public std::enable_shared_from_
                                      if (auto self = weak.lock(); self && delta) {
                                        reply_text = self->answer_deltas_.message_to_send(std::move(answer_message), *delta);
                                      } else {
-                                       reply_text = answer_message.whole();
+                                       reply_text = std::move(answer_message).take_whole();
                                      }
                                      (*shared_answer)(std::move(reply_text));
                                      // The next difference's look-up of this base, once the reply is given.

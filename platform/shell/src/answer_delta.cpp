@@ -139,16 +139,10 @@ class PiecedView {
   mutable std::size_t last_ = 0;
 };
 
-// Where the base holds each of its kept texts, by place in the base.
-struct BaseKept {
-  std::size_t at = 0;
-  const std::string* text = nullptr;
-};
-
 // How many bytes of `next` from `from` and of `base` from `base_from` are the same, at most `most`.
 // A kept text of `next` that the base holds at the very same place is the same without reading it.
 std::size_t common_length(const PiecedView& next, std::size_t from, std::string_view base, std::size_t base_from,
-                          std::span<const BaseKept> base_kept, std::size_t most) {
+                          std::span<const json::KeptPiece> base_kept, std::size_t most) {
   std::size_t length = 0;
   while (length < most) {
     const PiecedView::Run& run = next.run_at(from + length);
@@ -156,8 +150,8 @@ std::size_t common_length(const PiecedView& next, std::size_t from, std::string_
     const std::size_t chunk = std::min(run.text.size() - into_run, most - length);
     if (run.kept != nullptr) {
       const std::size_t base_run_at = base_from + length - into_run;
-      const bool same_place = std::any_of(base_kept.begin(), base_kept.end(), [&](const BaseKept& kept) {
-        return kept.text == run.kept && kept.at == base_run_at;
+      const bool same_place = std::any_of(base_kept.begin(), base_kept.end(), [&](const json::KeptPiece& kept) {
+        return kept.text.get() == run.kept && kept.at == base_run_at;
       });
       if (same_place) {
         length += chunk;
@@ -266,7 +260,7 @@ bool can_be_told(std::string_view base, std::size_t next_size) { return can_be_i
 
 // The parts of `next` told from the base `index` was built over, whose kept texts are `base_kept`.
 std::optional<std::string> parts_from(const detail::BaseIndex& index, std::string_view base,
-                                      std::span<const BaseKept> base_kept, const PiecedView& next) {
+                                      std::span<const json::KeptPiece> base_kept, const PiecedView& next) {
   std::uint64_t top_power = 1;
   for (std::size_t i = 1; i < kWindow; ++i) top_power *= kHashBase;
 
@@ -369,9 +363,7 @@ AnswerDeltas::Telling AnswerDeltas::told(json::PiecedText& message, std::uint64_
   std::optional<std::string> parts;
   if (number == number_ && can_be_told(base(), value.size())) {
     index_base();
-    std::vector<BaseKept> base_kept;
-    for (const json::KeptPiece& piece : base_kept_) base_kept.push_back({piece.at, piece.text.get()});
-    parts = parts_from(*index_, base(), base_kept, value);
+    parts = parts_from(*index_, base(), base_kept_, value);
   }
   const std::uint64_t base_id = base_id_;
   index_.reset();
@@ -409,7 +401,7 @@ std::string_view AnswerDeltas::base() {
 std::string AnswerDeltas::message_to_send(json::PiecedText message, std::uint64_t number) {
   Telling telling = told(message, number);
   if (telling.difference) return std::move(*telling.difference);
-  if (!telling.took_value) return message.whole();
+  if (!telling.took_value) return std::move(message).take_whole();
   base();
   return base_message_;
 }
@@ -420,7 +412,7 @@ std::vector<std::string> AnswerDeltas::messages_to_send(json::PiecedText message
   if (telling.difference) {
     messages.push_back(std::move(*telling.difference));
   } else if (!telling.took_value) {
-    messages.push_back(message.whole());
+    messages.push_back(std::move(message).take_whole());
   } else if (base().size() <= kAnswerPieceBytes) {
     messages.push_back(base_message_);
   } else {

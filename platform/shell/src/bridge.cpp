@@ -29,16 +29,10 @@ AnswerMessage answer_message(std::uint64_t id, Answer answer) {
   return message;
 }
 
-std::size_t answer_size(const Answer& answer) {
-  std::size_t size = answer.json.size();
-  for (const json::KeptPiece& piece : answer.kept) size += piece.text->size();
-  return size;
-}
-
 // The answer of a call, or the refusal of an answer too large to send: a shell that cut the page off
 // over one answer would leave it without the backend.
 AnswerMessage sendable_answer_message(std::uint64_t id, std::string_view command, Answer answer) {
-  const std::size_t size = answer_size(answer);
+  const std::size_t size = answer.json.size() + json::kept_size(answer.kept);
   if (size <= kMaxAnswerBytes) return answer_message(id, std::move(answer));
   const std::string why = fmt::format("the answer of {} is too large to send ({} bytes, at most {})", command,
                                       size, kMaxAnswerBytes);

@@ -218,7 +218,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
       if (self->overflowed_) return;
       std::vector<std::string> messages;
       if (delta) messages = self->deltas_.messages_to_send(std::move(message), *delta);
-      else messages.push_back(message.kept.empty() ? std::move(message.written) : message.whole());
+      else messages.push_back(std::move(message).take_whole());
       const bool idle = self->queue_.empty();
       for (std::string& one : messages) {
         if (self->queued_bytes_ + one.size() > self->shell_->options_.max_queued_bytes) return self->overflow();

@@ -23,6 +23,9 @@ struct KeptPiece {
   friend bool operator==(const KeptPiece&, const KeptPiece&) = default;
 };
 
+// The bytes the kept texts add to the text they go into.
+std::size_t kept_size(const std::vector<KeptPiece>& kept);
+
 struct PiecedText {
   PiecedText() = default;
   // A text without kept parts is its written text.
@@ -33,6 +36,8 @@ struct PiecedText {
 
   std::size_t size() const;
   std::string whole() const;
+  // The whole text, the written one moved out where there are no kept parts to copy in.
+  std::string take_whole() &&;
   // Appends the whole text to `out`.
   void append_whole_to(std::string& out) const;
 };
