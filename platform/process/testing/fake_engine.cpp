@@ -102,7 +102,12 @@ std::string open_descriptors() {
   ::closedir(folder);
   std::sort(fds.begin(), fds.end());
   std::string text = "fds=";
-  for (std::size_t i = 0; i < fds.size(); ++i) text += (i > 0 ? "," : "") + std::to_string(fds[i]);
+  // Appended in two steps: a separator put before the number's string made g++ 12 at -O3 warn of an
+  // overlapping copy that cannot happen (-Wrestrict), and a release build on warnings-as-errors failed.
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(fds[i]);
+  }
   return text;
 }
 
