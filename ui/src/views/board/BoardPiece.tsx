@@ -1,4 +1,6 @@
 import { memo, useEffect, useLayoutEffect, useRef } from "react";
+import { createPortal } from "react-dom";
+import { boardLayout } from "../../board/geometry";
 import type { Color, KingDisplaySetting, PieceType } from "../../generated/commands";
 import { spriteCell, type SpriteSheet } from "../../board/images";
 
@@ -50,37 +52,77 @@ function PieceElement(props: PieceProps) {
 }
 export const BoardPiece = memo(PieceElement);
 
-const easeOut = (t: number) => 1 - (1 - t) ** 3;
+// The cubic ease-out, 1 - (1 - t)³, as the curve the browser runs.
+const EASE_OUT = "cubic-bezier(0.33, 1, 0.68, 1)";
 
-// The piece that just moved: it glides from `from` to its rectangle. A change of the target while
-// the element lives glides on from where the piece is now.
-function AnimatedPieceElement(props: PieceProps & { fromX: number; fromY: number; durationMs: number }) {
-  const group = useRef<SVGGElement>(null);
-  const position = useRef({ x: props.fromX, y: props.fromY });
-  const frame = useRef(0);
-  const place = () => {
-    group.current?.setAttribute("transform", `translate(${position.current.x - props.x} ${position.current.y - props.y})`);
-  };
-  useLayoutEffect(place);
-  useEffect(() => {
-    const startX = position.current.x;
-    const startY = position.current.y;
-    if (startX === props.x && startY === props.y) return;
-    const started = performance.now();
-    const step = (now: number) => {
-      const t = props.durationMs <= 0 ? 1 : Math.min(1, (now - started) / props.durationMs);
-      const k = easeOut(t);
-      position.current = { x: startX + (props.x - startX) * k, y: startY + (props.y - startY) * k };
-      place();
-      if (t < 1) frame.current = requestAnimationFrame(step);
+type GlideProps = PieceProps & {
+  fromX: number;
+  fromY: number;
+  durationMs: number;
+  // The board's size on the screen, in pixels per unit of its drawing.
+  scale: number;
+  // The board's box, over which the gliding piece is drawn (the board itself is centred in it).
+  layer: HTMLElement | null;
+};
+type Point = { x: number; y: number };
+
+// The piece that just moved: it glides from `from` to its rectangle. While it glides, the piece on
+// the board is hidden and a copy of it, on a layer of its own over the board, is moved by the
+// browser's own animation of its transform: the frames of the glide cost the page no script, no
+// layout and no drawing of the board. A change of the target while the element lives glides on from
+// where the piece is now.
+function AnimatedPieceElement(props: GlideProps) {
+  const { x, y, width, height, scale, durationMs, layer } = props;
+  const piece = useRef<SVGGElement>(null);
+  const glider = useRef<SVGSVGElement>(null);
+  const glide = useRef<{ from: Point; to: Point | null; scale: number }>({ from: { x: props.fromX, y: props.fromY }, to: null, scale });
+  const animation = useRef<Animation | null>(null);
+  useLayoutEffect(() => {
+    const shown = piece.current;
+    const copy = glider.current;
+    if (!shown) return;
+    const at = glide.current;
+    // The copy's place for the piece's rectangle at `point`: its box starts centred in the layer.
+    const offset = (point: Point, k: number) =>
+      `translate(${(point.x + width / 2 - boardLayout.totalWidth / 2) * k}px, ${(point.y + height / 2 - boardLayout.totalHeight / 2 + 0.1) * k}px)`;
+    if (at.to && copy && animation.current?.playState === "running") {
+      const now = new DOMMatrixReadOnly(getComputedStyle(copy).transform);
+      at.from = {
+        x: now.e / at.scale - width / 2 + boardLayout.totalWidth / 2,
+        y: now.f / at.scale - 0.1 - height / 2 + boardLayout.totalHeight / 2,
+      };
+    } else if (at.to) at.from = at.to;
+    at.to = { x, y };
+    at.scale = scale;
+    const settle = () => {
+      shown.style.visibility = "";
+      if (copy) copy.style.display = "none";
     };
-    frame.current = requestAnimationFrame(step);
-    return () => cancelAnimationFrame(frame.current);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [props.x, props.y, props.durationMs]);
+    animation.current?.cancel();
+    animation.current = null;
+    const still = at.from.x === x && at.from.y === y;
+    if (still || durationMs <= 0 || !copy || typeof copy.animate !== "function") return settle();
+    shown.style.visibility = "hidden";
+    copy.style.display = "";
+    const running = copy.animate([{ transform: offset(at.from, scale) }, { transform: offset(at.to, scale) }], {
+      duration: durationMs,
+      easing: EASE_OUT,
+    });
+    running.onfinish = settle;
+    running.oncancel = settle;
+    animation.current = running;
+  }, [x, y, width, height, scale, durationMs]);
+  useEffect(() => () => animation.current?.cancel(), []);
   return (
-    <g ref={group}>
+    <g ref={piece}>
       <PieceElement {...props} />
+      {layer &&
+        createPortal(
+          <svg ref={glider} className="board-piece-glide" width={width * scale} height={height * scale} viewBox={`${x} ${y} ${width} ${height}`} aria-hidden="true">
+            <PieceImage {...props} />
+          </svg>,
+          layer,
+        )}
     </g>
   );
 }

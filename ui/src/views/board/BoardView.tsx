@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { Board, ExtendedSquare, HandPieceType, PieceWithId } from "../../generated/commands";
 import { commands } from "../../generated/commands";
@@ -203,6 +203,8 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
           fromX={from.x}
           fromY={from.y}
           durationMs={animationDuration * 1000}
+          scale={scale}
+          layer={container.current}
         />
       );
     }
@@ -366,7 +368,7 @@ function KindCounts({ counts }: { counts: (KindCount & { key: string })[] }) {
   );
 }
 
-function StandNames({ near, far }: { near: string; far: string }) {
+const StandNames = memo(function StandNames({ near, far }: { near: string; far: string }) {
   const label = (side: "near" | "far", text: string) => {
     const rect = standNameRect(side);
     return (
@@ -381,9 +383,10 @@ function StandNames({ near, far }: { near: string; far: string }) {
       {label("near", near)}
     </g>
   );
-}
+});
 
-function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
+// Drawn again only when the board is turned or resized.
+const NumberLabels = memo(function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
   const label = (rect: Rect, column: number, row: number, key: string) => (
     <svg key={key} {...rectProps(rect)} viewBox={`${column * 83} ${row * 83} 83 83`} preserveAspectRatio="xMidYMid meet" pointerEvents="none">
       <image href={numbersUrl} width={747} height={166} />
@@ -395,4 +398,4 @@ function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
       {rankNumberLabels(flipped, numberLabelSide(scale, L.numberAreaWidth)).map(({ rect, number }) => label(rect, number - 1, 0, `r${number}`))}
     </g>
   );
-}
+});
