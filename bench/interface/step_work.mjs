@@ -55,7 +55,8 @@ function countRenders() {
           const why = [];
           if (child.memoizedProps !== old.memoizedProps) why.push("props");
           for (let hook = child.memoizedState, before = old.memoizedState, i = 0; hook && before; hook = hook.next, before = before.next, i++) {
-            if (hook.memoizedState !== before.memoizedState && typeof hook.memoizedState !== "function") why.push(`hook ${i}`);
+            // State, reducers and store subscriptions have a queue; effects and memos have none.
+            if (hook.queue && hook.memoizedState !== before.memoizedState) why.push(`hook ${i}`);
           }
           const key = `${name}: ${why.join(", ") || "parent context"}`;
           reasons.set(key, (reasons.get(key) ?? 0) + 1);
@@ -119,7 +120,7 @@ try {
       window.__reasons.clear();
       window.__countingRenders = true;
     });
-    await browser.startTracing(page, { categories: ["devtools.timeline"] });
+    await browser.startTracing(page, { categories: (process.env.STEP_WORK_CATEGORIES ?? "devtools.timeline").split(",") });
     await session.send("Profiler.start");
     await step(page, steps);
     const { profile } = await session.send("Profiler.stop");
@@ -145,6 +146,38 @@ try {
       const key = `${functionName || "(anonymous)"} ${source.split("/").pop()}:${lineNumber + 1}`;
       self.set(key, (self.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
     }
+    // Time with callees, of the functions that stand for a stage of a step: the answer's reading, its
+    // merge, React's render and commit, and the effects after.
+    const parents = new Map();
+    for (const node of profile.nodes) for (const child of node.children ?? []) parents.set(child, node.id);
+    const stages = ["receive", "readNow", "withSession", "renderRootSync", "commitRoot", "flushPassiveEffects", "ReviewPanel", "BoardView", "MoveList"];
+    const inclusive = new Map();
+    for (let i = 0; i < profile.samples.length; i++) {
+      const seen = new Set();
+      for (let id = profile.samples[i]; id !== undefined; id = parents.get(id)) {
+        const name = byId.get(id).callFrame.functionName;
+        if (stages.includes(name) && !seen.has(name)) {
+          seen.add(name);
+          inclusive.set(name, (inclusive.get(name) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
+        }
+      }
+    }
+    // Within React's commit: where its time goes (self time of the samples under it).
+    const underCommit = new Map();
+    for (let i = 0; i < profile.samples.length; i++) {
+      let inCommit = false;
+      for (let id = parents.get(profile.samples[i]); id !== undefined && !inCommit; id = parents.get(id)) {
+        inCommit = byId.get(id).callFrame.functionName === "commitRoot";
+      }
+      if (!inCommit) continue;
+      const { functionName, lineNumber } = byId.get(profile.samples[i]).callFrame;
+      const key = `${functionName || "(anonymous)"}:${lineNumber + 1}`;
+      underCommit.set(key, (underCommit.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
+    }
+    console.log(`${name}: React's commit by function (self time, per step)`);
+    for (const [key, ms] of [...underCommit].sort((a, b) => b[1] - a[1]).slice(0, 12)) console.log(`  ${(ms / steps).toFixed(3).padStart(7)} ms  ${key}`);
+    console.log(`${name}: stages, with what they call (per step)`);
+    for (const stage of stages) console.log(`  ${((inclusive.get(stage) ?? 0) / steps).toFixed(3).padStart(7)} ms  ${stage}`);
     const total = [...self.values()].reduce((a, b) => a + b, 0);
     console.log(`${name}: main-thread time by function, ${(total / steps).toFixed(2)} ms a step sampled (self time, per step)`);
     for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 30)) {
