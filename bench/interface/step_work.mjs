@@ -96,9 +96,10 @@ const step = (page, count) =>
 
 const browser = await launchChromium(loadPlaywright(uiFolder));
 try {
-  for (const [name, text] of [
-    ["200 plies", shuffleKif(200)],
-    ["~10,000 nodes", tenThousandNodes()],
+  for (const [name, text, panels] of [
+    ["200 plies", shuffleKif(200), false],
+    ["~10,000 nodes", tenThousandNodes(), false],
+    ["~10,000 nodes, the diagram and the graph shown", tenThousandNodes(), true],
   ]) {
     const { run, url } = await startServed(program);
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
@@ -106,6 +107,12 @@ try {
     await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.fulfill({ body: script, contentType: "text/javascript" }));
     await page.goto(url);
     await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+    if (panels) {
+      // The page reads the stored layout as it starts.
+      for (const cmd of ["update_graph_expanded", "update_diagram_expanded"]) await callBackend(page, cmd, { expanded: true });
+      await page.reload();
+      await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
+    }
     const path = join(folder, "record.kif");
     writeFileSync(path, text);
     const answer = await callBackend(page, "open_kifu_file", { path });
