@@ -1,10 +1,15 @@
 // Where a step's work in the page goes (run by hand, beside long_records.mjs): the interface built
 // without minifying (so that components and functions keep their names) stands in for the program's
-// own script, then on a 200-ply record and on one of about ten thousand nodes, per step by key:
+// own script, then on a 200-ply record, on one of about ten thousand nodes, and on that one with the
+// diagram and the graph shown, per step by key:
 //   - the components React rendered (a component shown whose output did not change is rendered for
-//     nothing), counted over the steps;
+//     nothing), counted over the steps, with what changed for each;
 //   - the page's main-thread time by function (a sampling profile of the steps, self time), the
-//     largest first.
+//     largest first, React's commit by function, and the stages of a step with what they call;
+//   - the main thread's work by kind (script, style, layout, painting), from a trace.
+// STEP_WORK_TRACE=<path prefix> keeps each record's trace; STEP_WORK_CATEGORIES=<a,b> traces other
+// categories (e.g. disabled-by-default-devtools.timeline.invalidationTracking: what made the page
+// restyle, lay out or draw again).
 //
 //   node bench/interface/step_work.mjs <tavum program> <ui folder> [steps]
 import { execFileSync } from "node:child_process";
