@@ -40,6 +40,8 @@ export const selectActiveWorkspace = (s: S) => workspaceOf(s.snapshot?.session?.
 export const selectBoard = (s: S) => selectActiveWorkspace(s)?.board ?? null;
 export const selectKifu = (s: S) => selectActiveWorkspace(s)?.kifu ?? null;
 export const selectMoveList = (s: S) => selectActiveWorkspace(s)?.move_list ?? null;
+export const selectMoveListItems = (s: S) => selectMoveList(s)?.items ?? null;
+export const selectCurrentIndex = (s: S) => Number(selectMoveList(s)?.current_index ?? 0);
 export const selectMoveTree = (s: S) => selectActiveWorkspace(s)?.move_tree ?? null;
 export const selectMoveTreeNodes = (s: S) => selectMoveTree(s)?.nodes ?? NO_NODES;
 export const selectIsFlipped = (s: S) => selectActiveWorkspace(s)?.is_flipped ?? false;

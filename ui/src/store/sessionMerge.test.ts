@@ -51,3 +51,49 @@ describe("withSession keeps the move list and the tree of an unchanged record", 
     );
   });
 });
+
+describe("withSession keeps every part the arrived snapshot leaves equal", () => {
+  // A step as the page receives it: every object parsed anew, the board and the current node changed.
+  const arrival = (current: number, boardRow: number[]) => {
+    const next = recordWorkspace("KifuEdit", 3, mainLine, current, allNodes);
+    const ws = (next as { KifuEdit: { workspace: Record<string, unknown> } }).KifuEdit.workspace;
+    ws.kifu = { node_analyses: { a: { Review: { profile_name: "A", search_info: { depth: 9 } } } }, game_info: { black: "先手" } };
+    ws.board = { pieces_on_board: [boardRow, [7, 8]], black_hand: [] };
+    return JSON.parse(JSON.stringify(session(next))) as ReturnType<typeof session>;
+  };
+  const workspaceOf = (snapshot: AppSnapshot) => (snapshot.session.active as { KifuEdit: { workspace: Record<string, unknown> } }).KifuEdit.workspace;
+
+  it("keeps the record's settings and analyses, and each unchanged row of the board, over a step", () => {
+    const before = withSession(appSnapshot(), arrival(1, [1, 2]));
+    const after = withSession(before, arrival(2, [1, 3]));
+    const [old, now] = [workspaceOf(before), workspaceOf(after)];
+    expect(now.kifu).toBe(old.kifu);
+    expect(now.board).not.toBe(old.board);
+    const [oldBoard, newBoard] = [old.board as { pieces_on_board: unknown[] }, now.board as { pieces_on_board: unknown[] }];
+    expect(newBoard.pieces_on_board[1]).toBe(oldBoard.pieces_on_board[1]);
+    expect(newBoard.pieces_on_board[0]).toEqual([1, 3]);
+    expect((now.move_tree as { current_id: string }).current_id).toBe("b");
+  });
+
+  it("answers the very snapshot shown for an arrival equal to it", () => {
+    const before = withSession(appSnapshot(), arrival(1, [1, 2]));
+    expect(withSession(before, arrival(1, [1, 2]))).toBe(before);
+  });
+
+  it.each([
+    ["an item more in an array", [1, 2, 4]],
+    ["an item fewer", [1]],
+  ])("takes a new array for %s", (_what, row) => {
+    const before = withSession(appSnapshot(), arrival(1, [1, 2]));
+    const after = withSession(before, arrival(1, row));
+    expect((workspaceOf(after).board as { pieces_on_board: unknown[] }).pieces_on_board[0]).toEqual(row);
+  });
+
+  it("takes a new object for a part that lost a key", () => {
+    const before = withSession(appSnapshot(), arrival(1, [1, 2]));
+    const next = arrival(1, [1, 2]);
+    delete (next.active as { KifuEdit: { workspace: { kifu: { game_info: Record<string, unknown> } } } }).KifuEdit.workspace.kifu.game_info.black;
+    const after = withSession(before, next);
+    expect((workspaceOf(after).kifu as { game_info: object }).game_info).toEqual({});
+  });
+});

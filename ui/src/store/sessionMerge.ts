@@ -72,22 +72,58 @@ function withKeptSession(stored: SessionSnapshot | undefined, session: SessionSn
   return { ...session, active: { [after.kind]: { ...body, workspace } } as unknown as ActiveSessionSnapshot };
 }
 
+// The parts of a long record that are kept by identity or replaced whole: comparing ten thousand
+// nodes or items would cost more than the step itself.
+const COMPARED_WHOLE = new Set(["items", "nodes"]);
+
+// `next` with every part that equals the same part of `previous` replaced by that part (`previous`
+// itself where all is equal). Every answer is parsed into new objects, and a step changes only the
+// board, the current node and what follows from them: the record's settings, its analyses and the
+// review keep their objects, so that the components reading them are not drawn again.
+export function keptWhereEqual<T>(previous: unknown, next: T): T {
+  if (previous === next || typeof previous !== "object" || typeof next !== "object" || previous === null || next === null) {
+    return next;
+  }
+  if (Array.isArray(next)) {
+    if (!Array.isArray(previous)) return next;
+    let same = previous.length === next.length;
+    const parts = next.map((part: unknown, i) => {
+      const kept = keptWhereEqual(previous[i], part);
+      if (kept !== previous[i]) same = false;
+      return kept;
+    });
+    return (same ? previous : parts) as T;
+  }
+  if (Array.isArray(previous)) return next;
+  const before = previous as Record<string, unknown>;
+  const keys = Object.keys(next);
+  let same = keys.length === Object.keys(before).length;
+  const parts: Record<string, unknown> = {};
+  for (const key of keys) {
+    const part = (next as Record<string, unknown>)[key];
+    const kept = COMPARED_WHOLE.has(key) ? part : keptWhereEqual(before[key], part);
+    if (kept !== before[key] || !(key in before)) same = false;
+    parts[key] = kept;
+  }
+  return (same ? previous : parts) as T;
+}
+
 // While a review runs the backend sends kifu-edit snapshots without analyses (the interface keeps
 // its own copy current from the review reports), so such a snapshot keeps the analyses shown so far.
-export function withSession(snapshot: AppSnapshot, arrived: SessionSnapshot): AppSnapshot {
-  const session = withKeptSession(snapshot.session, arrived);
-  const stored = kifuEditOf(snapshot.session?.active);
+function mergedSession(stored: SessionSnapshot | undefined, arrived: SessionSnapshot): SessionSnapshot {
+  const session = withKeptSession(stored, arrived);
+  const before = kifuEditOf(stored?.active);
   const next = kifuEditOf(session.active);
-  if (
-    stored &&
-    next &&
-    next.review !== null &&
-    Object.keys(next.workspace.kifu.node_analyses).length === 0
-  ) {
-    const kept = withAnalyses(next.workspace, stored.workspace.kifu.node_analyses);
-    return { ...snapshot, session: { ...session, active: { KifuEdit: { ...next, workspace: kept } } } };
+  if (before && next && next.review !== null && Object.keys(next.workspace.kifu.node_analyses).length === 0) {
+    const kept = withAnalyses(next.workspace, before.workspace.kifu.node_analyses);
+    return { ...session, active: { KifuEdit: { ...next, workspace: kept } } };
   }
-  return { ...snapshot, session };
+  return session;
+}
+
+export function withSession(snapshot: AppSnapshot, arrived: SessionSnapshot): AppSnapshot {
+  const session = keptWhereEqual(snapshot.session, mergedSession(snapshot.session, arrived));
+  return session === snapshot.session ? snapshot : { ...snapshot, session };
 }
 
 // Applies `change` to the active kifu-edit session; any other session is left as it is.

@@ -3,7 +3,7 @@ import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
 import { EngineStatusIndicator } from "../../messages/EngineStatusIndicator";
 import { appStore } from "../../store/appStore";
-import { selectConfirmAnalysisOverwrite, selectMoveList, selectNodeAnalyses, selectSessionType } from "../../store/selectors";
+import { selectConfirmAnalysisOverwrite, selectMoveListItems, selectNodeAnalyses, selectSessionType } from "../../store/selectors";
 import { toastCatalog } from "../../toast/catalog";
 import { Dialog, DialogButton } from "../common/Dialog";
 import { candidateOptions } from "../review/pvFormat";
@@ -43,7 +43,7 @@ const savedAnalysis = () => appStore.getState().snapshot?.session?.settings?.ana
 
 export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): void }) {
   const sessionType = useStore(appStore, selectSessionType);
-  const moveList = useStore(appStore, selectMoveList);
+  const moveListItems = useStore(appStore, selectMoveListItems);
   const analyses = useStore(appStore, selectNodeAnalyses);
   const confirmOverwrite = useStore(appStore, selectConfirmAnalysisOverwrite);
   const preferred = useStore(appStore, (s) => s.snapshot?.session?.settings?.analysis?.engine_profile ?? null);
@@ -54,7 +54,7 @@ export function AnalysisDialog({ open, onClose }: { open: boolean; onClose(): vo
   const [fields, setFields] = useState<RangeFields>({ start: 0, end: "" });
   const [overwriteOpen, setOverwriteOpen] = useState(false);
 
-  const items = sessionType === "KifuEdit" ? moveList?.items : null;
+  const items = sessionType === "KifuEdit" ? moveListItems : null;
   const range = analysisMoveRange(items);
   const { minimum, maximum } = range;
   useEffect(() => {

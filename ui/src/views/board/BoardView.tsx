@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { Board, ExtendedSquare, HandPieceType, PieceWithId } from "../../generated/commands";
 import { commands } from "../../generated/commands";
@@ -51,7 +51,7 @@ import { standPlayers } from "../../board/standNames";
 import { arrowsFromPvs, effectiveArrowMode } from "../../board/arrows";
 import { createBoardClicks } from "../../board/clicks";
 import { recentBoardMove } from "../../board/sounds";
-import { AnimatedBoardPiece, BoardPiece } from "./BoardPiece";
+import { BoardPiece } from "./BoardPiece";
 import { ArrowLayer } from "./ArrowLayer";
 import { PromotionDialogView } from "./PromotionDialogView";
 import { useBoardBitmap } from "./useBoardBitmap";
@@ -125,6 +125,7 @@ type Props = { liveLines: DisplayPv[] | null; storedLines: DisplayPv[] | null; i
 
 export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
   const container = useRef<HTMLDivElement>(null);
+  const glideLayer = useRef<SVGSVGElement>(null);
   const scale = useScale(container);
   const ratio = useDevicePixelRatio();
   const board = useStore(appStore, selectBoard);
@@ -196,20 +197,16 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
     };
     if (placed.id === animatedId) {
       const from = start ?? placed.rect;
-      return (
-        <AnimatedBoardPiece
-          key={`${placed.id}-${nodeId}`}
-          {...props}
-          fromX={from.x}
-          fromY={from.y}
-          durationMs={animationDuration * 1000}
-        />
-      );
+      const glide = { fromX: from.x, fromY: from.y, durationMs: animationDuration * 1000, token: nodeId ?? "", scale, layer: glideLayer.current };
+      return <BoardPiece key={keyPrefix + placed.id} {...props} glide={glide} />;
     }
     return <BoardPiece key={keyPrefix + placed.id} {...props} />;
   };
 
-  const boardPieces: React.ReactNode[] = [];
+  // In the order of their ids, which a move leaves as it was: in the order of the squares, the moved
+  // piece's element would be taken out and put back elsewhere at every step (pieces on the board
+  // never overlap, so the order draws the same).
+  const onBoard: { id: number; node: React.ReactNode }[] = [];
   if (board) {
     for (let f = 0; f < 9; f++)
       for (let r = 0; r < 9; r++) {
@@ -217,9 +214,10 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
         if (!cell) continue;
         const color = flipped ? other(cell.piece.color) : cell.piece.color;
         const rect = pieceRectInSquare(flipped, 8 - f, r);
-        boardPieces.push(piece({ id: cell.id, pieceType: cell.piece.piece_type, color, rect }, { Square: { inner: 9 * f + r } }));
+        onBoard.push({ id: cell.id, node: piece({ id: cell.id, pieceType: cell.piece.piece_type, color, rect }, { Square: { inner: 9 * f + r } }) });
       }
   }
+  const boardPieces = onBoard.sort((a, b) => a.id - b.id).map(({ node }) => node);
   const handPieces = (hand: PieceWithId[] | undefined, near: boolean, owner: "Black" | "White") =>
     onePerKind(layoutHandPieces(hand ?? [], near), animatedId)
       .reverse()
@@ -349,6 +347,7 @@ export function BoardView({ liveLines, storedLines, isAnalyzing }: Props) {
           <PromotionDialogView dialog={board.promotion_dialog} flipped={flipped} sheet={sheet} onChoose={(p) => void clicks.promotion(p)} />
         )}
       </svg>
+      <svg ref={glideLayer} className="board-piece-glide" aria-hidden="true" />
     </div>
   );
 }
@@ -366,7 +365,7 @@ function KindCounts({ counts }: { counts: (KindCount & { key: string })[] }) {
   );
 }
 
-function StandNames({ near, far }: { near: string; far: string }) {
+const StandNames = memo(function StandNames({ near, far }: { near: string; far: string }) {
   const label = (side: "near" | "far", text: string) => {
     const rect = standNameRect(side);
     return (
@@ -381,9 +380,10 @@ function StandNames({ near, far }: { near: string; far: string }) {
       {label("near", near)}
     </g>
   );
-}
+});
 
-function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
+// Drawn again only when the board is turned or resized.
+const NumberLabels = memo(function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
   const label = (rect: Rect, column: number, row: number, key: string) => (
     <svg key={key} {...rectProps(rect)} viewBox={`${column * 83} ${row * 83} 83 83`} preserveAspectRatio="xMidYMid meet" pointerEvents="none">
       <image href={numbersUrl} width={747} height={166} />
@@ -395,4 +395,4 @@ function NumberLabels({ flipped, scale }: { flipped: boolean; scale: number }) {
       {rankNumberLabels(flipped, numberLabelSide(scale, L.numberAreaWidth)).map(({ rect, number }) => label(rect, number - 1, 0, `r${number}`))}
     </g>
   );
-}
+});

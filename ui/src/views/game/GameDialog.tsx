@@ -145,7 +145,8 @@ export function GameDialog() {
   const asking = useStore(fileActions.state, (s) => s.unsaved !== null);
   const open = useStore(gameDialogStore, (s) => s.open) && !asking;
   const profiles = useStore(appStore, (s) => s.snapshot?.engine_profiles?.profiles ?? NO_PROFILES);
-  const cells = useStore(appStore, (s) => selectBoard(s)?.pieces_on_board ?? null);
+  // Read only while open: the board changes at every step of the record behind the closed dialog.
+  const cells = useStore(appStore, (s) => (open ? (selectBoard(s)?.pieces_on_board ?? null) : null));
   const titleId = useId();
   const [choices, setChoices] = useState<GameChoices>(() => {
     const storage = pageStorage();

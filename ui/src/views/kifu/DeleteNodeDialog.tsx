@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { ConfirmDialog } from "../common/Dialog";
 import { removeNode } from "./navigation";
 import { kifuText, removeNodeQuestion } from "../../messages/kifuText";
@@ -6,7 +7,8 @@ import { kifuText, removeNodeQuestion } from "../../messages/kifuText";
 export type NodeTarget = { nodeId: string; text: string };
 
 // The question before a node and all its continuations are removed; it names the whole move text.
-export function DeleteNodeDialog({ target, onClose }: { target: NodeTarget | null; onClose(): void }) {
+// Its list or diagram is drawn at every step; the question, closed, is not.
+export const DeleteNodeDialog = memo(function DeleteNodeDialog({ target, onClose }: { target: NodeTarget | null; onClose(): void }) {
   return (
     <ConfirmDialog
       open={target !== null}
@@ -23,4 +25,4 @@ export function DeleteNodeDialog({ target, onClose }: { target: NodeTarget | nul
       }}
     />
   );
-}
+});

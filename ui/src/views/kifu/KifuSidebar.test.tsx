@@ -3,7 +3,8 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appStore } from "../../store/appStore";
 import { fakeBackend, fire, loadRecord, mount, settle } from "./domTestKit";
-import { listItem, tree } from "./testTrees";
+import { listItem, reviewed, tree } from "./testTrees";
+import { kifuText } from "../../messages/kifuText";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("./domTestKit").fakeBackend> | null }));
 vi.mock("../../bridge", () => ({
@@ -114,6 +115,30 @@ describe("the kifu side panel", () => {
       act(() => chart.dispatchEvent(new MouseEvent("click", { bubbles: true, clientX: 2000 })));
       await settle();
       expect(backend.current!.named("navigate")).toEqual(expected);
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
+  // The graph marks the review of the last reviewed position stepped to, even one stepped to while
+  // it was folded (a position without a review keeps the mark where it was).
+  it("marks the review last stepped to while the graph was folded", () => {
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(555);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(200);
+    try {
+      const line = tree(["root: a", "a: b", "b: c"]);
+      const items = [listItem("root", 1), listItem("a", 2), listItem("b", 3), listItem("c", 4)];
+      const analyses = { a: reviewed("A", [100, "CpExact"]), b: reviewed("B", [120, "CpExact"]) };
+      const at = (current: string, index: number) =>
+        loadRecord({ tree: { ...line, current_id: current }, list: { items, current_index: index }, analyses });
+      at("a", 1);
+      view = mount(<KifuSidebar />);
+      at("b", 2);
+      at("c", 3);
+      fire(titleOf(kifuText.graph), "click");
+      const opacity = (profile: string) => view.host.querySelector(`[data-series=review_${profile}]`)?.getAttribute("opacity");
+      expect(opacity("B")).toBe("1");
+      expect(opacity("A")).toBe("0.3");
     } finally {
       vi.restoreAllMocks();
     }

@@ -1,4 +1,4 @@
-import { type ReactNode, useMemo, useRef, useState } from "react";
+import { type ReactNode, type RefObject, useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { commands } from "../../generated/commands";
 import { appStore } from "../../store/appStore";
@@ -7,9 +7,12 @@ import {
   selectDiagramPanelSplitRatio,
   selectGraphExpanded,
   selectGraphPanelSplitRatio,
-  selectMoveList,
-  selectMoveTree,
+  selectCurrentIndex,
+  selectCurrentNodeId,
+  selectMoveListItems,
+  selectMoveTreeNodes,
   selectNodeAnalyses,
+  selectRecordKey,
   selectSessionType,
 } from "../../store/selectors";
 import { ExplorerPane } from "../explorer/ExplorerPane";
@@ -78,44 +81,61 @@ export function KifuDiagramPanel(props: { expanded: boolean; onExpandedChange(ex
   );
 }
 
-// The graph's inputs from the store. The colour map and the last profile seen outlive the graph,
-// which is created anew on every expansion, so they are kept by the sidebar.
-function useGraphInputs() {
-  const moveList = useStore(appStore, selectMoveList);
-  const tree = useStore(appStore, selectMoveTree);
-  const analyses = useStore(appStore, selectNodeAnalyses);
-  const sessionType = useStore(appStore, selectSessionType);
-  const colourMemory = useRef<ReadonlyMap<string, string>>(new Map());
-  const lastProfile = useRef<string | null>(null);
-  const items = moveList?.items;
-  // The profiles depend on the tree's shape, which a step leaves as it was.
-  const colours = useMemo(() => {
-    colourMemory.current = assignProfileColors(collectReviewProfiles(tree, analyses), colourMemory.current);
-    return colourMemory.current;
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the root and the nodes stand for the tree
-  }, [tree?.root_id, tree?.nodes, analyses]);
-  lastProfile.current = currentProfileOf(analyses, tree?.current_id ?? null, lastProfile.current);
-  const clickable = sessionType !== "StartPositionEdit" && sessionType !== "Game";
-  return {
-    items,
-    analyses,
-    colours,
-    currentProfile: lastProfile.current,
-    currentIndex: Number(moveList?.current_index ?? 0),
-    onPointClick: clickable ? (_: number, nodeId: string) => void navigateTo(nodeId, "None", "Failed to navigate to node") : undefined,
-  };
+// What the graph remembers across its expansions (it is created anew on each): the colour given to
+// each review profile, and the last profile seen at a current node, followed while it is folded too.
+type GraphMemory = { colours: ReadonlyMap<string, string>; lastProfile: string | null };
+
+const lastProfileSeen = (memory: GraphMemory, state: ReturnType<typeof appStore.getState>) =>
+  (memory.lastProfile = currentProfileOf(selectNodeAnalyses(state), selectCurrentNodeId(state), memory.lastProfile));
+
+// The sidebar itself reads none of the record: a step changes the current row, which only the
+// list, the diagram and the graph show, each reading it for itself.
+function useGraphMemory() {
+  const memory = useRef<GraphMemory>({ colours: new Map(), lastProfile: null });
+  useEffect(() => {
+    lastProfileSeen(memory.current, appStore.getState());
+    return appStore.subscribe((state) => void lastProfileSeen(memory.current, state));
+  }, []);
+  return memory;
 }
 
 // The graph's points, made only while the graph is shown: a long record has as many as its line has
 // moves, and the graph starts folded.
-function ShownGraph({ items, ...inputs }: ReturnType<typeof useGraphInputs>) {
+function ShownGraph({ memory }: { memory: RefObject<GraphMemory> }) {
+  const items = useStore(appStore, selectMoveListItems);
+  const currentIndex = useStore(appStore, selectCurrentIndex);
+  const rootId = useStore(appStore, selectRecordKey);
+  const nodes = useStore(appStore, selectMoveTreeNodes);
+  const currentId = useStore(appStore, selectCurrentNodeId);
+  const analyses = useStore(appStore, selectNodeAnalyses);
+  const sessionType = useStore(appStore, selectSessionType);
+  // The profiles depend on the tree's shape, which a step leaves as it was.
+  const colours = useMemo(() => {
+    const tree = rootId === null ? null : { root_id: rootId, nodes, current_id: currentId ?? rootId };
+    memory.current.colours = assignProfileColors(collectReviewProfiles(tree, analyses), memory.current.colours);
+    return memory.current.colours;
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the root and the nodes stand for the tree
+  }, [rootId, nodes, analyses]);
+  const currentProfile = currentProfileOf(analyses, currentId, memory.current.lastProfile);
+  const clickable = sessionType !== "StartPositionEdit" && sessionType !== "Game";
   const points = useMemo(() => (items ?? []).map((item, index) => ({ nodeId: item.node_id, index })), [items]);
-  return <EvaluationGraph points={points} {...inputs} />;
+  return (
+    <EvaluationGraph
+      points={points}
+      analyses={analyses}
+      colours={colours}
+      currentProfile={currentProfile}
+      currentIndex={currentIndex}
+      onPointClick={clickable ? graphPointClicked : undefined}
+    />
+  );
 }
+
+const graphPointClicked = (_: number, nodeId: string) => void navigateTo(nodeId, "None", "Failed to navigate to node");
 
 export function KifuSidebar() {
   const [tab, setTab] = useState<Tab>("kifu");
-  const graph = useGraphInputs();
+  const graphMemory = useGraphMemory();
   const [graphExpanded, setGraphExpanded] = useExpandedFlag(useStore(appStore, selectGraphExpanded), "graph_expanded");
   const [diagramExpanded, setDiagramExpanded] = useExpandedFlag(useStore(appStore, selectDiagramExpanded), "diagram_expanded");
   const graphRatio = useStore(appStore, selectGraphPanelSplitRatio);
@@ -144,7 +164,7 @@ export function KifuSidebar() {
           <CollapsibleSplitPanel
             testId="graph-split"
             top={<KifuDiagramPanel expanded={diagramExpanded} onExpandedChange={setDiagramExpanded} diagram={<MoveTreeDiagram />} />}
-            bottom={<ShownGraph {...graph} />}
+            bottom={<ShownGraph memory={graphMemory} />}
             bottomTitle={kifuText.graph}
             expanded={graphExpanded}
             onExpandedChange={setGraphExpanded}

@@ -229,14 +229,17 @@ describe("centring the current card", () => {
 });
 
 describe("a long record", () => {
-  it("draws only the cards in and near the view", async () => {
-    loadRecord({ tree: chain(2000, "m1000"), list: { items: [listItem("root", 1)], current_index: 0 } });
+  it.each(["vertical", "horizontal"])("draws only the cards in and near the view, laid out %s", async (direction) => {
+    loadRecord({ tree: chain(2000, "m1000"), list: { items: [listItem("root", 1)], current_index: 0 }, layout: { diagram_direction: direction } });
     view = mount(<MoveTreeDiagram />);
     await settle();
     await act(() => new Promise((resolve) => setTimeout(resolve, 60)));
     const drawn = [...view.host.querySelectorAll<HTMLElement>(".tree-card")].map((c) => c.dataset.nodeId);
     expect(drawn.length).toBeLessThan(40);
     expect(drawn).toContain("m1000");
+    // The cards around the current one, in the line's order.
+    const at = drawn.indexOf("m1000");
+    expect(drawn.slice(at - 2, at + 3)).toEqual(["m998", "m999", "m1000", "m1001", "m1002"]);
     // The lines too: only those of the drawn cards.
     expect(view.host.querySelector(".tree-edges path")!.getAttribute("d")!.match(/M/g)!.length).toBeLessThanOrEqual(drawn.length + 1);
   });

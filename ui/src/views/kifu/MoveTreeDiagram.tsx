@@ -56,21 +56,55 @@ function edgePath(edges: readonly DiagramEdge[], byId: ReadonlyMap<string, Diagr
   return d;
 }
 
+// A layout's cards by their top edge, each card's place in the layout, and the lines that touch each
+// card: what is in view is then found at each step (the view follows the current card) without going
+// through all of a long record's thousands of cards and lines.
+type LayoutIndex = { byTop: readonly DiagramNode[]; order: ReadonlyMap<string, number>; lines: ReadonlyMap<string, number[]> };
+
+function indexLayout(layout: { nodes: readonly DiagramNode[]; edges: readonly DiagramEdge[] }): LayoutIndex {
+  const order = new Map(layout.nodes.map((node, i) => [node.id, i]));
+  const lines = new Map<string, number[]>();
+  layout.edges.forEach((edge, i) => {
+    for (const end of [edge.source, edge.target]) {
+      const touching = lines.get(end);
+      if (touching) touching.push(i);
+      else lines.set(end, [i]);
+    }
+  });
+  return { byTop: [...layout.nodes].sort((a, b) => a.position.y - b.position.y), order, lines };
+}
+
 // Only the cards in and near the view are drawn: a long game has thousands. A view without a size
-// (not laid out yet) shows none.
-function visibleCards(nodes: readonly DiagramNode[], view: Viewport, area: { width: number; height: number }) {
+// (not laid out yet) shows none. The cards come in the layout's order.
+function visibleCards(index: LayoutIndex, view: Viewport, area: { width: number; height: number }) {
   if (area.width === 0 || area.height === 0) return [];
   const left = -view.x / view.zoom - CULL_MARGIN;
   const top = -view.y / view.zoom - CULL_MARGIN;
   const right = (area.width - view.x) / view.zoom + CULL_MARGIN;
   const bottom = (area.height - view.y) / view.zoom + CULL_MARGIN;
-  return nodes.filter((n) => n.position.x + CARD_WIDTH >= left && n.position.x <= right && n.position.y + 60 >= top && n.position.y <= bottom);
+  const { byTop } = index;
+  // The first card whose bottom (a card is at most 60 high) reaches the view's top.
+  let low = 0;
+  let high = byTop.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (byTop[middle].position.y + 60 >= top) high = middle;
+    else low = middle + 1;
+  }
+  const shown: DiagramNode[] = [];
+  for (let i = low; i < byTop.length && byTop[i].position.y <= bottom; i++) {
+    const n = byTop[i];
+    if (n.position.x + CARD_WIDTH >= left && n.position.x <= right) shown.push(n);
+  }
+  return shown.sort((a, b) => index.order.get(a.id)! - index.order.get(b.id)!);
 }
 
-// The lines that touch a drawn card: a line spans one slot, far less than the margin around the view.
-function visibleEdges(edges: readonly DiagramEdge[], cards: readonly DiagramNode[]) {
-  const drawn = new Set(cards.map((card) => card.id));
-  return edges.filter((edge) => drawn.has(edge.source) || drawn.has(edge.target));
+// The lines that touch a drawn card, in the layout's order: a line spans one slot, far less than the
+// margin around the view.
+function visibleEdges(edges: readonly DiagramEdge[], index: LayoutIndex, cards: readonly DiagramNode[]) {
+  const drawn = new Set<number>();
+  for (const card of cards) for (const line of index.lines.get(card.id) ?? []) drawn.add(line);
+  return [...drawn].sort((a, b) => a - b).map((line) => edges[line]);
 }
 
 export function MoveTreeDiagram() {
@@ -101,6 +135,7 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
   // eslint-disable-next-line react-hooks/exhaustive-deps -- the key stands for the tree's shape
   const layout = useMemo(() => layoutMoveTree(tree, direction, deletable), [key, direction, deletable]);
   const byId = useMemo(() => new Map(layout.nodes.map((n) => [n.id, n])), [layout]);
+  const layoutIndex = useMemo(() => indexLayout(layout), [layout]);
   const heights = useMemo(() => new Map(layout.nodes.map((n) => [n.id, cardHeight(n.data.label)])), [layout]);
   const latest = useRef({ layout, byId, direction, heights, tree });
   latest.current = { layout, byId, direction, heights, tree };
@@ -245,8 +280,8 @@ function DiagramView({ tree, deletable, clickable }: { tree: MoveTreeSnapshot; d
     move(zoomAround(view, change(view.zoom), width / 2, height / 2), true);
   };
 
-  const cards = visibleCards(layout.nodes, view, areaSize);
-  const path = edgePath(visibleEdges(layout.edges, cards), byId, heights, direction);
+  const cards = visibleCards(layoutIndex, view, areaSize);
+  const path = edgePath(visibleEdges(layout.edges, layoutIndex, cards), byId, heights, direction);
   const dots = 16 * view.zoom;
   return (
     <>
