@@ -109,6 +109,9 @@ std::expected<void, KifuError> Kifu::move_cursor_to(const std::pair<const NodeId
     if (root == nodes_.end()) return std::unexpected(KifuError::node_not_found(root_id()));
     Cursor start{
         {{&root->first, false}}, {{&root->first, 0}}, Position::from_board_sfen(start_position_.sfen)};
+    // The path can reach as deep as the record has room for (see reserve_nodes).
+    start.depth.reserve(nodes_.bucket_count());
+    start.path.reserve(nodes_.bucket_count());
     cursor_.emplace(std::move(start));
   }
   Cursor& cursor = *cursor_;
@@ -170,6 +173,11 @@ std::optional<NodeId> Kifu::find_child_by_action(const NodeId& parent, const Kif
     if (child->last_action && same_action(*child->last_action, action)) return child_id;
   }
   return std::nullopt;
+}
+
+void Kifu::reserve_nodes(std::size_t count) {
+  nodes_.reserve(nodes_.size() + count);
+  if (cursor_) cursor_->depth.reserve(cursor_->depth.size() + count);
 }
 
 std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction action, KifuTime time) {

@@ -71,6 +71,9 @@ class Kifu {
   std::optional<NodeId> find_child_by_action(const NodeId& parent, const KifuAction& action) const;
 
   // ---- Growing and editing ----
+  // Makes room for `count` more nodes, so that a reader adding a long record's moves one by one does
+  // not grow (and rehash) the record's tables a step at a time.
+  void reserve_nodes(std::size_t count);
   // Appends a new child (never reuses an existing one) and returns its id.
   std::expected<NodeId, KifuError> add_action(NodeId parent, KifuAction action, KifuTime time);
   // An empty text removes the comment.
