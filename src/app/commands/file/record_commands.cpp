@@ -51,7 +51,8 @@ async::Task<void> switch_record(const CallContext& call, state::workspace::Legal
                                 std::optional<fs::path> current, bool save_recent,
                                 std::optional<state::file::PartlyRead> partly_read = std::nullopt) {
   auto session = co_await call.state->session->write();
-  std::optional<state::workspace::LegalWorkspace> replaced = co_await session->load_workspace(std::move(workspace));
+  std::optional<state::workspace::LegalWorkspace> replaced =
+      co_await session->load_workspace(std::move(workspace));
   if (replaced && call.runtime != nullptr) {
     auto owned = std::make_unique<state::workspace::LegalWorkspace>(std::move(*replaced));
     (void)call.runtime->spawn(free_replaced_record(*call.runtime, std::move(owned)));

@@ -426,7 +426,9 @@ TEST(LegalWorkspaceSnapshot, LineFactsAreTheRecordsAtEveryNode) {
 // from the first snapshot and after an edit emptied the cache.
 TEST(MoveTreeCache, ALongRecordsTreeBuiltBesideTheListWritesWhatAFreshWriteWrites) {
   std::vector<shogi::rules::Move> cycle;
-  for (const char* usi : {"5i4h", "5a4b", "4h5i", "4b5a"}) cycle.push_back(*shogi::rules::Move::from_usi(usi));
+  for (const char* usi : {"5i4h", "5a4b", "4h5i", "4b5a"}) {
+    cycle.push_back(*shogi::rules::Move::from_usi(usi));
+  }
   std::vector<shogi::rules::Move> line;
   while (line.size() < 24'000) line.push_back(cycle[line.size() % cycle.size()]);
   auto kifu = Kifu::from_moves(shogi::BoardSfen(), line);
@@ -444,7 +446,8 @@ TEST(MoveTreeCache, ALongRecordsTreeBuiltBesideTheListWritesWhatAFreshWriteWrite
     WorkspaceSnapshot snapshot = workspace.snapshot();
     const auto kept = json::serialize(snapshot);
     ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(*snapshot.move_tree.nodes, *MoveTreeSnapshot::build(workspace.kifu(), snapshot.move_tree.current_id).nodes);
+    const MoveTreeSnapshot alone = MoveTreeSnapshot::build(workspace.kifu(), snapshot.move_tree.current_id);
+    EXPECT_EQ(*snapshot.move_tree.nodes, *alone.nodes);
     EXPECT_EQ(measured, kept->size());
     snapshot.move_list.items_text.reset();
     snapshot.move_tree.nodes_text.reset();
