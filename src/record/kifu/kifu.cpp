@@ -311,8 +311,8 @@ void Kifu::remove_subtree(const NodeId& id) {
   }
   // The kept path points at the nodes about to go; a node on it that goes takes the path's end with it
   // in a well-linked tree, but the whole path is checked so that no pointer outlives its node.
-  if (cursor_ && std::ranges::any_of(
-                     cursor_->path, [&](const Cursor::Step& step) { return collected.contains(step.entry->first); }))
+  const auto goes = [&](const Cursor::Step& step) { return collected.contains(step.entry->first); };
+  if (cursor_ && std::ranges::any_of(cursor_->path, goes))
     cursor_.reset();
   for (const NodeId& gone : collected) {
     comment_.erase(gone);
