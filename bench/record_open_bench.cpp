@@ -38,7 +38,11 @@ BENCHMARK(BM_OpenKifFromBytesToSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchm
 
 // What the open command does before the record replaces the one being edited: the bytes read into a
 // record, its workspace built and measured against the answer bound (the measure counts the texts
-// the snapshot keeps written instead of writing the snapshot).
+// the snapshot keeps written instead of writing the snapshot). Each run's record is freed with the
+// clock stopped: the command frees the record it replaces on the blocking pool, off its answer's
+// path. (Freed on a thread while the next run read its record, it made that run about a fifth
+// slower: the two threads share the allocator's locks; in the program it overlaps the answer's
+// transfer instead.)
 void BM_OpenKifToTheMeasuredWorkspace(benchmark::State& state) {
   const std::string bytes = tavum::shogi::converter::testing::shuffle_kif(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -50,6 +54,9 @@ void BM_OpenKifToTheMeasuredWorkspace(benchmark::State& state) {
       break;
     }
     benchmark::DoNotOptimize(workspace->current_node_id());
+    state.PauseTiming();
+    { auto replaced = std::move(*workspace); }
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_OpenKifToTheMeasuredWorkspace)->Arg(100'000)->Unit(benchmark::kMillisecond);

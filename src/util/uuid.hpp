@@ -13,7 +13,8 @@ namespace tavum::util {
 
 using UuidBytes = std::array<std::uint8_t, 16>;
 
-// Aborts the process when the random source fails: no identifier could be made unique without it.
+// Aborts the process when the random source fails: no identifier could be made unique without it. The
+// bytes come from a pool of the calling thread, refilled from the random source 256 ids at a time.
 UuidBytes random_uuid();
 
 // 36 characters: 8-4-4-4-12 lowercase hexadecimal digits.

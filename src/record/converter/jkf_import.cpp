@@ -224,6 +224,9 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
     NodeId parent = std::move(task.parent);
     const std::vector<MoveFormat>& list = *task.list;
     std::optional<JkfColor> last_mover;
+    // Whether the line's last node ends the game, known from the entry that added it: looking the
+    // node up again at every entry was a tenth of a long record's conversion.
+    bool parent_ends_game = ends_the_game(kifu, parent) != nullptr;
     pending.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
       const MoveFormat& entry = list[i];
@@ -237,10 +240,10 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
         continue;
       }
       // Some writers put a second game end (or moves) after the first; the first one stands.
-      if (const kifu::KifuNode* ended = ends_the_game(kifu, parent)) {
+      if (parent_ends_game) {
         tavum::log::warn(kLogTarget,
                          "the game ended at move {}; the entries after it on that line were not read",
-                         ended->ply - kifu.node(kifu.root_id())->ply);
+                         kifu.node(parent)->ply - kifu.node(kifu.root_id())->ply);
         break;
       }
       const bool is_game_end = std::holds_alternative<GameEnd>(**action);
@@ -249,6 +252,7 @@ std::expected<void, JkfImportError> add_move_entries(Kifu& kifu, const NodeId& r
         if (entry.comments) (void)kifu.set_comment(*added, joined(*entry.comments));
         if (entry.forks) pending.emplace_back(parent, &entry);
         parent = std::move(*added);
+        parent_ends_game = is_game_end;
         if (entry.move) last_mover = entry.move->color;
         continue;
       }
@@ -523,6 +527,7 @@ std::expected<Kifu, JkfImportError> jkf_to_kifu(kifu_convert::JsonKifuFormat rec
   Kifu plain(*start);
   kifu::GameInfo info = game_info_from_header(record.header, record.initial);
   plain.set_game_info(info);
+  plain.reserve_nodes(record.moves.size());  // the main line's; variations grow the tables as they come
   if (auto added = add_move_entries(plain, plain.root_id(), record.moves); !added)
     return std::unexpected(added.error());
 

@@ -103,19 +103,22 @@ std::expected<Position, KifuError> Kifu::replay_to(const NodeId& id) const {
   return position;
 }
 
-std::expected<void, KifuError> Kifu::move_cursor_to(const std::pair<const NodeId, KifuNode>& entry) {
+std::expected<void, KifuError> Kifu::move_cursor_to(Entry& entry) {
   if (!cursor_) {
     auto root = nodes_.find(root_id());
     if (root == nodes_.end()) return std::unexpected(KifuError::node_not_found(root_id()));
     Cursor start{
-        {{&root->first, false}}, {{&root->first, 0}}, Position::from_board_sfen(start_position_.sfen)};
+        {{&*root, false}}, {{&root->first, 0}}, Position::from_board_sfen(start_position_.sfen)};
+    // The path can reach as deep as the record has room for (see reserve_nodes).
+    start.depth.reserve(nodes_.bucket_count());
+    start.path.reserve(nodes_.bucket_count());
     cursor_.emplace(std::move(start));
   }
   Cursor& cursor = *cursor_;
   // The nodes between the path and the node, from the node upwards. The root is always on the path, so
   // every node of a well-linked tree meets it.
-  std::vector<const std::pair<const NodeId, KifuNode>*> down;
-  const std::pair<const NodeId, KifuNode>* current = &entry;
+  std::vector<Entry*> down;
+  Entry* current = &entry;
   std::size_t meet = 0;
   while (true) {
     if (auto on_path = cursor.depth.find(&current->first); on_path != cursor.depth.end()) {
@@ -132,7 +135,7 @@ std::expected<void, KifuError> Kifu::move_cursor_to(const std::pair<const NodeId
   while (cursor.path.size() > meet + 1) {
     if (cursor.path.back().played && !cursor.position.unmake_action())
       log::fatal(kLogTarget, "unmake_action should succeed after make_action");
-    cursor.depth.erase(cursor.path.back().node);
+    cursor.depth.erase(&cursor.path.back().entry->first);
     cursor.path.pop_back();
   }
   for (auto step = down.rbegin(); step != down.rend(); ++step) {
@@ -144,7 +147,7 @@ std::expected<void, KifuError> Kifu::move_cursor_to(const std::pair<const NodeId
       }
     }
     cursor.depth.emplace(&key, cursor.path.size());
-    cursor.path.push_back({&key, node.last_action.has_value()});
+    cursor.path.push_back({*step, node.last_action.has_value()});
   }
   return {};
 }
@@ -172,11 +175,22 @@ std::optional<NodeId> Kifu::find_child_by_action(const NodeId& parent, const Kif
   return std::nullopt;
 }
 
-std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction action, KifuTime time) {
-  auto parent_it = nodes_.find(parent);
-  if (parent_it == nodes_.end()) return std::unexpected(KifuError::parent_not_found(std::move(parent)));
+void Kifu::reserve_nodes(std::size_t count) {
+  nodes_.reserve(nodes_.size() + count);
+  if (cursor_) cursor_->depth.reserve(cursor_->depth.size() + count);
+}
 
-  if (auto moved = move_cursor_to(*parent_it); !moved) return std::unexpected(std::move(moved.error()));
+std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction action, KifuTime time) {
+  // A line read or played move by move grows from the node the last move added, the kept path's end:
+  // found there without a look-up in the whole record.
+  Entry* parent_entry = cursor_ && cursor_->node() == parent ? cursor_->path.back().entry : nullptr;
+  if (parent_entry == nullptr) {
+    auto found = nodes_.find(parent);
+    if (found == nodes_.end()) return std::unexpected(KifuError::parent_not_found(std::move(parent)));
+    parent_entry = &*found;
+  }
+
+  if (auto moved = move_cursor_to(*parent_entry); !moved) return std::unexpected(std::move(moved.error()));
   // Playing the action on the kept position checks it and, when accepted, leaves the position where the
   // new node stands; a refused action leaves the position unchanged.
   auto made = cursor_->position.make_action(action);
@@ -188,17 +202,18 @@ std::expected<NodeId, KifuError> Kifu::add_action(NodeId parent, KifuAction acti
   NodeId id = NodeId::generate();
   KifuNode child;
   child.id = id;
-  child.parent_id = std::move(parent);  // no longer needed here: the iterator holds the parent
-  child.root_id = parent_it->second.root_id;
+  child.parent_id = std::move(parent);  // no longer needed here: the entry holds the parent
+  KifuNode& parent_node = parent_entry->second;
+  child.root_id = parent_node.root_id;
   child.last_action = std::move(action);
-  child.ply = next_ply(parent_it->second.ply);
-  child.turn = rules::flip(parent_it->second.turn);
+  child.ply = next_ply(parent_node.ply);
+  child.turn = rules::flip(parent_node.turn);
   child.time = time;
-  parent_it->second.children.push_back(id);
-  const NodeId& key = nodes_.emplace(std::move(id), std::move(child)).first->first;
-  cursor_->depth.emplace(&key, cursor_->path.size());
-  cursor_->path.push_back({&key, true});
-  return key;
+  parent_node.children.push_back(id);
+  Entry& added = *nodes_.emplace(std::move(id), std::move(child)).first;
+  cursor_->depth.emplace(&added.first, cursor_->path.size());
+  cursor_->path.push_back({&added, true});
+  return added.first;
 }
 
 std::expected<void, KifuError> Kifu::set_comment(NodeId id, std::string text) {
@@ -296,8 +311,8 @@ void Kifu::remove_subtree(const NodeId& id) {
   }
   // The kept path points at the nodes about to go; a node on it that goes takes the path's end with it
   // in a well-linked tree, but the whole path is checked so that no pointer outlives its node.
-  if (cursor_ && std::ranges::any_of(
-                     cursor_->path, [&](const Cursor::Step& step) { return collected.contains(*step.node); }))
+  const auto goes = [&](const Cursor::Step& step) { return collected.contains(step.entry->first); };
+  if (cursor_ && std::ranges::any_of(cursor_->path, goes))
     cursor_.reset();
   for (const NodeId& gone : collected) {
     comment_.erase(gone);

@@ -71,6 +71,9 @@ class Kifu {
   std::optional<NodeId> find_child_by_action(const NodeId& parent, const KifuAction& action) const;
 
   // ---- Growing and editing ----
+  // Makes room for `count` more nodes, so that a reader adding a long record's moves one by one does
+  // not grow (and rehash) the record's tables a step at a time.
+  void reserve_nodes(std::size_t count);
   // Appends a new child (never reuses an existing one) and returns its id.
   std::expected<NodeId, KifuError> add_action(NodeId parent, KifuAction action, KifuTime time);
   // An empty text removes the comment.
@@ -120,18 +123,20 @@ class Kifu {
   std::unordered_map<NodeId, NodeAnalysis> node_analyses_;
 
   // The position of the node the record last grew from (or at), and the path from the root to that
-  // node; add_action continues from it. The path points at the keys of `nodes_` (which stay put while
-  // the map grows), so extending it copies and hashes no id text.
+  // node; add_action continues from it. The path points at the entries of `nodes_` (which stay put
+  // while the map grows), so extending it copies and hashes no id text, and a line grown move by move
+  // finds each parent at the path's end.
+  using Entry = std::pair<const NodeId, KifuNode>;
   struct Cursor {
     struct Step {
-      const NodeId* node;
+      Entry* entry;
       bool played = false;  // whether the node's action is in `position` (never the root's)
     };
     std::vector<Step> path;
-    std::unordered_map<const NodeId*, std::size_t> depth;  // each path node's index in `path`
+    std::unordered_map<const NodeId*, std::size_t> depth;  // each path node's index in `path` (by key)
     Position position;
 
-    const NodeId& node() const { return *path.back().node; }
+    const NodeId& node() const { return path.back().entry->first; }
   };
   // The kept position points into this record's own nodes: a copy starts without one, and a move
   // leaves none behind.
@@ -152,7 +157,7 @@ class Kifu {
   // Moves the kept position to the node of `entry` (an entry of `nodes_`): back to the last node its
   // path shares with the node's path, then forward. A refused action leaves it at the node before
   // that action.
-  std::expected<void, KifuError> move_cursor_to(const std::pair<const NodeId, KifuNode>& entry);
+  std::expected<void, KifuError> move_cursor_to(Entry& entry);
   KeptCursor cursor_;
 };
 

@@ -2,6 +2,8 @@
 // a new record, a record from the clipboard, saving, and copying the record or the position.
 #include <sys/stat.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "src/app/clipboard/clipboard_text.hpp"
@@ -33,13 +35,28 @@ constexpr std::string_view kClipboardWriteFailed = "クリップボードへの�
 
 AppError no_session() { return AppError(AppError::InvalidState{std::string(kNoSession)}); }
 
+// Frees the replaced record on the blocking pool, where it delays neither the answer nor the next
+// command: freeing a long record's hundred thousand nodes was an eighth of its open. Nothing else
+// holds the workspace by then (the snapshots that share its tree hold their own references).
+async::Task<void> free_replaced_record(async::Runtime& runtime,
+                                       std::unique_ptr<state::workspace::LegalWorkspace> replaced) {
+  // Named, not a temporary inside the co_await (see open_kifu_file).
+  auto free_it = [replaced = std::move(replaced)]() mutable { replaced.reset(); };
+  co_await runtime.run_blocking(std::move(free_it));
+}
+
 // The record replaces the edited one and the current file changes with it, under both locks (session,
 // then file): no save in between sees the new record with the old record's file.
 async::Task<void> switch_record(const CallContext& call, state::workspace::LegalWorkspace workspace,
                                 std::optional<fs::path> current, bool save_recent,
                                 std::optional<state::file::PartlyRead> partly_read = std::nullopt) {
   auto session = co_await call.state->session->write();
-  co_await session->load_workspace(std::move(workspace));
+  std::optional<state::workspace::LegalWorkspace> replaced =
+      co_await session->load_workspace(std::move(workspace));
+  if (replaced && call.runtime != nullptr) {
+    auto owned = std::make_unique<state::workspace::LegalWorkspace>(std::move(*replaced));
+    (void)call.runtime->spawn(free_replaced_record(*call.runtime, std::move(owned)));
+  }
   auto file = co_await call.state->file->write();
   file->set_current_file(current);
   file->partly_read = std::move(partly_read);

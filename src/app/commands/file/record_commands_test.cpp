@@ -301,6 +301,28 @@ TEST_F(RecordCommands, OpeningOrANewRecordEndsAGameAndAStartPositionEdit) {
   }
 }
 
+// The replaced record is freed off the open's path (on the blocking pool), yet freed: its tree, which
+// the workspace keeps for its snapshots, goes once the open and the work it left are done, whichever
+// kind of session held it. (Under the sanitizers this is also where a read of it after its freeing
+// would show.)
+TEST_F(RecordCommands, OpeningFreesTheReplacedRecord) {
+  const fs::path path = records_ / "next.kif";
+  ASSERT_EQ(call("save_kifu_file", path_arguments(path)), Answer::resolved("null"));
+  for (SessionType kind : {SessionType::KifuEdit, SessionType::Game}) {
+    if (kind != SessionType::KifuEdit) enter(kind);
+    const std::weak_ptr<const state::workspace::MoveTreeSnapshot::Nodes> tree = with_session(
+        [](state::session::SessionState& s) {
+          return std::visit([](const auto& held) { return std::weak_ptr(held.workspace.move_tree.nodes); },
+                            s.snapshot().active.variant());
+        });
+    ASSERT_FALSE(tree.expired());
+    EXPECT_EQ(call("open_kifu_file", path_arguments(path)), Answer::resolved("null"));
+    EXPECT_TRUE(tree.expired()) << static_cast<int>(kind);
+    EXPECT_EQ(session_type(), SessionType::KifuEdit);
+    EXPECT_EQ(record().nodes().size(), 1u);
+  }
+}
+
 // A new record asked for while the old one is being written, both sent at once on the real runtime:
 // whichever finishes first, the file becomes the current one only for the record it holds, never for
 // the new record.

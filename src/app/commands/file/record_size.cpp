@@ -20,7 +20,7 @@ std::expected<state::workspace::LegalWorkspace, AppError> workspace_to_show(shog
                                                                            std::size_t max_snapshot_bytes) {
   auto workspace = state::workspace::LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false);
   if (text_bytes < kMeasuredRecordTextBytes) return workspace;
-  const std::size_t snapshot_bytes = state::workspace::json_size(workspace.snapshot());
+  const std::size_t snapshot_bytes = workspace.snapshot_json_size();
   if (snapshot_bytes <= max_snapshot_bytes) return workspace;
   log::error("tavum_lib::app::commands::file", "Refused to show {}: its snapshot takes {} bytes, over {}",
              json::debug_text(std::string(subject)), snapshot_bytes, max_snapshot_bytes);

@@ -50,25 +50,27 @@ sessions::SessionType SessionState::session_type() const {
 // ---- Loading and the start-position edit's end ----
 
 async::Task<void> SessionState::load_kifu(Kifu kifu) {
-  return load_workspace(LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false));
+  (void)co_await load_workspace(LegalWorkspace::create(std::move(kifu), /*is_flipped=*/false));
 }
 
-async::Task<void> SessionState::load_workspace(LegalWorkspace workspace) {
+async::Task<std::optional<LegalWorkspace>> SessionState::load_workspace(LegalWorkspace workspace) {
   SessionNotifier notifier = notifier_;
   std::optional<ActiveSession> old = std::move(active_);
   active_.reset();
+  std::optional<LegalWorkspace> replaced;
   if (old) {
     if (auto* kifu_edit = std::get_if<KifuEditSession>(&*old)) {
-      (void)co_await KifuEditSession::into_workspace_async(std::move(*kifu_edit));
+      replaced = co_await KifuEditSession::into_workspace_async(std::move(*kifu_edit));
     } else if (auto* analysis = std::get_if<AnalysisSession>(&*old)) {
-      (void)co_await AnalysisSession::into_workspace_async(std::move(*analysis), notifier);
+      replaced = co_await AnalysisSession::into_workspace_async(std::move(*analysis), notifier);
     } else if (auto* game = std::get_if<GameSession>(&*old)) {
-      (void)co_await GameSession::into_workspace_async(std::move(*game));
+      replaced = co_await GameSession::into_workspace_async(std::move(*game));
     }
     // A start-position edit is dropped as it is, legal or not: the new record replaces it.
   }
   old.reset();
   activate(KifuEditSession(std::move(workspace)), new_identity());
+  co_return replaced;
 }
 
 std::expected<void, SessionError> SessionState::finish_start_position_edit() {

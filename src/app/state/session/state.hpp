@@ -94,8 +94,10 @@ class SessionState {
   // Ends the active session without switching through it (a start-position edit is dropped, even an
   // illegal one) and edits `kifu`, unflipped and unchanged.
   async::Task<void> load_kifu(tavum::shogi::kifu::Kifu kifu);
-  // The same with the record's workspace made already (what it built for a snapshot is kept).
-  async::Task<void> load_workspace(workspace::LegalWorkspace workspace);
+  // The same with the record's workspace made already (what it built for a snapshot is kept). Yields
+  // the replaced record's workspace (none after a start-position edit), for the caller to free where
+  // its freeing delays no answer: a long record's nodes take a tenth of a second to free.
+  async::Task<std::optional<workspace::LegalWorkspace>> load_workspace(workspace::LegalWorkspace workspace);
   // Commits a legal start position into the record and goes back to record editing.
   std::expected<void, SessionError> finish_start_position_edit();
   // Restores the record as it was before the edit; ignored for any other kind.

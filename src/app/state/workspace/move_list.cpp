@@ -8,20 +8,27 @@ namespace tavum::app::state::workspace {
 using tavum::shogi::kifu::GameEnd;
 using tavum::shogi::kifu::KifuNode;
 
-MoveListItem MoveListSnapshot::item_for(const Kifu& kifu, const KifuNode& node) {
+namespace {
+
+// The item for a node whose parent (none for a root, or a parent the record lacks) is known already.
+MoveListItem item_under(const KifuNode& node, const KifuNode* parent) {
   MoveListItem item;
   item.node_id = node.id;
-  if (node.parent_id) {
-    if (const KifuNode* parent = kifu.node(*node.parent_id)) {
-      for (const NodeId& sibling : parent->children) {
-        if (sibling != node.id) item.sibling_ids.push_back(sibling);
-      }
+  if (parent != nullptr) {
+    for (const NodeId& sibling : parent->children) {
+      if (sibling != node.id) item.sibling_ids.push_back(sibling);
     }
   }
   item.ply = node.ply;
   item.time = node.time;
   item.is_game_end = node.last_action && std::holds_alternative<GameEnd>(*node.last_action);
   return item;
+}
+
+}  // namespace
+
+MoveListItem MoveListSnapshot::item_for(const Kifu& kifu, const KifuNode& node) {
+  return item_under(node, node.parent_id ? kifu.node(*node.parent_id) : nullptr);
 }
 
 std::optional<std::size_t> MoveListSnapshot::find(const NodeId& node_id) const {
@@ -65,8 +72,13 @@ void MoveListSnapshot::rebuild(const Kifu& kifu, const NodeId& node_id) {
 
   std::vector<MoveListItem> fresh;
   fresh.reserve(path.size());
-  for (const KifuNode* node : path)
-    fresh.push_back(item_for(kifu, *node));
+  // Each node of the path but the first has its parent before it (in a well-linked record): looking
+  // the parent up again was a third of the list's rebuild on a long line.
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const KifuNode& node = *path[i];
+    const bool parent_before = i > 0 && node.parent_id && *node.parent_id == path[i - 1]->id;
+    fresh.push_back(parent_before ? item_under(node, path[i - 1]) : item_for(kifu, node));
+  }
   items = std::move(fresh);
   current_index = current;
 }

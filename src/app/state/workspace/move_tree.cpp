@@ -64,15 +64,12 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
 
   // The snapshot's own map is the only table the build fills: the walk looks each child up once in
   // the record and once where its entry goes, which also tells a child already reached (a record
-  // listing one twice) from a new one. Only the members are counted ahead, without hashing an id, so
-  // the pass over the record that adds the members the walk cannot reach runs only when there are any.
+  // listing one twice) from a new one. The pass over the record that adds the members the walk cannot
+  // reach runs only when the walk did not reach every node of the record (a record of one tree, the
+  // usual one, is then not read a second time).
   const NodeId& tree_root = snapshot.root_id;
-  std::size_t member_count = 0;
-  for (const auto& entry : kifu.nodes()) {
-    if (entry.second.root_id == tree_root) ++member_count;
-  }
   Nodes nodes;
-  nodes.reserve(member_count);
+  nodes.reserve(kifu.nodes().size());
   // The member's entry, or none when the walk has reached it already.
   auto enter = [&](const KifuNode& node) -> SimpleTreeNode* {
     auto [place, added] = nodes.try_emplace(node.id);
@@ -123,7 +120,7 @@ MoveTreeSnapshot MoveTreeSnapshot::build(const Kifu& kifu, const NodeId& current
     }
   }
   // Members no walk from the root reaches keep their place in the tree, without a move text.
-  if (nodes.size() < member_count) {
+  if (nodes.size() < kifu.nodes().size()) {
     for (const auto& [id, node] : kifu.nodes()) {
       if (node.root_id == tree_root) (void)enter(node);
     }

@@ -4,22 +4,52 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
+#include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tavum_json/json.hpp"
 
 namespace tavum::app::state::workspace {
 
+namespace {
+
+struct SortedEntry {
+  std::uint64_t head;  // the id's first eight bytes, big-endian, zeros past its end: ordered as the texts
+  const MoveTreeSnapshot::Nodes::value_type* entry;
+};
+
+// From this many nodes the entries are written in pieces on threads of their own; below it one
+// thread writes them faster than threads start.
+constexpr std::size_t kNodesWrittenInPieces = 20'000;
+constexpr std::size_t kMostPieces = 4;
+
+// The members `"id":{...}` of the entries, comma-separated, without the object's braces.
+std::string written_members(std::span<const SortedEntry> entries) {
+  json::detail::TextWriter writer(false);
+  writer.begin_object();
+  for (const SortedEntry& entry : entries) {
+    writer.key(entry.entry->first.text());
+    (void)json::detail::Codec<SimpleTreeNode>::write(writer, entry.entry->second);
+  }
+  writer.end_object();
+  std::string text = writer.take();
+  text.pop_back();
+  text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
 // The text the map's own converter writes (the entries in their ids' order), sorted on each id's first
 // eight bytes kept beside its entry: the converter compares ids through their entries, three pointers
 // away in a long record's scattered nodes, and that sort was a third of writing a hundred thousand.
+// A long tree's members are written in pieces side by side (writing them was two fifths of building
+// and writing a hundred thousand) and joined as the one writer would have written them.
 std::shared_ptr<const std::string> MoveTreeSnapshot::write_nodes(const Nodes& nodes) {
-  struct Entry {
-    std::uint64_t head;  // the id's first eight bytes, big-endian, zeros past its end: ordered as the texts
-    const Nodes::value_type* entry;
-  };
-  std::vector<Entry> entries;
+  std::vector<SortedEntry> entries;
   entries.reserve(nodes.size());
   for (const auto& entry : nodes) {
     const std::string_view id = entry.first.text();
@@ -27,20 +57,36 @@ std::shared_ptr<const std::string> MoveTreeSnapshot::write_nodes(const Nodes& no
     for (std::size_t i = 0; i < sizeof head; ++i) {
       head = (head << 8) | (i < id.size() ? static_cast<unsigned char>(id[i]) : 0u);
     }
-    entries.push_back(Entry{head, &entry});
+    entries.push_back(SortedEntry{head, &entry});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::sort(entries.begin(), entries.end(), [](const SortedEntry& a, const SortedEntry& b) {
     if (a.head != b.head) return a.head < b.head;
     return a.entry->first.text() < b.entry->first.text();
   });
-  json::detail::TextWriter writer(false);
-  writer.begin_object();
-  for (const Entry& entry : entries) {
-    writer.key(entry.entry->first.text());
-    (void)json::detail::Codec<SimpleTreeNode>::write(writer, entry.entry->second);
+  const std::size_t pieces =
+      entries.size() < kNodesWrittenInPieces
+          ? 1
+          : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
+  const std::span<const SortedEntry> all(entries);
+  const std::size_t per_piece = (entries.size() + pieces - 1) / pieces;
+  std::vector<std::future<std::string>> others;
+  for (std::size_t piece = 1; piece < pieces && piece * per_piece < entries.size(); ++piece) {
+    const auto part = all.subspan(piece * per_piece, std::min(per_piece, entries.size() - piece * per_piece));
+    others.push_back(std::async(std::launch::async, [part] { return written_members(part); }));
   }
-  writer.end_object();
-  return std::make_shared<const std::string>(writer.take());
+  std::vector<std::string> members{written_members(all.first(std::min(per_piece, entries.size())))};
+  for (auto& other : others) members.push_back(other.get());
+  std::size_t length = 1 + members.size();  // the braces and the commas between the pieces
+  for (const std::string& piece : members) length += piece.size();
+  std::string text;
+  text.reserve(length);
+  text += '{';
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) text += ',';
+    text += members[i];
+  }
+  text += '}';
+  return std::make_shared<const std::string>(std::move(text));
 }
 
 }  // namespace tavum::app::state::workspace

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,8 @@ namespace tavum::app::state::workspace::legal {
 namespace {
 
 constexpr std::string_view kLogTarget = "tavum_lib::app::state::workspace::legal";
+// From this many nodes a snapshot that must build the move tree builds it on a thread of its own.
+constexpr std::size_t kTreeBesideListNodes = 20'000;
 
 using tavum::shogi::kifu::GameEnd;
 using tavum::shogi::kifu::KifuError;
@@ -47,8 +50,11 @@ struct LegalWorkspace::MoveTreeCache {
     std::uint64_t kifu_revision = 0;
     std::uint32_t length = 0;
   };
-  std::mutex mutex;
+  // One lock for the tree and one for the rest: a snapshot that builds a long record's tree on one
+  // thread writes its list's text on another meanwhile.
+  std::mutex tree_mutex;
   std::optional<Tree> tree;
+  std::mutex line_mutex;
   std::optional<ListText> list;
   std::optional<MainlineLength> mainline_length;
 };
@@ -459,7 +465,7 @@ std::expected<void, WorkspaceError> LegalWorkspace::set_child_index(const NodeId
 MoveTreeSnapshot LegalWorkspace::move_tree_snapshot(const NodeId& current_id) const {
   const KifuNode* current = kifu_.node(current_id);
   if (current == nullptr) return MoveTreeSnapshot::build(kifu_, current_id);  // stops: not in the record
-  std::lock_guard lock(move_tree_cache_->mutex);
+  std::lock_guard lock(move_tree_cache_->tree_mutex);
   auto& cached = move_tree_cache_->tree;
   if (!cached || cached->root_id != current->root_id) {
     MoveTreeSnapshot built = MoveTreeSnapshot::build(kifu_, current_id);
@@ -472,11 +478,17 @@ MoveTreeSnapshot LegalWorkspace::move_tree_snapshot(const NodeId& current_id) co
 }
 
 MoveListSnapshot LegalWorkspace::move_list_snapshot() const {
-  MoveListSnapshot list = move_list_;
-  std::lock_guard lock(move_tree_cache_->mutex);
+  return list_snapshot(ListRows::Copied);
+}
+
+MoveListSnapshot LegalWorkspace::list_snapshot(ListRows rows) const {
+  MoveListSnapshot list = rows == ListRows::Copied
+                              ? move_list_
+                              : MoveListSnapshot{{}, move_list_.current_index, nullptr};
+  std::lock_guard lock(move_tree_cache_->line_mutex);
   auto& cached = move_tree_cache_->list;
   if (!cached || cached->line_version != line_version_) {
-    cached = MoveTreeCache::ListText{line_version_, MoveListSnapshot::write_items(list.items)};
+    cached = MoveTreeCache::ListText{line_version_, MoveListSnapshot::write_items(move_list_.items)};
   }
   list.items_text = cached->text;
   return list;
@@ -490,7 +502,7 @@ std::uint32_t LegalWorkspace::mainline_length() const {
     while (last > 0 && items[last].is_game_end) --last;
     return static_cast<std::uint32_t>(last);
   }
-  std::lock_guard lock(move_tree_cache_->mutex);
+  std::lock_guard lock(move_tree_cache_->line_mutex);
   auto& cached = move_tree_cache_->mainline_length;
   if (!cached || cached->kifu_revision != kifu_revision_) {
     cached = MoveTreeCache::MainlineLength{kifu_revision_, kifu_.mainline_length()};
@@ -498,14 +510,21 @@ std::uint32_t LegalWorkspace::mainline_length() const {
   return cached->length;
 }
 
+bool LegalWorkspace::move_tree_kept(const NodeId& current_id) const {
+  const KifuNode* current = kifu_.node(current_id);
+  std::lock_guard lock(move_tree_cache_->tree_mutex);
+  const auto& cached = move_tree_cache_->tree;
+  return current == nullptr || (cached && cached->root_id == current->root_id && cached->nodes_text);
+}
+
 void LegalWorkspace::invalidate_move_tree_cache() const {
-  std::lock_guard lock(move_tree_cache_->mutex);
+  std::lock_guard lock(move_tree_cache_->tree_mutex);
   move_tree_cache_->tree.reset();
 }
 
 // ---- Snapshot ----
 
-WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses) const {
+WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses, ListRows rows) const {
   const NodeId& current = current_node_id();
   WorkspaceSnapshot snapshot;
   snapshot.kifu =
@@ -516,8 +535,14 @@ WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses) const {
                    with_analyses ? kifu_.node_analyses() : decltype(KifuSnapshot::node_analyses){},
                    mainline_length()};
   snapshot.board = board_;
-  snapshot.move_list = move_list_snapshot();
-  snapshot.move_tree = move_tree_snapshot(current);
+  // A long record's tree, when it is not kept, is built and written beside the list's text: at its
+  // open each was a fifth of the time. A short one's costs less than starting a thread.
+  std::future<MoveTreeSnapshot> tree;
+  if (kifu_.nodes().size() >= kTreeBesideListNodes && !move_tree_kept(current)) {
+    tree = std::async(std::launch::async, [this, &current] { return move_tree_snapshot(current); });
+  }
+  snapshot.move_list = list_snapshot(rows);
+  snapshot.move_tree = tree.valid() ? tree.get() : move_tree_snapshot(current);
   snapshot.turn = position_.turn();
   if (auto comment = kifu_.comment_of(current)) snapshot.current_comment = std::string(*comment);
   snapshot.changed = changed_;
@@ -535,11 +560,17 @@ WorkspaceSnapshot LegalWorkspace::build_snapshot(bool with_analyses) const {
 }
 
 WorkspaceSnapshot LegalWorkspace::snapshot() const {
-  return build_snapshot(true);
+  return build_snapshot(true, ListRows::Copied);
 }
 
 WorkspaceSnapshot LegalWorkspace::snapshot_without_analyses() const {
-  return build_snapshot(false);
+  return build_snapshot(false, ListRows::Copied);
+}
+
+std::size_t LegalWorkspace::snapshot_json_size() const {
+  // The rows' text stands in for the rows: copying a long line's rows only to count their kept text
+  // was a tenth of a long record's open.
+  return json_size(build_snapshot(true, ListRows::TextOnly));
 }
 
 }  // namespace tavum::app::state::workspace::legal

@@ -89,6 +89,8 @@ class LegalWorkspace {
 
   WorkspaceSnapshot snapshot() const;
   WorkspaceSnapshot snapshot_without_analyses() const;
+  // The length of to_json(snapshot()), counted without copying the move list's rows.
+  std::size_t snapshot_json_size() const;
 
   const Kifu& kifu() const { return kifu_; }
   const Board& board() const { return board_; }
@@ -153,7 +155,12 @@ class LegalWorkspace {
   bool board_mirrors_position() const;
   std::expected<void, WorkspaceError> check_consistency(std::string_view operation) const;
   void record_changed(bool tree_changed);
-  WorkspaceSnapshot build_snapshot(bool with_analyses) const;
+  // Whether a snapshot's list copies the rows or carries their written text alone (for counting).
+  enum class ListRows : std::uint8_t { Copied, TextOnly };
+  WorkspaceSnapshot build_snapshot(bool with_analyses, ListRows rows) const;
+  MoveListSnapshot list_snapshot(ListRows rows) const;
+  // Whether the tree of the node is kept with its text (or the node is not in the record).
+  bool move_tree_kept(const NodeId& current_id) const;
   std::uint32_t mainline_length() const;
 
   Kifu kifu_;

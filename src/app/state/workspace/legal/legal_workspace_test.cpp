@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -355,12 +356,15 @@ TEST(MoveTreeCache, KeptTextsWriteWhatAFreshWriteWrites) {
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(step());
+    // Measured first, as an opened record is: the measure writes the texts the snapshot then keeps.
+    const std::size_t measured = workspace.snapshot_json_size();
     WorkspaceSnapshot snapshot = workspace.snapshot();
     ASSERT_TRUE(snapshot.move_list.items_text);
     ASSERT_TRUE(snapshot.move_tree.nodes_text);
     const auto kept = json::serialize(snapshot);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(json_size(snapshot), kept->size()) << "measured without the kept texts copied";
+    EXPECT_EQ(measured, kept->size()) << "measured without the rows copied";
     const json::PiecedText pieced = json::serialize_lossy_paths_in_pieces(snapshot);
     ASSERT_EQ(pieced.kept.size(), 2u) << "the list's and the tree's texts left as pieces";
     EXPECT_EQ(pieced.kept[0].text, snapshot.move_list.items_text);
@@ -414,6 +418,40 @@ TEST(LegalWorkspaceSnapshot, LineFactsAreTheRecordsAtEveryNode) {
       EXPECT_EQ(snapshot.has_previous_branch_point, kifu.previous_branch_point(id).has_value());
       EXPECT_EQ(snapshot.kifu.mainline_length, kifu.mainline_length());
     }
+  }
+}
+
+// A long record's snapshot builds its tree on a thread of its own beside the list's text: what it
+// writes is what a fresh write of a tree built alone writes, for a tree with a variation and a comment,
+// from the first snapshot and after an edit emptied the cache.
+TEST(MoveTreeCache, ALongRecordsTreeBuiltBesideTheListWritesWhatAFreshWriteWrites) {
+  std::vector<shogi::rules::Move> cycle;
+  for (const char* usi : {"5i4h", "5a4b", "4h5i", "4b5a"}) {
+    cycle.push_back(*shogi::rules::Move::from_usi(usi));
+  }
+  std::vector<shogi::rules::Move> line;
+  while (line.size() < 24'000) line.push_back(cycle[line.size() % cycle.size()]);
+  auto kifu = Kifu::from_moves(shogi::BoardSfen(), line);
+  ASSERT_TRUE(kifu.has_value());
+  const NodeId second = kifu->node(kifu->node(kifu->root_id())->children.front())->children.front();
+  ASSERT_TRUE(kifu->add_action(second, KifuAction{move("7g7f")}, KifuTime{}).has_value());
+  ASSERT_TRUE(kifu->set_comment(second, "分岐").has_value());
+  auto workspace = LegalWorkspace::create(std::move(*kifu), false);
+  for (const char* name : {"as opened", "after a comment"}) {
+    SCOPED_TRACE(name);
+    if (std::string_view(name) != "as opened") {
+      ASSERT_TRUE(workspace.set_comment(second, "書き換え").has_value());
+    }
+    const std::size_t measured = workspace.snapshot_json_size();
+    WorkspaceSnapshot snapshot = workspace.snapshot();
+    const auto kept = json::serialize(snapshot);
+    ASSERT_TRUE(kept.has_value());
+    const MoveTreeSnapshot alone = MoveTreeSnapshot::build(workspace.kifu(), snapshot.move_tree.current_id);
+    EXPECT_EQ(*snapshot.move_tree.nodes, *alone.nodes);
+    EXPECT_EQ(measured, kept->size());
+    snapshot.move_list.items_text.reset();
+    snapshot.move_tree.nodes_text.reset();
+    EXPECT_EQ(kept, json::serialize(snapshot));
   }
 }
 
