@@ -66,7 +66,7 @@ void ConnectionStep(benchmark::State& state, bool in_pieces) {
     bytes = answer.size();
     if (!in_pieces) answer = answer.whole();
     const auto messages = deltas.messages_to_send(std::move(answer), 1);
-    if (messages.size() != 1 || messages.front().find(R"("delta")") == std::string::npos) state.SkipWithError("a step was told whole");
+    if (messages.size() != 1 || messages.front().text.find(R"("delta")") == std::string::npos) state.SkipWithError("a step was told whole");
     state.PauseTiming();
     deltas.index_base();
     state.ResumeTiming();

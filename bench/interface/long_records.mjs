@@ -185,6 +185,10 @@ const heldKey = (page, moves) =>
 const refetches = (page, rounds) =>
   page.evaluate(async (rounds) => {
     const socket = new WebSocket(`ws://${location.host}/ws`);
+    // A long whole answer's pieces come as binary messages of UTF-8 text, decoded as the bridge does.
+    socket.binaryType = "arraybuffer";
+    const decoder = new TextDecoder();
+    const textOf = (data) => (typeof data === "string" ? data : decoder.decode(data));
     await new Promise((resolve) => socket.addEventListener("open", resolve));
     const answers = [];
     const received = [];
@@ -198,12 +202,13 @@ const refetches = (page, rounds) =>
       const pieces = [];
       const message = await new Promise((resolve) => {
         socket.addEventListener("message", function on(event) {
-          if (!event.data.startsWith(`{"id":${id},`)) return;
-          const piece = event.data.match(/^\{"id":\d+,"resolved":true,"piece":(\d+),"of":(\d+)\}\n/);
-          if (piece) pieces.push(event.data.slice(piece[0].length));
+          const data = textOf(event.data);
+          if (!data.startsWith(`{"id":${id},`)) return;
+          const piece = data.match(/^\{"id":\d+,"resolved":true,"piece":(\d+),"of":(\d+)\}\n/);
+          if (piece) pieces.push(data.slice(piece[0].length));
           if (piece && piece[1] !== piece[2]) return;
           socket.removeEventListener("message", on);
-          resolve(event.data);
+          resolve(data);
         });
         socket.send(JSON.stringify({ id, cmd: "get_session_snapshot", args: {}, delta: 1 }));
       });

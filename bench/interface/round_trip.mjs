@@ -93,7 +93,9 @@ try {
       constructor(...args) {
         super(...args);
         super.addEventListener("message", (event) => {
-          const text = String(event.data);
+          // A long answer's pieces (binary) are neither events nor file answers.
+          if (typeof event.data !== "string") return;
+          const text = event.data;
           if (text.startsWith('{"event"')) window.__eventArrivals.push(performance.now());
           else if (fileCalls.delete(JSON.parse(text).id)) window.__fileAnswers.push(performance.now());
         });

@@ -278,9 +278,11 @@ export async function routeBackend(page, { replace = {}, rewrite = {} }) {
       server.send(message);
     });
     server.onMessage(async (message) => {
-      // A piece of a long answer is a head line, then text.
-      const answer = JSON.parse(message.split("\n", 1)[0]);
-      if (answer.id !== undefined) answered(answer.id);
+      // A piece of a long answer is a head line, then text, and comes as a binary message (a Buffer),
+      // passed on as it came; the answer is counted at its last piece.
+      const text = typeof message === "string" ? message : message.toString("utf8", 0, Math.min(message.length, 200));
+      const answer = JSON.parse(text.split("\n", 1)[0]);
+      if (answer.id !== undefined && answer.piece === answer.of) answered(answer.id);
       const change = rewrites.get(answer.id);
       if (!change) return ws.send(message);
       rewrites.delete(answer.id);

@@ -116,23 +116,50 @@ describe("the browser connection", () => {
     await expect(Promise.all(again)).resolves.toEqual([second, second]);
   });
 
-  it("joins a long answer sent in pieces, and tells the next answer from the whole", async () => {
+  // The browser shell sends a long answer's pieces as binary messages of UTF-8 text; as text they
+  // read the same.
+  const bytes = (text: string) => {
+    const encoded = new TextEncoder().encode(text);
+    return encoded.buffer.slice(encoded.byteOffset, encoded.byteOffset + encoded.byteLength);
+  };
+  it.each([
+    ["binary", bytes],
+    ["text", (text: string) => text],
+  ])("joins a long answer sent in %s pieces, and tells the next answer from the whole", async (_, as) => {
     const { calls, socket, ids } = await openedWith((bridge) => [
       bridge.invokeText("get_session_snapshot"),
       bridge.invoke("get_snapshot"),
       bridge.invokeText("get_session_snapshot"),
     ]);
+    expect((socket as unknown as { binaryType?: string }).binaryType).toBe("arraybuffer");
     const [first, other, next] = calls;
     const [a, b, c] = ids;
     const value = '{"text":"▲７六歩\\n}"}';
-    socket.fire("message", `{"id":${a},"resolved":true,"piece":1,"of":2}\n${value.slice(0, 12)}`);
-    // Another call's answer may come between the pieces.
+    socket.fire("message", as(`{"id":${a},"resolved":true,"piece":1,"of":2}\n${value.slice(0, 12)}`));
+    // Another call's answer and an event may come between the pieces.
     socket.fire("message", `{"id":${b},"resolved":true,"value":{"ok":1}}`);
-    socket.fire("message", `{"id":${a},"resolved":true,"piece":2,"of":2}\n${value.slice(12)}`);
+    socket.fire("message", JSON.stringify({ event: "state-updated-event", payload: { updates: ["File"] } }));
+    socket.fire("message", as(`{"id":${a},"resolved":true,"piece":2,"of":2}\n${value.slice(12)}`));
     socket.fire("message", `{"id":${c},"resolved":true,"delta":{"base":${a},"parts":[[0,${value.length}]]}}`);
     await expect(first.then(String)).resolves.toBe(value);
     await expect(other).resolves.toEqual({ ok: 1 });
     await expect(next.then(String)).resolves.toBe(value);
+  });
+
+  it("fails the call whose binary piece is no UTF-8 text, and asks the next without a base", async () => {
+    const { bridge, calls, socket, ids } = await openedWith((bridge) => [bridge.invokeText("get_session_snapshot"), bridge.invoke("get_snapshot")]);
+    const [broken, other] = calls;
+    const [a, b] = ids;
+    const head = new TextEncoder().encode(`{"id":${a},"resolved":true,"piece":1,"of":2}\n{"text":"`);
+    const cut = new Uint8Array([...head, 0xe2, 0x96]);
+    socket.fire("message", cut.buffer);
+    // The rest of that answer is no longer waited for; other answers still arrive.
+    socket.fire("message", bytes(`{"id":${a},"resolved":true,"piece":2,"of":2}\n"}`));
+    socket.fire("message", `{"id":${b},"resolved":true,"value":{"ok":1}}`);
+    await expect(broken).rejects.toThrow(`a piece of answer ${a} is no UTF-8 text`);
+    await expect(other).resolves.toEqual({ ok: 1 });
+    void bridge.invokeText("get_session_snapshot");
+    expect((JSON.parse(socket.sent[2]!) as { delta: number }).delta).toBe(2);
   });
 
   it("rejects calls in flight and later calls with an Error once the socket is closed", async () => {

@@ -114,10 +114,15 @@ export function textFromDelta(base: { id: number; text: AnswerText } | null, { d
 
 // The value of a long whole answer to such a call comes in pieces, each a head line and the text as
 // it is: {"id":n,"resolved":true,"piece":k,"of":m}\n<text>. One message is read in one task, and
-// a long record's tens of megabytes in one would hold the page for most of a second.
+// a long record's tens of megabytes in one would hold the page for most of a second. The browser
+// shell sends the pieces as binary messages of that UTF-8 text, which the page decodes itself
+// (`receiveBytes`): Chromium takes them at two to three times the rate of text messages, in shorter
+// tasks. A piece sent as text is read the same.
 const PIECE_HEAD = /^\{"id":(\d+),"resolved":true,"piece":(\d+),"of":(\d+)\}\n/;
 
-function receivedText(text: string): boolean {
+// `broken`: the message came as bytes that are no UTF-8 text (its text here is what could be read):
+// the call whose piece it is fails, as it does on an answer that does not parse.
+function receivedText(text: string, broken = false): boolean {
   const head = text.slice(0, 80);
   const whole = RESOLVED_ANSWER_HEAD.exec(head);
   const told = whole ? null : DELTA_ANSWER_HEAD.exec(head);
@@ -127,7 +132,7 @@ function receivedText(text: string): boolean {
   const id = Number(found[1]);
   const call = pending.get(id);
   if (call?.deltaNumber === undefined) return piece !== null;
-  if (piece) {
+  if (piece && !broken) {
     (call.pieces ??= []).push(text.slice(piece[0].length));
     if (Number(piece[2]) < Number(piece[3])) return true;
   }
@@ -135,6 +140,7 @@ function receivedText(text: string): boolean {
   const current = call.deltaNumber === deltaNumber;
   let value: AnswerText;
   try {
+    if (broken) throw new Error(`a piece of answer ${id} is no UTF-8 text`);
     if (piece) value = AnswerText.ofPieces(call.pieces!);
     else if (whole) value = AnswerText.of(text.slice(whole[0].length, text.length - 1));
     else value = textFromDelta(deltaBase, JSON.parse(text) as DeltaAnswer);
@@ -189,6 +195,21 @@ function receive(text: string): void {
   else call.reject(message.value);
 }
 
+const utf8 = new TextDecoder("utf-8", { fatal: true });
+const utf8Lenient = new TextDecoder("utf-8");
+
+function receiveBytes(bytes: ArrayBuffer): void {
+  let text: string;
+  try {
+    text = utf8.decode(bytes);
+  } catch {
+    // Enough of it for the head, which names the call.
+    receivedText(utf8Lenient.decode(bytes.slice(0, 80)), true);
+    return;
+  }
+  receive(text);
+}
+
 interface Transport {
   // Throws an `Error` when the text cannot be sent at all.
   send(text: string): void;
@@ -225,7 +246,11 @@ function socketTransport(): Transport {
     for (const text of waiting.splice(0)) socket.send(text);
     tellConnection("open");
   });
-  socket.addEventListener("message", (event) => receive(String(event.data)));
+  socket.binaryType = "arraybuffer";
+  socket.addEventListener("message", (event) => {
+    if (event.data instanceof ArrayBuffer) receiveBytes(event.data);
+    else receive(String(event.data));
+  });
   const closed = () => new Error("the connection to the backend was closed");
   socket.addEventListener("close", () => {
     waiting.length = 0;

@@ -406,15 +406,15 @@ std::string AnswerDeltas::message_to_send(json::PiecedText message, std::uint64_
   return base_message_;
 }
 
-std::vector<std::string> AnswerDeltas::messages_to_send(json::PiecedText message, std::uint64_t number) {
-  std::vector<std::string> messages;
+std::vector<SocketMessage> AnswerDeltas::messages_to_send(json::PiecedText message, std::uint64_t number) {
+  std::vector<SocketMessage> messages;
   Telling telling = told(message, number);
   if (telling.difference) {
-    messages.push_back(std::move(*telling.difference));
+    messages.push_back({std::move(*telling.difference)});
   } else if (!telling.took_value) {
-    messages.push_back(std::move(message).take_whole());
+    messages.push_back({std::move(message).take_whole()});
   } else if (base().size() <= kAnswerPieceBytes) {
-    messages.push_back(base_message_);
+    messages.push_back({base_message_});
   } else {
     std::vector<std::string_view> pieces;
     std::string_view rest = base();
@@ -425,8 +425,9 @@ std::vector<std::string> AnswerDeltas::messages_to_send(json::PiecedText message
       rest.remove_prefix(length);
     }
     for (std::size_t k = 0; k < pieces.size(); ++k) {
-      messages.push_back(fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", base_id_, k + 1,
-                                     pieces.size(), pieces[k]));
+      messages.push_back({fmt::format("{{\"id\":{},\"resolved\":true,\"piece\":{},\"of\":{}}}\n{}", base_id_, k + 1,
+                                      pieces.size(), pieces[k]),
+                          true});
     }
   }
   return messages;

@@ -109,7 +109,7 @@ TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNum
   for (const bool indexed_ahead : {false, true}) {
     SCOPED_TRACE(indexed_ahead ? "each base indexed once its answer went" : "each base indexed by the next answer");
     AnswerDeltas deltas;
-    const auto one = [](std::string message) { return std::vector<std::string>{std::move(message)}; };
+    const auto one = [](std::string message) { return std::vector<SocketMessage>{{std::move(message)}}; };
     const auto messages_of = [&](const std::string& message, std::uint64_t number) {
       auto messages = deltas.messages_to_send(message, number);
       if (indexed_ahead) deltas.index_base();
@@ -118,7 +118,8 @@ TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNum
     const auto send = [&](const std::string& message, std::uint64_t number) {
       const auto messages = messages_of(message, number);
       EXPECT_EQ(messages.size(), 1u);
-      return messages.empty() ? std::string{} : messages.front();
+      EXPECT_FALSE(!messages.empty() && messages.front().binary);
+      return messages.empty() ? std::string{} : messages.front().text;
     };
     const auto answer = [](int id, const std::string& value) {
       return fmt::format(R"({{"id":{},"resolved":true,"value":{}}})", id, value);
@@ -150,7 +151,7 @@ TEST(AnswerDelta, AConnectionTellsEachResolvedAnswerFromTheOneBeforeOfTheSameNum
   }
 }
 
-// A long whole answer goes in pieces that split no character; the next is told from all of it.
+// A long whole answer goes in binary pieces that split no character; the next is told from all of it.
 TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
   std::string value = R"({"text":")";
   while (value.size() < 2 * kAnswerPieceBytes + 10) value += "▲７六歩";
@@ -161,8 +162,9 @@ TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
   std::string joined;
   for (std::size_t k = 0; k < messages.size(); ++k) {
     const std::string head = fmt::format("{{\"id\":4,\"resolved\":true,\"piece\":{},\"of\":3}}\n", k + 1);
-    ASSERT_TRUE(messages[k].starts_with(head)) << messages[k].substr(0, 60);
-    const std::string piece = messages[k].substr(head.size());
+    ASSERT_TRUE(messages[k].text.starts_with(head)) << messages[k].text.substr(0, 60);
+    EXPECT_TRUE(messages[k].binary) << "piece " << k + 1;
+    const std::string piece = messages[k].text.substr(head.size());
     EXPECT_LE(piece.size(), kAnswerPieceBytes);
     EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80u) << "piece " << k + 1 << " begins inside a character";
     joined += piece;
@@ -172,7 +174,8 @@ TEST(AnswerDelta, ALongWholeAnswerGoesInPiecesOfWholeCharacters) {
   changed.replace(20, 3, "☖");
   const auto next = deltas.messages_to_send(fmt::format(R"({{"id":5,"resolved":true,"value":{}}})", changed), 1);
   ASSERT_EQ(next.size(), 1u);
-  EXPECT_TRUE(next[0].starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)")) << next[0].substr(0, 60);
+  EXPECT_FALSE(next[0].binary);
+  EXPECT_TRUE(next[0].text.starts_with(R"({"id":5,"resolved":true,"delta":{"base":4,)")) << next[0].text.substr(0, 60);
   // A shell whose reply is one message (the desktop window) sends the long answer whole, and the
   // next as its difference from it.
   AnswerDeltas replies;
@@ -263,7 +266,7 @@ TEST(AnswerDelta, AnAnswerInPiecesIsToldAsItsWholeTextIs) {
         }
       }
       ASSERT_EQ(told.size(), 1u);
-      if (auto message = json::parse(told.front()); message && message->find("delta") != nullptr) {
+      if (auto message = json::parse(told.front().text); message && message->find("delta") != nullptr) {
         const std::string value = whole.substr(whole.find(R"("value":)") + 8, std::string::npos);
         EXPECT_EQ(applied(before, json::write(*message->find("delta")->find("parts"))),
                   as_utf16(std::string_view(value).substr(0, value.size() - 1)));

@@ -216,13 +216,13 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   void send(AnswerMessage message, std::optional<std::uint64_t> delta = std::nullopt) {
     asio::post(ws_.get_executor(), [self = shared_from_this(), message = std::move(message), delta]() mutable {
       if (self->overflowed_) return;
-      std::vector<std::string> messages;
+      std::vector<SocketMessage> messages;
       if (delta) messages = self->deltas_.messages_to_send(std::move(message), *delta);
-      else messages.push_back(std::move(message).take_whole());
+      else messages.push_back({std::move(message).take_whole()});
       const bool idle = self->queue_.empty();
-      for (std::string& one : messages) {
-        if (self->queued_bytes_ + one.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
-        self->queued_bytes_ += one.size();
+      for (SocketMessage& one : messages) {
+        if (self->queued_bytes_ + one.text.size() > self->shell_->options_.max_queued_bytes) return self->overflow();
+        self->queued_bytes_ += one.text.size();
         self->queue_.push_back(std::move(one));
       }
       if (idle && !self->queue_.empty()) self->write_next();
@@ -296,15 +296,15 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   }
 
   void write_next() {
-    ws_.text(true);
-    ws_.async_write(asio::buffer(queue_.front()),
+    ws_.binary(queue_.front().binary);
+    ws_.async_write(asio::buffer(queue_.front().text),
                     [self = shared_from_this()](beast::error_code error, std::size_t) {
                       if (error) {
                         self->drop_queue();
                         self->quit_if_asked();
                         return;
                       }
-                      self->queued_bytes_ -= self->queue_.front().size();
+                      self->queued_bytes_ -= self->queue_.front().text.size();
                       self->queue_.pop_front();
                       if (!self->queue_.empty()) return self->write_next();
                       self->quit_if_asked();
@@ -333,7 +333,7 @@ class WebSocketSession : public Connection, public std::enable_shared_from_this<
   websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<BrowserShell::Impl> shell_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> queue_;
+  std::deque<SocketMessage> queue_;
   AnswerDeltas deltas_;
   std::size_t queued_bytes_ = 0;
   bool overflowed_ = false;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tavum_json/json.hpp"
+#include "tavum_shell/answer_delta.hpp"
 #include "tavum_log/log.hpp"
 #include "tavum_testing/temp_folder.hpp"
 
@@ -40,7 +41,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-// "echo" answers at once with its arguments; "later" answers from a thread of its own.
+// "echo" answers at once with its arguments; "later" answers from a thread of its own; "long"
+// answers a text of "▲７六歩" over and over, a little longer than its "bytes".
 class TestBackend final : public Backend {
  public:
   ~TestBackend() override {
@@ -50,6 +52,12 @@ class TestBackend final : public Backend {
     if (name == "later") {
       std::lock_guard lock(mutex_);
       threads_.emplace_back([answer = std::move(answer)] { answer({true, R"("done")"}); });
+      return;
+    }
+    if (name == "long") {
+      std::string text;
+      while (text.size() <= arguments.find("bytes")->as_unsigned()) text += "▲７六歩";
+      answer({true, fmt::format(R"({{"text":"{}"}})", text)});
       return;
     }
     answer({name == "echo", name == "echo" ? json::write(arguments) : R"("unknown")"});
@@ -175,6 +183,8 @@ class Socket {
     ws_.read(buffer);
     return beast::buffers_to_string(buffer.data());
   }
+  // Whether the message received last was a binary one.
+  bool got_binary() const { return ws_.got_binary(); }
 
  private:
   asio::io_context io_;
@@ -213,6 +223,40 @@ TEST_F(BrowserShellTest, ACallThatAsksForADifferenceIsToldFromTheAnswerBeforeOnI
   EXPECT_TRUE(socket.receive().starts_with(R"({"id":4,"resolved":true,"value":)"));
   socket.send(echo(5, 5, R"(,"delta":1)"));
   EXPECT_TRUE(socket.receive().starts_with(R"({"id":5,"resolved":true,"delta":{"base":2,)"));
+}
+
+// A long answer's pieces are binary messages and the page's other messages stay text, also when an
+// answer and an event go out between two calls' pieces.
+TEST_F(BrowserShellTest, ALongAnswerGoesAsBinaryPiecesAndEverythingElseAsText) {
+  Socket socket(shell_->port(), host_, origin_, cookie_);
+  socket.send(fmt::format(R"({{"id":1,"cmd":"long","args":{{"bytes":{}}},"delta":1}})", kAnswerPieceBytes + 100));
+  socket.send(R"({"id":2,"cmd":"later","args":{}})");
+  shell_->broadcast_event("state-updated-event", R"({"updates":["File"]})");
+  std::string joined;
+  int pieces = 0;
+  bool later = false;
+  bool event = false;
+  while (pieces < 2 || !later || !event) {
+    const std::string message = socket.receive();
+    if (message.starts_with(R"({"id":1,"resolved":true,"piece":)")) {
+      EXPECT_TRUE(socket.got_binary());
+      ++pieces;
+      const std::string head = fmt::format("{{\"id\":1,\"resolved\":true,\"piece\":{},\"of\":2}}\n", pieces);
+      EXPECT_TRUE(message.starts_with(head)) << message.substr(0, 60);
+      joined += message.substr(message.find('\n') + 1);
+      continue;
+    }
+    EXPECT_FALSE(socket.got_binary()) << message.substr(0, 60);
+    if (message == R"({"id":2,"resolved":true,"value":"done"})") later = true;
+    else if (message.starts_with(R"({"event":"state-updated-event")")) event = true;
+    else {
+      ADD_FAILURE() << "unexpected " << message.substr(0, 60);
+      break;
+    }
+  }
+  EXPECT_TRUE(joined.starts_with(R"({"text":"▲７六歩▲７六歩)")) << joined.substr(0, 60);
+  EXPECT_TRUE(joined.ends_with(R"(▲７六歩"})")) << joined.substr(joined.size() - 60);
+  EXPECT_GT(joined.size(), kAnswerPieceBytes);
 }
 
 TEST_F(BrowserShellTest, AWebSocketFromAnotherOriginOrWithoutTheTokenIsRefused) {

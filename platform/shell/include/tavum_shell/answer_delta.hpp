@@ -12,6 +12,11 @@
 //
 //   ← {"id":9,"resolved":true,"piece":1,"of":3}\n{"settings":…
 //
+// The pieces go as binary messages of that same UTF-8 text, 256 KiB each: Chromium takes 35 MB as
+// 1 MiB text messages at about 21 MB/s (each one a task of 36–54 ms on the page), as 256 KiB text
+// ones at 33 MB/s, and as 256 KiB binary ones, decoded by the page with TextDecoder, at 71 MB/s
+// (bench/interface/transfer_ways.mjs); binary pieces of 1 MiB came at half that rate.
+//
 // `base` is the id of the answer before that asked for a difference (the page holds its value text);
 // "delta" numbers the page's bases: a page that lost its base (it could not use a difference) asks
 // with the next number, and the first answer of a number goes whole.
@@ -35,7 +40,7 @@ namespace detail {
 class BaseIndex;
 }  // namespace detail
 
-inline constexpr std::size_t kAnswerPieceBytes = 1024 * 1024;
+inline constexpr std::size_t kAnswerPieceBytes = 256 * 1024;
 
 // The number a page's call message asks for a difference with: a member "delta" that is a whole
 // number above zero; none for a call that does not ask.
@@ -44,6 +49,13 @@ std::optional<std::uint64_t> delta_asked(std::string_view message);
 // The parts of `next` told from `base` as a JSON array, or none when the parts would not be much
 // smaller than `next` itself. Both are UTF-8 text; no part splits a character.
 std::optional<std::string> delta_parts(std::string_view base, std::string_view next);
+
+// One message for the page's socket.
+struct SocketMessage {
+  std::string text;
+  bool binary = false;  // a piece of a long answer
+  bool operator==(const SocketMessage&) const = default;
+};
 
 // The answers of one connection that asked for differences, in the order they are sent.
 class AnswerDeltas {
@@ -58,7 +70,7 @@ class AnswerDeltas {
   // base before where that has the same number and it pays, else whole (in pieces if long). A kept
   // text of the message that the base holds at the same place is told as the base's without being
   // read: the difference is the one the whole text would give.
-  std::vector<std::string> messages_to_send(json::PiecedText message, std::uint64_t number);
+  std::vector<SocketMessage> messages_to_send(json::PiecedText message, std::uint64_t number);
   // As `messages_to_send`, for a shell that replies to a call with one message (the desktop window):
   // the difference where it pays, else the answer whole.
   std::string message_to_send(json::PiecedText message, std::uint64_t number);

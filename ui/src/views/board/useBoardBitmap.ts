@@ -2,10 +2,12 @@ import { useEffect, useRef, useState } from "react";
 import { log, errorText } from "../../log";
 import { resampleSteps, runInSlices } from "../../board/resample";
 import { boardImageGeometry } from "../../board/geometry";
+import { resizeOffThread } from "../../board/resizeOffThread";
 
-// The board picture resampled to the grid's device-pixel size, in slices between frames so the page
-// stays responsive, at most once per 300 ms, one at a time; the older bitmap stays until a newer one
-// is ready. The first run waits for the page to be idle, after its first paint.
+// The board picture resampled to the grid's device-pixel size, in a worker (or, where the browser
+// has none for it, in slices between frames) so the page stays responsive, at most once per 300 ms,
+// one at a time; the older bitmap stays until a newer one is ready. The first run waits for the page
+// to be idle, after its first paint.
 
 const MIN_INTERVAL_MS = 300;
 type Want = { path: string | null; width: number; height: number };
@@ -67,32 +69,41 @@ export function useBoardBitmap(path: string | null, width: number, height: numbe
         return;
       }
       s.running = true;
+      // The picture as a PNG of the wanted size, made on the page's own thread.
+      const resizedHere = async (): Promise<Blob | null | "cancelled"> => {
+        // A kept source serves while it is at least twice the wanted width (or the whole picture).
+        const fits = (pixels: ImageData) => pixels.width >= Math.min(boardImageGeometry.width, target.width * 2);
+        if (source.current?.path !== target.path || !fits(source.current.pixels)) {
+          const pixels = await sourcePixels(target.path!, target.width, target.height);
+          if (!pixels) return null;
+          source.current = { path: target.path!, pixels };
+        }
+        const result = await runInSlices(
+          resampleSteps(source.current.pixels, target.width, target.height),
+          nextSlice,
+          () => performance.now(),
+          () => s.disposed,
+        );
+        if (!result) return "cancelled";
+        const canvas = document.createElement("canvas");
+        canvas.width = result.width;
+        canvas.height = result.height;
+        canvas.getContext("2d")?.putImageData(new ImageData(result.data as Uint8ClampedArray<ArrayBuffer>, result.width, result.height), 0, 0);
+        return new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+      };
       void (async () => {
         try {
-          // A kept source serves while it is at least twice the wanted width (or the whole picture).
-          const fits = (pixels: ImageData) => pixels.width >= Math.min(boardImageGeometry.width, target.width * 2);
-          if (source.current?.path !== target.path || !fits(source.current.pixels)) {
-            const pixels = await sourcePixels(target.path!, target.width, target.height);
-            // A picture that cannot be loaded ends here, silently, and is not tried again at this size.
-            if (!pixels) {
-              s.last = target;
-              return;
-            }
-            source.current = { path: target.path!, pixels };
+          const { width: fullWidth, height: fullHeight } = boardImageGeometry;
+          const size = { width: target.width, height: target.height, fullWidth, fullHeight };
+          const made = await resizeOffThread(new URL(target.path!, document.baseURI).href, size);
+          const blob = made ?? (await resizedHere());
+          if (blob === "cancelled") return;
+          // A picture that cannot be loaded ends here, silently, and is not tried again at this size.
+          if (!blob) {
+            s.last = target;
+            return;
           }
-          const result = await runInSlices(
-            resampleSteps(source.current.pixels, target.width, target.height),
-            nextSlice,
-            () => performance.now(),
-            () => s.disposed,
-          );
-          if (!result) return;
-          const canvas = document.createElement("canvas");
-          canvas.width = result.width;
-          canvas.height = result.height;
-          canvas.getContext("2d")?.putImageData(new ImageData(result.data as Uint8ClampedArray<ArrayBuffer>, result.width, result.height), 0, 0);
-          const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
-          if (!blob || s.disposed) return;
+          if (s.disposed) return;
           const next = URL.createObjectURL(blob);
           setUrl((previous) => {
             if (previous) URL.revokeObjectURL(previous);
