@@ -229,6 +229,11 @@ TEST_F(BrowserShellTest, ACallThatAsksForADifferenceIsToldFromTheAnswerBeforeOnI
 // answer and an event go out between two calls' pieces.
 TEST_F(BrowserShellTest, ALongAnswerGoesAsBinaryPiecesAndEverythingElseAsText) {
   Socket socket(shell_->port(), host_, origin_, cookie_);
+  // The shell takes a socket into its events once it has accepted it, which may come after the
+  // client's handshake has returned: an answered call shows it has, or the event below may reach
+  // no socket and the loop wait for it for ever (seen on a loaded machine).
+  socket.send(R"({"id":0,"cmd":"later","args":{}})");
+  ASSERT_EQ(socket.receive(), R"({"id":0,"resolved":true,"value":"done"})");
   socket.send(fmt::format(R"({{"id":1,"cmd":"long","args":{{"bytes":{}}},"delta":1}})", kAnswerPieceBytes + 100));
   socket.send(R"({"id":2,"cmd":"later","args":{}})");
   shell_->broadcast_event("state-updated-event", R"({"updates":["File"]})");
