@@ -145,7 +145,7 @@ function Chart({ points, analyses, currentProfile, colours, currentIndex, onPoin
     <div ref={panel} className="graph-panel" data-testid="evaluation-graph">
       {profiles.length === 0 && ranges.length === 0 && (
         <div className="graph-empty-note" data-testid="graph-empty-note">
-          {kifuText.emptyGraph}
+          <span>{kifuText.emptyGraph}</span>
         </div>
       )}
       {drawn && (
