@@ -58,8 +58,12 @@ try {
       }
     }).observe(pieces, { subtree: true, childList: true, attributes: true, characterData: true });
   });
-  await page.locator('[data-piece=\'{"Square":{"inner":60}}\']').click();
-  await page.locator('[data-square="59"]').click({ force: true });
+  // Pressed where a player presses, the middle of each square: a piece's own box spans the sprite
+  // sheet it shows a cell of, and its middle lies under another square's target.
+  for (const inner of [60, 59]) {
+    const box = await page.locator(`[data-square="${inner}"]`).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  }
   const moved = await page
     .locator('[data-piece=\'{"Square":{"inner":59}}\']')
     .waitFor({ timeout: 10_000 })
