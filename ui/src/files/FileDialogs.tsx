@@ -1,10 +1,8 @@
-import { useId } from "react";
 import { useStore } from "zustand";
-import { pageDialogStore, type PathRequest } from "../store/pageDialogStore";
-import { ConfirmDialog, Dialog, DialogButton, DialogHeader } from "../views/common/Dialog";
-import { Modal } from "../views/common/Modal";
+import { pageDialogStore } from "../store/pageDialogStore";
+import { ConfirmDialog, Dialog, DialogButton } from "../views/common/Dialog";
+import { LaterPathDialog } from "../views/laterViews";
 import type { FileActions } from "./fileActions";
-import { FileBrowser } from "./FileBrowser";
 import { fileText, unsavedQuestion } from "../messages/fileText";
 import { commonText } from "../messages/commonText";
 
@@ -110,24 +108,5 @@ export function PageDialogs() {
     );
   }
   if (pending?.kind !== "path") return null;
-  return <PathDialog request={pending.request} />;
-}
-
-// The file browser in the one modal frame: in front of everything, the focus kept inside, Escape
-// cancels.
-function PathDialog({ request }: { request: PathRequest }) {
-  const titleId = useId();
-  const { answerPath } = pageDialogStore.getState();
-  return (
-    <Modal
-      onEscape={() => answerPath(null)}
-      role="dialog"
-      labelledBy={titleId}
-      testId="page-path-dialog"
-      className="dialog-content file-browser-dialog"
-    >
-      <DialogHeader titleId={titleId} title={request.title} />
-      <FileBrowser request={request} onAnswer={answerPath} />
-    </Modal>
-  );
+  return <LaterPathDialog request={pending.request} />;
 }

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeBackend, mount, settle, type } from "../views/kifu/domTestKit";
 
 const backend = vi.hoisted(() => ({ current: null as ReturnType<typeof import("../views/kifu/domTestKit").fakeBackend> | null }));
@@ -12,6 +12,7 @@ const { PageDialogs } = await import("./FileDialogs");
 const { createPageDialogs } = await import("../shell/fileDialogs");
 const { pageDialogStore } = await import("../store/pageDialogStore");
 const { modalStore } = await import("../store/modalStore");
+const { LaterPathDialog } = await import("../views/laterViews");
 
 const kif = [{ name: "KIF棋譜", extensions: ["kif"] }];
 const dialogs = createPageDialogs({ startFolder: () => "/work/records" });
@@ -21,6 +22,11 @@ function listing(folder: string) {
 }
 
 let view: ReturnType<typeof mount> | null = null;
+// The file browser's code is fetched when it is first wanted; loaded here first, as the page loads
+// it once idle, a dialog asked for is on screen when the asking has settled.
+beforeAll(async () => {
+  await LaterPathDialog.preload();
+});
 beforeEach(() => {
   backend.current = fakeBackend();
   backend.current.answers.set("browser_list_folder", (args) => ({ ok: true, value: listing(String(args.path)) }));

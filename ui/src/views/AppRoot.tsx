@@ -7,7 +7,7 @@ import { AppToaster } from "../toast/AppToaster";
 import { flushDeferredToasts } from "../toast/deferredToasts";
 import { LoadingScreen } from "./LoadingScreen";
 import { MainLayout } from "./MainLayout";
-import { SettingsDialogHost } from "./settings/SettingsDialog";
+import { LaterSettingsDialogHost, preloadLaterViews } from "./laterViews";
 import { UpdateDialog } from "./update/UpdateDialog";
 import { useStartupUpdateCheck } from "./update/useStartupUpdateCheck";
 import { useAutoSave, useCloseRequest, useLeaveQuestion, useWindowTitle } from "./window/windowHooks";
@@ -21,18 +21,30 @@ function WindowBehaviour() {
   return null;
 }
 
+// After the first frame: the closed views' code is fetched then, not in the start's way. The desktop
+// window's engine may lack idle callbacks; a short wait stands in for them there.
+function whenIdle(work: () => void): () => void {
+  if ("requestIdleCallback" in window) {
+    const handle = window.requestIdleCallback(work, { timeout: 2000 });
+    return () => window.cancelIdleCallback(handle);
+  }
+  const handle = setTimeout(work, 300);
+  return () => clearTimeout(handle);
+}
+
 export function AppRoot() {
   const isInitialized = useStore(appStore, (s) => s.isInitialized);
   useStartupUpdateCheck();
   // After the toast host is in the tree: the toasts held since start-up are shown now.
   useEffect(() => flushDeferredToasts(), []);
+  useEffect(() => (isInitialized ? whenIdle(preloadLaterViews) : undefined), [isInitialized]);
   if (!isInitialized) return <LoadingScreen />;
   return (
     <>
       <WindowBehaviour />
       <MainLayout />
       <FileActionDialogs actions={fileActions} />
-      <SettingsDialogHost />
+      <LaterSettingsDialogHost />
       <UpdateDialog />
       <PageDialogs />
       <AppToaster />

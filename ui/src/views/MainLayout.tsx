@@ -8,12 +8,11 @@ import { Split } from "./window/Split";
 import { TitleBar } from "./window/TitleBar";
 import { KifuSidebar } from "./kifu/KifuSidebar";
 import { useRecordNavigation } from "./window/useRecordNavigation";
+import { useFirstFrameDrawn } from "./window/useFirstFrameDrawn";
 import { BoardArea } from "./board/BoardArea";
 import { recentBoardMove } from "../board/sounds";
-import { StartPositionEditPanel } from "./start-position/StartPositionEditPanel";
 import { ReviewPanel } from "./review/ReviewPanel";
-import { AnalysisProgressPanel } from "./analysis/AnalysisProgressPanel";
-import { GamePanel } from "./game/GamePanel";
+import { LaterAnalysisProgressPanel, LaterGamePanel, LaterStartPositionEditPanel } from "./laterViews";
 
 // Stepping through the record is navigation, not a move made on the board: it must not sound.
 const clearRecentBoardMove = () => recentBoardMove.clear();
@@ -25,10 +24,10 @@ const clearRecentBoardMove = () => recentBoardMove.clear();
 // Under the board: the panel of the active session.
 function SessionPanel() {
   const sessionType = useStore(appStore, selectSessionType);
-  if (sessionType === "StartPositionEdit") return <StartPositionEditPanel />;
-  if (sessionType === "Analysis") return <AnalysisProgressPanel />;
+  if (sessionType === "StartPositionEdit") return <LaterStartPositionEditPanel />;
+  if (sessionType === "Analysis") return <LaterAnalysisProgressPanel />;
   if (sessionType === "KifuEdit") return <ReviewPanel />;
-  if (sessionType === "Game") return <GamePanel />;
+  if (sessionType === "Game") return <LaterGamePanel />;
   return null;
 }
 
@@ -48,7 +47,7 @@ function storeRatio(key: "sidebar_ratio" | "board_pane_split_ratio", percent: nu
   void (key === "sidebar_ratio" ? commands.updateSidebarRatio(ratio) : commands.updateBoardPaneSplitRatio(ratio));
 }
 
-function BoardPane() {
+function BoardPane({ panelsShown }: { panelsShown: boolean }) {
   // The stored ratio matters only when the layout is made.
   const initial = useRef(initialPercent(selectBoardPaneSplitRatio(appStore.getState()))).current;
   return (
@@ -58,7 +57,7 @@ function BoardPane() {
       initialSecondPercent={initial}
       onDragged={(percent) => storeRatio("board_pane_split_ratio", percent)}
       first={<BoardSlot />}
-      second={<SessionPanel />}
+      second={panelsShown ? <SessionPanel /> : null}
       secondClassName="session-panel"
       testId="board-pane"
     />
@@ -67,6 +66,8 @@ function BoardPane() {
 
 export function MainLayout() {
   useRecordNavigation(clearRecentBoardMove);
+  // The board and the window's frame first; the panels in the next task, once those are drawn.
+  const panelsShown = useFirstFrameDrawn();
   const initial = useRef(initialPercent(selectSidebarRatio(appStore.getState()))).current;
   return (
     <div className="main-layout" data-testid="app-root">
@@ -76,8 +77,8 @@ export function MainLayout() {
         limits={horizontalLimits}
         initialSecondPercent={initial}
         onDragged={(percent) => storeRatio("sidebar_ratio", percent)}
-        first={<BoardPane />}
-        second={<KifuSidebar />}
+        first={<BoardPane panelsShown={panelsShown} />}
+        second={panelsShown ? <KifuSidebar /> : null}
         className="main-body"
         testId="main-split"
       />

@@ -13,9 +13,7 @@ import { selectFile, selectIsFlipped, selectMoveList, selectSessionType } from "
 import { toastCatalog } from "../../toast/catalog";
 import { ConfirmDialog } from "../common/Dialog";
 import { DropdownMenu } from "../common/Menu";
-import { AnalysisDialog } from "../analysis/AnalysisDialog";
-import { FeedbackDialog } from "../feedback/FeedbackDialog";
-import { GameInfoDialog } from "../kifu/GameInfoDialog";
+import { LaterAnalysisDialog, LaterFeedbackDialog, LaterGameInfoDialog } from "../laterViews";
 import { GameDialogs } from "../game/GameDialogs";
 import { gameDialogStore } from "../../store/gameStores";
 import { ModeTransitionConfirmDialog, useModeTransition } from "../session/useModeTransition";
@@ -190,12 +188,12 @@ export function TitleBar() {
       <WindowControls />
       <ModeTransitionConfirmDialog controller={controller} />
       <GameDialogs />
-      <FeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
-      <GameInfoDialog
+      <LaterFeedbackDialog open={feedbackOpen} onOpenChange={setFeedbackOpen} />
+      <LaterGameInfoDialog
         open={gameInfoOpen}
         onOpenChange={(open) => (open ? gameInfoDialogStore.getState().show() : gameInfoDialogStore.getState().hide())}
       />
-      <AnalysisDialog open={analysisOpen} onClose={() => setAnalysisOpen(false)} />
+      <LaterAnalysisDialog open={analysisOpen} onClose={() => setAnalysisOpen(false)} />
       <ConfirmDialog
         open={askEditStart}
         title={windowText.editStartQuestion}
