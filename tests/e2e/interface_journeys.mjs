@@ -76,7 +76,9 @@ await withProgram("startup", {}, async ({ url, page, problems }) => {
   check((await loading.count()) === 0, "the root replaces Loading...");
   check((await page.getByTestId("titlebar-title").textContent()) === "無題", "the title bar names the record: 無題 without a file");
   check((await page.getByTestId("file-menu").textContent()) === "ファイル", "the title bar has the File menu");
-  // The store's session is record editing: its mode button is selected and its panel is shown.
+  // The store's session is record editing: its mode button is selected and its panel is shown (the
+  // panels follow the window's first frame).
+  await root(page).getByTestId("review-panel").waitFor({ timeout: PATIENCE_MS });
   check(
     (await page.getByRole("button", { name: "棋譜編集", exact: true }).getAttribute("data-selected")) === "" &&
       (await root(page).getByTestId("review-panel").count()) === 1,
