@@ -26,8 +26,8 @@ struct SortedEntry {
 constexpr std::size_t kNodesWrittenInPieces = 20'000;
 constexpr std::size_t kMostPieces = 4;
 
-// The members `"id":{...}` of the entries, comma-separated, without the object's braces.
-std::string written_members(std::span<const SortedEntry> entries) {
+// The entries' object `{"id":{...},...}`, as the map's converter writes it.
+std::string written_object(std::span<const SortedEntry> entries) {
   json::detail::TextWriter writer(false);
   writer.begin_object();
   for (const SortedEntry& entry : entries) {
@@ -35,10 +35,7 @@ std::string written_members(std::span<const SortedEntry> entries) {
     (void)json::detail::Codec<SimpleTreeNode>::write(writer, entry.entry->second);
   }
   writer.end_object();
-  std::string text = writer.take();
-  text.pop_back();
-  text.erase(0, 1);
-  return text;
+  return writer.take();
 }
 
 }  // namespace
@@ -72,20 +69,21 @@ std::shared_ptr<const std::string> MoveTreeSnapshot::write_nodes(const Nodes& no
   std::vector<std::future<std::string>> others;
   for (std::size_t piece = 1; piece < pieces && piece * per_piece < entries.size(); ++piece) {
     const auto part = all.subspan(piece * per_piece, std::min(per_piece, entries.size() - piece * per_piece));
-    others.push_back(std::async(std::launch::async, [part] { return written_members(part); }));
+    others.push_back(std::async(std::launch::async, [part] { return written_object(part); }));
   }
-  std::vector<std::string> members{written_members(all.first(std::min(per_piece, entries.size())))};
-  for (auto& other : others) members.push_back(other.get());
-  std::size_t length = 1 + members.size();  // the braces and the commas between the pieces
-  for (const std::string& piece : members) length += piece.size();
-  std::string text;
+  // The first piece's object, each later one's members joined into it: one piece (a tree of the usual
+  // size) is the text as written, not copied again.
+  std::string text = written_object(all.first(std::min(per_piece, entries.size())));
+  std::vector<std::string> later;
+  for (auto& other : others) later.push_back(other.get());
+  std::size_t length = text.size();
+  for (const std::string& piece : later) length += piece.size() - 1;  // its '{' gone, a ',' before it
   text.reserve(length);
-  text += '{';
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i > 0) text += ',';
-    text += members[i];
+  for (const std::string& piece : later) {
+    text.pop_back();  // the '}' the next piece's members go before
+    text += ',';
+    text.append(piece, 1);
   }
-  text += '}';
   return std::make_shared<const std::string>(std::move(text));
 }
 
