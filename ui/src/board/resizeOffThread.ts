@@ -3,6 +3,7 @@
 // that cannot start or cannot fetch the picture from the page's address) the page is told so
 // (`undefined`) and resizes on its own thread, as before there was a worker.
 
+import type { PictureSize } from "./picturePixels";
 import type { ResizeAnswer, ResizeAsk } from "./resizeWorker";
 
 type WorkerLike = {
@@ -10,8 +11,6 @@ type WorkerLike = {
   addEventListener(type: "message", listener: (event: MessageEvent<ResizeAnswer>) => void): void;
   addEventListener(type: "error", listener: () => void): void;
 };
-
-export type PictureSize = { width: number; height: number; fullWidth: number; fullHeight: number };
 
 export function resizer(start: () => WorkerLike | null) {
   let worker: WorkerLike | null | undefined;

@@ -5,45 +5,23 @@
 //   ask    {id, url, width, height, fullWidth, fullHeight}   (full: the picture's own size)
 //   answer {id, blob}   the picture as a PNG at that size, or null where it could not be made here
 
+import { decodedPixels, pixelsServe, pngOf, type PictureSize } from "./picturePixels";
 import { resample, type Pixels } from "./resample";
 
-export type ResizeAsk = { id: number; url: string; width: number; height: number; fullWidth: number; fullHeight: number };
+export type ResizeAsk = { id: number; url: string } & PictureSize;
 export type ResizeAnswer = { id: number; blob: Blob | null };
 
 type WorkerScope = { onmessage: ((event: MessageEvent<ResizeAsk>) => void) | null; postMessage(message: ResizeAnswer): void };
 const scope = self as unknown as WorkerScope;
+const offscreen = (width: number, height: number) => new OffscreenCanvas(width, height);
 
-// The last picture's pixels, brought by the browser's decoder to at most twice the size asked then:
-// a resize to a smaller board (or the same) starts from them.
+// The last picture's pixels: a resize they serve (picturePixels.ts) starts from them.
 let kept: { url: string; pixels: Pixels } | null = null;
 
-async function sourcePixels(url: string, width: number, height: number, fullWidth: number, fullHeight: number): Promise<Pixels> {
-  const fits = (pixels: Pixels) => pixels.width >= Math.min(fullWidth, width * 2);
-  if (kept?.url === url && fits(kept.pixels)) return kept.pixels;
-  const blob = await (await fetch(url)).blob();
-  const bitmap = await createImageBitmap(blob, {
-    resizeWidth: Math.min(fullWidth, width * 2),
-    resizeHeight: Math.min(fullHeight, height * 2),
-    resizeQuality: "high",
-  });
-  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-  const context = canvas.getContext("2d", { willReadFrequently: true });
-  if (!context) throw new Error("no 2D context in the worker");
-  context.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-  kept = { url, pixels: { width: canvas.width, height: canvas.height, data } };
-  return kept.pixels;
-}
-
-async function resized({ url, width, height, fullWidth, fullHeight }: ResizeAsk): Promise<Blob> {
-  const source = await sourcePixels(url, width, height, fullWidth, fullHeight);
-  const result = resample(source, width, height);
-  const canvas = new OffscreenCanvas(result.width, result.height);
-  const context = canvas.getContext("2d");
-  if (!context) throw new Error("no 2D context in the worker");
-  context.putImageData(new ImageData(result.data as Uint8ClampedArray<ArrayBuffer>, result.width, result.height), 0, 0);
-  return canvas.convertToBlob({ type: "image/png" });
+async function resized({ url, width, height, fullWidth, fullHeight }: ResizeAsk): Promise<Blob | null> {
+  const size = { width, height, fullWidth, fullHeight };
+  if (kept?.url !== url || !pixelsServe(kept.pixels, size)) kept = { url, pixels: await decodedPixels(url, size, offscreen) };
+  return pngOf(resample(kept.pixels, width, height), offscreen);
 }
 
 scope.onmessage = (event) => {

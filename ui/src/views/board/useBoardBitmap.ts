@@ -3,6 +3,8 @@ import { log, errorText } from "../../log";
 import { resampleSteps, runInSlices } from "../../board/resample";
 import { boardImageGeometry } from "../../board/geometry";
 import { resizeOffThread } from "../../board/resizeOffThread";
+import { decodedPixels, pixelsServe, pngOf, type PictureSize } from "../../board/picturePixels";
+import type { Pixels } from "../../board/resample";
 
 // The board picture resampled to the grid's device-pixel size, in a worker (or, where the browser
 // has none for it, in slices between frames) so the page stays responsive, at most once per 300 ms,
@@ -19,35 +21,14 @@ const idle = (task: () => void) => {
 };
 const nextSlice = (task: () => void) => setTimeout(task, 0);
 
-// The picture's pixels, first brought by the browser's own decoder (off the page's thread) to at
-// most twice the wanted size: the Lanczos pass then has a few times less work, and the page never
-// holds the full picture's pixels. A browser that ignores the size hint gives the full picture.
-async function sourcePixels(path: string, width: number, height: number): Promise<ImageData | null> {
-  try {
-    const blob = await (await fetch(path)).blob();
-    // Every built-in board picture has the same size, so the full picture is never decoded here.
-    const hintWidth = Math.min(boardImageGeometry.width, width * 2);
-    const hintHeight = Math.min(boardImageGeometry.height, height * 2);
-    const bitmap = await createImageBitmap(blob, { resizeWidth: hintWidth, resizeHeight: hintHeight, resizeQuality: "high" });
-    const canvas = document.createElement("canvas");
-    canvas.width = bitmap.width;
-    canvas.height = bitmap.height;
-    const context = canvas.getContext("2d", { willReadFrequently: true });
-    if (!context) return null;
-    context.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    return context.getImageData(0, 0, canvas.width, canvas.height);
-  } catch {
-    return null;
-  }
-}
+const documentCanvas = (width: number, height: number) => Object.assign(document.createElement("canvas"), { width, height });
 
 export function useBoardBitmap(path: string | null, width: number, height: number): string | null {
   const [url, setUrl] = useState<string | null>(null);
   const want = useRef<Want>({ path, width, height });
   want.current = { path, width, height };
   const state = useRef({ running: false, last: null as Want | null, finishedAt: -Infinity, timer: 0, disposed: false });
-  const source = useRef<{ path: string; pixels: ImageData } | null>(null);
+  const source = useRef<{ path: string; pixels: Pixels } | null>(null);
 
   useEffect(() => {
     const s = state.current;
@@ -69,12 +50,12 @@ export function useBoardBitmap(path: string | null, width: number, height: numbe
         return;
       }
       s.running = true;
+      const { width: fullWidth, height: fullHeight } = boardImageGeometry;
+      const size: PictureSize = { width: target.width, height: target.height, fullWidth, fullHeight };
       // The picture as a PNG of the wanted size, made on the page's own thread.
       const resizedHere = async (): Promise<Blob | null | "cancelled"> => {
-        // A kept source serves while it is at least twice the wanted width (or the whole picture).
-        const fits = (pixels: ImageData) => pixels.width >= Math.min(boardImageGeometry.width, target.width * 2);
-        if (source.current?.path !== target.path || !fits(source.current.pixels)) {
-          const pixels = await sourcePixels(target.path!, target.width, target.height);
+        if (source.current?.path !== target.path || !pixelsServe(source.current.pixels, size)) {
+          const pixels = await decodedPixels(target.path!, size, documentCanvas).catch(() => null);
           if (!pixels) return null;
           source.current = { path: target.path!, pixels };
         }
@@ -85,16 +66,10 @@ export function useBoardBitmap(path: string | null, width: number, height: numbe
           () => s.disposed,
         );
         if (!result) return "cancelled";
-        const canvas = document.createElement("canvas");
-        canvas.width = result.width;
-        canvas.height = result.height;
-        canvas.getContext("2d")?.putImageData(new ImageData(result.data as Uint8ClampedArray<ArrayBuffer>, result.width, result.height), 0, 0);
-        return new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+        return pngOf(result, documentCanvas);
       };
       void (async () => {
         try {
-          const { width: fullWidth, height: fullHeight } = boardImageGeometry;
-          const size = { width: target.width, height: target.height, fullWidth, fullHeight };
           const made = await resizeOffThread(new URL(target.path!, document.baseURI).href, size);
           const blob = made ?? (await resizedHere());
           if (blob === "cancelled") return;
