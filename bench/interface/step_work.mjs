@@ -29,7 +29,19 @@ execFileSync("npx", ["vite", "build", "--minify", "false", "--outDir", dist, "--
   cwd: resolve(uiFolder),
   stdio: "inherit",
 });
-const script = readFileSync(join(dist, "assets", readdirSync(join(dist, "assets")).find((name) => /^index-.*\.js$/.test(name))));
+const builtAssets = new Set(readdirSync(join(dist, "assets")));
+const script = readFileSync(join(dist, "assets", [...builtAssets].find((name) => /^index-.*\.js$/.test(name))));
+
+// The program's page asks for its entry script by the program's own name; the entry built here then
+// asks for the parts it loads later (the interface, its dialogs, their styles) by this build's names,
+// which only this folder has.
+async function serveUnminified(route) {
+  const name = new URL(route.request().url()).pathname.split("/").pop();
+  if (/^index-.*\.js$/.test(name)) return route.fulfill({ body: script, contentType: "text/javascript" });
+  if (!builtAssets.has(name)) return route.continue();
+  const contentType = name.endsWith(".js") ? "text/javascript" : name.endsWith(".css") ? "text/css" : undefined;
+  return route.fulfill({ body: readFileSync(join(dist, "assets", name)), contentType });
+}
 
 // In the page, before React loads: the developer tools' hook, which React tells of every commit.
 // A component fiber that did work in the commit was rendered; a subtree whose child list is the one
@@ -109,7 +121,7 @@ try {
     const { run, url } = await startServed(program);
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.addInitScript(countRenders);
-    await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.fulfill({ body: script, contentType: "text/javascript" }));
+    await page.route(/\/assets\/[^/?]+$/, serveUnminified);
     await page.goto(url);
     await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
     if (panels) {
