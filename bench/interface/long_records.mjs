@@ -18,8 +18,11 @@
 //     from sending the call to its answer rebuilt (asked as the page asks it, told as a difference
 //     from the answer before), and a parse of the whole apart;
 //   - opening a 100,000-ply record: from the call to its rows painted, and the page's longest task;
-//     then steps on it, painted (the old measure), and the longest task while stepping (a task under 50 ms
-//     is not reported, so 0 means none longer).
+//     where that time went (the backend's answer to the call, the session snapshot's first and last
+//     piece reaching the page); then steps on it, painted (the old measure), and the longest task
+//     while stepping (a task under 50 ms is not reported, so 0 means none longer);
+//   - beside the steps, a page that does no work measured the same way: the least a step can show
+//     in this browser (a press waits for the next frame, which is then drawn and shown).
 //
 //   node bench/interface/long_records.mjs <tavum program> <ui folder> [runs]
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -53,14 +56,36 @@ const watchLongTasks = (page) =>
     }).observe({ type: "longtask", buffered: false });
   });
 
-async function opened(name, text) {
+// In the page, before its own script: each message's arrival on any of its sockets (the time, the
+// size, and the head of a text), recorded before the page's own listeners see it.
+function recordArrivals() {
+  const Native = window.WebSocket;
+  window.__arrivals = [];
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", ({ data }) => {
+        const text = typeof data === "string";
+        window.__arrivals.push({ at: performance.now(), bytes: text ? data.length : data.byteLength, head: text ? data.slice(0, 40) : "" });
+      });
+    }
+  };
+}
+
+// Opens the record through the page's backend and answers the time from the call to its rows
+// painted; with `parts`, also where that time went: the backend's answer to the call, and the
+// session snapshot the page then fetched, from its first long message to its last (each a piece of
+// it). Only the long open is watched so: the steps' pages run as the program's own.
+async function opened(name, text, { parts: watched = false } = {}) {
   const { run, url } = await startServed(program);
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  if (watched) await page.addInitScript(recordArrivals);
   await page.goto(url);
   await page.getByTestId("app-root").waitFor({ timeout: 60_000 });
   const path = join(folder, `${name}.kif`);
   writeFileSync(path, text);
   await watchLongTasks(page);
+  const calledAt = await page.evaluate(() => performance.now());
   const started = Date.now();
   const answer = await callBackend(page, "open_kifu_file", { path });
   if (!answer.resolved) throw new Error(`${name} did not open: ${JSON.stringify(answer.value)}`);
@@ -68,7 +93,43 @@ async function opened(name, text) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const openMs = Date.now() - started;
   const longest = await page.evaluate(() => window.__longest);
-  return { run, page, openMs, longest };
+  if (!watched) return { run, page, openMs, longest };
+  const arrivals = (await page.evaluate(() => window.__arrivals)).filter((arrival) => arrival.at >= calledAt);
+  // The call's socket is the harness's own, and its answer is the one of id 1 after the call.
+  const answered = arrivals.find((arrival) => arrival.head.startsWith('{"id":1,"resolved"'));
+  const pieces = arrivals.filter((arrival) => arrival.bytes > 64 * 1024);
+  const parts = {
+    answeredMs: answered ? answered.at - calledAt : NaN,
+    firstPieceMs: pieces.length ? pieces[0].at - calledAt : NaN,
+    lastPieceMs: pieces.length ? pieces[pieces.length - 1].at - calledAt : NaN,
+    megabytes: pieces.reduce((sum, piece) => sum + piece.bytes, 0) / 1e6,
+  };
+  return { run, page, openMs, longest, parts };
+}
+
+// A page that does no work: its key handler moves the current row itself (no backend, no framework),
+// measured as a step is. Whatever a step takes beyond it is the step's own work; what it takes is the
+// least any step can show here (a press waits for the next frame, which is then drawn and shown).
+async function idlePage() {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const rows = Array.from({ length: 200 }, (_, i) => `<div class="move-row" data-node-id="n${i}">${i}</div>`).join("");
+  // The current row is highlighted, as the move list's is: a change the next frame must draw (all the
+  // rows in view, in ten columns).
+  await page.setContent(`<!doctype html><style>
+    .move-list { display: grid; grid-template-columns: repeat(10, 1fr); }
+    .move-row[data-current] { background: #cde; }
+  </style>
+    <body><div class="move-list">${rows}</div><script>
+    const rows = document.querySelectorAll(".move-row");
+    let at = 0;
+    rows[0].setAttribute("data-current", "");
+    addEventListener("keydown", (event) => {
+      if (event.key !== "ArrowRight" || at + 1 >= rows.length) return;
+      rows[at].removeAttribute("data-current");
+      rows[++at].setAttribute("data-current", "");
+    });
+  </script></body>`);
+  return page;
 }
 
 // In the page: steps by key and answers, per step, the time from the press to the end of the frame
@@ -238,11 +299,17 @@ const figures = {
   ...{ step200: [], step200p95: [], step200drawn: [], step200old: [], step10k: [], step10kp95: [], step10kdrawn: [], step10kdrawnp95: [] },
   ...{ step10kold: [], step10koldp95: [] },
   ...{ shown: [], catchUp: [], refetch: [], received: [], parse: [], open: [], longest: [], openLongest: [], step100k: [] },
+  ...{ idleStep: [], openAnswered: [], openFirstPiece: [], openLastPiece: [], openMegabytes: [] },
 };
 let refetchBytes = 0;
 let refetchSent = 0;
 try {
   for (let r = 0; r < runs; r++) {
+    {
+      const page = await idlePage();
+      figures.idleStep.push(at(sorted((await presentedSteps(page, STEPS + 5)).painted.slice(5)), 50));
+      await page.close();
+    }
     {
       const { run, page } = await opened("two-hundred", shuffleKif(200));
       const { painted, drawn } = await presentedSteps(page, STEPS + 5);
@@ -280,8 +347,12 @@ try {
       run.cleanup();
     }
     {
-      const { run, page, openMs, longest } = await opened("hundred-thousand", shuffleKif(100_000));
+      const { run, page, openMs, longest, parts } = await opened("hundred-thousand", shuffleKif(100_000), { parts: true });
       figures.open.push(openMs);
+      figures.openAnswered.push(parts.answeredMs);
+      figures.openFirstPiece.push(parts.firstPieceMs);
+      figures.openLastPiece.push(parts.lastPieceMs);
+      figures.openMegabytes.push(parts.megabytes);
       figures.openLongest.push(longest);
       await watchLongTasks(page);
       const { painted } = await timedSteps(page, 12);
@@ -292,6 +363,7 @@ try {
     }
   }
   console.log(`${runs} runs, median [min–max]:`);
+  console.log(`a page that does no work, its step measured the same way: painted p50 ${spread(figures.idleStep, " ms")}`);
   console.log(
     `one step, 200 plies: painted p50 ${spread(figures.step200, " ms")}, p95 ${spread(figures.step200p95, " ms")}; drawn p50 ${spread(figures.step200drawn, " ms")}; painted from a frame's start (the old measure) p50 ${spread(figures.step200old, " ms")}`,
   );
@@ -304,6 +376,9 @@ try {
   );
   console.log(
     `100,000 plies: opened and painted in ${spread(figures.open, " ms", 0)}, longest task while opening ${spread(figures.openLongest, " ms", 0)}; a step painted p50 ${spread(figures.step100k, " ms")}, longest task while stepping ${spread(figures.longest, " ms", 0)}`,
+  );
+  console.log(
+    `100,000 plies, the open's parts from the call: the backend's answer ${spread(figures.openAnswered, " ms", 0)}; the session snapshot (${spread(figures.openMegabytes, " MB")}) from its first piece ${spread(figures.openFirstPiece, " ms", 0)} to its last ${spread(figures.openLastPiece, " ms", 0)}; the rows painted ${spread(figures.open, " ms", 0)}`,
   );
 } finally {
   await browser.close();
