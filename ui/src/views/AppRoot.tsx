@@ -9,6 +9,7 @@ import { LoadingScreen } from "./LoadingScreen";
 import { MainLayout } from "./MainLayout";
 import { LaterSettingsDialogHost, preloadLaterViews } from "./laterViews";
 import { UpdateDialog } from "./update/UpdateDialog";
+import { whenIdle } from "./common/whenIdle";
 import { useStartupUpdateCheck } from "./update/useStartupUpdateCheck";
 import { useAutoSave, useCloseRequest, useLeaveQuestion, useWindowTitle } from "./window/windowHooks";
 
@@ -21,23 +22,14 @@ function WindowBehaviour() {
   return null;
 }
 
-// After the first frame: the closed views' code is fetched then, not in the start's way. The desktop
-// window's engine may lack idle callbacks; a short wait stands in for them there.
-function whenIdle(work: () => void): () => void {
-  if ("requestIdleCallback" in window) {
-    const handle = window.requestIdleCallback(work, { timeout: 2000 });
-    return () => window.cancelIdleCallback(handle);
-  }
-  const handle = setTimeout(work, 300);
-  return () => clearTimeout(handle);
-}
-
 export function AppRoot() {
   const isInitialized = useStore(appStore, (s) => s.isInitialized);
   useStartupUpdateCheck();
   // After the toast host is in the tree: the toasts held since start-up are shown now.
   useEffect(() => flushDeferredToasts(), []);
-  useEffect(() => (isInitialized ? whenIdle(preloadLaterViews) : undefined), [isInitialized]);
+  // After the first frame: the closed views' code is fetched then, not in the start's way (a short
+  // wait stands in for an idle moment where the browser tells none).
+  useEffect(() => (isInitialized ? whenIdle(preloadLaterViews, { timeoutMs: 2000, withoutIdleMs: 300 }) : undefined), [isInitialized]);
   if (!isInitialized) return <LoadingScreen />;
   return (
     <>

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { backgroundUrl } from "../../board/images";
+import { whenIdle } from "../common/whenIdle";
 
 // The board's pictures are many megapixels to decode. They wait until the page has loaded, drawn its
 // first frame and the start-up has had a moment to settle (its toasts, its first answers), and then
@@ -21,15 +22,12 @@ export function useArtReady(): boolean {
   useEffect(() => {
     let cancelled = false;
     let timer = 0;
-    const w = window as Window & { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number };
-    const whenIdle = () => {
-      if (cancelled) return;
-      const ready = () => void backgroundDecoded().then(() => !cancelled && setReady(true));
-      if (w.requestIdleCallback) w.requestIdleCallback(ready, { timeout: 1000 });
-      else ready();
+    const ready = () => void backgroundDecoded().then(() => !cancelled && setReady(true));
+    const settled = () => {
+      if (!cancelled) whenIdle(ready, { timeoutMs: 1000 });
     };
     const afterLoad = () => {
-      timer = window.setTimeout(whenIdle, SETTLE_MS);
+      timer = window.setTimeout(settled, SETTLE_MS);
     };
     if (document.readyState === "complete") afterLoad();
     else window.addEventListener("load", afterLoad, { once: true });

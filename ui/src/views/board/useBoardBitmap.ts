@@ -5,6 +5,7 @@ import { boardImageGeometry } from "../../board/geometry";
 import { resizeOffThread } from "../../board/resizeOffThread";
 import { decodedPixels, pixelsServe, pngOf, type PictureSize } from "../../board/picturePixels";
 import type { Pixels } from "../../board/resample";
+import { whenIdle } from "../common/whenIdle";
 
 // The board picture resampled to the grid's device-pixel size, in a worker (or, where the browser
 // has none for it, in slices between frames) so the page stays responsive, at most once per 300 ms,
@@ -14,11 +15,6 @@ import type { Pixels } from "../../board/resample";
 const MIN_INTERVAL_MS = 300;
 type Want = { path: string | null; width: number; height: number };
 
-const idle = (task: () => void) => {
-  const w = window as Window & { requestIdleCallback?: (cb: () => void, o?: { timeout: number }) => number };
-  if (w.requestIdleCallback) w.requestIdleCallback(task, { timeout: 1000 });
-  else setTimeout(task, 0);
-};
 const nextSlice = (task: () => void) => setTimeout(task, 0);
 
 const documentCanvas = (width: number, height: number) => Object.assign(document.createElement("canvas"), { width, height });
@@ -96,7 +92,7 @@ export function useBoardBitmap(path: string | null, width: number, height: numbe
         attempt();
       })();
     };
-    if (s.last === null && !s.running) idle(attempt);
+    if (s.last === null && !s.running) whenIdle(attempt, { timeoutMs: 1000, withoutIdleMs: 0 });
     else attempt();
   }, [path, width, height]);
 
